@@ -1,0 +1,19 @@
+// SPDX-License-Identifier: MIT
+#include "core/uMemento.h"
+
+void TCaretaker::Push(std::unique_ptr<TMemento> memento)
+{
+    if (memento) {
+        m_stack.push_back(std::move(memento));
+    }
+}
+
+std::unique_ptr<TMemento> TCaretaker::Pop()
+{
+    if (m_stack.empty()) {
+        throw ECaretakerEmpty();
+    }
+    std::unique_ptr<TMemento> top = std::move(m_stack.back());
+    m_stack.pop_back();
+    return top;
+}
