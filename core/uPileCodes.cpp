@@ -1,0 +1,488 @@
+// SPDX-License-Identifier: MIT
+#include "core/uPileCodes.h"
+
+#include <algorithm>
+#include <bit>
+#include <limits>
+#include <new>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define OLM_X86_KERNELS 1
+#endif
+
+namespace {
+
+constexpr float MissingCell = 1e38f;
+constexpr std::size_t WordsPerBlock = 8; // one 512-bit register
+
+inline void SetBit(std::vector<std::uint64_t>& plane, std::int64_t bit)
+{
+    plane[std::size_t(bit >> 6)] |= std::uint64_t(1) << (bit & 63);
+}
+
+inline bool TestBit(const std::vector<std::uint64_t>& plane, std::int64_t bit)
+{
+    return (plane[std::size_t(bit >> 6)] >> (bit & 63)) & 1u;
+}
+
+// ---- popcount kernels
+// ----------------------------------------------------------------------------------------- Each returns the
+// number of pairs whose codes differ: popcount of a ^ b (plain), or of (ta ^ tb) | (ma ^ mb) | (oa ^ ob)
+// (full). Word counts are whole multiples of WordsPerBlock.
+
+std::uint64_t DiffPlainPortable(const std::uint64_t* a, const std::uint64_t* b, std::size_t words)
+{
+    std::uint64_t sum = 0;
+    for (std::size_t i = 0; i < words; ++i) {
+        sum += std::uint64_t(std::popcount(a[i] ^ b[i]));
+    }
+    return sum;
+}
+
+std::uint64_t DiffFullPortable(const std::uint64_t* ta, const std::uint64_t* ma, const std::uint64_t* oa,
+                               const std::uint64_t* tb, const std::uint64_t* mb, const std::uint64_t* ob,
+                               std::size_t words)
+{
+    std::uint64_t sum = 0;
+    for (std::size_t i = 0; i < words; ++i) {
+        sum += std::uint64_t(std::popcount((ta[i] ^ tb[i]) | (ma[i] ^ mb[i]) | (oa[i] ^ ob[i])));
+    }
+    return sum;
+}
+
+#ifdef OLM_X86_KERNELS
+__attribute__((target("avx512f"))) std::uint64_t SumLanes(__m512i lanes)
+{
+    alignas(64) std::uint64_t parts[WordsPerBlock];
+    _mm512_store_si512(parts, lanes);
+    std::uint64_t sum = 0;
+    for (std::uint64_t part : parts) {
+        sum += part;
+    }
+    return sum;
+}
+
+__attribute__((target("popcnt"))) std::uint64_t DiffPlainScalar(const std::uint64_t* a,
+                                                                const std::uint64_t* b, std::size_t words)
+{
+    std::uint64_t sum0 = 0;
+    std::uint64_t sum1 = 0;
+    for (std::size_t i = 0; i < words; i += 2) {
+        sum0 += std::uint64_t(__builtin_popcountll(a[i] ^ b[i]));
+        sum1 += std::uint64_t(__builtin_popcountll(a[i + 1] ^ b[i + 1]));
+    }
+    return sum0 + sum1;
+}
+
+__attribute__((target("popcnt"))) std::uint64_t
+DiffFullScalar(const std::uint64_t* ta, const std::uint64_t* ma, const std::uint64_t* oa,
+               const std::uint64_t* tb, const std::uint64_t* mb, const std::uint64_t* ob, std::size_t words)
+{
+    std::uint64_t sum = 0;
+    for (std::size_t i = 0; i < words; ++i) {
+        sum += std::uint64_t(__builtin_popcountll((ta[i] ^ tb[i]) | (ma[i] ^ mb[i]) | (oa[i] ^ ob[i])));
+    }
+    return sum;
+}
+
+__attribute__((target("avx512f,avx512vpopcntdq"))) std::uint64_t
+DiffPlainWide(const std::uint64_t* a, const std::uint64_t* b, std::size_t words)
+{
+    __m512i acc0 = _mm512_setzero_si512();
+    __m512i acc1 = _mm512_setzero_si512();
+    std::size_t i = 0;
+    for (; i + 2 * WordsPerBlock <= words; i += 2 * WordsPerBlock) {
+        const __m512i x0 = _mm512_xor_si512(_mm512_loadu_si512(a + i), _mm512_loadu_si512(b + i));
+        const __m512i x1 = _mm512_xor_si512(_mm512_loadu_si512(a + i + WordsPerBlock),
+                                            _mm512_loadu_si512(b + i + WordsPerBlock));
+        acc0 = _mm512_add_epi64(acc0, _mm512_popcnt_epi64(x0));
+        acc1 = _mm512_add_epi64(acc1, _mm512_popcnt_epi64(x1));
+    }
+    for (; i < words; i += WordsPerBlock) {
+        const __m512i x = _mm512_xor_si512(_mm512_loadu_si512(a + i), _mm512_loadu_si512(b + i));
+        acc0 = _mm512_add_epi64(acc0, _mm512_popcnt_epi64(x));
+    }
+    return SumLanes(_mm512_add_epi64(acc0, acc1));
+}
+
+__attribute__((target("avx512f,avx512vpopcntdq"))) std::uint64_t
+DiffFullWide(const std::uint64_t* ta, const std::uint64_t* ma, const std::uint64_t* oa,
+             const std::uint64_t* tb, const std::uint64_t* mb, const std::uint64_t* ob, std::size_t words)
+{
+    __m512i acc = _mm512_setzero_si512();
+    for (std::size_t i = 0; i < words; i += WordsPerBlock) {
+        const __m512i t = _mm512_xor_si512(_mm512_loadu_si512(ta + i), _mm512_loadu_si512(tb + i));
+        const __m512i m = _mm512_xor_si512(_mm512_loadu_si512(ma + i), _mm512_loadu_si512(mb + i));
+        const __m512i o = _mm512_xor_si512(_mm512_loadu_si512(oa + i), _mm512_loadu_si512(ob + i));
+        const __m512i any = _mm512_ternarylogic_epi64(t, m, o, 0xFE); // t | m | o
+        acc = _mm512_add_epi64(acc, _mm512_popcnt_epi64(any));
+    }
+    return SumLanes(acc);
+}
+#endif
+
+using TPlainKernel = std::uint64_t (*)(const std::uint64_t*, const std::uint64_t*, std::size_t);
+using TFullKernel = std::uint64_t (*)(const std::uint64_t*, const std::uint64_t*, const std::uint64_t*,
+                                      const std::uint64_t*, const std::uint64_t*, const std::uint64_t*,
+                                      std::size_t);
+
+struct TKernels
+{
+    TPopcountPath Path = TPopcountPath::Portable;
+    TPlainKernel Plain = DiffPlainPortable;
+    TFullKernel Full = DiffFullPortable;
+};
+
+bool CpuHasWide()
+{
+#ifdef OLM_X86_KERNELS
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vpopcntdq");
+#else
+    return false;
+#endif
+}
+
+bool CpuHasScalar()
+{
+#ifdef OLM_X86_KERNELS
+    return __builtin_cpu_supports("popcnt");
+#else
+    return false;
+#endif
+}
+
+TKernels ChooseKernels(TPopcountPath wanted)
+{
+    TKernels kernels;
+#ifdef OLM_X86_KERNELS
+    if ((wanted == TPopcountPath::Auto || wanted == TPopcountPath::Wide) && CpuHasWide()) {
+        return {TPopcountPath::Wide, DiffPlainWide, DiffFullWide};
+    }
+    if (wanted != TPopcountPath::Portable && CpuHasScalar()) {
+        return {TPopcountPath::Scalar, DiffPlainScalar, DiffFullScalar};
+    }
+#else
+    (void)wanted;
+#endif
+    return kernels;
+}
+
+TKernels& Kernels()
+{
+    static TKernels kernels = ChooseKernels(TPopcountPath::Auto);
+    return kernels;
+}
+
+/// A plane of zeros at least Words long, standing in for a plane a sort does not store.
+const std::uint64_t* ZeroPlane(std::size_t words)
+{
+    thread_local std::vector<std::uint64_t> zeros;
+    if (zeros.size() < words) {
+        zeros.assign(words, 0);
+    }
+    return zeros.data();
+}
+
+/// Pairs that carry another value in both sorts but not the same one: their codes agree, their values do not.
+std::int64_t CountUnequalOtherValues(const TPileCodes& first, const TPileCodes& second)
+{
+    const auto& a = first.OtherValues();
+    const auto& b = second.OtherValues();
+    std::int64_t unequal = 0;
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a[i].first < b[j].first) {
+            ++i;
+        } else if (b[j].first < a[i].first) {
+            ++j;
+        } else {
+            if (a[i].second != b[j].second) {
+                ++unequal;
+            }
+            ++i;
+            ++j;
+        }
+    }
+    return unequal;
+}
+
+} // namespace
+
+// ---- TPileCodes
+// -----------------------------------------------------------------------------------------------
+
+std::size_t TPileCodes::PlaneWords(int itemCount)
+{
+    const std::int64_t bits = PairCount(std::max(itemCount, 0));
+    const std::int64_t words = (bits + 63) / 64;
+    return std::size_t((words + std::int64_t(WordsPerBlock) - 1) / std::int64_t(WordsPerBlock)) *
+           WordsPerBlock;
+}
+
+void TPileCodes::Clear()
+{
+    *this = TPileCodes();
+}
+
+void TPileCodes::BuildPlacements(int itemCount, const std::vector<bool>& itemEnabled,
+                                 const std::vector<std::vector<int>>& piles)
+{
+    Clear();
+    // Pair indexes are kept in 32 bits.
+    if (itemCount < 0 || PairCount(itemCount) > std::int64_t(std::numeric_limits<std::uint32_t>::max())) {
+        throw std::bad_alloc();
+    }
+    m_itemCount = itemCount;
+    m_counts.assign(std::size_t(itemCount), 0);
+    m_firstPile.assign(std::size_t(itemCount), -1);
+    m_pileCount = int(piles.size());
+    for (int pile = 0; pile < m_pileCount; ++pile) {
+        for (int row : piles[std::size_t(pile)]) {
+            if (row < 0 || row >= itemCount) {
+                continue; // names no item
+            }
+            int& count = m_counts[std::size_t(row)];
+            if (!itemEnabled[std::size_t(row)]) {
+                count = DisabledCount;
+                continue;
+            }
+            ++count;
+            if (m_firstPile[std::size_t(row)] < 0) {
+                m_firstPile[std::size_t(row)] = pile;
+            } else {
+                m_extraPlacements.emplace_back(row, pile);
+            }
+        }
+    }
+    std::stable_sort(m_extraPlacements.begin(), m_extraPlacements.end(),
+                     [](const auto& x, const auto& y) { return x.first < y.first; });
+}
+
+void TPileCodes::PilesOf(int row, std::vector<int>& piles) const
+{
+    piles.clear();
+    if (m_firstPile[std::size_t(row)] < 0) {
+        return;
+    }
+    piles.push_back(m_firstPile[std::size_t(row)]);
+    auto it =
+        std::lower_bound(m_extraPlacements.begin(), m_extraPlacements.end(), row,
+                         [](const std::pair<int, int>& entry, int value) { return entry.first < value; });
+    for (; it != m_extraPlacements.end() && it->first == row; ++it) {
+        piles.push_back(it->second);
+    }
+}
+
+int TPileCodes::Proximity(int a, int b) const
+{
+    if (a == b || m_counts[std::size_t(a)] <= 0 || m_counts[std::size_t(b)] <= 0) {
+        return 0;
+    }
+    if (m_counts[std::size_t(a)] == 1 && m_counts[std::size_t(b)] == 1) {
+        return m_firstPile[std::size_t(a)] == m_firstPile[std::size_t(b)] ? 1 : 0;
+    }
+    std::vector<int> pilesA;
+    std::vector<int> pilesB;
+    PilesOf(a, pilesA);
+    PilesOf(b, pilesB);
+    int together = 0;
+    for (int x : pilesA) {
+        together += int(std::count(pilesB.begin(), pilesB.end(), x));
+    }
+    return together;
+}
+
+float TPileCodes::Normalized(int a, int b) const
+{
+    const int countA = m_counts[std::size_t(a)];
+    const int countB = m_counts[std::size_t(b)];
+    if (a == b || countA == DisabledCount || countB == DisabledCount) {
+        return 0.0f;
+    }
+    const int smaller = std::min(countA, countB);
+    if (smaller <= 0) {
+        return MissingCell;
+    }
+    return float(double(Proximity(a, b)) / double(smaller));
+}
+
+void TPileCodes::BuildNormalized()
+{
+    m_normalized = false;
+    m_together.clear();
+    m_missing.clear();
+    m_other.clear();
+    m_otherValues.clear();
+    const int n = m_itemCount;
+    const std::size_t words = PlaneWords(n);
+    m_together.assign(words, 0);
+
+    // Rows placed exactly once: a pair of them is together (value 1) exactly when they share that pile.
+    std::vector<std::vector<int>> members(static_cast<std::size_t>(m_pileCount));
+    bool anyMulti = false;
+    bool anyMissing = false;
+    for (int row = 0; row < n; ++row) {
+        const int count = m_counts[std::size_t(row)];
+        if (count == 1) {
+            members[std::size_t(m_firstPile[std::size_t(row)])].push_back(row);
+        } else if (count > 1) {
+            anyMulti = true;
+        } else if (count == 0) {
+            anyMissing = true;
+        }
+    }
+    for (const std::vector<int>& pile : members) {
+        // rows ascend within a pile, so pile[j] > pile[i] for j > i
+        for (std::size_t j = 1; j < pile.size(); ++j) {
+            const std::int64_t rowStart = PairIndex(pile[j], 0);
+            for (std::size_t i = 0; i < j; ++i) {
+                SetBit(m_together, rowStart + pile[i]);
+            }
+        }
+    }
+
+    // Rows placed more than once: count shared piles with every other placed row.
+    if (anyMulti) {
+        std::vector<int> occurrences(std::size_t(m_pileCount), 0);
+        std::vector<int> piles;
+        std::vector<int> partnerPiles;
+        for (int a = 0; a < n; ++a) {
+            const int countA = m_counts[std::size_t(a)];
+            if (countA < 2) {
+                continue;
+            }
+            PilesOf(a, piles);
+            for (int pile : piles) {
+                ++occurrences[std::size_t(pile)];
+            }
+            for (int b = 0; b < n; ++b) {
+                const int countB = m_counts[std::size_t(b)];
+                // each pair once: skip partners that are multi-placed rows handled as "a" before
+                if (b == a || countB <= 0 || (countB > 1 && b < a)) {
+                    continue;
+                }
+                int together = 0;
+                if (countB == 1) {
+                    together = occurrences[std::size_t(m_firstPile[std::size_t(b)])];
+                } else {
+                    PilesOf(b, partnerPiles);
+                    for (int pile : partnerPiles) {
+                        together += occurrences[std::size_t(pile)];
+                    }
+                }
+                if (together == 0) {
+                    continue;
+                }
+                const std::int64_t pair = a > b ? PairIndex(a, b) : PairIndex(b, a);
+                SetBit(m_together, pair);
+                const int smaller = std::min(countA, countB);
+                if (together != smaller) {
+                    if (m_other.empty()) {
+                        m_other.assign(words, 0);
+                    }
+                    SetBit(m_other, pair);
+                    m_otherValues.emplace_back(std::uint32_t(pair),
+                                               float(double(together) / double(smaller)));
+                }
+            }
+            for (int pile : piles) {
+                --occurrences[std::size_t(pile)];
+            }
+        }
+        std::sort(m_otherValues.begin(), m_otherValues.end());
+    }
+
+    // Rows not sorted: every pair with a row that is not disabled is missing.
+    if (anyMissing) {
+        for (int u = 0; u < n; ++u) {
+            if (m_counts[std::size_t(u)] != 0) {
+                continue;
+            }
+            for (int b = 0; b < n; ++b) {
+                if (b == u || m_counts[std::size_t(b)] == DisabledCount) {
+                    continue;
+                }
+                if (m_missing.empty()) {
+                    m_missing.assign(words, 0);
+                }
+                SetBit(m_missing, u > b ? PairIndex(u, b) : PairIndex(b, u));
+            }
+        }
+    }
+    m_normalized = true;
+}
+
+float TPileCodes::OtherAt(std::uint32_t pair) const
+{
+    auto it = std::lower_bound(m_otherValues.begin(), m_otherValues.end(), pair,
+                               [](const std::pair<std::uint32_t, float>& entry, std::uint32_t value) {
+                                   return entry.first < value;
+                               });
+    return it != m_otherValues.end() && it->first == pair ? it->second : 0.0f;
+}
+
+// ---- counting equal pairs
+// -------------------------------------------------------------------------------------
+
+TPopcountPath SetPopcountPath(TPopcountPath path)
+{
+    Kernels() = ChooseKernels(path);
+    return Kernels().Path;
+}
+
+TPopcountPath ActivePopcountPath()
+{
+    return Kernels().Path;
+}
+
+std::int64_t CountEqualPairs(const TPileCodes& first, const TPileCodes& second)
+{
+    const std::int64_t pairs = TPileCodes::PairCount(first.ItemCount());
+    const std::size_t words = first.Together().size();
+    if (pairs <= 0 || words == 0 || second.Together().size() != words) {
+        return 0;
+    }
+    const TKernels& kernels = Kernels();
+    std::int64_t differing = 0;
+    if (first.IsPlain() && second.IsPlain()) {
+        differing = std::int64_t(kernels.Plain(first.Together().data(), second.Together().data(), words));
+    } else {
+        const std::uint64_t* zeros = ZeroPlane(words);
+        auto planeOf = [zeros](const std::vector<std::uint64_t>& plane) {
+            return plane.empty() ? zeros : plane.data();
+        };
+        differing = std::int64_t(kernels.Full(first.Together().data(), planeOf(first.Missing()),
+                                              planeOf(first.Other()), second.Together().data(),
+                                              planeOf(second.Missing()), planeOf(second.Other()), words));
+        if (first.HasOther() && second.HasOther()) {
+            differing += CountUnequalOtherValues(first, second);
+        }
+    }
+    return pairs - differing;
+}
+
+void CountEqualPairsAll(const std::vector<const TPileCodes*>& sorts,
+                        const std::function<void(int q, int r, std::int64_t equal)>& report)
+{
+    const int n = int(sorts.size());
+    if (n < 2) {
+        return;
+    }
+    // A tile's planes (at most a few KB each at the usual sizes) should fit the level-2 cache together with
+    // the partner tile.
+    const std::size_t bytesPerSort = std::max<std::size_t>(1, sorts[0]->Together().size() * 8);
+    const int tile = int(std::clamp<std::size_t>((512 * 1024) / bytesPerSort, 8, 256));
+    for (int q0 = 0; q0 < n; q0 += tile) {
+        const int q1 = std::min(n, q0 + tile);
+        for (int r0 = q0; r0 < n; r0 += tile) {
+            const int r1 = std::min(n, r0 + tile);
+            for (int q = q0; q < q1; ++q) {
+                for (int r = std::max(r0, q + 1); r < r1; ++r) {
+                    report(q, r, CountEqualPairs(*sorts[std::size_t(q)], *sorts[std::size_t(r)]));
+                }
+            }
+        }
+    }
+}
