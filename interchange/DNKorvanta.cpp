@@ -1,0 +1,3 @@
+// SPDX-License-Identifier: MIT
+// The pile-sort extension of DyNetML: the classes are views defined in the header.
+#include "interchange/DNKorvanta.h"

@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: MIT
+// Trovel matrix datasets: a ".##h" header (stamp, dimensions, title, labels) and a ".##d" file of cells.
+#pragma once
+
+#include "core/uResult.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+
+/// Five 16-bit words copied into the header unchanged.
+using TTrovelStamp = std::array<quint16, 5>;
+
+/// Asks the user a Yes/No question; true means Yes.
+using TConfirmOverwrite = std::function<bool(const QString& question)>;
+
+/// The stamp the exports write: year, month, day, day of the week (1 Sunday .. 7 Saturday) and 2.
+TTrovelStamp TrovelDateStamp(const QDate& date);
+
+/// Reads a cell text as single precision: C locale, characters 0..32 around it allowed, a leading "+"
+/// allowed. A text that is not a decimal number gives 0.0; a number beyond single precision is an error.
+TResult<float> TrovelCellValue(const QString& text);
+
+/// The header file's bytes. Lists count as present when they hold at least one label. Fails when the title
+/// is longer than 255 bytes, a list holds more than 32767 labels or a label is longer than 32767 bytes.
+/// Texts are written as UTF-8.
+TResult<QByteArray> TrovelHeaderBytes(const TTrovelStamp& stamp, quint8 typeCode, const QString& title,
+                                      const QStringList& rowLabels, const QStringList& colLabels,
+                                      const QStringList& levelLabels);
+
+/// Writes Dir + BaseName + ".##h" and, when Cells is not empty, Dir + BaseName + ".##d" (one little-endian
+/// single per cell, in the order given). An existing header file is replaced only after ConfirmOverwrite
+/// says yes to "<Dir><BaseName>.##h already exists. Do you wish to overwrite ?"; no gives false and writes
+/// nothing. Every cell is converted before anything is written, and each file is written beside its target
+/// and renamed over it, so a failure leaves the old files whole. An empty Cells leaves an existing data
+/// file untouched.
+TResult<bool> WriteTrovelFiles(const QString& dir, const QString& baseName, const TTrovelStamp& stamp,
+                               quint8 typeCode, const QString& title, const QStringList& rowLabels,
+                               const QStringList& colLabels, const QStringList& levelLabels,
+                               const QStringList& cells, const TConfirmOverwrite& confirmOverwrite);

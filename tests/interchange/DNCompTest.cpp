@@ -1,0 +1,233 @@
+// SPDX-License-Identifier: MIT
+#include "interchange/DNComp.h"
+
+#include "common/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+QString Fixture(const char* name)
+{
+    return TestDataPath(QStringLiteral("interchange/DNComp/") + QLatin1String(name));
+}
+
+} // namespace
+
+TEST(TDNSystem, EmptyDocumentSavesAsTheTidiedEmptyDocument)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("empty.xml"));
+    TDNSystem document;
+    EXPECT_FALSE(document.Active());
+    EXPECT_EQ(document.MetaMatrixes().Count(), 0);
+    ASSERT_TRUE(document.SaveToFile(file).ok());
+    EXPECT_EQ(ReadFileBytes(file),
+              QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<DynamicNetwork>\r\n"
+                         "</DynamicNetwork>\r\n"));
+    // The saved empty document loads again.
+    TDNSystem again;
+    ASSERT_TRUE(again.LoadFromFile(file).ok());
+    EXPECT_TRUE(again.Active());
+    EXPECT_EQ(again.MetaMatrixes().Count(), 0);
+    EXPECT_EQ(again.UnmappedCount(), 0);
+}
+
+/// A hand-written document with every element and attribute of the mapping loads completely, and saving and
+/// loading it again gives the same tree; a second save is byte-identical.
+TEST(TDNSystem, FullDocumentSurvivesSaveAndLoad)
+{
+    TDNSystem document;
+    ASSERT_TRUE(document.LoadFromFile(Fixture("full.xml")).ok());
+    EXPECT_EQ(document.UnmappedCount(), 0) << document.FirstUnmapped().toStdString();
+
+    // Spot checks through the object model, one per level and element kind.
+    TDyNetMetaMatrixes metaMatrixes = document.MetaMatrixes();
+    ASSERT_EQ(metaMatrixes.Count(), 2);
+    const TDyNetMetaMatrix meta = metaMatrixes.GetItem(0);
+    EXPECT_EQ(meta.TimePeriod(), QStringLiteral("2024-05-03"));
+    EXPECT_EQ(meta.Properties().GetItem(0).Value(), QStringLiteral("Fruit & veg"));
+    EXPECT_EQ(meta.Measures().GetItem(0).Inputs().GetItem(1).ID(), QStringLiteral("fruits"));
+    ASSERT_EQ(meta.Nodes().Count(), 2);
+    const TDyNetNode r1 = meta.Nodes().GetItem(0).NodeList().GetItem(0);
+    EXPECT_EQ(r1.PetriType(), QStringLiteral("place"));
+    EXPECT_EQ(r1.Properties().GetItem(1).Value(), QStringLiteral("Åre"));
+    EXPECT_EQ(r1.Ports().GetItem(1).PortType(), ptOutput);
+    const TDyNetKorvantaResponse response = r1.Responses().GetItem(0);
+    EXPECT_EQ(response.ItemList().GetItem(0).Value(), QStringLiteral("kiwi"));
+    EXPECT_EQ(response.Piles().GetItem(0).Items().GetItem(1).Value(), QStringLiteral("pear"));
+    EXPECT_TRUE(response.Piles().GetItem(1).Name().isEmpty());
+    EXPECT_EQ(response.Pairs().GetItem(0).PairC(), QStringLiteral("lemon"));
+    EXPECT_EQ(meta.Nodes().GetItem(1).NodeType(), ntKnowledge);
+    const TDyNetGraph graph = meta.Networks().GetItem(0);
+    EXPECT_TRUE(graph.Directed().value());
+    EXPECT_EQ(graph.Edges().GetItem(0).TargetPort(), QStringLiteral("in"));
+    EXPECT_EQ(graph.Edges().GetItem(0).Properties().GetItem(0).DataType(), dtDouble);
+    EXPECT_EQ(graph.Properties().GetItem(0).Value(), QStringLiteral("likes"));
+    EXPECT_EQ(meta.Korvanta().GetItem(1).QuestionType(), qtMultipleChoice);
+    EXPECT_EQ(meta.Korvanta().GetItem(0).ItemList().GetItem(0).Measures().GetItem(0).Value(),
+              QStringLiteral("0.9"));
+
+    QTemporaryDir dir;
+    const QString first = dir.filePath(QStringLiteral("first.xml"));
+    const QString second = dir.filePath(QStringLiteral("second.xml"));
+    ASSERT_TRUE(document.SaveToFile(first).ok());
+    TDNSystem reloaded;
+    ASSERT_TRUE(reloaded.LoadFromFile(first).ok());
+    EXPECT_EQ(reloaded.UnmappedCount(), 0);
+    EXPECT_TRUE(reloaded.DataSet().SameContent(document.DataSet()));
+    ASSERT_TRUE(reloaded.SaveToFile(second).ok());
+    EXPECT_EQ(ReadFileBytes(second), ReadFileBytes(first));
+}
+
+TEST(TDNSystem, SavedFileHasOneTagPerLineAndNoEmptyAttributes)
+{
+    TDNSystem document;
+    const TDyNetNode node = document.MetaMatrixes().Add().Nodes().Add().NodeList().Add();
+    node.SetID(QStringLiteral("r1"));
+    const TDyNetProperty property = node.Properties().Add();
+    property.SetName(QStringLiteral("Age"));
+    property.SetDataType(dtString);
+    const TResult<QByteArray> bytes = document.SaveToBytes();
+    ASSERT_TRUE(bytes.ok());
+    const QByteArray expected = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                                "<DynamicNetwork>\r\n"
+                                "<MetaMatrix>\r\n"
+                                "\r\n"
+                                "\r\n"
+                                "<nodes>\r\n"
+                                "<nodeset>\r\n"
+                                "<node id=\"r1\">\r\n"
+                                "<properties>\r\n"
+                                "<property name=\"Age\" type=\"string\"/>\r\n"
+                                "</properties>\r\n"
+                                "\r\n"
+                                "\r\n"
+                                "</node>\r\n"
+                                "</nodeset>\r\n"
+                                "</nodes>\r\n"
+                                "\r\n"
+                                "</MetaMatrix>\r\n"
+                                "</DynamicNetwork>\r\n";
+    EXPECT_EQ(bytes.value(), expected);
+}
+
+TEST(TDNSystem, HostileValuesSurviveSaveAndLoad)
+{
+    const QStringList values = {
+        QStringLiteral("a\"><b c=\"\"/>"),
+        QStringLiteral("<DynamicNetwork/>"),
+        QStringLiteral("x & y &amp;"),
+        QStringLiteral("'single' \"double\""),
+        QStringLiteral(" lead and trail "),
+        QStringLiteral("tab\there"),
+        QStringLiteral("line\r\nend"),
+        QStringLiteral("Ärger ünd 日本"),
+        QStringLiteral("=\"\""),
+        QStringLiteral("/>"),
+    };
+    TDNSystem document;
+    const TDyNetProperties properties = document.MetaMatrixes().Add().Properties();
+    for (const QString& value : values) {
+        const TDyNetProperty property = properties.Add();
+        property.SetName(value);
+        property.SetValue(value);
+    }
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("hostile.xml"));
+    ASSERT_TRUE(document.SaveToFile(file).ok());
+
+    TDNSystem reloaded;
+    ASSERT_TRUE(reloaded.LoadFromFile(file).ok());
+    EXPECT_EQ(reloaded.UnmappedCount(), 0);
+    const TDyNetProperties read = reloaded.MetaMatrixes().GetItem(0).Properties();
+    ASSERT_EQ(read.Count(), values.size());
+    for (int index = 0; index < values.size(); ++index) {
+        SCOPED_TRACE(values[index].toStdString());
+        EXPECT_EQ(read.GetItem(index).Name(), values[index]);
+        EXPECT_EQ(read.GetItem(index).Value(), values[index]);
+    }
+}
+
+TEST(TDNSystem, FailedLoadKeepsThePreviousDocument)
+{
+    struct Case
+    {
+        const char* name;
+        QString file;
+    };
+    const Case cases[] = {
+        {"missing file", Fixture("no-such-file.xml")},
+        {"not well-formed", Fixture("malformed.xml")},
+        {"root is not DynamicNetwork", Fixture("wrongroot.xml")},
+        {"a folder", TestDataPath(QStringLiteral("interchange/DNComp"))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TDNSystem document;
+        ASSERT_TRUE(document.LoadFromFile(Fixture("full.xml")).ok());
+        const TStatus loaded = document.LoadFromFile(c.file);
+        EXPECT_FALSE(loaded.ok());
+        EXPECT_FALSE(loaded.error().isEmpty());
+        EXPECT_FALSE(document.Active());
+        EXPECT_EQ(document.MetaMatrixes().Count(), 2);
+        EXPECT_EQ(document.MetaMatrixes().GetItem(0).TimePeriod(), QStringLiteral("2024-05-03"));
+    }
+}
+
+TEST(TDNSystem, ContentOutsideTheMappingIsCounted)
+{
+    TDNSystem document;
+    ASSERT_TRUE(document.LoadFromFile(Fixture("foreign.xml")).ok());
+    // xmlns, MetaNetwork, extra="yes", the text "note" and the comment
+    EXPECT_EQ(document.UnmappedCount(), 5);
+    EXPECT_EQ(document.FirstUnmapped(), QStringLiteral("attribute xmlns of DynamicNetwork"));
+    // What is mapped is still read.
+    ASSERT_EQ(document.MetaMatrixes().Count(), 1);
+    EXPECT_EQ(document.MetaMatrixes().GetItem(0).Nodes().GetItem(0).NodeList().GetItem(0).ID(),
+              QStringLiteral("r1"));
+}
+
+TEST(TDNSystem, ActiveAndXMLDataFileFollowLoads)
+{
+    TDNSystem document;
+    EXPECT_TRUE(document.SetActive(true).ok()); // no file named: nothing happens
+    EXPECT_FALSE(document.Active());
+    document.SetXMLDataFile(Fixture("full.xml"));
+    ASSERT_TRUE(document.SetActive(true).ok());
+    EXPECT_TRUE(document.Active());
+    document.SetXMLDataFile(Fixture("full.xml")); // the same name changes nothing
+    EXPECT_TRUE(document.Active());
+    document.MetaMatrixes().Add();
+    ASSERT_TRUE(document.SetActive(true).ok()); // reloads
+    EXPECT_EQ(document.MetaMatrixes().Count(), 2);
+    document.SetXMLDataFile(Fixture("foreign.xml"));
+    EXPECT_FALSE(document.Active());
+    EXPECT_EQ(document.MetaMatrixes().Count(), 2);
+}
+
+TEST(TDNSystem, SaveReplacesTheTargetOnlyWhenComplete)
+{
+    QTemporaryDir dir;
+    TDNSystem document;
+    document.MetaMatrixes().Add().SetTimePeriod(QStringLiteral("new"));
+
+    // An existing file is replaced, never appended to.
+    const QString file = dir.filePath(QStringLiteral("doc.xml"));
+    ASSERT_TRUE(
+        WriteFileBytes(file, "old content that is much longer than anything else in this test .........."));
+    ASSERT_TRUE(document.SaveToFile(file).ok());
+    TDNSystem reloaded;
+    ASSERT_TRUE(reloaded.LoadFromFile(file).ok());
+    EXPECT_EQ(reloaded.MetaMatrixes().GetItem(0).TimePeriod(), QStringLiteral("new"));
+
+    // A target that cannot be written fails the save and stays as it was.
+    const QString folder = dir.filePath(QStringLiteral("folder.xml"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_FALSE(document.SaveToFile(folder).ok());
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_FALSE(document.SaveToFile(dir.filePath(QStringLiteral("missing/doc.xml"))).ok());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("doc.xml")});
+}
