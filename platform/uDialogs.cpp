@@ -1,0 +1,330 @@
+// SPDX-License-Identifier: MIT
+#include "platform/uDialogs.h"
+
+#include "core/uAssert.h"
+#include "core/uGlobalVars.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QProcess>
+#include <QUrl>
+
+#include <cstdio>
+
+namespace {
+
+TDialogHook& Hook()
+{
+    static TDialogHook hook;
+    return hook;
+}
+
+QWidget* DialogParent()
+{
+    return QApplication::activeWindow();
+}
+
+/// True when the request was answered by the hook; false when a real dialog is to be shown.
+bool Answer(const TDialogRequest& request, TDialogAnswer& answer)
+{
+    if (Hook()) {
+        answer = Hook()(request);
+        return true;
+    }
+    if (QGuiApplication::platformName() == QStringLiteral("offscreen")) {
+        // Nobody can answer a real dialog here; a test that forgot its hook must fail, not hang.
+        std::fprintf(stderr, "Unanswered dialog \"%s\": %s\n", qPrintable(request.Caption),
+                     qPrintable(request.Text));
+        OLM_ASSERT(false && "dialog without a hook under the offscreen platform");
+        answer = TDialogAnswer{};
+        return true;
+    }
+    return false;
+}
+
+QString DisplayText(const QString& text)
+{
+    QString shown = text;
+    return shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+bool RealLaunch(const QString& fileName, const QStringList& arguments)
+{
+    const QFileInfo info(fileName);
+    if (!info.exists()) {
+        return false;
+    }
+    if (info.isFile() && info.isExecutable()) {
+        // Arguments go to the program as they are; no shell ever sees them.
+        return QProcess::startDetached(info.absoluteFilePath(), arguments, QString());
+    }
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
+}
+
+bool ExecFileDialog(TFileDialog& dialog, bool save)
+{
+    TDialogRequest request;
+    request.Kind = save ? TDialogKind::SaveFile : TDialogKind::OpenFile;
+    request.Caption = dialog.Caption;
+    request.InitialDir = dialog.InitialDir;
+    request.FileName = dialog.FileName;
+    request.Filter = dialog.Filter;
+    request.FilterIndex = dialog.FilterIndex;
+    request.DefaultExt = dialog.DefaultExt;
+    request.OverwritePrompt = dialog.OverwritePrompt;
+    TDialogAnswer answer;
+    if (Answer(request, answer)) {
+        if (answer.Result != mrOk || answer.Value.isEmpty()) {
+            return false;
+        }
+        dialog.FileName = answer.Value;
+        dialog.FilterIndex = answer.FilterIndex;
+        return true;
+    }
+
+    QFileDialog fileDialog(DialogParent(), dialog.Caption);
+    fileDialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    fileDialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    QString folder = dialog.InitialDir;
+    if (folder.isEmpty() && !dialog.FileName.isEmpty() && QFileInfo(dialog.FileName).isAbsolute()) {
+        folder = QFileInfo(dialog.FileName).absolutePath();
+    }
+    if (!folder.isEmpty()) {
+        fileDialog.setDirectory(folder);
+    }
+    if (!dialog.FileName.isEmpty()) {
+        fileDialog.selectFile(QFileInfo(dialog.FileName).fileName());
+    }
+    const QStringList filters = TDialogs::NameFilters(dialog.Filter);
+    if (!filters.isEmpty()) {
+        fileDialog.setNameFilters(filters);
+        const int index =
+            dialog.FilterIndex >= 1 && dialog.FilterIndex <= filters.size() ? dialog.FilterIndex : 1;
+        fileDialog.selectNameFilter(filters.at(index - 1));
+    }
+    if (!dialog.DefaultExt.isEmpty()) {
+        fileDialog.setDefaultSuffix(dialog.DefaultExt);
+    }
+    if (save && !dialog.OverwritePrompt) {
+        fileDialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    }
+    if (fileDialog.exec() != QDialog::Accepted || fileDialog.selectedFiles().isEmpty()) {
+        return false;
+    }
+    dialog.FileName = QDir::toNativeSeparators(fileDialog.selectedFiles().first());
+    dialog.FilterIndex = qMax(1, int(filters.indexOf(fileDialog.selectedNameFilter())) + 1);
+    return true;
+}
+
+} // namespace
+
+QString TDialogs::CaptionOf(TMsgDlgType type)
+{
+    switch (type) {
+    case TMsgDlgType::Information:
+        return QStringLiteral("Information");
+    case TMsgDlgType::Warning:
+        return QStringLiteral("Warning");
+    case TMsgDlgType::Error:
+        return QStringLiteral("Error");
+    case TMsgDlgType::Confirmation:
+        return QStringLiteral("Confirm");
+    case TMsgDlgType::Plain:
+        break;
+    }
+    return QGuiApplication::applicationDisplayName();
+}
+
+QStringList TDialogs::NameFilters(const QString& filter)
+{
+    QStringList result;
+    const QStringList parts = filter.split(u'|');
+    for (int index = 0; index + 1 < parts.size(); index += 2) {
+        QString description = parts.at(index).trimmed();
+        const int bracket = description.lastIndexOf(u'(');
+        if (bracket > 0) {
+            description = description.left(bracket).trimmed();
+        }
+        QStringList patterns;
+        for (const QString& pattern : parts.at(index + 1).split(u';', Qt::SkipEmptyParts)) {
+            const QString trimmed = pattern.trimmed();
+            if (trimmed == QStringLiteral("*.*")) {
+                patterns << QStringLiteral("*");
+                continue;
+            }
+            for (const QString& variant : {trimmed.toLower(), trimmed.toUpper()}) {
+                if (!patterns.contains(variant)) {
+                    patterns << variant;
+                }
+            }
+        }
+        result << QStringLiteral("%1 (%2)").arg(description, patterns.join(u' '));
+    }
+    return result;
+}
+
+int TDialogs::MessageDlg(const QString& text, TMsgDlgType type, TMsgButtons buttons)
+{
+    TDialogRequest request;
+    request.Kind = TDialogKind::Message;
+    request.Caption = CaptionOf(type);
+    request.Text = text;
+    request.MsgType = type;
+    request.Buttons = buttons;
+    TDialogAnswer answer;
+    if (Answer(request, answer)) {
+        return answer.Result;
+    }
+
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    switch (type) {
+    case TMsgDlgType::Information:
+        icon = QMessageBox::Information;
+        break;
+    case TMsgDlgType::Warning:
+        icon = QMessageBox::Warning;
+        break;
+    case TMsgDlgType::Error:
+        icon = QMessageBox::Critical;
+        break;
+    case TMsgDlgType::Confirmation:
+        icon = QMessageBox::Question;
+        break;
+    case TMsgDlgType::Plain:
+        break;
+    }
+    QMessageBox::StandardButtons standard = QMessageBox::Ok;
+    switch (buttons) {
+    case TMsgButtons::Ok:
+        standard = QMessageBox::Ok;
+        break;
+    case TMsgButtons::OkCancel:
+        standard = QMessageBox::Ok | QMessageBox::Cancel;
+        break;
+    case TMsgButtons::YesNo:
+        standard = QMessageBox::Yes | QMessageBox::No;
+        break;
+    case TMsgButtons::YesNoCancel:
+        standard = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+        break;
+    }
+    QMessageBox box(icon, request.Caption, DisplayText(text), standard, DialogParent());
+    switch (box.exec()) {
+    case QMessageBox::Ok:
+        return mrOk;
+    case QMessageBox::Yes:
+        return mrYes;
+    case QMessageBox::No:
+        return mrNo;
+    default:
+        return mrCancel;
+    }
+}
+
+void TDialogs::ShowMessage(const QString& text)
+{
+    MessageDlg(text, TMsgDlgType::Plain, TMsgButtons::Ok);
+}
+
+bool TDialogs::InputQuery(const QString& caption, const QString& prompt, QString& value)
+{
+    TDialogRequest request;
+    request.Kind = TDialogKind::Input;
+    request.Caption = caption;
+    request.Text = prompt;
+    request.Value = value;
+    TDialogAnswer answer;
+    if (Answer(request, answer)) {
+        if (answer.Result != mrOk) {
+            return false;
+        }
+        value = answer.Value;
+        return true;
+    }
+    bool ok = false;
+    const QString typed =
+        QInputDialog::getText(DialogParent(), caption, prompt, QLineEdit::Normal, value, &ok);
+    if (ok) {
+        value = typed;
+    }
+    return ok;
+}
+
+bool TDialogs::OpenFile(TFileDialog& dialog)
+{
+    return ExecFileDialog(dialog, false);
+}
+
+bool TDialogs::SaveFile(TFileDialog& dialog)
+{
+    return ExecFileDialog(dialog, true);
+}
+
+QString TDialogs::SelectFolder(const QString& caption, const QString& initialDir)
+{
+    TDialogRequest request;
+    request.Kind = TDialogKind::Folder;
+    request.Caption = caption;
+    request.InitialDir = initialDir;
+    TDialogAnswer answer;
+    if (Answer(request, answer)) {
+        return answer.Result == mrOk ? answer.Value : QString();
+    }
+    return QFileDialog::getExistingDirectory(DialogParent(), caption, initialDir);
+}
+
+int TDialogs::ExecModal(QDialog& form)
+{
+    TDialogRequest request;
+    request.Kind = TDialogKind::Form;
+    request.Caption = form.windowTitle();
+    request.Form = &form;
+    TDialogAnswer answer;
+    if (Answer(request, answer)) {
+        return answer.Result;
+    }
+    return form.exec() == QDialog::Accepted ? mrOk : mrCancel;
+}
+
+bool TDialogs::Launch(const QString& fileName, const QStringList& arguments)
+{
+    TDialogRequest request;
+    request.Kind = TDialogKind::Launch;
+    request.FileName = fileName;
+    request.Arguments = arguments;
+    if (Hook()) {
+        return Hook()(request).Result == mrOk;
+    }
+    if (QGuiApplication::platformName() == QStringLiteral("offscreen")) {
+        std::fprintf(stderr, "Launch without a hook: %s\n", qPrintable(fileName));
+        OLM_ASSERT(false && "launch without a hook under the offscreen platform");
+        return false;
+    }
+    return RealLaunch(fileName, arguments);
+}
+
+TDialogHook TDialogs::SetHook(TDialogHook hook)
+{
+    TDialogHook previous = Hook();
+    Hook() = std::move(hook);
+    return previous;
+}
+
+bool TDialogs::HasHook()
+{
+    return static_cast<bool>(Hook());
+}
+
+void TDialogs::Install()
+{
+    SetInfoBox([](const QString& text) { MessageDlg(text, TMsgDlgType::Information, TMsgButtons::Ok); });
+    SetLauncher(
+        [](const QString& fileName, const QStringList& arguments) { return Launch(fileName, arguments); });
+}

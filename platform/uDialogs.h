@@ -1,0 +1,126 @@
+// SPDX-License-Identifier: MIT
+// The one way the programs ask the user something or hand a file to another program.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QDialog;
+class QWidget;
+
+/// The kind of a message box: its icon and its caption.
+enum class TMsgDlgType
+{
+    Information,
+    Warning,
+    Error,
+    Confirmation,
+    Plain
+};
+enum class TMsgButtons
+{
+    Ok,
+    OkCancel,
+    YesNo,
+    YesNoCancel
+};
+
+/// Results of every modal interaction: the form results 1 (OK) and 2 (Cancel or closed), Yes 6 and No 7.
+enum TModalResult : int
+{
+    mrNone = 0,
+    mrOk = 1,
+    mrCancel = 2,
+    mrYes = 6,
+    mrNo = 7
+};
+
+enum class TDialogKind
+{
+    Message,
+    Input,
+    OpenFile,
+    SaveFile,
+    Folder,
+    Form,
+    Launch
+};
+
+/// \brief One question put to the user (or one launch), as a test hook sees it.
+struct TDialogRequest
+{
+    TDialogKind Kind = TDialogKind::Message;
+    QString Caption; ///< window caption
+    QString Text;    ///< message text or input prompt
+    TMsgDlgType MsgType = TMsgDlgType::Plain;
+    TMsgButtons Buttons = TMsgButtons::Ok;
+    QString Value;       ///< initial text of an input box
+    QString InitialDir;  ///< start folder of a file or folder dialog
+    QString FileName;    ///< proposed file name; the file or program of a launch
+    QString Filter;      ///< file filter as "Description (*.ext)|*.EXT|..."
+    int FilterIndex = 1; ///< 1-based
+    QString DefaultExt;  ///< without the dot
+    bool OverwritePrompt = false;
+    QStringList Arguments;   ///< arguments of a launch
+    QDialog* Form = nullptr; ///< the form of a modal form dialog, ready to be answered
+};
+
+/// \brief What the user (or a test) answered.
+struct TDialogAnswer
+{
+    int Result = mrCancel; ///< a TModalResult; for a launch mrOk means started
+    QString Value;         ///< text typed, file or folder chosen
+    int FilterIndex = 1;   ///< filter chosen in a file dialog, 1-based
+};
+
+using TDialogHook = std::function<TDialogAnswer(const TDialogRequest&)>;
+
+/// \brief Options and result of one file dialog, in the terms of the commands that use it.
+struct TFileDialog
+{
+    QString Caption;
+    QString InitialDir;
+    QString FileName;    ///< in: proposed name; out: the chosen file's full path
+    QString Filter;      ///< "Text Files (*.txt)|*.TXT|All Files (*.*)|*.*"
+    int FilterIndex = 1; ///< in and out, 1-based
+    QString DefaultExt;  ///< appended (with a dot) when the typed name has no extension
+    bool OverwritePrompt = false;
+};
+
+/// \brief The dialog service. Without a hook it shows real dialogs; with one every request goes to the hook
+/// and nothing is shown or launched. Under the offscreen platform a request without a hook fails loudly
+/// instead of waiting for a user who is not there.
+class TDialogs
+{
+public:
+    /// A message box; returns the button pressed (mrOk, mrCancel, mrYes, mrNo).
+    static int MessageDlg(const QString& text, TMsgDlgType type, TMsgButtons buttons = TMsgButtons::Ok);
+    /// The plain message box with the application title as caption and an OK button.
+    static void ShowMessage(const QString& text);
+    /// An input box; true and Value changed on OK.
+    static bool InputQuery(const QString& caption, const QString& prompt, QString& value);
+    static bool OpenFile(TFileDialog& dialog);
+    static bool SaveFile(TFileDialog& dialog);
+    /// A folder picker; the chosen folder, or an empty text on Cancel.
+    static QString SelectFolder(const QString& caption, const QString& initialDir);
+    /// Shows a form modally and returns its result (mrOk or mrCancel).
+    static int ExecModal(QDialog& form);
+    /// Opens a document with the desktop's default program or starts a program with arguments.
+    static bool Launch(const QString& fileName, const QStringList& arguments);
+
+    /// Installs a hook and returns the previous one; an empty hook restores the real dialogs.
+    static TDialogHook SetHook(TDialogHook hook);
+    static bool HasHook();
+
+    /// Routes the core's information box and launcher through this service.
+    static void Install();
+
+    /// Caption of a message box of a kind ("Information", "Warning", "Error", "Confirm"; the application
+    /// title for a plain box).
+    static QString CaptionOf(TMsgDlgType type);
+    /// "Text Files (*.txt)|*.TXT|All Files (*.*)|*.*" as name filters for the desktop's file dialog; a
+    /// pattern matches in either case, as names do on the desktop the filters were written for.
+    static QStringList NameFilters(const QString& filter);
+};

@@ -1,0 +1,106 @@
+// SPDX-License-Identifier: MIT
+#include "platform/uEvents.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QMetaObject>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+namespace {
+bool g_delaysEnabled = true;
+int g_runningCommands = 0;
+} // namespace
+
+void PostCall(QObject* receiver, std::function<void()> call)
+{
+    QMetaObject::invokeMethod(receiver, std::move(call), Qt::QueuedConnection);
+}
+
+void ProcessMessages()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void Delay(int milliseconds)
+{
+    if (!g_delaysEnabled || milliseconds <= 0) {
+        ProcessMessages();
+        return;
+    }
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+void SetDelaysEnabled(bool enabled)
+{
+    g_delaysEnabled = enabled;
+}
+
+TBusyCursor::TBusyCursor()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+TBusyCursor::~TBusyCursor()
+{
+    QApplication::restoreOverrideCursor();
+}
+
+TCommandScope::TCommandScope() : m_entered(g_runningCommands == 0)
+{
+    ++g_runningCommands;
+}
+
+TCommandScope::~TCommandScope()
+{
+    --g_runningCommands;
+}
+
+bool TCommandScope::CommandRunning()
+{
+    return g_runningCommands > 0;
+}
+
+TShortcutRouter::TShortcutRouter(QWidget* window, QList<QKeySequence> sequences)
+    : QObject(window), m_window(window), m_sequences(std::move(sequences))
+{
+    qApp->installEventFilter(this);
+}
+
+TShortcutRouter::~TShortcutRouter()
+{
+    if (qApp) {
+        qApp->removeEventFilter(this);
+    }
+}
+
+QList<QKeySequence> TShortcutRouter::EditCommandKeys()
+{
+    return {QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+            QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_V),
+            QKeySequence(Qt::CTRL | Qt::Key_A)};
+}
+
+bool TShortcutRouter::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::ShortcutOverride || !watched->isWidgetType()) {
+        return false;
+    }
+    auto* widget = static_cast<QWidget*>(watched);
+    if (widget->window() != m_window) {
+        return false;
+    }
+    auto* keyEvent = static_cast<QKeyEvent*>(event);
+    const QKeySequence pressed(keyEvent->keyCombination());
+    if (!m_sequences.contains(pressed)) {
+        return false;
+    }
+    // Left unaccepted, the key goes to the window's shortcut and never to the editor's own handling.
+    event->ignore();
+    return true;
+}

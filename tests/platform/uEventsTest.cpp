@@ -1,0 +1,97 @@
+// SPDX-License-Identifier: MIT
+#include "platform/uEvents.h"
+#include "platform/uPlatform.h"
+
+#include "common/TestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFontInfo>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QVBoxLayout>
+
+TEST(PostCall, RunsOnlyWhenTheEventLoopIsReachedAndNeverAfterTheReceiverDied)
+{
+    int calls = 0;
+    QObject receiver;
+    PostCall(&receiver, [&]() { ++calls; });
+    EXPECT_EQ(calls, 0) << "posted, not called";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(calls, 1);
+
+    auto doomed = std::make_unique<QObject>();
+    PostCall(doomed.get(), [&]() { ++calls; });
+    doomed.reset();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(TBusyCursor, RestoresTheCursorEvenWhenTheStepThrows)
+{
+    try {
+        TBusyCursor busy;
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        throw std::runtime_error("failed step");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST(TCommandScope, ACommandStartedInsideAnotherIsRefused)
+{
+    TCommandScope outer;
+    EXPECT_TRUE(outer.Entered());
+    {
+        TCommandScope inner;
+        EXPECT_FALSE(inner.Entered());
+    }
+    EXPECT_TRUE(TCommandScope::CommandRunning());
+}
+
+TEST(TShortcutRouter, EditKeysReachTheWindowActionsNotTheEditor)
+{
+    QMainWindow window;
+    auto* editor = new QPlainTextEdit(&window);
+    window.setCentralWidget(editor);
+    int undos = 0;
+    int selects = 0;
+    auto* undo = new QAction(QStringLiteral("Undo"), &window);
+    undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QObject::connect(undo, &QAction::triggered, [&]() { ++undos; });
+    auto* selectAll = new QAction(QStringLiteral("Select All"), &window);
+    selectAll->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    QObject::connect(selectAll, &QAction::triggered, [&]() { ++selects; });
+    window.addAction(undo);
+    window.addAction(selectAll);
+    new TShortcutRouter(&window, TShortcutRouter::EditCommandKeys());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    editor->setFocus();
+    QTest::keyClicks(editor, QStringLiteral("abc"));
+
+    QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+
+    EXPECT_EQ(undos, 1);
+    EXPECT_EQ(selects, 1);
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("abc")) << "the editor's own undo never ran";
+    EXPECT_FALSE(editor->textCursor().hasSelection()) << "nor its own select-all";
+}
+
+TEST(InstallFontSubstitutes, DesktopFontNamesResolveToLiberationFonts)
+{
+    InstallFontSubstitutes();
+    struct Case
+    {
+        const char* requested;
+        const char* resolved;
+    };
+    for (const Case& c : {Case{"Arial", "Liberation Sans"}, Case{"Courier New", "Liberation Mono"},
+                          Case{"Times New Roman", "Liberation Serif"}}) {
+        SCOPED_TRACE(c.requested);
+        EXPECT_EQ(QFontInfo(QFont(QString::fromLatin1(c.requested), 10)).family(),
+                  QString::fromLatin1(c.resolved));
+    }
+}
