@@ -3,6 +3,9 @@
 
 #include "common/TestSupport.h"
 
+#include <cstdint>
+#include <iterator>
+
 namespace {
 
 QString U(const char* utf8)
@@ -64,6 +67,55 @@ TEST(SplitToList, FollowsTheTokenRule)
     }
 }
 
+namespace {
+
+/// The tokeniser written out literally, step by step, as a reference for the one-pass version.
+QString LiteralTokenizeToLines(const QString& text)
+{
+    auto trimLow = [](QString t) {
+        while (!t.isEmpty() && t.front().unicode() <= 32) {
+            t.remove(0, 1);
+        }
+        while (!t.isEmpty() && t.back().unicode() <= 32) {
+            t.chop(1);
+        }
+        return t;
+    };
+    QString t = trimLow(text);
+    while (t.contains(u'"')) {
+        const qsizetype p = t.indexOf(u'"');
+        const qsizetype q = t.indexOf(u'"', p + 1);
+        if (q < 0) {
+            break;
+        }
+        const QString inner = ReplaceSetChars(t.mid(p + 1, q - p - 1), TokenDelimiters);
+        t = t.left(p) + u' ' + inner + u' ' + t.mid(q + 1);
+    }
+    return DelimitersToLineBreaks(trimLow(t), TokenDelimiters);
+}
+
+} // namespace
+
+TEST(SplitToList, AgreesWithTheLiteralTokeniserOnRandomTexts)
+{
+    const char16_t alphabet[] = {u'a', u'b',  u' ',  u',', u';', u'\t', u'"',
+                                 u'"', u'\r', u'\n', 0xA0, u'_', 1};
+    std::uint32_t seed = 20261214; // fixed: a failure names its text below
+    for (int round = 0; round < 3000; ++round) {
+        QString text;
+        seed = seed * 1664525u + 1013904223u;
+        const int length = int(seed >> 28);
+        for (int i = 0; i < length; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            text += QChar(alphabet[(seed >> 16) % std::size(alphabet)]);
+        }
+        SCOPED_TRACE(text.toUtf8().toPercentEncoding().toStdString());
+        const QString lines = LiteralTokenizeToLines(text);
+        ASSERT_EQ(TokenizeToLines(text, TokenDelimiters), lines);
+        ASSERT_EQ(SplitToList(text), TextToLines(lines));
+    }
+}
+
 TEST(TokenizeToLines, PutsOneTokenPerCrLfLine)
 {
     EXPECT_EQ(TokenizeToLines(QStringLiteral("  a, \"b c\";d  "), TokenDelimiters),
@@ -95,6 +147,46 @@ TEST(CollapseBlanks, ShortensRunsOnlyWhenAnEqualPairOccurs)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(CollapseBlanks(U(c.text)), U(c.expected));
+    }
+}
+
+TEST(CollapseBlanks, AgreesWithTheLiteralWalkOnRandomTexts)
+{
+    auto isBlank = [](QChar c) { return c == u' ' || c == u'\t' || c.unicode() == 0xA0; };
+    // The walk as written: delete the character before whenever it and the current one are both blanks.
+    auto literal = [&](QString t) {
+        if (t.isEmpty() || (t.size() == 1 && isBlank(t[0]))) {
+            return QString();
+        }
+        if (!t.contains(QStringLiteral("  ")) && !t.contains(QStringLiteral("\t\t")) &&
+            !t.contains(QString(2, QChar(0xA0)))) {
+            return t;
+        }
+        qsizetype i = 1;
+        while (i < t.size()) {
+            if (isBlank(t[i]) && isBlank(t[i - 1])) {
+                t.remove(i - 1, 1);
+            } else {
+                ++i;
+            }
+        }
+        if (!t.isEmpty() && isBlank(t.back())) {
+            t.chop(1);
+        }
+        return t;
+    };
+    const char16_t alphabet[] = {u'a', u' ', u' ', u'\t', 0xA0};
+    std::uint32_t seed = 7;
+    for (int round = 0; round < 2000; ++round) {
+        QString text;
+        seed = seed * 1664525u + 1013904223u;
+        const int length = int(seed >> 28);
+        for (int i = 0; i < length; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            text += QChar(alphabet[(seed >> 16) % std::size(alphabet)]);
+        }
+        SCOPED_TRACE(text.toUtf8().toPercentEncoding().toStdString());
+        ASSERT_EQ(CollapseBlanks(text), literal(text));
     }
 }
 
