@@ -165,6 +165,12 @@ TEST(tmat, AssignCopiesShapeCellsAndLabels)
     ASSERT_TRUE(texts.Assign(ints));
     EXPECT_EQ(texts.GetCell(2, 3), QStringLiteral("23"));
     EXPECT_EQ(texts.GetFloat(2, 3), 23.0);
+    tsmat back;
+    ASSERT_TRUE(back.Assign(ints));
+    EXPECT_EQ(back.GetCell(3, 1), 31.0f);
+    // A missing Single has no Integer form.
+    copy.SetCell(2, 2, MissingSingle);
+    EXPECT_THROW(ints.Assign(copy), EConvertError);
 }
 
 TEST(tmat, ApplySelectionKeepsPickedCellsAndLabels)
