@@ -1,0 +1,1405 @@
+// SPDX-License-Identifier: MIT
+// Items and respondents with their attribute variables, their clustering, and the base data object that
+// checks them and writes them back as data-language text.
+#include "core/uCommonObjects.h"
+
+#include "core/uLogSink.h"
+#include "core/uStrings6.h"
+#if __has_include("core/ujohnsonhiclus.h")
+#include "core/ujohnsonhiclus.h"
+#else
+// The clustering unit lands separately; until then clustering reports failure.
+static bool JohnsonClustering(const tsmat&, timat&, bool, tsngvec&, int)
+{
+    return false;
+}
+#endif
+
+#include <QSet>
+
+#include <memory>
+#include <vector>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace {
+
+const QString NaText = QStringLiteral("na");
+const QString CompetenceName = QStringLiteral("_competence");
+const QString LevelPartitionPrefix = QStringLiteral("_partition");
+const QString AttributePartitionPrefix = QStringLiteral("_partition_");
+
+/// Value a text that is not a number takes in a numeric ordering.
+constexpr double NotANumberOrder = 1e38;
+
+/// "%6.3f" in the C locale; a value of 1e37 or more (or not finite) is missing and gives "na".
+QString FormatCell(double value)
+{
+    if (!std::isfinite(value) || value >= 1e37) {
+        return NaText;
+    }
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%6.3f", value);
+    return QString::fromLatin1(buffer);
+}
+
+/// What the data language makes of a text written as one quoted value: the tokens joined by "_", so that it
+/// reads back as exactly one cell.
+QString AsOneCell(const QString& text)
+{
+    return SplitToList(text, TokenDelimiters).join(QLatin1Char('_'));
+}
+
+/// A cell as the data-language writer puts it: quoted when it holds a delimiter, so it reads back as one
+/// cell.
+QString QuoteCell(const QString& cell)
+{
+    for (QChar c : cell) {
+        if (TokenDelimiters.Contains(c)) {
+            if (cell.contains(QLatin1Char('"'))) {
+                return AsOneCell(cell);
+            }
+            return QLatin1Char('"') + cell + QLatin1Char('"');
+        }
+    }
+    return cell;
+}
+
+bool IsNumericChar(QChar c)
+{
+    switch (c.unicode()) {
+    case u'\t':
+    case u'\n':
+    case u'\r':
+    case u'+':
+    case u',':
+    case u'-':
+    case u'.':
+    case u'E':
+        return true;
+    default:
+        return c.unicode() >= u'0' && c.unicode() <= u'9';
+    }
+}
+
+double NumericOrderValue(const QString& text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    return ok && std::isfinite(value) ? value : NotANumberOrder;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+// TVariables
+
+bool TVariables::AddFromHeader(const QString& text)
+{
+    const QStringList tokens = SplitToList(text, TokenDelimiters);
+    for (const QString& token : tokens) {
+        if (IndexOf(token) < 0) {
+            Add(token, vkCategorical);
+        }
+    }
+    return !tokens.isEmpty();
+}
+
+bool TVariables::Add(const QString& name, TVariableKind kind)
+{
+    if (name.isEmpty()) {
+        return false;
+    }
+    m_items.append(TVariable{name, kind});
+    return true;
+}
+
+bool TVariables::Insert(int index, const QString& name, TVariableKind kind)
+{
+    if (name.isEmpty()) {
+        return false;
+    }
+    m_items.insert(std::clamp(index, 0, Count()), TVariable{name, kind});
+    return true;
+}
+
+void TVariables::Delete(int index)
+{
+    if (index >= 0 && index < Count()) {
+        m_items.removeAt(index);
+    }
+}
+
+int TVariables::IndexOfKind(TVariableKind kind) const
+{
+    for (int i = 0; i < Count(); ++i) {
+        if (m_items[i].Kind == kind) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+int TVariables::IndexOf(const QString& name) const
+{
+    for (int i = 0; i < Count(); ++i) {
+        if (m_items[i].Name.compare(name, Qt::CaseInsensitive) == 0) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+TVariableKind TVariables::KindOf(const QString& name) const
+{
+    const int index = IndexOf(name);
+    return index < 0 ? vkCategorical : m_items[index].Kind;
+}
+
+void TVariables::SetKind(int index, TVariableKind kind)
+{
+    if (index < 0 || index >= Count() || m_items[index].Kind == vkKey) {
+        return;
+    }
+    m_items[index].Kind = kind;
+}
+
+QStringList TVariables::Names() const
+{
+    QStringList names;
+    names.reserve(Count());
+    for (const TVariable& variable : m_items) {
+        names.append(variable.Name);
+    }
+    return names;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// TPartitions
+
+TPartitions::TPartitions() : m_d(std::make_shared<TPartitionData>()) {}
+
+TPartitions::TPartitionData& TPartitions::Detach()
+{
+    if (m_d.use_count() > 1) {
+        auto copy = std::make_shared<TPartitionData>();
+        CopyIMatrix(m_d->Partition, copy->Partition);
+        copy->Partition.SetRows(m_d->Partition.Rows());
+        copy->Partition.SetCols(m_d->Partition.Cols());
+        if (m_d->Levels.IsAllocated()) {
+            copy->Levels.Assign(m_d->Levels);
+        }
+        CopySMatrix(m_d->Ultrametric, copy->Ultrametric);
+        m_d = std::move(copy);
+    }
+    return *m_d;
+}
+
+void TPartitions::Clear()
+{
+    SourceMatrix = nullptr;
+    m_d = std::make_shared<TPartitionData>();
+}
+
+int TPartitions::LevelCount() const
+{
+    return m_d->Partition.Cols();
+}
+
+void TPartitions::SetSize(int rows, int cols, bool withUltrametric)
+{
+    TPartitionData& d = Detach();
+    d.Partition.FreeData();
+    d.Partition.SetSize(rows, cols);
+    d.Partition.SetRows(rows);
+    d.Partition.SetCols(cols);
+    if (withUltrametric) {
+        d.Ultrametric.FreeData();
+        d.Ultrametric.SetSize(rows, rows);
+    }
+}
+
+void TPartitions::SetLevelCount(int n)
+{
+    TPartitionData& d = Detach();
+    d.Levels.FreeData();
+    d.Levels.SetSize(n);
+}
+
+bool TPartitions::Calculate(const TSubjects& subjects)
+{
+    // Refused without touching anything. A source whose order differs from the set's rows could not be mapped
+    // back onto the subjects, so it is refused as well.
+    if (SourceMatrix == nullptr || SourceMatrix->Rows() < 1 || SourceMatrix->Rows() != SourceMatrix->Cols() ||
+        Method < 1 || Method > 3 || SourceMatrix->Rows() != subjects.Data().RowCount()) {
+        return false;
+    }
+    LogLine(QStringLiteral("   Creating clustering matrices"));
+    const int n = SourceMatrix->Rows();
+    // Results are built in fresh storage: copies made for undo keep theirs.
+    m_d = std::make_shared<TPartitionData>();
+    SetSize(n, n, true);
+    SetLevelCount(n);
+    TPartitionData& d = *m_d;
+    // The clustering reads the source without writing it, so no scratch copy is needed.
+    bool ok = JohnsonClustering(*SourceMatrix, d.Partition, IsSimilarity, d.Levels, Method);
+    d.Partition.SetRows(n);
+    d.Levels.SetCount(ok ? LevelCount() : 0);
+    if (ok) {
+        LogLine(QStringLiteral("   Calculating ultrametric matrix"));
+        ok = BuildUltrametric();
+    }
+    if (!ok) {
+        return false;
+    }
+    if (subjects.EnabledCount() >= n) {
+        return true;
+    }
+
+    // Some subjects are disabled: cluster the enabled ones only and spread the result over all rows; the
+    // ultrametric matrix stays the one of all subjects.
+    tsmat reduced;
+    ExtractEnabledMatrix(*SourceMatrix, subjects, reduced);
+    const int enabled = reduced.Rows();
+    timat reducedPartition;
+    reducedPartition.Allocate(enabled, enabled, false);
+    reducedPartition.SetRows(enabled);
+    tsngvec reducedLevels;
+    reducedLevels.SetSize(enabled);
+    const bool second =
+        enabled > 0 && JohnsonClustering(reduced, reducedPartition, IsSimilarity, reducedLevels, Method);
+    d.Partition.FreeData();
+    d.Partition.SetRows(0);
+    d.Partition.SetCols(0);
+    d.Levels.FreeData();
+    if (!second) {
+        return false;
+    }
+    const int levels = reducedPartition.Cols();
+    d.Partition.Allocate(n, levels, false);
+    d.Partition.SetRows(n);
+    d.Partition.SetCols(levels);
+    int reducedRow = 0;
+    for (int row = 0; row < n; ++row) {
+        const bool isEnabled = subjects.IsEnabled(row);
+        if (isEnabled) {
+            ++reducedRow;
+        }
+        for (int level = 1; level <= levels; ++level) {
+            d.Partition.SetCell(row + 1, level, isEnabled ? reducedPartition.GetCell(reducedRow, level) : -1);
+        }
+    }
+    d.Levels.SetSize(levels);
+    for (int level = 1; level <= levels; ++level) {
+        d.Levels.SetItem(level, reducedLevels.GetItem(level));
+    }
+    return true;
+}
+
+bool TPartitions::BuildUltrametric()
+{
+    TPartitionData& d = Detach();
+    const int n = d.Partition.Rows();
+    const int levels = LevelCount();
+    if (n < 2 || levels < 1) {
+        return false;
+    }
+    if (d.Ultrametric.Rows() != n || d.Ultrametric.Cols() != n) {
+        d.Ultrametric.FreeData();
+        d.Ultrametric.SetSize(n, n);
+    }
+    // A pair's value is the merge value of level L + 1, where L is the last level (from 1) at which the two
+    // rows are in different clusters, 0 when they never are. Walking the levels from the last to the first,
+    // the rows that agreed at every level so far are kept in groups; the group of a pair splits exactly at
+    // its level L, so every pair is written once: O(n^2 + n * levels) instead of a scan of the levels per
+    // pair.
+    auto levelValue = [&](int level) { return float(d.Levels.GetItem(std::min(level + 1, levels))); };
+    std::vector<std::vector<int>> groups(1);
+    groups[0].reserve(n);
+    for (int row = 1; row <= n; ++row) {
+        groups[0].push_back(row);
+    }
+    for (int level = levels; level >= 1 && !groups.empty(); --level) {
+        const float value = levelValue(level);
+        std::vector<std::vector<int>> next;
+        for (const std::vector<int>& group : groups) {
+            // Split the group by cluster number at this level, subgroups in order of their first row.
+            std::vector<std::vector<int>> parts;
+            QHash<int, int> partOfCluster;
+            for (int row : group) {
+                const int cluster = d.Partition.GetCell(row, level);
+                const auto found = partOfCluster.constFind(cluster);
+                if (found == partOfCluster.cend()) {
+                    partOfCluster.insert(cluster, int(parts.size()));
+                    parts.push_back({row});
+                } else {
+                    parts[found.value()].push_back(row);
+                }
+            }
+            for (std::size_t i = 0; i < parts.size(); ++i) {
+                for (std::size_t j = i + 1; j < parts.size(); ++j) {
+                    for (int r : parts[i]) {
+                        for (int s : parts[j]) {
+                            d.Ultrametric.SetCell(r, s, value);
+                            d.Ultrametric.SetCell(s, r, value);
+                        }
+                    }
+                }
+            }
+            for (std::vector<int>& part : parts) {
+                if (part.size() > 1) {
+                    next.push_back(std::move(part));
+                }
+            }
+        }
+        groups = std::move(next);
+    }
+    // Pairs that share a cluster at every level.
+    const float first = levelValue(0);
+    for (const std::vector<int>& group : groups) {
+        for (std::size_t i = 0; i < group.size(); ++i) {
+            for (std::size_t j = i + 1; j < group.size(); ++j) {
+                d.Ultrametric.SetCell(group[i], group[j], first);
+                d.Ultrametric.SetCell(group[j], group[i], first);
+            }
+        }
+    }
+    return true;
+}
+
+QStringList TPartitions::GetClusters(int level) const
+{
+    QStringList lines;
+    if (level < 0 || level >= LevelCount()) {
+        return lines;
+    }
+    const timat& partition = m_d->Partition;
+    const int rows = partition.Rows();
+    const int column = level + 1;
+    // Rows with equal cluster numbers at the level are grouped in order of their first row; a hash of the
+    // cluster number keeps this linear.
+    QHash<int, int> lineOfCluster;
+    for (int row = 0; row < rows; ++row) {
+        if (partition.GetCell(row + 1, 1) == -1) {
+            continue; // not clustered: a disabled subject
+        }
+        const int cluster = partition.GetCell(row + 1, column);
+        const auto found = lineOfCluster.constFind(cluster);
+        if (found == lineOfCluster.cend()) {
+            lineOfCluster.insert(cluster, int(lines.size()));
+            lines.append(QString::number(row));
+        } else {
+            lines[found.value()] += QLatin1Char(' ') + QString::number(row);
+        }
+    }
+    return lines;
+}
+
+int TPartitions::ClusterCount(int level) const
+{
+    return int(GetClusters(level).size());
+}
+
+int TPartitions::LevelOfClusterCount(int k) const
+{
+    const int levels = LevelCount();
+    for (int level = levels - 1; level >= 0; --level) {
+        if (ClusterCount(level) >= k) {
+            return levels - level - 1;
+        }
+    }
+    return -1;
+}
+
+void TPartitions::Assign(const TPartitions& source)
+{
+    SourceMatrix = source.SourceMatrix;
+    IsSimilarity = source.IsSimilarity;
+    Method = source.Method;
+    m_d = source.m_d; // shared until either side changes
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// TSubjects
+
+void TSubjects::Clear()
+{
+    m_variables.Clear();
+    m_data.Clear();
+    m_partitions.Clear();
+    InvalidateIndex();
+}
+
+void TSubjects::Assign(const TSubjects& source)
+{
+    Clear();
+    m_variables.Assign(source.m_variables);
+    m_data.Assign(source.m_data);
+    m_partitions.Assign(source.m_partitions);
+}
+
+TStringMatrix& TSubjects::EditData()
+{
+    InvalidateIndex();
+    return m_data;
+}
+
+bool TSubjects::AddVariable(const QString& name, TVariableKind kind)
+{
+    if (name.isEmpty() || m_variables.IndexOf(name) >= 0) {
+        return false;
+    }
+    InvalidateIndex();
+    return m_variables.Add(name, kind);
+}
+
+void TSubjects::AddDataRow(const QString& text)
+{
+    InvalidateIndex();
+    m_data.AddRowText(text);
+}
+
+TColumnMap TSubjects::AddDataHeader(const QString& text)
+{
+    InvalidateIndex();
+    if (m_variables.Count() == 0) {
+        m_variables.AddFromHeader(text);
+        return {};
+    }
+    m_variables.AddFromHeader(text);
+    TColumnMap columns;
+    for (const QString& token : SplitToList(text, TokenDelimiters)) {
+        columns.append(m_variables.IndexOf(token));
+    }
+    PadColumns();
+    return columns;
+}
+
+void TSubjects::AddDataRow(const QString& text, const TColumnMap& columns)
+{
+    if (columns.isEmpty()) {
+        AddDataRow(text);
+        return;
+    }
+    InvalidateIndex();
+    const QStringList tokens = SplitToList(text, TokenDelimiters);
+    const int width = std::max(m_variables.Count(), m_data.ColCount());
+    QStringList cells(width, NaText);
+    for (int column : columns) {
+        if (column >= 0 && column < width) {
+            cells[column] = QString(); // named by the section but missing in a short row
+        }
+    }
+    for (int k = 0; k < tokens.size(); ++k) {
+        if (k < columns.size()) {
+            const int column = columns[k];
+            if (column >= 0 && column < width) {
+                cells[column] = tokens[k];
+            }
+        } else {
+            cells.append(tokens[k]); // beyond the header: the check reports the mismatch
+        }
+    }
+    m_data.AddRow(cells);
+}
+
+void TSubjects::ReplaceData(const QStringList& names, const QStringList& lines)
+{
+    if (names.isEmpty()) {
+        return;
+    }
+    InvalidateIndex();
+    QStringList wanted;
+    wanted.reserve(names.size());
+    for (const QString& name : names) {
+        wanted.append(AsOneCell(name));
+    }
+    for (int index = m_variables.Count() - 1; index >= 0; --index) {
+        if (IndexOfText(wanted, m_variables.Name(index)) < 0) {
+            m_variables.Delete(index);
+        }
+    }
+    for (int k = 0; k < wanted.size(); ++k) {
+        if (!wanted[k].isEmpty() && m_variables.IndexOf(wanted[k]) < 0) {
+            m_variables.Insert(k, wanted[k], vkCategorical);
+        }
+    }
+    m_data.Clear();
+    for (const QString& line : lines) {
+        // A grid line holds one cell per TAB-separated part; a blank, comma or semicolon inside a cell must
+        // not split it, so every cell is made one token.
+        QStringList cells = line.split(QLatin1Char('\t'));
+        for (QString& cell : cells) {
+            cell = AsOneCell(cell);
+        }
+        m_data.AddRow(cells);
+    }
+}
+
+QStringList TSubjects::GetUserVariableNames() const
+{
+    QStringList names;
+    for (int i = 0; i < m_variables.Count(); ++i) {
+        if (!m_variables.Name(i).startsWith(QLatin1Char('_'))) {
+            names.append(m_variables.Name(i));
+        }
+    }
+    return names;
+}
+
+QStringList TSubjects::GetIDs() const
+{
+    const int key = m_variables.IndexOfKind(vkKey);
+    return key < 0 ? QStringList() : m_data.GetCol(key);
+}
+
+QStringList TSubjects::GetLabels() const
+{
+    const int label = m_variables.IndexOfKind(vkLabel);
+    return label >= 0 ? m_data.GetCol(label) : GetIDs();
+}
+
+void TSubjects::SetLabelVariable(const QString& name)
+{
+    const int current = m_variables.IndexOfKind(vkLabel);
+    if (current >= 0) {
+        m_variables.SetKind(current, vkCategorical);
+    }
+    const int index = m_variables.IndexOf(name);
+    if (index >= 0 && m_variables.Kind(index) != vkKey) {
+        m_variables.SetKind(index, vkLabel);
+    }
+}
+
+void TSubjects::SetEnabled(int row, bool enabled)
+{
+    if (row >= 0 && row < m_data.RowCount()) {
+        m_data.SetRowEnabled(row, enabled);
+    }
+}
+
+void TSubjects::EnableAll(bool enabled)
+{
+    m_data.SetAllRowsEnabled(enabled);
+}
+
+QStringList TSubjects::GetEnabledIDs() const
+{
+    QStringList ids;
+    const int key = m_variables.IndexOfKind(vkKey);
+    if (key < 0) {
+        return ids;
+    }
+    for (int row = 0; row < m_data.RowCount(); ++row) {
+        if (m_data.IsRowEnabled(row)) {
+            ids.append(m_data.GetCell(key, row));
+        }
+    }
+    return ids;
+}
+
+int TSubjects::EnabledCount() const
+{
+    return m_data.EnabledRowCount();
+}
+
+bool TSubjects::IsEnabled(int row) const
+{
+    return row >= 0 && row < m_data.RowCount() && m_data.IsRowEnabled(row);
+}
+
+void TSubjects::BuildIndex() const
+{
+    const int key = m_variables.IndexOfKind(vkKey);
+    m_index.clear();
+    m_index.reserve(m_data.RowCount());
+    if (key >= 0) {
+        // Walking upwards lets the first row of a repeated ID win.
+        for (int row = m_data.RowCount() - 1; row >= 0; --row) {
+            m_index.insert(m_data.GetCell(key, row), row);
+        }
+    }
+    m_indexKeyColumn = key;
+    m_indexRowCount = m_data.RowCount();
+    m_indexValid = true;
+}
+
+int TSubjects::IndexOfID(const QString& id) const
+{
+    const int key = m_variables.IndexOfKind(vkKey);
+    if (key < 0) {
+        return -1;
+    }
+    if (!m_indexValid || m_indexKeyColumn != key || m_indexRowCount != m_data.RowCount()) {
+        BuildIndex();
+    }
+    // The first row whose cell equals the ID or the ID in lower case, as a search down the column finds it.
+    const int exact = m_index.value(id, -1);
+    const QString lower = id.toLower();
+    const int lowered = lower == id ? -1 : m_index.value(lower, -1);
+    int row = exact < 0 ? lowered : (lowered < 0 ? exact : std::min(exact, lowered));
+    if (row >= 0) {
+        const QString cell = m_data.GetCell(key, row);
+        if (cell != id && cell != lower) {
+            // The table was edited behind the index: fall back to the plain search and rebuild next time.
+            m_indexValid = false;
+            row = m_data.FindInCol(id, key);
+        }
+    }
+    return row;
+}
+
+bool TSubjects::IsEnabledID(const QString& id) const
+{
+    const int row = IndexOfID(id);
+    return row >= 0 && IsEnabled(row);
+}
+
+bool TSubjects::CheckCounts(int minimum, int& total, int& enabled) const
+{
+    total = m_data.RowCount();
+    if (total < minimum) {
+        return false;
+    }
+    enabled = EnabledCount();
+    return enabled >= minimum;
+}
+
+void TSubjects::PadColumns()
+{
+    const int rows = m_data.RowCount();
+    while (m_data.ColCount() < m_variables.Count()) {
+        m_data.AddCol(QStringList(rows, NaText));
+    }
+}
+
+bool TSubjects::IsNumericVariable(const QString& name) const
+{
+    const int index = m_variables.IndexOf(name);
+    if (index < 0 || index >= m_data.ColCount() || m_data.RowCount() < 1) {
+        return false;
+    }
+    for (int row = 0; row < m_data.RowCount(); ++row) {
+        const QString cell = m_data.GetCell(index, row);
+        for (QChar c : cell) {
+            if (!IsNumericChar(c)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void TSubjects::AssignVariableKinds()
+{
+    const int count = m_variables.Count();
+    // A table without rows has no cells to disagree with its header: the header alone decides, so that a
+    // section with a header and no rows is reported as having no data rather than as having no key.
+    if (count == 0 || (count != m_data.ColCount() && m_data.RowCount() > 0)) {
+        return;
+    }
+    InvalidateIndex();
+    TVariables kinds;
+    if (count == 1) {
+        kinds.Add(m_variables.Name(0), vkKey);
+    } else {
+        for (int i = 0; i < count; ++i) {
+            const QString name = m_variables.Name(i);
+            TVariableKind kind = vkCategorical;
+            if (name.compare(QLatin1String("id"), Qt::CaseInsensitive) == 0) {
+                kind = vkKey;
+            } else if (IsNumericVariable(name)) {
+                kind = vkNumeric;
+            }
+            kinds.Add(name, kind);
+        }
+    }
+    // SetKind never changes a key, so the new kinds are assigned wholesale.
+    m_variables.Assign(kinds);
+    if (m_variables.IndexOfKind(vkKey) < 0) {
+        TVariables withKey;
+        for (int i = 0; i < count; ++i) {
+            withKey.Add(m_variables.Name(i), i == 0 ? vkKey : m_variables.Kind(i));
+        }
+        m_variables.Assign(withKey);
+    }
+}
+
+QStringList TSubjects::GetDistinctValues(const QString& name) const
+{
+    const int index = m_variables.IndexOf(name);
+    if (index < 0) {
+        return {};
+    }
+    TSortedStringList sorted;
+    sorted.AddStrings(m_data.GetCol(index));
+    QStringList values = sorted.Items();
+    const TVariableKind kind = m_variables.Kind(index);
+    if (kind == vkNumeric || ((kind == vkKey || kind == vkLabel) && IsNumericVariable(name))) {
+        SortNumerically(values);
+    }
+    return values;
+}
+
+void TSubjects::SortNumerically(QStringList& list)
+{
+    const int n = int(list.size());
+    std::vector<double> numbers(n);
+    for (int i = 0; i < n; ++i) {
+        numbers[i] = NumericOrderValue(list[i]);
+    }
+    // Without equal numbers the exchange order below is plain ascending order: sort fast.
+    std::vector<int> order(n);
+    for (int i = 0; i < n; ++i) {
+        order[i] = i;
+    }
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return numbers[a] < numbers[b]; });
+    bool ties = false;
+    for (int i = 1; i < n && !ties; ++i) {
+        ties = numbers[order[i]] == numbers[order[i - 1]];
+    }
+    if (!ties) {
+        QStringList sorted;
+        sorted.reserve(n);
+        for (int i : order) {
+            sorted.append(list[i]);
+        }
+        list = sorted;
+        return;
+    }
+    // Equal numbers: their relative order is the one the exchange sort leaves, so run it as specified.
+    for (int p = 0; p < n - 1; ++p) {
+        for (int i = p + 1; i < n; ++i) {
+            if (numbers[i] < numbers[p]) {
+                std::swap(numbers[i], numbers[p]);
+                list.swapItemsAt(i, p);
+            }
+        }
+    }
+}
+
+QStringList TSubjects::GetAttributeRow(const QString& id) const
+{
+    const int row = IndexOfID(id);
+    return row < 0 ? QStringList() : m_data.GetRow(row);
+}
+
+void TSubjects::ApplyEnabledList(const QList<TEnabledID>& list)
+{
+    const int key = m_variables.IndexOfKind(vkKey);
+    if (key < 0) {
+        return;
+    }
+    InvalidateIndex();
+    // Lower-cased ID -> flag of the first entry with that ID.
+    QHash<QString, bool> flags;
+    flags.reserve(list.size());
+    for (const TEnabledID& entry : list) {
+        const QString id = entry.ID.toLower();
+        if (!flags.contains(id)) {
+            flags.insert(id, entry.Enabled);
+        }
+    }
+    // Rebuild the table from the rows that stay: deleting rows one by one would be quadratic.
+    TStringMatrix kept;
+    for (int col = 0; col < m_data.ColCount(); ++col) {
+        kept.AddNamedCol(m_data.ColName(col));
+    }
+    for (int row = 0; row < m_data.RowCount(); ++row) {
+        const auto found = flags.constFind(m_data.GetCell(key, row).toLower());
+        if (found == flags.cend()) {
+            continue;
+        }
+        kept.AddRow(m_data.GetRow(row));
+        kept.SetRowEnabled(kept.RowCount() - 1, found.value());
+    }
+    m_data.Assign(kept);
+}
+
+QStringList TSubjects::IndexesToIDs(const QStringList& lines) const
+{
+    QStringList result;
+    const QStringList ids = GetIDs();
+    if (lines.isEmpty() || ids.isEmpty()) {
+        return result;
+    }
+    for (const QString& line : lines) {
+        QStringList parts;
+        for (const QString& token : SplitToList(line, TokenDelimiters)) {
+            bool ok = false;
+            const int row = token.toInt(&ok);
+            if (ok && row >= 0 && row < ids.size()) {
+                parts.append(ids[row]);
+            }
+        }
+        const QString joined = parts.join(QLatin1Char(' '));
+        if (!joined.isEmpty()) {
+            result.append(joined);
+        }
+    }
+    return result;
+}
+
+QStringList TSubjects::GroupByValue(const QString& name) const
+{
+    QStringList result;
+    const int index = m_variables.IndexOf(name);
+    if (index < 0) {
+        return result;
+    }
+    const QStringList values = GetDistinctValues(name);
+    QHash<QString, int> lineOfValue;
+    lineOfValue.reserve(values.size());
+    for (int i = 0; i < values.size(); ++i) {
+        lineOfValue.insert(values[i].toCaseFolded(), i);
+        result.append(QString());
+    }
+    for (int row = 0; row < m_data.RowCount(); ++row) {
+        if (!m_data.IsRowEnabled(row)) {
+            continue;
+        }
+        const auto found = lineOfValue.constFind(m_data.GetCell(index, row).toCaseFolded());
+        if (found == lineOfValue.cend()) {
+            continue;
+        }
+        QString& line = result[found.value()];
+        if (!line.isEmpty()) {
+            line += QLatin1Char(' ');
+        }
+        line += QString::number(row);
+    }
+    return result;
+}
+
+int TSubjects::PrepareSystemColumn(const QString& name, TVariableKind kind)
+{
+    if (!AddVariable(name, kind)) {
+        return -1;
+    }
+    const int column = m_variables.IndexOf(name);
+    const int rows = m_data.RowCount();
+    // The new variable's column stands at its own index; an unpadded table is padded first.
+    while (m_data.ColCount() <= column) {
+        m_data.AddCol(QStringList(rows, QString()));
+    }
+    return column;
+}
+
+void TSubjects::FillClusterColumn(int column, const QStringList& idLines)
+{
+    const int key = m_variables.IndexOfKind(vkKey);
+    // Lower-cased ID -> first row with it.
+    QHash<QString, int> rowOfID;
+    if (key >= 0) {
+        for (int row = m_data.RowCount() - 1; row >= 0; --row) {
+            rowOfID.insert(m_data.GetCell(key, row).toLower(), row);
+        }
+    }
+    for (int k = 0; k < idLines.size(); ++k) {
+        const QString number = QString::number(k + 1);
+        for (const QString& id : SplitToList(idLines[k], TokenDelimiters)) {
+            const auto found = rowOfID.constFind(id.toLower());
+            if (found != rowOfID.cend()) {
+                m_data.SetCell(column, found.value(), number);
+            }
+        }
+    }
+    if (m_data.EnabledRowCount() < m_data.RowCount()) {
+        for (int row = 0; row < m_data.RowCount(); ++row) {
+            if (!m_data.IsRowEnabled(row)) {
+                m_data.SetCell(column, row, NaText);
+            }
+        }
+    }
+}
+
+void TSubjects::AddLevelPartitions(int n)
+{
+    const int levels = m_partitions.LevelCount();
+    if (levels <= 0) {
+        return;
+    }
+    for (int level = levels - 1; level >= std::max(0, levels - n); --level) {
+        const QStringList idLines = IndexesToIDs(m_partitions.GetClusters(level));
+        const QString name = LevelPartitionPrefix + QString::number(levels - level);
+        const int column = PrepareSystemColumn(name, vkCategorical);
+        if (column >= 0) {
+            FillClusterColumn(column, idLines);
+        }
+    }
+}
+
+void TSubjects::AddAttributePartition(const QString& name)
+{
+    const QStringList idLines = IndexesToIDs(GroupByValue(name));
+    const int column = PrepareSystemColumn(AttributePartitionPrefix + name, vkCategorical);
+    if (column >= 0) {
+        FillClusterColumn(column, idLines);
+    }
+}
+
+void TSubjects::SetCompetence(const tdvec& competence, const QStringList& ids)
+{
+    if (!competence.IsAllocated() || competence.Count() == 0) {
+        return;
+    }
+    PrepareSystemColumn(CompetenceName, vkNumeric);
+    const int column = m_variables.IndexOf(CompetenceName);
+    if (column < 0 || column >= m_data.ColCount()) {
+        return;
+    }
+    m_data.FillCol(column, NaText);
+    if (ids.size() != competence.Count()) {
+        return;
+    }
+    // Values belong to respondents by ID, never by position: blocks need not follow the table's row order.
+    const int key = m_variables.IndexOfKind(vkKey);
+    if (key < 0) {
+        return;
+    }
+    QHash<QString, double> valueOfID;
+    valueOfID.reserve(ids.size());
+    for (int i = 0; i < ids.size(); ++i) {
+        const QString id = ids[i].toLower();
+        if (!valueOfID.contains(id)) {
+            valueOfID.insert(id, competence.GetItem(i + 1));
+        }
+    }
+    for (int row = 0; row < m_data.RowCount(); ++row) {
+        const auto found = valueOfID.constFind(m_data.GetCell(key, row).toLower());
+        if (found != valueOfID.cend()) {
+            m_data.SetCell(column, row, FormatCell(found.value()).trimmed());
+        }
+    }
+}
+
+void TSubjects::DeleteVariable(int index)
+{
+    if (index < 0 || index >= m_variables.Count()) {
+        return;
+    }
+    InvalidateIndex();
+    m_variables.Delete(index);
+    m_data.DeleteCol(index);
+}
+
+void TSubjects::DeleteSystemVariables()
+{
+    for (int index = m_variables.Count() - 1; index >= 0; --index) {
+        if (m_variables.Name(index).startsWith(QLatin1Char('_'))) {
+            DeleteVariable(index);
+        }
+    }
+}
+
+void TSubjects::DeletePartitionVariables(bool attribute)
+{
+    for (int index = m_variables.Count() - 1; index >= 0; --index) {
+        const QString name = m_variables.Name(index).toLower();
+        const bool isAttribute = name.startsWith(AttributePartitionPrefix);
+        const bool isLevel = name.startsWith(LevelPartitionPrefix) && name.size() >= 11 && name[10] != u'_';
+        if (attribute ? isAttribute : isLevel) {
+            DeleteVariable(index);
+        }
+    }
+}
+
+void TSubjects::DeleteAttributePartition(const QString& name)
+{
+    DeleteVariable(m_variables.IndexOf(AttributePartitionPrefix + name));
+}
+
+bool TSubjects::RunClustering()
+{
+    if (!m_partitions.Calculate(*this)) {
+        return false;
+    }
+    timat& partition = m_partitions.Partition();
+    const int rows = std::min(partition.Rows(), m_data.RowCount());
+    for (int row = 0; row < rows; ++row) {
+        if (!m_data.IsRowEnabled(row)) {
+            for (int level = 1; level <= partition.Cols(); ++level) {
+                partition.SetCell(row + 1, level, -1);
+            }
+        }
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Free functions
+
+QStringList GetVariableValues(const TSubjects& subjects, const QString& name)
+{
+    const int index = subjects.Variables().IndexOf(name);
+    return index < 0 ? QStringList() : subjects.Data().GetCol(index);
+}
+
+QStringList GetDisplayLabels(const TSubjects& subjects)
+{
+    QStringList labels;
+    if (subjects.Variables().IndexOfKind(vkLabel) >= 0) {
+        labels = subjects.GetLabels();
+    } else {
+        labels = GetVariableValues(subjects, QStringLiteral("Name"));
+    }
+    if (labels.isEmpty()) {
+        labels = subjects.GetIDs();
+    }
+    return labels;
+}
+
+int GetValueOrdinal(const TSubjects& subjects, const QString& name, const QString& value)
+{
+    TSortedStringList sorted;
+    sorted.AddStrings(GetVariableValues(subjects, name));
+    const int index = sorted.IndexOf(value);
+    return index < 0 ? -1 : index + 1;
+}
+
+void CopySMatrix(const tsmat& source, tsmat& destination)
+{
+    destination.FreeData();
+    destination.SetSize(source.Rows(), source.Cols());
+    for (int r = 1; r <= source.Rows(); ++r) {
+        for (int c = 1; c <= source.Cols(); ++c) {
+            destination.SetCell(r, c, source.GetCell(r, c));
+        }
+    }
+}
+
+void CopyIMatrix(const timat& source, timat& destination)
+{
+    destination.FreeData();
+    destination.SetSize(source.RowCapacity(), source.ColCapacity());
+    for (int r = 1; r <= source.RowCapacity(); ++r) {
+        for (int c = 1; c <= source.ColCapacity(); ++c) {
+            destination.SetCell(r, c, source.GetCell(r, c));
+        }
+    }
+}
+
+void ExtractEnabledMatrix(const tsmat& source, const TSubjects& subjects, tsmat& destination)
+{
+    destination.FreeData();
+    destination.SetSize(0, 0);
+    const int enabled = subjects.EnabledCount();
+    const int order = source.Rows();
+    if (enabled == 0 || order != source.Cols() || order != subjects.Data().RowCount()) {
+        return;
+    }
+    if (enabled == order) {
+        CopySMatrix(source, destination);
+        return;
+    }
+    destination.SetSize(enabled, enabled);
+    int r = 0;
+    for (int i = 1; i <= order; ++i) {
+        if (!subjects.IsEnabled(i - 1)) {
+            continue;
+        }
+        ++r;
+        destination.SetCell(r, r, 0.0f);
+        int c = r;
+        for (int j = i + 1; j <= order; ++j) {
+            if (!subjects.IsEnabled(j - 1)) {
+                continue;
+            }
+            ++c;
+            const float value = source.GetCell(i, j);
+            destination.SetCell(r, c, value);
+            destination.SetCell(c, r, value);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Result messages
+
+QString& PilesortsErrorDetail()
+{
+    static QString detail;
+    return detail;
+}
+
+QString GetPilesortsErrorText(int code, const QString& detail)
+{
+    QString message;
+    switch (code) {
+    case 0:
+        message = QStringLiteral("No errors");
+        break;
+    case -1:
+        message = QStringLiteral("File not found");
+        break;
+    case -2:
+        message = QStringLiteral("Empy file");
+        break;
+    case -3:
+        message = QStringLiteral("Invalid data language (DL) format");
+        break;
+    case -4:
+        message = QStringLiteral("Title not found");
+        break;
+    case -5:
+        message = QStringLiteral("Item variables description missed");
+        break;
+    case -6:
+        message = QStringLiteral("Item variables section: ID key variable not found");
+        break;
+    case -7:
+        message = QStringLiteral("Item data not found");
+        break;
+    case -8:
+        message = QStringLiteral("Item data not consistent (number of attributes vary for different items)");
+        break;
+    case -9:
+        message = QStringLiteral("Item data section:  Duplicate ID \"%s\"");
+        break;
+    case -10:
+        message = QStringLiteral("Respondent variables description missed");
+        break;
+    case -11:
+        message = QStringLiteral("Respondent variables section: ID key variable not found");
+        break;
+    case -12:
+        message = QStringLiteral("Respondent data not found");
+        break;
+    case -13:
+        message = QStringLiteral(
+            "Respondent data not consistent (number of attributes vary for different respondents)");
+        break;
+    case -14:
+        message = QStringLiteral("Respondent data section:  Duplicate ID \"%s\"");
+        break;
+    case -15:
+        message = QStringLiteral("Respondents/Pilesorts data not found");
+        break;
+    case -16:
+        message = QStringLiteral("One or more respondents ID is empty");
+        break;
+    case -17:
+        message = QStringLiteral("Respondent ID not found in respondents list: \"%s\"");
+        break;
+    case -18:
+        message = QStringLiteral("Pilesorts section:  piles missed. %s");
+        break;
+    case -19:
+        message = QStringLiteral("Pile item ID not found in items list. %s");
+        break;
+    case -20:
+        message = QStringLiteral("Pilesorts section:  ID and data missed for respondent \"%s\"");
+        break;
+    case -21:
+        message = QStringLiteral("Pilesorts section: empty pile. %s");
+        break;
+    case -22:
+        message = QStringLiteral("Not enough enabled Items to continue processing");
+        break;
+    case -23:
+        message = QStringLiteral("Not enough enabled Respondents to continue processing");
+        break;
+    case -24:
+        message = QStringLiteral("Pilesorts section: Not enough enabled Respondents to continue processing");
+        break;
+    default:
+        return QStringLiteral("Pilesorts: unknown error");
+    }
+    // The detail comes from the data file: it fills the gap as plain text, never as a format.
+    const int gap = message.indexOf(QLatin1String("%s"));
+    if (gap >= 0) {
+        message.replace(gap, 2, detail);
+    }
+    return message;
+}
+
+QString GetPilesortsErrorText(int code)
+{
+    return GetPilesortsErrorText(code, PilesortsErrorDetail());
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// TDLObject
+
+TDLObject::TDLObject() = default;
+
+TDLObject::~TDLObject() = default;
+
+int TDLObject::BuildItemMatrix()
+{
+    return 0;
+}
+
+int TDLObject::BuildRespondentMatrix()
+{
+    return 0;
+}
+
+bool TDLObject::ScanSections(const QString& /*fileName*/)
+{
+    return false;
+}
+
+int TDLObject::LoadFromFile(const QString& /*fileName*/)
+{
+    return 0;
+}
+
+int TDLObject::AddFromFile(const QString& /*fileName*/, TDLSections /*sections*/)
+{
+    return 0;
+}
+
+int TDLObject::CheckData()
+{
+    LogLine(QStringLiteral("Checking integrity of data"));
+    if (Title.isEmpty()) {
+        Title = QStringLiteral("No title");
+    }
+    Items.PadColumns();
+    const int itemResult = CheckItems();
+    if (itemResult != 0) {
+        return itemResult;
+    }
+    Respondents.PadColumns();
+    return CheckRespondents();
+}
+
+int TDLObject::Process()
+{
+    return 0;
+}
+
+bool TDLObject::SaveMatrices(const QString& /*folder*/)
+{
+    return true;
+}
+
+void TDLObject::Clear()
+{
+    Title = QStringLiteral("No title");
+    Items.Clear();
+    Respondents.Clear();
+}
+
+int TDLObject::CheckSubjects(TSubjects& subjects, const int codes[5])
+{
+    PilesortsErrorDetail().clear();
+    const int variables = subjects.VariableCount();
+    const int columns = subjects.Data().ColCount();
+    if (variables == 0) {
+        return codes[0];
+    }
+    if (subjects.Variables().IndexOfKind(vkKey) < 0) {
+        return codes[1];
+    }
+    if (subjects.Data().RowCount() == 0) {
+        return codes[2];
+    }
+    if (variables < columns) {
+        return codes[0];
+    }
+    if (variables > columns) {
+        return codes[3];
+    }
+    TSortedStringList seen;
+    for (const QString& id : subjects.GetIDs()) {
+        if (!seen.Add(id)) {
+            PilesortsErrorDetail() = id;
+            return codes[4];
+        }
+    }
+    return 0;
+}
+
+int TDLObject::CheckItems()
+{
+    static const int codes[5] = {-5, -6, -7, -8, -9};
+    return CheckSubjects(Items, codes);
+}
+
+int TDLObject::CheckRespondents()
+{
+    static const int codes[5] = {-10, -11, -12, -13, -14};
+    return CheckSubjects(Respondents, codes);
+}
+
+void TDLObject::WriteTitleSection(QStringList& lines) const
+{
+    lines.append(QStringLiteral("*title"));
+    lines.append(Title);
+    lines.append(QString());
+}
+
+void TDLObject::WriteDataSection(const TSubjects& subjects, QStringList& lines) const
+{
+    if (&subjects == &Items) {
+        lines.append(QStringLiteral("*item data"));
+    } else if (&subjects == &Respondents) {
+        lines.append(QStringLiteral("*respondent data"));
+    }
+    QStringList names = subjects.GetVariableNames();
+    for (QString& name : names) {
+        name = QuoteCell(name);
+    }
+    lines.append(names.join(QLatin1Char('\t')));
+    const TStringMatrix& data = subjects.Data();
+    for (int row = 0; row < data.RowCount(); ++row) {
+        QStringList cells = data.GetRow(row);
+        for (QString& cell : cells) {
+            cell = QuoteCell(cell);
+        }
+        lines.append(cells.join(QLatin1Char('\t')));
+    }
+    lines.append(QString());
+    lines.append(QString());
+}
+
+void TDLObject::WriteDataSections(QStringList& lines) const
+{
+    lines.clear();
+    WriteTitleSection(lines);
+    if (Sections.testFlag(dsItemData)) {
+        WriteDataSection(Items, lines);
+    }
+    WriteDataSection(Respondents, lines);
+}
+
+bool TDLObject::WriteMatrixSection(const tsmat& matrix, int kind, const QString& fileName,
+                                   QStringList& lines) const
+{
+    if (!matrix.IsAllocated() || matrix.Rows() <= 0 || matrix.Cols() <= 0) {
+        return false;
+    }
+    LogLine(QStringLiteral("Saving ") + matrix.Title() + QStringLiteral(" to ") + fileName);
+    lines.append(QStringLiteral("*matrix title"));
+    lines.append(matrix.Title());
+    lines.append(QStringLiteral("*matrix type"));
+    switch (kind) {
+    case mkItemByItem:
+        lines.append(QStringLiteral("item by item"));
+        break;
+    case mkRespByItem:
+        lines.append(QStringLiteral("resp by item"));
+        break;
+    case mkRespByResp:
+        lines.append(QStringLiteral("resp by resp"));
+        break;
+    default:
+        break;
+    }
+    lines.append(QStringLiteral("*matrix"));
+    for (int r = 1; r <= matrix.Rows(); ++r) {
+        QStringList cells;
+        cells.reserve(matrix.Cols());
+        for (int c = 1; c <= matrix.Cols(); ++c) {
+            cells.append(FormatCell(matrix.GetCell(r, c)));
+        }
+        lines.append(cells.join(QLatin1Char('\t')));
+    }
+    lines.append(QString());
+    return true;
+}
