@@ -91,11 +91,11 @@ inline TGeneratedStudy GenerateStudy(const TStudyShape& shape)
         const int style = uniform(0, 2);
         const int pileCount = style == 0 ? uniform(2, 5) : style == 1 ? uniform(12, 20) : uniform(6, 11);
         // Category c goes to pile categoryPile[c]; a splitter spreads one category over several piles.
-        std::vector<int> categoryPile(std::size_t(categories));
+        std::vector<int> categoryPile(static_cast<std::size_t>(categories));
         for (int c = 0; c < categories; ++c) {
             categoryPile[std::size_t(c)] = c < pileCount ? c : uniform(0, pileCount - 1);
         }
-        std::vector<std::vector<int>> piles(std::size_t(pileCount));
+        std::vector<std::vector<int>> piles(static_cast<std::size_t>(pileCount));
         for (int item = 0; item < shape.Items; ++item) {
             int pile = categoryPile[std::size_t(study.ItemCategory[std::size_t(item)])];
             if (pileCount > categories && chance(0.5)) {

@@ -345,7 +345,7 @@ void TPileCodes::BuildNormalized()
 
     // Rows placed more than once: count shared piles with every other placed row.
     if (anyMulti) {
-        std::vector<int> occurrences(std::size_t(m_pileCount), 0);
+        std::vector<int> occurrences(static_cast<std::size_t>(m_pileCount), 0);
         std::vector<int> piles;
         std::vector<int> partnerPiles;
         for (int a = 0; a < n; ++a) {
@@ -463,26 +463,12 @@ std::int64_t CountEqualPairs(const TPileCodes& first, const TPileCodes& second)
     return pairs - differing;
 }
 
-void CountEqualPairsAll(const std::vector<const TPileCodes*>& sorts,
-                        const std::function<void(int q, int r, std::int64_t equal)>& report)
+int EqualPairsTile(const std::vector<const TPileCodes*>& sorts)
 {
-    const int n = int(sorts.size());
-    if (n < 2) {
-        return;
+    if (sorts.empty()) {
+        return 1;
     }
-    // A tile's planes (at most a few KB each at the usual sizes) should fit the level-2 cache together with
-    // the partner tile.
+    // About 256 KB of planes per tile, so a tile and its partner fit the level-2 cache together.
     const std::size_t bytesPerSort = std::max<std::size_t>(1, sorts[0]->Together().size() * 8);
-    const int tile = int(std::clamp<std::size_t>((512 * 1024) / bytesPerSort, 8, 256));
-    for (int q0 = 0; q0 < n; q0 += tile) {
-        const int q1 = std::min(n, q0 + tile);
-        for (int r0 = q0; r0 < n; r0 += tile) {
-            const int r1 = std::min(n, r0 + tile);
-            for (int q = q0; q < q1; ++q) {
-                for (int r = std::max(r0, q + 1); r < r1; ++r) {
-                    report(q, r, CountEqualPairs(*sorts[std::size_t(q)], *sorts[std::size_t(r)]));
-                }
-            }
-        }
-    }
+    return int(std::clamp<std::size_t>((256 * 1024) / bytesPerSort, 8, 256));
 }

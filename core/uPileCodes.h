@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <utility>
 #include <vector>
 
@@ -97,7 +96,28 @@ TPopcountPath ActivePopcountPath();
 /// Both must be coded over the same number of items.
 std::int64_t CountEqualPairs(const TPileCodes& first, const TPileCodes& second);
 
-/// Calls Report(q, r, equal pairs) for every pair q < r of the given sorts (coded over the same items). Walks
-/// the pairs in tiles so that both tiles' planes stay in the cache.
-void CountEqualPairsAll(const std::vector<const TPileCodes*>& sorts,
-                        const std::function<void(int q, int r, std::int64_t equal)>& report);
+/// Side of the square tiles CountEqualPairsAll walks: a tile's planes and its partner's stay in the cache.
+int EqualPairsTile(const std::vector<const TPileCodes*>& sorts);
+
+/// Calls report(q, r, equal pairs) for every pair q < r of the given sorts (coded over the same items),
+/// tile by tile.
+template <typename TReport>
+void CountEqualPairsAll(const std::vector<const TPileCodes*>& sorts, TReport&& report)
+{
+    const int n = int(sorts.size());
+    if (n < 2) {
+        return;
+    }
+    const int tile = EqualPairsTile(sorts);
+    for (int q0 = 0; q0 < n; q0 += tile) {
+        const int q1 = q0 + tile < n ? q0 + tile : n;
+        for (int r0 = q0; r0 < n; r0 += tile) {
+            const int r1 = r0 + tile < n ? r0 + tile : n;
+            for (int q = q0; q < q1; ++q) {
+                for (int r = r0 > q + 1 ? r0 : q + 1; r < r1; ++r) {
+                    report(q, r, CountEqualPairs(*sorts[std::size_t(q)], *sorts[std::size_t(r)]));
+                }
+            }
+        }
+    }
+}
