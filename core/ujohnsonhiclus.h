@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: MIT
+// Johnson's agglomerative hierarchical clustering: single, complete and average link, levels and partitions.
+#pragma once
+
+#include "core/utmat.h"
+#include "core/utvec.h"
+
+#include <vector>
+
+/// Linkage codes of `JohnsonClustering`.
+enum TJohnsonMethod : int
+{
+    JohnsonSingleLink = 1,
+    JohnsonCompleteLink = 2,
+    JohnsonAverageLink = 3,
+};
+
+/// \brief The merge history of one clustering: the distinct merge values and the partition after each.
+struct TJohnsonResult
+{
+    /// levels[k - 1] is the merge value of level k, in the order the levels arise.
+    std::vector<float> levels;
+    /// partitions[k - 1][s - 1] is the cluster number of subject s after all merges of level k; a cluster is
+    /// numbered by its largest subject number.
+    std::vector<std::vector<int>> partitions;
+};
+
+/// Johnson's hierarchical clustering (S. C. Johnson, Psychometrika 32, 1967) of the n subjects of the square
+/// matrix whose cell (row, col), row > col, is lowerCell(row, col) (1-based); nothing above the diagonal is
+/// read. Similarities true merges the largest value first, false the smallest. At each of the n - 1 merges
+/// the best cell over the active clusters is taken in scan order (rows ascending, then columns ascending; the
+/// first strictly better value wins ties), the larger cluster number P absorbs the smaller Q, and the values
+/// between P and every other active cluster k become the method's combination (single: the closer value,
+/// complete: the farther, average: (nP v(P,k) + nQ v(Q,k)) / (nP + nQ) rounded to Single). Merges with equal
+/// values (exact Single comparison) form one level. Missing cells (1e37 or more, or not a number) and, for
+/// similarities, values at or below -1e37 never merge: when no pair qualifies the result is false.
+///
+/// Cost: O(n^2) memory; each row caches its best cell (first in scan order), so a merge costs O(n) plus a
+/// rescan of the rows whose cached cell went away, O(n^2) in total on typical data and O(n^3) at worst.
+bool JohnsonClusteringLower(int n, const float* cells, std::size_t stride, bool similarities, int method,
+                            TJohnsonResult& result);
+
+/// Johnson's clustering of the order-n `tsmat` Prox (lower triangle read, never written) into Partition
+/// (column k: the cluster numbers after level k, column count := the number of levels; sized n x n when not
+/// allocated; its row count is left to the caller) and Levels (element k: the merge value of level k; sized
+/// to n when not allocated; Count left to the caller). Method: 1 single, 2 complete, 3 average link.
+/// False for another method, when the outputs cannot be allocated, or when at some merge no pair qualifies
+/// (missing values); the outputs are then not changed by the merging.
+bool JohnsonClustering(const tsmat& Prox, timat& Partition, bool Similarities, tsngvec& Levels, int Method);

@@ -1,0 +1,320 @@
+// SPDX-License-Identifier: MIT
+// Tests of Johnson's hierarchical clustering against scipy linkage + cophenet, hand-worked ties and a naive
+// scan.
+#include "core/ujohnsonhiclus.h"
+
+#include "core/NumericReference.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace {
+
+using TCells = std::vector<std::vector<float>>; // 0-based full matrix
+
+tsmat MatrixOf(const TCells& cells)
+{
+    const int n = static_cast<int>(cells.size());
+    tsmat m;
+    m.SetSize(n, n);
+    for (int i = 1; i <= n; ++i) {
+        for (int j = 1; j <= n; ++j) {
+            m.SetCell(i, j, cells[i - 1][j - 1]);
+        }
+    }
+    return m;
+}
+
+struct TClustering
+{
+    bool ok = false;
+    std::vector<float> levels;
+    std::vector<std::vector<int>> columns; // columns[k][s], 0-based
+};
+
+TClustering Cluster(const tsmat& prox, bool similarities, int method)
+{
+    TClustering result;
+    timat partition;
+    tsngvec levels;
+    result.ok = JohnsonClustering(prox, partition, similarities, levels, method);
+    if (!result.ok) {
+        return result;
+    }
+    const int n = prox.Order();
+    for (int k = 1; k <= partition.Cols(); ++k) {
+        result.levels.push_back(static_cast<float>(levels.GetItem(k)));
+        std::vector<int> column;
+        for (int s = 1; s <= n; ++s) {
+            column.push_back(partition.GetCell(s, k));
+        }
+        result.columns.push_back(column);
+    }
+    return result;
+}
+
+/// The merge value of the first level at which two subjects share a cluster (by definition).
+double UltrametricOf(const TClustering& c, int r, int s)
+{
+    for (std::size_t k = 0; k < c.columns.size(); ++k) {
+        if (c.columns[k][r] == c.columns[k][s]) {
+            return c.levels[k];
+        }
+    }
+    return std::nan("");
+}
+
+/// The method read literally: a full scan of the active clusters per merge, lower triangle as (max, min).
+TClustering NaiveJohnson(const TCells& input, bool similarities, int method)
+{
+    const int n = static_cast<int>(input.size());
+    TCells prox = input;
+    auto cell = [&](int a, int b) -> float& { return prox[std::max(a, b)][std::min(a, b)]; };
+    std::vector<int> clusterOf(n), size(n, 1);
+    std::vector<bool> merged(n, false);
+    for (int s = 0; s < n; ++s) {
+        clusterOf[s] = s;
+    }
+    TClustering result;
+    result.ok = true;
+    float last = 1e37f;
+    for (int step = 1; step < n; ++step) {
+        std::vector<int> active;
+        for (int s = 0; s < n; ++s) {
+            if (!merged[s]) {
+                active.push_back(s);
+            }
+        }
+        int p = -1;
+        int q = -1;
+        float best = similarities ? -1e37f : 1e37f;
+        for (std::size_t i = 1; i < active.size(); ++i) {
+            for (std::size_t j = 0; j < i; ++j) {
+                const float v = cell(active[i], active[j]);
+                if (similarities ? v > best : v < best) {
+                    best = v;
+                    p = active[i];
+                    q = active[j];
+                }
+            }
+        }
+        merged[q] = true;
+        if (best != last) {
+            if (!result.levels.empty()) {
+                std::vector<int> column(clusterOf.begin(), clusterOf.end());
+                result.columns.push_back(column);
+            }
+            result.levels.push_back(best);
+            last = best;
+        }
+        for (int& c : clusterOf) {
+            if (c == q) {
+                c = p;
+            }
+        }
+        for (const int k : active) {
+            if (k == p || k == q) {
+                continue;
+            }
+            const float a = cell(p, k);
+            const float b = cell(q, k);
+            float v;
+            if (method == 3) {
+                v = static_cast<float>((size[p] * static_cast<double>(a) + size[q] * static_cast<double>(b)) /
+                                       (size[p] + size[q]));
+            } else {
+                const bool takeLarger = (method == 1) == similarities;
+                v = takeLarger ? std::max(a, b) : std::min(a, b);
+            }
+            cell(p, k) = v;
+        }
+        size[p] += size[q];
+    }
+    result.columns.push_back(clusterOf);
+    for (std::vector<int>& column : result.columns) {
+        for (int& c : column) {
+            c += 1; // subject numbers are 1-based
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+TEST(JohnsonClustering, UltrametricsMatchScipyLinkage)
+{
+    const TRefFile ref(QStringLiteral("core/ujohnsonhiclus/reference.txt"));
+    const char* methods[] = {"single", "complete", "average"};
+    for (const char* name : {"n6s", "n10s", "n25s", "n60s", "n9d", "n40d"}) {
+        const QString base = QString::fromLatin1(name);
+        const TRefBlock& matrix = ref.Block(base + ".matrix");
+        const bool similarities = ref.Block(base + ".similarities").at(0) == 1;
+        const int n = matrix.rows;
+        tsmat prox;
+        prox.SetSize(n, n);
+        for (int i = 1; i <= n; ++i) {
+            for (int j = 1; j <= n; ++j) {
+                prox.SetCell(i, j, static_cast<float>(matrix(i - 1, j - 1)));
+            }
+        }
+        for (int method = 1; method <= 3; ++method) {
+            SCOPED_TRACE(std::string(name) + " " + methods[method - 1]);
+            const QString key = base + "." + methods[method - 1];
+            const TClustering c = Cluster(prox, similarities, method);
+            ASSERT_TRUE(c.ok);
+            const TRefBlock& levels = ref.Block(key + ".levels");
+            ASSERT_EQ(static_cast<int>(c.levels.size()), levels.rows);
+            for (int k = 0; k < levels.rows; ++k) {
+                EXPECT_NEAR(c.levels[k], levels.at(k), 1e-6) << "level " << k + 1;
+            }
+            const TRefBlock& ultrametric = ref.Block(key + ".ultrametric");
+            for (int r = 1; r < n; ++r) {
+                for (int s = 0; s < r; ++s) {
+                    EXPECT_NEAR(UltrametricOf(c, r, s), ultrametric(r, s), 1e-6) << r + 1 << "," << s + 1;
+                }
+            }
+            // every cluster is numbered by its largest member
+            for (const std::vector<int>& column : c.columns) {
+                for (int s = 0; s < n; ++s) {
+                    const int number = column[s];
+                    EXPECT_GE(number, s + 1);
+                    EXPECT_EQ(column[number - 1], number);
+                }
+            }
+        }
+    }
+}
+
+TEST(JohnsonClustering, HandWorkedCases)
+{
+    struct Case
+    {
+        const char* name;
+        TCells prox;
+        bool similarities;
+        int method;
+        std::vector<float> levels;
+        std::vector<std::vector<int>> columns; // the first columns to check
+    };
+    const float two3 = 2.0f / 3;
+    const float one3 = 1.0f / 3;
+    // four items a-d sorted by three respondents: {a,b}{c,d}, {a,b,c}{d}, {a}{b}{c,d}
+    const TCells fourItems = {{1, two3, one3, 0}, {two3, 1, one3, 0}, {one3, one3, 1, two3}, {0, 0, two3, 1}};
+    const std::vector<Case> cases = {
+        {"single link", {{0, 1, 3}, {1, 0, 2}, {3, 2, 0}}, false, 1, {1, 2}, {{2, 2, 3}, {3, 3, 3}}},
+        {"complete link", {{0, 1, 3}, {1, 0, 2}, {3, 2, 0}}, false, 2, {1, 3}, {{2, 2, 3}, {3, 3, 3}}},
+        {"average link", {{0, 1, 4}, {1, 0, 2}, {4, 2, 0}}, false, 3, {1, 3}, {{2, 2, 3}}},
+        {"equal merges form one level", {{0, 1, 1}, {1, 0, 1}, {1, 1, 0}}, false, 1, {1}, {{3, 3, 3}}},
+        {"similarities",
+         {{1, 0.9f, 0.1f}, {0.9f, 1, 0.5f}, {0.1f, 0.5f, 1}},
+         true,
+         1,
+         {0.9f, 0.5f},
+         {{2, 2, 3}}},
+        {"a complete-link tie goes to the first pair in scan order",
+         {{0, 1, 5}, {1, 0, 1}, {5, 1, 0}},
+         false,
+         2,
+         {1, 5},
+         {{2, 2, 3}}},
+        {"four items, single link", fourItems, true, 1, {two3, one3}, {{2, 2, 4, 4}}},
+        {"four items, complete link", fourItems, true, 2, {two3, 0}, {{2, 2, 4, 4}}},
+        {"four items, average link", fourItems, true, 3, {two3, static_cast<float>(1.0 / 6)}, {{2, 2, 4, 4}}},
+        {"one subject", {{1}}, true, 3, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TClustering result = Cluster(MatrixOf(c.prox), c.similarities, c.method);
+        ASSERT_TRUE(result.ok);
+        ASSERT_EQ(result.levels.size(), c.levels.size());
+        for (std::size_t k = 0; k < c.levels.size(); ++k) {
+            EXPECT_NEAR(result.levels[k], c.levels[k], 1e-7);
+        }
+        for (std::size_t k = 0; k < c.columns.size(); ++k) {
+            EXPECT_EQ(result.columns[k], c.columns[k]) << "column " << k + 1;
+        }
+    }
+}
+
+TEST(JohnsonClustering, UltrametricOfTheFourItemExample)
+{
+    const float two3 = 2.0f / 3;
+    const float one3 = 1.0f / 3;
+    const TCells fourItems = {{1, two3, one3, 0}, {two3, 1, one3, 0}, {one3, one3, 1, two3}, {0, 0, two3, 1}};
+    const double expected[] = {1.0 / 3, 0.0, 1.0 / 6}; // u(a, c) for single, complete, average link
+    for (int method = 1; method <= 3; ++method) {
+        SCOPED_TRACE(method);
+        const TClustering c = Cluster(MatrixOf(fourItems), true, method);
+        EXPECT_NEAR(UltrametricOf(c, 2, 0), expected[method - 1], 1e-7);
+        EXPECT_NEAR(UltrametricOf(c, 1, 0), two3, 1e-7);
+    }
+}
+
+TEST(JohnsonClustering, CachedRowMinimaKeepTheScanOrderTieRule)
+{
+    // Integer-valued matrices full of ties: the cached search must merge exactly what the full scan merges.
+    std::mt19937 random(8);
+    for (int trial = 0; trial < 300; ++trial) {
+        const int n = 2 + trial % 29;
+        const bool similarities = trial % 2 == 0;
+        const int method = 1 + trial % 3;
+        std::uniform_int_distribution<int> value(0, trial % 5 == 0 ? 1 : 4);
+        TCells prox(n, std::vector<float>(n, 0.0f));
+        for (int i = 1; i < n; ++i) {
+            for (int j = 0; j < i; ++j) {
+                prox[i][j] = prox[j][i] = static_cast<float>(value(random));
+            }
+        }
+        SCOPED_TRACE(::testing::Message() << "trial " << trial << " n " << n << " method " << method);
+        const TClustering fast = Cluster(MatrixOf(prox), similarities, method);
+        const TClustering naive = NaiveJohnson(prox, similarities, method);
+        ASSERT_TRUE(fast.ok);
+        EXPECT_EQ(fast.levels, naive.levels);
+        EXPECT_EQ(fast.columns, naive.columns);
+    }
+}
+
+TEST(JohnsonClustering, ReadsOnlyTheLowerTriangle)
+{
+    const TCells symmetric = {{0, 1, 4, 6}, {1, 0, 2, 5}, {4, 2, 0, 3}, {6, 5, 3, 0}};
+    TCells lowerOnly = symmetric;
+    for (int i = 0; i < 4; ++i) {
+        for (int j = i; j < 4; ++j) {
+            lowerOnly[i][j] = j == i ? 0.0f : (j % 2 ? std::nanf("") : 1e38f);
+        }
+    }
+    for (int method = 1; method <= 3; ++method) {
+        SCOPED_TRACE(method);
+        const TClustering a = Cluster(MatrixOf(symmetric), false, method);
+        const TClustering b = Cluster(MatrixOf(lowerOnly), false, method);
+        ASSERT_TRUE(b.ok);
+        EXPECT_EQ(a.levels, b.levels);
+        EXPECT_EQ(a.columns, b.columns);
+    }
+}
+
+TEST(JohnsonClustering, FailsWhenNoPairIsLeftToMerge)
+{
+    // only subjects 1 and 2 have a value; every other cell is missing
+    const TCells prox = {{0, 1, 1e38f}, {1, 0, 1e38f}, {1e38f, 1e38f, 0}};
+    for (const bool similarities : {false, true}) {
+        SCOPED_TRACE(similarities);
+        timat partition;
+        tsngvec levels;
+        EXPECT_FALSE(JohnsonClustering(MatrixOf(prox), partition, similarities, levels, 1));
+    }
+}
+
+TEST(JohnsonClustering, RefusesUnknownMethods)
+{
+    const tsmat prox = MatrixOf({{0, 1}, {1, 0}});
+    for (const int method : {0, 4, -1}) {
+        timat partition;
+        tsngvec levels;
+        EXPECT_FALSE(JohnsonClustering(prox, partition, false, levels, method)) << method;
+    }
+}
