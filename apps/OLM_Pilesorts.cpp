@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The pile-sort workbench program.
-#include <QApplication>
+#include "pilesorts/uPilesortsProgram.h"
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    return 0;
+    return RunPilesorts(argc, argv);
 }

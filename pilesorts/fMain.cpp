@@ -1,0 +1,473 @@
+// SPDX-License-Identifier: MIT
+#include "pilesorts/fMain.h"
+
+#include "core/uGlobalVars.h"
+#include "core/uNotepad.h"
+#include "core/uRegistry.h"
+#include "core/ui/fLog.h"
+#include "core/ui/fLogo.h"
+#include "pilesorts/fDefaultDirectory.h"
+#include "pilesorts/uMainIcons.h"
+#include "pilesorts/uManager.h"
+#include "platform/uDialogs.h"
+#include "platform/uEvents.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+const QString Title = QStringLiteral("Visual Korvanta 1.0 - Pilesorts");
+const QString SourceFilter =
+    QStringLiteral("Text Files (*.txt)|*.TXT|DyNetML Files (*.xml)|*.xml|All Files (*.*)|*.*");
+const QString ImportFilter =
+    QStringLiteral("Korvanta Pilesorts (DOS) Files (*.ps)|*.PS|Text Files (*.txt)|*.TXT|All Files (*.*)|*.*");
+const QString TrovelFilter = QStringLiteral("Trovel File (*.##h)|*.##h");
+
+/// Runs a command on the focused editor (cut, copy, paste) when it has one.
+void OnFocusedEditor(const char* slot)
+{
+    if (QWidget* focused = QApplication::focusWidget()) {
+        QMetaObject::invokeMethod(focused, slot);
+    }
+}
+
+} // namespace
+
+void SetHint(QAction* action, const QString& hint)
+{
+    const int bar = hint.indexOf(u'|');
+    const QString shortHint = bar < 0 ? hint : hint.left(bar);
+    const QString longHint = bar < 0 ? hint : hint.mid(bar + 1);
+    action->setToolTip(shortHint);
+    action->setStatusTip(longHint);
+}
+
+TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("frmMain"));
+    Globals().AppTitle = Title;
+    SetApplicationTitle(Globals().AppTitle);
+    SetFileCaption(QString());
+    Globals().AppDir = AddBackslash(QCoreApplication::applicationDirPath());
+    Globals().MatricesDir = Globals().AppDir;
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect work = screen->availableGeometry();
+        setGeometry(work.left() + 2, work.top() + 2, work.width() - 2, work.height() - 2);
+    }
+
+    BuildMenu();
+    BuildToolBar();
+    m_statusLabel = new QLabel(this);
+    m_statusLabel->setObjectName(QStringLiteral("StatusText"));
+    statusBar()->addWidget(m_statusLabel, 1);
+
+    m_notepad = std::make_unique<TNotepad>();
+    m_firstShow = true;
+    m_log = new TfrmLog(this);
+    frmLog = m_log;
+    m_log->StartLog(UserDataDir() + QStringLiteral("OLM_LogFile.txt"), Globals().AppTitle);
+    m_manager = new TOLMManager(this);
+    connect(m_manager, &TOLMManager::StacksChanged, this, &TfrmMain::UpdateUndoRedo);
+    UpdateUndoRedo();
+    new TShortcutRouter(this, TShortcutRouter::EditCommandKeys());
+    SetStatusText(QString());
+}
+
+TfrmMain::~TfrmMain()
+{
+    // Notepad's settings go back first, then the manager's state, then the log with its end lines.
+    m_notepad.reset();
+    delete m_manager;
+    m_manager = nullptr;
+    delete m_log;
+    m_log = nullptr;
+}
+
+void TfrmMain::SetStatusText(const QString& text)
+{
+    m_statusLabel->setText(text.isEmpty() ? QString() : u' ' + text);
+    m_statusLabel->repaint();
+    ProcessMessages();
+}
+
+QString TfrmMain::StatusText() const
+{
+    return m_statusLabel->text();
+}
+
+void TfrmMain::SetFileCaption(const QString& fileName)
+{
+    setWindowTitle(fileName.isEmpty() ? Globals().AppTitle
+                                      : fileName + QStringLiteral(" - ") + Globals().AppTitle);
+}
+
+void TfrmMain::SetApplicationTitle(const QString& title)
+{
+    QGuiApplication::setApplicationDisplayName(title);
+}
+
+QAction* TfrmMain::AddCommand(QMenu* menu, const QString& name, const QString& caption,
+                              const QKeySequence& shortcut, const QString& hint)
+{
+    auto* action = new QAction(caption, this);
+    action->setObjectName(name);
+    if (!shortcut.isEmpty()) {
+        action->setShortcut(shortcut);
+    }
+    if (!hint.isEmpty()) {
+        SetHint(action, hint);
+    }
+    if (menu) {
+        menu->addAction(action);
+    }
+    m_actions.insert(name, action);
+    return action;
+}
+
+void TfrmMain::BuildMenu()
+{
+    QMenuBar* bar = menuBar();
+
+    QMenu* file = bar->addMenu(QStringLiteral("File"));
+    file->menuAction()->setStatusTip(QStringLiteral("File related commands"));
+    AddCommand(file, QStringLiteral("FileNew1"), QStringLiteral("&New"), QKeySequence(Qt::CTRL | Qt::Key_N))
+        ->setIcon(CommandIcon(TCommandIcon::New));
+    AddCommand(file, QStringLiteral("FileOpen1"), QStringLiteral("&Open"), QKeySequence(Qt::CTRL | Qt::Key_O))
+        ->setIcon(CommandIcon(TCommandIcon::Open));
+    AddCommand(file, QStringLiteral("FileSaveAs1"), QStringLiteral("Save &As..."), {},
+               QStringLiteral("Save As|Save current tab data with different name"))
+        ->setIcon(CommandIcon(TCommandIcon::SaveAs));
+    AddCommand(file, QStringLiteral("FileSaveAll1"), QStringLiteral("Save All Matrices"));
+    file->addSeparator();
+    QMenu* add = file->addMenu(QStringLiteral("Add"));
+    AddCommand(add, QStringLiteral("FileAddAttributes1"),
+               QStringLiteral("Items, Respondents, and Pilesorts "));
+    AddCommand(add, QStringLiteral("FileAddItemRatings1"), QStringLiteral("Item Ratings"));
+    AddCommand(file, QStringLiteral("FileImport1"), QStringLiteral("Import"))
+        ->setIcon(CommandIcon(TCommandIcon::Import));
+    QMenu* exportMenu = file->addMenu(QStringLiteral("Export"));
+    AddCommand(exportMenu, QStringLiteral("FileMSExcel1"), QStringLiteral("MS Excel"));
+    AddCommand(exportMenu, QStringLiteral("FileDyNetML1"), QStringLiteral("&DyNetML"));
+    QMenu* trovel = exportMenu->addMenu(QStringLiteral("Trovel Matrix Files"));
+    AddCommand(trovel, QStringLiteral("FileAggregateProximity1"), QStringLiteral("Aggregate Proximity"));
+    AddCommand(trovel, QStringLiteral("FileRespondentAttributes1"), QStringLiteral("Respondent Attributes"));
+    AddCommand(trovel, QStringLiteral("FileIndividualProximity1"), QStringLiteral("Individual Proximity"));
+    AddCommand(trovel, QStringLiteral("FileItemAttributes1"), QStringLiteral("Item Attributes"));
+    AddCommand(file, QStringLiteral("FileRunOLMFreelists1"), QStringLiteral("Run OLM-Freelists"));
+    file->addSeparator();
+    AddCommand(file, QStringLiteral("FileSourceText1"), QStringLiteral("Source Text"));
+    AddCommand(file, QStringLiteral("FileLog1"), QStringLiteral("Log"))
+        ->setIcon(CommandIcon(TCommandIcon::Log));
+    AddCommand(file, QStringLiteral("FileSetDefaultDirectory1"), QStringLiteral("Set &Default Directory"));
+    file->addSeparator();
+    AddCommand(file, QStringLiteral("FilePrint1"), QStringLiteral("Print..."), {}, QStringLiteral("Print"))
+        ->setIcon(CommandIcon(TCommandIcon::Print));
+    file->addSeparator();
+    AddCommand(file, QStringLiteral("FileExit1"), QStringLiteral("E&xit"), {},
+               QStringLiteral("Exit|Exit application"))
+        ->setIcon(CommandIcon(TCommandIcon::Exit));
+
+    QMenu* edit = bar->addMenu(QStringLiteral("Edit"));
+    edit->menuAction()->setStatusTip(QStringLiteral("Edit commands"));
+    AddCommand(edit, QStringLiteral("EditUndo1"), QStringLiteral("Undo Changes/Calculations"),
+               QKeySequence(Qt::CTRL | Qt::Key_Z), QStringLiteral("Undo last changes/calculations"))
+        ->setIcon(CommandIcon(TCommandIcon::Undo));
+    AddCommand(edit, QStringLiteral("EditRedo1"), QStringLiteral("Redo Changes/Calculations"),
+               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+               QStringLiteral("Redo last changes/calculations"))
+        ->setIcon(CommandIcon(TCommandIcon::Redo));
+    edit->addSeparator();
+    AddCommand(edit, QStringLiteral("EditCut1"), QStringLiteral("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X),
+               QStringLiteral("Cut|Cuts the selection and puts it on the Clipboard"))
+        ->setIcon(CommandIcon(TCommandIcon::Cut));
+    AddCommand(edit, QStringLiteral("EditCopy1"), QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C))
+        ->setIcon(CommandIcon(TCommandIcon::Copy));
+    AddCommand(edit, QStringLiteral("EditPaste1"), QStringLiteral("&Paste"),
+               QKeySequence(Qt::CTRL | Qt::Key_V))
+        ->setIcon(CommandIcon(TCommandIcon::Paste));
+    edit->addSeparator();
+    AddCommand(edit, QStringLiteral("EditSelectAll1"), QStringLiteral("Select All"),
+               QKeySequence(Qt::CTRL | Qt::Key_A));
+
+    QMenu* items = bar->addMenu(QStringLiteral("&Items"));
+    AddCommand(items, QStringLiteral("ItemsMDS1"), QStringLiteral("Multi-dimensional Scaling"),
+               QKeySequence(Qt::Key_F9))
+        ->setIcon(CommandIcon(TCommandIcon::ItemsMap));
+    AddCommand(items, QStringLiteral("ItemsClusterAnalysis1"), QStringLiteral("Cluster Analysis"));
+    items->addSeparator();
+    AddCommand(items, QStringLiteral("ItemsShowClusters1"), QStringLiteral("Show Clusters"));
+    QMenu* itemsView = items->addMenu(QStringLiteral("View"));
+    AddCommand(itemsView, QStringLiteral("ItemsAggregateProximity1"),
+               QStringLiteral("Aggregate Proximity Matrix"));
+    AddCommand(itemsView, QStringLiteral("ItemsIndividualProximity1"),
+               QStringLiteral("Individual Proximity Matrix"));
+    AddCommand(itemsView, QStringLiteral("ItemsAttribute1"), QStringLiteral("Attribute Matrix"));
+    AddCommand(itemsView, QStringLiteral("ItemsCoordinates1"), QStringLiteral("Coordinates Matrix"));
+    itemsView->addSeparator();
+    AddCommand(itemsView, QStringLiteral("ItemsClusteringUltrametric1"),
+               QStringLiteral("Clustering Ultrametric Matrix"));
+
+    QMenu* respondents = bar->addMenu(QStringLiteral("&Respondents"));
+    AddCommand(respondents, QStringLiteral("RespondentsMDS1"), QStringLiteral("Multi-dimensional Scaling"))
+        ->setIcon(CommandIcon(TCommandIcon::RespondentsMap));
+    AddCommand(respondents, QStringLiteral("RespondentsClusterAnalysis1"),
+               QStringLiteral("Cluster Analysis"));
+    AddCommand(respondents, QStringLiteral("RespondentsConsensus1"), QStringLiteral("Consensus"));
+    respondents->addSeparator();
+    AddCommand(respondents, QStringLiteral("RespondentsShowClusters1"), QStringLiteral("Show Clusters"));
+    QMenu* respondentsView = respondents->addMenu(QStringLiteral("View"));
+    AddCommand(respondentsView, QStringLiteral("RespondentsAgreement1"), QStringLiteral("Agreement Matrix"));
+    AddCommand(respondentsView, QStringLiteral("RespondentsAttribute1"), QStringLiteral("Attribute Matrix"));
+    AddCommand(respondentsView, QStringLiteral("RespondentsCoordinates1"),
+               QStringLiteral("Coordinates Matrix"));
+    respondentsView->addSeparator();
+    AddCommand(respondentsView, QStringLiteral("RespondentsClusteringUltrametric1"),
+               QStringLiteral("Clustering Ultrametric Matrix"));
+
+    QMenu* help = bar->addMenu(QStringLiteral("&Help"));
+    help->menuAction()->setStatusTip(QStringLiteral("Help topics"));
+    AddCommand(help, QStringLiteral("HelpKorvanta1"), QStringLiteral("Korvanta Help"),
+               QKeySequence(Qt::Key_F1))
+        ->setIcon(CommandIcon(TCommandIcon::Help));
+    AddCommand(help, QStringLiteral("HelpMethods1"), QStringLiteral("Methods Guide"));
+    AddCommand(help, QStringLiteral("HelpAbout1"), QStringLiteral("&About"))
+        ->setIcon(CommandIcon(TCommandIcon::About));
+
+    // Commands that work now; the others stay disabled until the workbench behind them exists.
+    const auto bind = [this](const char* name, void (TfrmMain::*handler)()) {
+        connect(m_actions.value(QString::fromLatin1(name)), &QAction::triggered, this, handler);
+    };
+    bind("FileAddItemRatings1", &TfrmMain::FileAddItemRatings1Execute);
+    bind("FileRunOLMFreelists1", &TfrmMain::FileRunOLMFreelists1Execute);
+    bind("FileSourceText1", &TfrmMain::FileSourceText1Execute);
+    bind("FileLog1", &TfrmMain::FileLog1Execute);
+    bind("FileSetDefaultDirectory1", &TfrmMain::FileSetDefaultDirectory1Execute);
+    bind("HelpKorvanta1", &TfrmMain::HelpKorvanta1Execute);
+    bind("HelpMethods1", &TfrmMain::HelpMethods1Execute);
+    bind("HelpAbout1", &TfrmMain::HelpAbout1Execute);
+    connect(m_actions.value(QStringLiteral("FileExit1")), &QAction::triggered, this, &QWidget::close);
+    connect(m_actions.value(QStringLiteral("EditCut1")), &QAction::triggered, this,
+            []() { OnFocusedEditor("cut"); });
+    const QStringList working = {QStringLiteral("FileAddItemRatings1"),
+                                 QStringLiteral("FileRunOLMFreelists1"),
+                                 QStringLiteral("FileSourceText1"),
+                                 QStringLiteral("FileLog1"),
+                                 QStringLiteral("FileSetDefaultDirectory1"),
+                                 QStringLiteral("FileExit1"),
+                                 QStringLiteral("EditCut1"),
+                                 QStringLiteral("HelpKorvanta1"),
+                                 QStringLiteral("HelpMethods1"),
+                                 QStringLiteral("HelpAbout1")};
+    for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
+        it.value()->setEnabled(working.contains(it.key()));
+    }
+}
+
+void TfrmMain::BuildToolBar()
+{
+    m_toolBar = addToolBar(QStringLiteral("ToolBar2"));
+    m_toolBar->setObjectName(QStringLiteral("ToolBar2"));
+    m_toolBar->setMovable(false);
+    m_toolBar->setIconSize(QSize(24, 24));
+
+    const auto proxy = [this](const QString& name, QAction* original, const QString& hint) {
+        // A tool button with a hint of its own, enabled exactly when its menu command is.
+        QAction* button = AddCommand(nullptr, name, original->text(), {}, hint);
+        button->setIcon(original->icon());
+        button->setEnabled(original->isEnabled());
+        connect(original, &QAction::changed, button,
+                [button, original]() { button->setEnabled(original->isEnabled()); });
+        connect(button, &QAction::triggered, original, &QAction::trigger);
+        return button;
+    };
+    QAction* fileNew = Action(QStringLiteral("FileNew1"));
+    SetHint(fileNew, QStringLiteral("New|Create a new file"));
+    m_toolBar->addAction(fileNew);
+    QAction* fileOpen = Action(QStringLiteral("FileOpen1"));
+    SetHint(fileOpen, QStringLiteral("Open|Open a file"));
+    m_toolBar->addAction(fileOpen);
+    m_toolBar->addAction(proxy(QStringLiteral("tbSaveAs"), Action(QStringLiteral("FileSaveAs1")),
+                               QStringLiteral("Save As|Save current file with different name")));
+    QAction* import = AddCommand(nullptr, QStringLiteral("FileImport2"), QStringLiteral("Import"), {},
+                                 QStringLiteral("Import a pilesort file (.ps) into the Text Data"));
+    import->setIcon(CommandIcon(TCommandIcon::Import));
+    m_toolBar->addAction(import);
+    m_toolBar->addAction(Action(QStringLiteral("FilePrint1")));
+    m_toolBar->addSeparator();
+
+    m_toolBar->addAction(Action(QStringLiteral("EditCut1")));
+    QAction* copy = AddCommand(nullptr, QStringLiteral("EditCopy2"), QStringLiteral("Copy"), {},
+                               QStringLiteral("Copy|Copies the selection and puts it on the Clipboard"));
+    copy->setIcon(CommandIcon(TCommandIcon::Copy));
+    connect(copy, &QAction::triggered, this, []() { OnFocusedEditor("copy"); });
+    m_toolBar->addAction(copy);
+    QAction* paste = AddCommand(nullptr, QStringLiteral("EditPaste2"), QStringLiteral("Paste"), {},
+                                QStringLiteral("Paste|Inserts Clipboard contents"));
+    paste->setIcon(CommandIcon(TCommandIcon::Paste));
+    connect(paste, &QAction::triggered, this, []() { OnFocusedEditor("paste"); });
+    m_toolBar->addAction(paste);
+    m_toolBar->addAction(Action(QStringLiteral("EditUndo1")));
+    m_toolBar->widgetForAction(Action(QStringLiteral("EditUndo1")))->setObjectName(QStringLiteral("tbUndo"));
+    m_toolBar->addAction(Action(QStringLiteral("EditRedo1")));
+    m_toolBar->widgetForAction(Action(QStringLiteral("EditRedo1")))->setObjectName(QStringLiteral("tbRedo"));
+    m_toolBar->addSeparator();
+
+    QAction* itemsMap = AddCommand(nullptr, QStringLiteral("ItemsMDS2"), QStringLiteral("Items"), {},
+                                   QStringLiteral("Run MDS, show Items"));
+    itemsMap->setIcon(CommandIcon(TCommandIcon::ItemsMap));
+    m_toolBar->addAction(itemsMap);
+    m_toolBar->widgetForAction(itemsMap)->setObjectName(QStringLiteral("tbItems"));
+    QAction* respondentsMap =
+        AddCommand(nullptr, QStringLiteral("RespondentsMDS2"), QStringLiteral("Respondents"), {},
+                   QStringLiteral("Run MDS, show Respondents"));
+    respondentsMap->setIcon(CommandIcon(TCommandIcon::RespondentsMap));
+    m_toolBar->addAction(respondentsMap);
+    m_toolBar->widgetForAction(respondentsMap)->setObjectName(QStringLiteral("tbRespondents"));
+    m_toolBar->addSeparator();
+    QAction* consensusFile = AddCommand(nullptr, QStringLiteral("FileLoad2"), QString());
+    m_toolBar->addAction(consensusFile);
+
+    for (const char* name : {"FileImport2", "ItemsMDS2", "RespondentsMDS2", "FileLoad2"}) {
+        Action(QString::fromLatin1(name))->setEnabled(false);
+    }
+}
+
+void TfrmMain::UpdateUndoRedo()
+{
+    Action(QStringLiteral("EditUndo1"))->setEnabled(m_manager && m_manager->CanUndo());
+    Action(QStringLiteral("EditRedo1"))->setEnabled(m_manager && m_manager->CanRedo());
+}
+
+void TfrmMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (m_firstShow) {
+        m_firstShow = false;
+        m_manager->ShowDisplay();
+    }
+    ReadDefaultDirectory();
+}
+
+void TfrmMain::ReadDefaultDirectory()
+{
+    TRegistry registry;
+    if (registry.OpenKey(TfrmDefaultDirectory::KeyPath(), false)) {
+        m_lastDir = registry.ReadString(TfrmDefaultDirectory::ValueName()).value_or(QString());
+    }
+}
+
+bool TfrmMain::RunFileDialog(TFileDialog& dialog, bool folderRule)
+{
+    if (folderRule && !m_lastDir.isEmpty()) {
+        dialog.InitialDir = m_lastDir;
+    }
+    if (!TDialogs::OpenFile(dialog)) {
+        return false;
+    }
+    if (folderRule) {
+        m_lastDir = AddBackslash(QFileInfo(dialog.FileName).absolutePath());
+    }
+    return true;
+}
+
+bool TfrmMain::ChooseSourceFile(QString& fileName)
+{
+    TFileDialog dialog;
+    dialog.Filter = SourceFilter;
+    if (!RunFileDialog(dialog, true)) {
+        return false;
+    }
+    fileName = dialog.FileName;
+    return true;
+}
+
+bool TfrmMain::ChooseImportFile(QString& fileName)
+{
+    TFileDialog dialog;
+    dialog.Filter = ImportFilter;
+    if (!RunFileDialog(dialog, true)) {
+        return false;
+    }
+    fileName = dialog.FileName;
+    return true;
+}
+
+bool TfrmMain::ChooseAddFile(QString& fileName)
+{
+    TFileDialog dialog;
+    dialog.Filter = SourceFilter;
+    if (!RunFileDialog(dialog, false)) {
+        return false;
+    }
+    fileName = dialog.FileName;
+    return true;
+}
+
+bool TfrmMain::ChooseTrovelFile(const QString& suffix, QString& fileName)
+{
+    TFileDialog dialog;
+    dialog.Filter = TrovelFilter;
+    dialog.DefaultExt = QStringLiteral("##h");
+    dialog.OverwritePrompt = false;
+    dialog.FileName = QFileInfo(m_manager->SourceFile()).completeBaseName() + suffix;
+    if (!m_lastDir.isEmpty()) {
+        dialog.InitialDir = m_lastDir;
+    }
+    if (!TDialogs::SaveFile(dialog)) {
+        return false;
+    }
+    m_lastDir = AddBackslash(QFileInfo(dialog.FileName).absolutePath());
+    fileName = dialog.FileName;
+    return true;
+}
+
+void TfrmMain::FileAddItemRatings1Execute()
+{
+    TDialogs::ShowMessage(QStringLiteral("Not implemented yet."));
+}
+
+void TfrmMain::FileRunOLMFreelists1Execute()
+{
+    LaunchDefaultViewer(Globals().AppDir + QStringLiteral("OLM_Freelists"), QStringLiteral("skiplogo"));
+}
+
+void TfrmMain::FileSourceText1Execute()
+{
+    LaunchDefaultViewer(m_manager->SourceFile());
+}
+
+void TfrmMain::FileLog1Execute()
+{
+    m_log->ShowLog();
+}
+
+void TfrmMain::FileSetDefaultDirectory1Execute()
+{
+    TfrmDefaultDirectory::Execute(this);
+}
+
+void TfrmMain::HelpKorvanta1Execute()
+{
+    LaunchDefaultViewer(Globals().AppDir + QStringLiteral("OLMHelp.hlp"));
+}
+
+void TfrmMain::HelpMethods1Execute()
+{
+    LaunchDefaultViewer(Globals().AppDir + QStringLiteral("OLMMeth.doc"));
+}
+
+void TfrmMain::HelpAbout1Execute()
+{
+    ShowAboutBox(QString::fromLatin1(PilesortsSubtitle));
+}

@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: MIT
+#include "pilesorts/uPilesortsProgram.h"
+
+#include "core/ui/fLogo.h"
+#include "pilesorts/fMain.h"
+#include "platform/uPlatform.h"
+
+#include <QApplication>
+
+bool SplashWanted(const QStringList& arguments)
+{
+    return arguments.isEmpty() || arguments.first().toLower() != QStringLiteral("skiplogo");
+}
+
+std::unique_ptr<TfrmMain> StartPilesorts(const QStringList& arguments)
+{
+    if (SplashWanted(arguments)) {
+        ShowSplash(QString::fromLatin1(PilesortsSubtitle));
+    }
+    auto main = std::make_unique<TfrmMain>();
+    main->show();
+    return main;
+}
+
+int RunPilesorts(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("OLM_Pilesorts"));
+    QApplication::setOrganizationName(QStringLiteral("KORVANTA"));
+    QApplication::setApplicationVersion(QStringLiteral(OLM_VERSION));
+    InitPlatform();
+    const std::unique_ptr<TfrmMain> main = StartPilesorts(QApplication::arguments().mid(1));
+    return QApplication::exec();
+}

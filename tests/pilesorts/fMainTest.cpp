@@ -1,0 +1,431 @@
+// SPDX-License-Identifier: MIT
+#include "pilesorts/fMain.h"
+
+#include "core/uGlobalVars.h"
+#include "core/uNotepad.h"
+#include "core/uRegistry.h"
+#include "core/ui/fLog.h"
+#include "core/ui/fLogo.h"
+#include "pilesorts/fDefaultDirectory.h"
+#include "pilesorts/uManager.h"
+#include "pilesorts/uPilesortsProgram.h"
+#include "platform/uEvents.h"
+
+#include "common/DialogScript.h"
+#include "common/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMenuBar>
+#include <QRegularExpression>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+/// Settings in a throw-away folder, no waiting, a fresh log file for every test.
+class TfrmMainTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TRegistry::SetStorageFolder(m_settings.path());
+        SetDelaysEnabled(false);
+        QFile::remove(LogPath());
+    }
+    void TearDown() override
+    {
+        TRegistry::SetStorageFolder(QString());
+        SetDelaysEnabled(true);
+    }
+    static QString LogPath() { return UserDataDir() + QStringLiteral("OLM_LogFile.txt"); }
+    static QStringList LogFileLines()
+    {
+        QStringList lines = QString::fromUtf8(ReadFileBytes(LogPath())).split(QStringLiteral("\r\n"));
+        EXPECT_EQ(lines.last(), QString()) << "the file ends with a line end";
+        lines.removeLast();
+        return lines;
+    }
+    static void StoreDefaultDirectory(const QString& folder)
+    {
+        TRegistry registry;
+        ASSERT_TRUE(registry.OpenKey(TfrmDefaultDirectory::KeyPath(), true));
+        registry.WriteString(TfrmDefaultDirectory::ValueName(), folder);
+    }
+    QTemporaryDir m_settings;
+};
+
+/// One line per menu entry: its path, shortcut and state; "-" marks a separator.
+void DescribeMenu(const QMenu* menu, const QString& path, QStringList& rows)
+{
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator()) {
+            rows << path + QStringLiteral(" / -");
+            continue;
+        }
+        const QString entry = path + QStringLiteral(" / ") + action->text();
+        if (action->menu()) {
+            DescribeMenu(action->menu(), entry, rows);
+            continue;
+        }
+        rows << QStringLiteral("%1 | %2 | %3")
+                    .arg(entry, action->shortcut().toString(),
+                         action->isEnabled() ? QStringLiteral("on") : QStringLiteral("off"));
+    }
+}
+
+} // namespace
+
+TEST(SplashWanted, OnlySkiplogoAsFirstArgumentInAnyCaseSkipsTheSplash)
+{
+    struct Case
+    {
+        const char* name;
+        QStringList arguments;
+        bool splash;
+    };
+    const Case cases[] = {
+        {"no arguments", {}, true},
+        {"lower case", {QStringLiteral("skiplogo")}, false},
+        {"mixed case", {QStringLiteral("SkipLogo")}, false},
+        {"upper case", {QStringLiteral("SKIPLOGO")}, false},
+        {"second argument only", {QStringLiteral("study.txt"), QStringLiteral("skiplogo")}, true},
+        {"longer word", {QStringLiteral("skiplogos")}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SplashWanted(c.arguments), c.splash);
+    }
+}
+
+TEST_F(TfrmMainTest, StartShowsTheSplashUnlessSkiplogoThenTheMainWindow)
+{
+    const int splashes = TfrmLogo::SplashCount();
+    {
+        auto main = StartPilesorts({QStringLiteral("SkipLogo")});
+        EXPECT_EQ(TfrmLogo::SplashCount(), splashes);
+        EXPECT_TRUE(main->isVisible());
+        EXPECT_EQ(main->windowTitle(), QStringLiteral("Visual Korvanta 1.0 - Pilesorts"));
+        EXPECT_EQ(QGuiApplication::applicationDisplayName(),
+                  QStringLiteral("Visual Korvanta 1.0 - Pilesorts"));
+    }
+    {
+        auto main = StartPilesorts({});
+        EXPECT_EQ(TfrmLogo::SplashCount(), splashes + 1);
+        EXPECT_TRUE(main->isVisible());
+    }
+}
+
+TEST_F(TfrmMainTest, CreationSetsTheSharedValuesAndAnEmptyStatus)
+{
+    TfrmMain main;
+    EXPECT_EQ(Globals().AppTitle, QStringLiteral("Visual Korvanta 1.0 - Pilesorts"));
+    EXPECT_EQ(Globals().AppDir, AddBackslash(QCoreApplication::applicationDirPath()));
+    EXPECT_EQ(Globals().MatricesDir, Globals().AppDir);
+    EXPECT_EQ(main.StatusText(), QString());
+    EXPECT_EQ(frmLog, main.Log());
+
+    main.SetStatusText(QStringLiteral("Processed."));
+    EXPECT_EQ(main.StatusText(), QStringLiteral(" Processed."));
+    main.SetFileCaption(QStringLiteral("/data/fruit.txt"));
+    EXPECT_EQ(main.windowTitle(), QStringLiteral("/data/fruit.txt - Visual Korvanta 1.0 - Pilesorts"));
+    main.SetFileCaption(QString());
+    EXPECT_EQ(main.windowTitle(), QStringLiteral("Visual Korvanta 1.0 - Pilesorts"));
+}
+
+TEST_F(TfrmMainTest, LogFileGetsItsStartLinesWhenShownAndItsEndLinesAtExit)
+{
+    auto main = std::make_unique<TfrmMain>();
+    EXPECT_FALSE(QFile::exists(LogPath())) << "untouched until the log is shown or a load begins";
+    main->Action(QStringLiteral("FileLog1"))->trigger();
+    EXPECT_TRUE(main->Log()->isVisible());
+    QStringList lines = LogFileLines();
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], QStringLiteral("Visual Korvanta 1.0 - Pilesorts"));
+    EXPECT_EQ(lines[1], QString());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Program started at \\S.*$")).match(lines[2]).hasMatch());
+
+    main.reset();
+    lines = LogFileLines();
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_EQ(lines[3], QString());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Program end at \\S.*$")).match(lines[4]).hasMatch());
+    EXPECT_EQ(frmLog, nullptr);
+}
+
+TEST_F(TfrmMainTest, DestructionRestoresNotepadRemovesTheTemporarySourceAndClosesTheLog)
+{
+    {
+        TRegistry registry;
+        ASSERT_TRUE(registry.OpenKey(TNotepad::KeyPath(), true));
+        registry.WriteString(QStringLiteral("lfFaceName"), QStringLiteral("Lucida Console"));
+    }
+    ASSERT_TRUE(WriteFileBytes(TOLMManager::SourceTempFileName(), "*title\r\n"));
+    auto main = std::make_unique<TfrmMain>();
+    {
+        TRegistry registry; // the user changes Notepad meanwhile
+        ASSERT_TRUE(registry.OpenKey(TNotepad::KeyPath(), false));
+        registry.WriteString(QStringLiteral("lfFaceName"), QStringLiteral("Consolas"));
+    }
+    main.reset();
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKey(TNotepad::KeyPath(), false));
+    EXPECT_EQ(registry.ReadString(QStringLiteral("lfFaceName")), QStringLiteral("Lucida Console"));
+    EXPECT_FALSE(QFile::exists(TOLMManager::SourceTempFileName()));
+    EXPECT_TRUE(LogFileLines().last().startsWith(QStringLiteral("Program end at ")));
+}
+
+TEST_F(TfrmMainTest, MenuHoldsEveryCommandWithCaptionShortcutAndState)
+{
+    TfrmMain main;
+    QStringList rows;
+    for (QAction* top : main.menuBar()->actions()) {
+        DescribeMenu(top->menu(), top->text(), rows);
+    }
+    const QStringList expected = {
+        QStringLiteral("File / &New | Ctrl+N | off"),
+        QStringLiteral("File / &Open | Ctrl+O | off"),
+        QStringLiteral("File / Save &As... |  | off"),
+        QStringLiteral("File / Save All Matrices |  | off"),
+        QStringLiteral("File / -"),
+        QStringLiteral("File / Add / Items, Respondents, and Pilesorts  |  | off"),
+        QStringLiteral("File / Add / Item Ratings |  | on"),
+        QStringLiteral("File / Import |  | off"),
+        QStringLiteral("File / Export / MS Excel |  | off"),
+        QStringLiteral("File / Export / &DyNetML |  | off"),
+        QStringLiteral("File / Export / Trovel Matrix Files / Aggregate Proximity |  | off"),
+        QStringLiteral("File / Export / Trovel Matrix Files / Respondent Attributes |  | off"),
+        QStringLiteral("File / Export / Trovel Matrix Files / Individual Proximity |  | off"),
+        QStringLiteral("File / Export / Trovel Matrix Files / Item Attributes |  | off"),
+        QStringLiteral("File / Run OLM-Freelists |  | on"),
+        QStringLiteral("File / -"),
+        QStringLiteral("File / Source Text |  | on"),
+        QStringLiteral("File / Log |  | on"),
+        QStringLiteral("File / Set &Default Directory |  | on"),
+        QStringLiteral("File / -"),
+        QStringLiteral("File / Print... |  | off"),
+        QStringLiteral("File / -"),
+        QStringLiteral("File / E&xit |  | on"),
+        QStringLiteral("Edit / Undo Changes/Calculations | Ctrl+Z | off"),
+        QStringLiteral("Edit / Redo Changes/Calculations | Ctrl+Shift+Z | off"),
+        QStringLiteral("Edit / -"),
+        QStringLiteral("Edit / Cu&t | Ctrl+X | on"),
+        QStringLiteral("Edit / &Copy | Ctrl+C | off"),
+        QStringLiteral("Edit / &Paste | Ctrl+V | off"),
+        QStringLiteral("Edit / -"),
+        QStringLiteral("Edit / Select All | Ctrl+A | off"),
+        QStringLiteral("&Items / Multi-dimensional Scaling | F9 | off"),
+        QStringLiteral("&Items / Cluster Analysis |  | off"),
+        QStringLiteral("&Items / -"),
+        QStringLiteral("&Items / Show Clusters |  | off"),
+        QStringLiteral("&Items / View / Aggregate Proximity Matrix |  | off"),
+        QStringLiteral("&Items / View / Individual Proximity Matrix |  | off"),
+        QStringLiteral("&Items / View / Attribute Matrix |  | off"),
+        QStringLiteral("&Items / View / Coordinates Matrix |  | off"),
+        QStringLiteral("&Items / View / -"),
+        QStringLiteral("&Items / View / Clustering Ultrametric Matrix |  | off"),
+        QStringLiteral("&Respondents / Multi-dimensional Scaling |  | off"),
+        QStringLiteral("&Respondents / Cluster Analysis |  | off"),
+        QStringLiteral("&Respondents / Consensus |  | off"),
+        QStringLiteral("&Respondents / -"),
+        QStringLiteral("&Respondents / Show Clusters |  | off"),
+        QStringLiteral("&Respondents / View / Agreement Matrix |  | off"),
+        QStringLiteral("&Respondents / View / Attribute Matrix |  | off"),
+        QStringLiteral("&Respondents / View / Coordinates Matrix |  | off"),
+        QStringLiteral("&Respondents / View / -"),
+        QStringLiteral("&Respondents / View / Clustering Ultrametric Matrix |  | off"),
+        QStringLiteral("&Help / Korvanta Help | F1 | on"),
+        QStringLiteral("&Help / Methods Guide |  | on"),
+        QStringLiteral("&Help / &About |  | on"),
+    };
+    EXPECT_EQ(rows, expected);
+
+    const QList<QAction*> menus = main.menuBar()->actions();
+    EXPECT_EQ(menus[0]->statusTip(), QStringLiteral("File related commands"));
+    EXPECT_EQ(menus[1]->statusTip(), QStringLiteral("Edit commands"));
+    EXPECT_EQ(menus[4]->statusTip(), QStringLiteral("Help topics"));
+    EXPECT_EQ(main.Action(QStringLiteral("FileSaveAs1"))->statusTip(),
+              QStringLiteral("Save current tab data with different name"));
+    EXPECT_EQ(main.Action(QStringLiteral("FileExit1"))->toolTip(), QStringLiteral("Exit"));
+    EXPECT_EQ(main.Action(QStringLiteral("FileExit1"))->statusTip(), QStringLiteral("Exit application"));
+}
+
+TEST_F(TfrmMainTest, ToolBarButtonsInOrderWithTheirHints)
+{
+    TfrmMain main;
+    auto* bar = main.findChild<QToolBar*>(QStringLiteral("ToolBar2"));
+    ASSERT_NE(bar, nullptr);
+    QStringList rows;
+    for (QAction* action : bar->actions()) {
+        rows << (action->isSeparator()
+                     ? QStringLiteral("-")
+                     : QStringLiteral("%1 | %2 | %3")
+                           .arg(action->toolTip(), action->statusTip(),
+                                action->isEnabled() ? QStringLiteral("on") : QStringLiteral("off")));
+    }
+    const QStringList expected = {
+        QStringLiteral("New | Create a new file | off"),
+        QStringLiteral("Open | Open a file | off"),
+        QStringLiteral("Save As | Save current file with different name | off"),
+        QStringLiteral("Import a pilesort file (.ps) into the Text Data | Import a pilesort file (.ps) into "
+                       "the Text Data | off"),
+        QStringLiteral("Print | Print | off"),
+        QStringLiteral("-"),
+        QStringLiteral("Cut | Cuts the selection and puts it on the Clipboard | on"),
+        QStringLiteral("Copy | Copies the selection and puts it on the Clipboard | on"),
+        QStringLiteral("Paste | Inserts Clipboard contents | on"),
+        QStringLiteral("Undo last changes/calculations | Undo last changes/calculations | off"),
+        QStringLiteral("Redo last changes/calculations | Redo last changes/calculations | off"),
+        QStringLiteral("-"),
+        QStringLiteral("Run MDS, show Items | Run MDS, show Items | off"),
+        QStringLiteral("Run MDS, show Respondents | Run MDS, show Respondents | off"),
+        QStringLiteral("-"),
+        QStringLiteral(" |  | off"),
+    };
+    EXPECT_EQ(rows, expected);
+    EXPECT_NE(main.findChild<QToolButton*>(QStringLiteral("tbUndo")), nullptr);
+    EXPECT_NE(main.findChild<QToolButton*>(QStringLiteral("tbItems")), nullptr);
+}
+
+TEST_F(TfrmMainTest, OpenImportAndTrovelDialogsShareTheFolderOfTheLastFileChosen)
+{
+    TfrmMain main;
+    main.show();
+    TDialogScript script;
+    script.OpenFile(QStringLiteral("/studies/fruit/fruit.txt"))
+        .OpenFile(QStringLiteral("/old/sorts.ps"))
+        .OpenFile(QStringLiteral("/elsewhere/more.txt"))
+        .SaveFile(QStringLiteral("/exports/fruit_agpm.##h"))
+        .Cancel(TDialogKind::OpenFile);
+    main.Manager()->SetSourceFile(QStringLiteral("/studies/fruit/fruit.txt"));
+
+    QString chosen;
+    ASSERT_TRUE(main.ChooseSourceFile(chosen));
+    EXPECT_EQ(chosen, QStringLiteral("/studies/fruit/fruit.txt"));
+    EXPECT_EQ(main.LastDir(), QStringLiteral("/studies/fruit/"));
+    ASSERT_TRUE(main.ChooseImportFile(chosen));
+    EXPECT_EQ(main.LastDir(), QStringLiteral("/old/"));
+    ASSERT_TRUE(main.ChooseAddFile(chosen));
+    EXPECT_EQ(main.LastDir(), QStringLiteral("/old/")) << "Add neither uses nor changes the folder";
+    ASSERT_TRUE(main.ChooseTrovelFile(QStringLiteral("_agpm.##h"), chosen));
+    EXPECT_EQ(chosen, QStringLiteral("/exports/fruit_agpm.##h"));
+    EXPECT_EQ(main.LastDir(), QStringLiteral("/exports/"));
+    EXPECT_FALSE(main.ChooseSourceFile(chosen));
+    EXPECT_EQ(main.LastDir(), QStringLiteral("/exports/")) << "a cancelled dialog keeps the folder";
+
+    const std::vector<TDialogRequest>& asked = script.Requests();
+    ASSERT_EQ(asked.size(), 5u);
+    EXPECT_EQ(asked[0].InitialDir, QString()) << "no folder yet: the dialog starts where the desktop puts it";
+    EXPECT_EQ(asked[0].Filter,
+              QStringLiteral("Text Files (*.txt)|*.TXT|DyNetML Files (*.xml)|*.xml|All Files (*.*)|*.*"));
+    EXPECT_EQ(asked[1].InitialDir, QStringLiteral("/studies/fruit/"));
+    EXPECT_EQ(asked[1].Filter,
+              QStringLiteral("Korvanta Pilesorts (DOS) Files (*.ps)|*.PS|Text Files (*.txt)|*.TXT|"
+                             "All Files (*.*)|*.*"));
+    EXPECT_EQ(asked[2].InitialDir, QString());
+    EXPECT_EQ(asked[3].InitialDir, QStringLiteral("/old/"));
+    EXPECT_EQ(asked[3].FileName, QStringLiteral("fruit_agpm.##h"));
+    EXPECT_EQ(asked[3].Filter, QStringLiteral("Trovel File (*.##h)|*.##h"));
+    EXPECT_FALSE(asked[3].OverwritePrompt);
+    EXPECT_EQ(asked[4].InitialDir, QStringLiteral("/exports/"));
+}
+
+TEST_F(TfrmMainTest, TrovelDialogProposesUntitledForANewWorkbench)
+{
+    TfrmMain main;
+    TDialogScript script;
+    script.Cancel(TDialogKind::SaveFile);
+    main.Manager()->SetSourceFile(QStringLiteral("Untitled.txt"));
+    QString chosen;
+    EXPECT_FALSE(main.ChooseTrovelFile(QStringLiteral("_ram.##h"), chosen));
+    EXPECT_EQ(script.Requests()[0].FileName, QStringLiteral("Untitled_ram.##h"));
+}
+
+TEST_F(TfrmMainTest, DefaultDirectoryIsReadAtEveryShow)
+{
+    TfrmMain main;
+    main.show();
+    EXPECT_EQ(main.LastDir(), QString()) << "no key: LastDir stays as it was";
+    StoreDefaultDirectory(QStringLiteral("/srv/studies"));
+    EXPECT_EQ(main.LastDir(), QString()) << "a value stored during the run waits for the next show";
+    main.hide();
+    main.show();
+    EXPECT_EQ(main.LastDir(), QStringLiteral("/srv/studies"));
+
+    TDialogScript script;
+    script.OpenFile(QString());
+    QString chosen;
+    main.ChooseSourceFile(chosen);
+    EXPECT_EQ(script.Requests()[0].InitialDir, QStringLiteral("/srv/studies"));
+}
+
+TEST_F(TfrmMainTest, DefaultDirectoryDialogStartsInTheProgramFolderAndStoresTheChoice)
+{
+    TfrmMain main;
+    QTemporaryDir chosen;
+    QString startFolder;
+    {
+        TDialogScript script;
+        script.Form(QStringLiteral("Select Default Directory"), [&](QDialog& form) {
+            auto& dialog = static_cast<TfrmDefaultDirectory&>(form);
+            startFolder = dialog.CurrentFolder();
+            dialog.SetCurrentFolder(chosen.path());
+            EXPECT_EQ(dialog.StatusText(), chosen.path()) << "the status bar follows the folder";
+            return int(mrOk);
+        });
+        main.Action(QStringLiteral("FileSetDefaultDirectory1"))->trigger();
+    }
+    EXPECT_EQ(AddBackslash(startFolder), Globals().AppDir) << "without the key: the program folder";
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKey(TfrmDefaultDirectory::KeyPath(), false)) << "OK creates the key";
+    EXPECT_EQ(registry.ReadString(TfrmDefaultDirectory::ValueName()), chosen.path());
+
+    // Cancel writes nothing; the next dialog starts at the stored folder.
+    TDialogScript script;
+    script.Form(QStringLiteral("Select Default Directory"), [&](QDialog& form) {
+        auto& dialog = static_cast<TfrmDefaultDirectory&>(form);
+        EXPECT_EQ(dialog.CurrentFolder(), chosen.path());
+        dialog.SetCurrentFolder(QDir::rootPath());
+        return int(mrCancel);
+    });
+    main.Action(QStringLiteral("FileSetDefaultDirectory1"))->trigger();
+    EXPECT_EQ(registry.ReadString(TfrmDefaultDirectory::ValueName()), chosen.path());
+}
+
+TEST_F(TfrmMainTest, WorkingCommandsLaunchOrAnswerThroughTheDialogService)
+{
+    TfrmMain main;
+    TDialogScript script;
+    script.Message(QStringLiteral("Not implemented yet."), TMsgDlgType::Plain)
+        .Message(QStringLiteral("Launching your default viewer on the \"") + Globals().AppDir +
+                     QStringLiteral("OLMHelp.hlp\" failed.\r\nTry to open it manually."),
+                 TMsgDlgType::Information)
+        .Form(QStringLiteral("About"), [](QDialog& form) {
+            auto& about = static_cast<TfrmLogo&>(form);
+            EXPECT_EQ(about.Subtitle(), QStringLiteral("Software for Cultural Domain Analysis:  PILESORTS"));
+            EXPECT_TRUE(about.OkButtonVisible());
+            return int(mrOk);
+        });
+
+    main.Action(QStringLiteral("FileAddItemRatings1"))->trigger();
+    main.Action(QStringLiteral("FileRunOLMFreelists1"))->trigger();
+    main.Action(QStringLiteral("FileSourceText1"))->trigger(); // no source yet: nothing at all
+    script.SetLaunchResult(false);
+    main.Action(QStringLiteral("HelpKorvanta1"))->trigger();
+    main.Action(QStringLiteral("HelpAbout1"))->trigger();
+
+    ASSERT_EQ(script.Launches().size(), 2u);
+    EXPECT_EQ(script.Launches()[0].FileName, Globals().AppDir + QStringLiteral("OLM_Freelists"));
+    EXPECT_EQ(script.Launches()[0].Arguments, QStringList{QStringLiteral("skiplogo")});
+    EXPECT_EQ(script.Launches()[1].FileName, Globals().AppDir + QStringLiteral("OLMHelp.hlp"));
+}
+
+TEST_F(TfrmMainTest, ExitClosesTheWindowWithoutAsking)
+{
+    TfrmMain main;
+    main.show();
+    TDialogScript script; // any question would fail the test
+    main.Action(QStringLiteral("FileExit1"))->trigger();
+    EXPECT_FALSE(main.isVisible());
+}
