@@ -262,6 +262,27 @@ bool TTypedMat<T, ElemCode, SetsCounts>::GatherFrom(const tmat& source, const st
             return false;
         }
     }
+    // Between the two numeric classes, convert directly: the same results as through variants.
+    const auto gatherConverted = [&](const auto& typed, auto convert) {
+        for (int i = 1; i <= rows; ++i) {
+            T* target = Row(i);
+            const auto* sourceRow = typed.Row(rowIndex[static_cast<std::size_t>(i - 1)]);
+            for (int j = 1; j <= cols; ++j) {
+                target[j] = convert(sourceRow[colIndex[static_cast<std::size_t>(j - 1)]]);
+            }
+        }
+    };
+    if constexpr (std::is_same_v<T, float>) {
+        if (const auto* ints = dynamic_cast<const TTypedMat<int, 17, false>*>(&source)) {
+            gatherConverted(*ints, [](int value) { return static_cast<float>(value); });
+            return true;
+        }
+    } else if constexpr (std::is_same_v<T, int>) {
+        if (const auto* singles = dynamic_cast<const TTypedMat<float, 7, true>*>(&source)) {
+            gatherConverted(*singles, [](float value) { return RoundToIntChecked(value); });
+            return true;
+        }
+    }
     const auto* same = dynamic_cast<const TTypedMat*>(&source);
     for (int i = 1; i <= rows; ++i) {
         T* target = Row(i);

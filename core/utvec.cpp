@@ -36,22 +36,6 @@ const QLocale& NumberLocale()
     throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
 }
 
-} // namespace
-
-float ToSingle(double x)
-{
-    constexpr double maxSingle = std::numeric_limits<float>::max();
-    if (x > maxSingle) {
-        return std::numeric_limits<float>::infinity();
-    }
-    if (x < -maxSingle) {
-        return -std::numeric_limits<float>::infinity();
-    }
-    return static_cast<float>(x);
-}
-
-namespace {
-
 bool IsIntegralVariant(const QVariant& value)
 {
     switch (value.typeId()) {

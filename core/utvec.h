@@ -6,6 +6,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -63,7 +64,17 @@ bool TryParseDecimalInt(const QString& text, int& out);
 bool TryParseDecimalFloat(const QString& text, double& out);
 
 /// A Single from a double; beyond the float range gives infinity rather than an undefined conversion.
-float ToSingle(double x);
+inline float ToSingle(double x)
+{
+    constexpr double maxSingle = std::numeric_limits<float>::max();
+    if (x > maxSingle) {
+        return std::numeric_limits<float>::infinity();
+    }
+    if (x < -maxSingle) {
+        return -std::numeric_limits<float>::infinity();
+    }
+    return static_cast<float>(x);
+}
 /// A variant as a number: numbers as they are, text parsed (EConvertError when it is no number), empty 0.
 double VariantToDouble(const QVariant& value);
 /// A variant as an integer: integers in range as they are, else the number rounded halves to even
@@ -197,7 +208,11 @@ public:
     void SetItem(int i, const Value& value)
     {
         Q_ASSERT(i >= 0 && i <= m_capacity);
-        m_items[static_cast<std::size_t>(i)] = static_cast<T>(value);
+        if constexpr (std::is_same_v<T, float>) {
+            m_items[static_cast<std::size_t>(i)] = ToSingle(value);
+        } else {
+            m_items[static_cast<std::size_t>(i)] = value;
+        }
     }
     /// The storage: DataPtr()[i] is element i (element 0 unused); null when not allocated.
     T* DataPtr() { return m_items.empty() ? nullptr : m_items.data(); }

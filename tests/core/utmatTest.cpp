@@ -3,6 +3,7 @@
 
 #include "common/TestSupport.h"
 
+#include <limits>
 #include <vector>
 
 namespace {
@@ -164,6 +165,12 @@ TEST(tmat, AssignCopiesShapeCellsAndLabels)
     ASSERT_TRUE(texts.Assign(ints));
     EXPECT_EQ(texts.GetCell(2, 3), QStringLiteral("23"));
     EXPECT_EQ(texts.GetFloat(2, 3), 23.0);
+    tsmat back;
+    ASSERT_TRUE(back.Assign(ints));
+    EXPECT_EQ(back.GetCell(3, 1), 31.0f);
+    // A missing Single has no Integer form.
+    copy.SetCell(2, 2, MissingSingle);
+    EXPECT_THROW(ints.Assign(copy), EConvertError);
 }
 
 TEST(tmat, ApplySelectionKeepsPickedCellsAndLabels)
@@ -330,4 +337,76 @@ TEST(tmat, TextCellsConvertOrRefuse)
     ints.SetFloat(1, 2, 1e38, -1);
     EXPECT_EQ(ints.GetCell(1, 1), 2);
     EXPECT_EQ(ints.GetCell(1, 2), -1);
+}
+
+TEST(tmat, ShapeCopiesReportTheirOwnOutcomeNotAStaleFlag)
+{
+    // Given a flag left set by an earlier failure elsewhere (a failed iteration, say)
+    tsmat source;
+    ASSERT_TRUE(source.SetSize(2, 3));
+    AllocError = 1;
+    // When a shape copy that allocates nothing succeeds
+    tsmat target;
+    EXPECT_TRUE(target.AssignShape(source));
+    // Then it says so, and the earlier failure stays visible to whoever asks for it
+    EXPECT_EQ(AllocError, 1);
+    EXPECT_EQ(target.Rows(), 2);
+    EXPECT_EQ(target.Cols(), 3);
+    AllocError = 0;
+
+    // Labels travel with the shape; an unlabelled source leaves the target's labels as they were.
+    tsmat labelled;
+    FillNumbered(labelled, 2, 3);
+    ASSERT_TRUE(target.AssignShape(labelled));
+    EXPECT_EQ(target.ColLabels().GetItem(3), QStringLiteral("c3"));
+    ASSERT_TRUE(target.AssignShape(source));
+    EXPECT_EQ(target.RowLabels().GetItem(2), QStringLiteral("r2"));
+}
+
+TEST(tmat, CopyDataGrowsATooSmallTarget)
+{
+    tsmat source;
+    FillNumbered(source, 3, 3);
+    tsmat small;
+    ASSERT_TRUE(small.SetSize(1, 2));
+    small.SetCell(1, 1, -5);
+    ASSERT_TRUE(small.CopyData(source));
+    EXPECT_GE(small.RowCapacity(), 3);
+    EXPECT_GE(small.ColCapacity(), 3);
+    EXPECT_EQ(small.GetCell(3, 3), 33);
+    EXPECT_EQ(small.GetCell(1, 1), 11);
+}
+
+TEST(tmat, ArithmeticOnCellsThatCannotHoldTheResult)
+{
+    // An Integer cell cannot take the missing value: a conversion error, never an undefined conversion.
+    timat ints;
+    ASSERT_TRUE(ints.SetSize(1, 1));
+    ints.SetCell(1, 1, 3);
+    EXPECT_THROW(ints.AddFloat(1, 1, 1e38), EConvertError);
+    EXPECT_EQ(ints.GetCell(1, 1), 3);
+    EXPECT_THROW(ints.SetFloat(1, 1, std::numeric_limits<double>::quiet_NaN(), 1e38), EConvertError);
+
+    // Text cells take no arithmetic.
+    tstrmat texts;
+    ASSERT_TRUE(texts.SetSize(1, 1));
+    texts.SetCell(1, 1, QStringLiteral("2"));
+    texts.AddFloat(1, 1, 1);
+    texts.AddFloatOrSet(1, 1, 1);
+    texts.AddVariantOrSet(1, 1, QVariant(1));
+    EXPECT_EQ(texts.GetCell(1, 1), QStringLiteral("2"));
+}
+
+TEST(tmat, FreeDataReleasesEverything)
+{
+    tsmat matrix;
+    FillNumbered(matrix, 2, 2);
+    matrix.FreeData();
+    EXPECT_FALSE(matrix.IsAllocated());
+    EXPECT_EQ(matrix.Rows(), 0);
+    EXPECT_EQ(matrix.ColCapacity(), 0);
+    EXPECT_EQ(matrix.DataRef(), nullptr);
+    EXPECT_EQ(tsmat().ElemType(), 7);
+    EXPECT_EQ(timat().ElemType(), 17);
+    EXPECT_EQ(tstrmat().ElemType(), 14);
 }

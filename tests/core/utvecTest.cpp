@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -492,4 +493,17 @@ TEST(tedgelist, ThreeVectorsShareCountAndCapacity)
     pairs.FreeData();
     EXPECT_FALSE(pairs.FromIndex().IsAllocated());
     EXPECT_EQ(pairs.ToIndex().Count(), 0);
+}
+
+TEST(tedgelist, FailedGrowthLeavesNoHalfBuiltPairs)
+{
+    tedgelist pairs;
+    ASSERT_TRUE(pairs.SetSize(2));
+    EXPECT_FALSE(pairs.SetSize(-1));
+    EXPECT_EQ(AllocError, 1);
+    EXPECT_EQ(pairs.Capacity(), 0);
+    EXPECT_EQ(pairs.FromIndex().Capacity(), 0);
+    EXPECT_EQ(pairs.ToIndex().Count(), 0);
+    ASSERT_TRUE(pairs.SetSize(1));
+    EXPECT_EQ(AllocError, 0);
 }

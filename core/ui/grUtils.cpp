@@ -1,0 +1,93 @@
+// SPDX-License-Identifier: MIT
+#include "core/ui/grUtils.h"
+
+#include "core/uStrings6.h"
+#include "platform/uStringAlignGrid.h"
+
+#include <algorithm>
+
+namespace {
+constexpr QChar Separator = u'\t';
+}
+
+void ClearGrid(TStringAlignGrid* grid)
+{
+    if (!grid) {
+        return;
+    }
+    grid->SetColCount(0);
+    grid->SetRowCount(0);
+    grid->SetCell(0, 0, QString());
+}
+
+void SetGridSelection(TStringAlignGrid* grid, int left, int top, int right, int bottom)
+{
+    if (grid) {
+        grid->SetSelection({left, top, right, bottom});
+    }
+}
+
+void SelectAllCells(TStringAlignGrid* grid, bool includeFixed)
+{
+    if (!grid || grid->ColCount() < 1 || grid->RowCount() < 1) {
+        return;
+    }
+    const int left = includeFixed ? 0 : std::max(grid->FixedCols(), 0);
+    const int top = includeFixed ? 0 : std::max(grid->FixedRows(), 0);
+    grid->SetSelection({left, top, grid->ColCount() - 1, grid->RowCount() - 1});
+}
+
+void DeselectGridIfNotEditing(TStringAlignGrid* grid)
+{
+    if (grid && !grid->EditorMode()) {
+        grid->SetSelection({-1, -1, -1, -1});
+    }
+}
+
+void CopyGridCells(TStringAlignGrid* grid, bool fromCorner)
+{
+    if (!grid) {
+        return;
+    }
+    const TGridRect selection = grid->Selection();
+    const int firstCol = fromCorner ? 0 : grid->FixedCols();
+    const int firstRow = fromCorner ? 0 : grid->FixedRows();
+    const bool wholeGrid = selection.Left == firstCol && selection.Top == firstRow &&
+                           selection.Right == grid->ColCount() - 1 &&
+                           selection.Bottom == grid->RowCount() - 1;
+    grid->CopyToClipboard(wholeGrid ? TGridRect{-1, -1, -1, -1} : selection, Separator);
+}
+
+void PasteIntoGrid(TStringAlignGrid* grid, int cols, int rows)
+{
+    if (!grid || cols < 1 || rows < 1) {
+        return;
+    }
+    const TGridRect selection = grid->Selection();
+    if (selection.Left <= 0 || selection.Top <= 0) {
+        return;
+    }
+    if (selection.Left + cols > grid->ColCount() || selection.Top + rows > grid->RowCount()) {
+        return;
+    }
+    const TGridRect block{selection.Left, selection.Top, selection.Left + cols - 1, selection.Top + rows - 1};
+    grid->SetSelection(block);
+    grid->PasteFromClipboard(block, Separator);
+}
+
+bool CheckNoEmptyCells(TStringAlignGrid* grid, int& col)
+{
+    col = -1;
+    if (!grid) {
+        return false;
+    }
+    for (int column = std::max(grid->FixedCols(), 0); column < grid->ColCount(); ++column) {
+        for (int row = std::max(grid->FixedRows(), 0); row < grid->RowCount(); ++row) {
+            if (TrimBlanks(grid->Cell(column, row)).isEmpty()) {
+                col = column;
+                return false;
+            }
+        }
+    }
+    return true;
+}

@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: MIT
+// Hands a data grid to the desktop's spreadsheet program as a new workbook.
+#pragma once
+
+#include "core/uResult.h"
+
+#include <QString>
+
+class TStringAlignGrid;
+
+/// \brief Writes every cell of a grid (header row and label column included) to a new .xlsx workbook in the
+/// temporary folder, first row bold and A1 selected, and opens it with the desktop's default program. The
+/// workbook is left for the user; nothing saves or closes it.
+class TExcelExport
+{
+public:
+    /// Grids wider than this (the label column counted) are not exported.
+    static constexpr int MaxColumns = 256;
+
+    /// Exports the grid; a failure to write shows one message box with the error text.
+    static void Execute(TStringAlignGrid* grid);
+    /// Writes the grid's cells to fileName. A cell that reads as a plain decimal number becomes a number, as
+    /// a spreadsheet makes of pasted text; every other cell (IDs with leading zeros, "na") stays text.
+    static TStatus WriteWorkbook(const QString& fileName, const TStringAlignGrid& grid);
+};
