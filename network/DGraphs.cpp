@@ -353,9 +353,12 @@ void TCustomGraphModel::ScaleBy(long double factor)
     }
     for (const auto& node : m_nodes) {
         const QPoint position = node->GetPosition();
-        const QPoint offset = node->GetLabelPos() - position;
+        const QPoint label = node->GetLabelPos();
         const QPoint scaled(RoundToPixel(factor * position.x()), RoundToPixel(factor * position.y()));
         node->SetPosition(scaled);
-        node->SetLabelPos(scaled + offset);
+        // Offsets are taken in long double: near the int limits QPoint arithmetic would overflow.
+        const long double offsetX = static_cast<long double>(label.x()) - position.x();
+        const long double offsetY = static_cast<long double>(label.y()) - position.y();
+        node->SetLabelPos(QPoint(RoundToPixel(scaled.x() + offsetX), RoundToPixel(scaled.y() + offsetY)));
     }
 }
