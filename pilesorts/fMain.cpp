@@ -7,6 +7,7 @@
 #include "core/ui/fLog.h"
 #include "core/ui/fLogo.h"
 #include "pilesorts/fDefaultDirectory.h"
+#include "pilesorts/fDisplayWin.h"
 #include "pilesorts/uMainIcons.h"
 #include "pilesorts/uManager.h"
 #include "platform/uDialogs.h"
@@ -78,6 +79,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     frmLog = m_log;
     m_log->StartLog(UserDataDir() + QStringLiteral("OLM_LogFile.txt"), Globals().AppTitle);
     m_manager = new TOLMManager(this);
+    setCentralWidget(m_manager->Display());
     connect(m_manager, &TOLMManager::StacksChanged, this, &TfrmMain::UpdateUndoRedo);
     UpdateUndoRedo();
     new TShortcutRouter(this, TShortcutRouter::EditCommandKeys());

@@ -194,6 +194,21 @@ void Draw(QPainter& p, TCommandIcon icon)
         p.drawLine(QPointF(17.5, 8.5), QPointF(21, 12));
         p.drawLine(QPointF(17.5, 15.5), QPointF(21, 12));
         break;
+    case TCommandIcon::Table:
+        p.setPen(QPen(Ink, 1.2));
+        p.setBrush(Paper);
+        p.drawRect(QRectF(2.5, 3.5, 19, 17));
+        p.setBrush(QColor(0xFF, 0xF4, 0xC2));
+        p.drawRect(QRectF(2.5, 3.5, 19, 4));
+        p.drawRect(QRectF(2.5, 3.5, 5, 17));
+        p.setPen(QPen(QColor(0x8A, 0x96, 0xA8), 1));
+        for (qreal y : {11.5, 15.5}) {
+            p.drawLine(QPointF(2.5, y), QPointF(21.5, y));
+        }
+        for (qreal x : {12.5, 17.0}) {
+            p.drawLine(QPointF(x, 3.5), QPointF(x, 20.5));
+        }
+        break;
     }
 }
 

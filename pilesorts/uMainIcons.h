@@ -21,7 +21,8 @@ enum class TCommandIcon
     Log,
     Help,
     About,
-    Exit
+    Exit,
+    Table
 };
 
 /// The image of a command at 16, 24 and 32 pixels.

@@ -2,12 +2,15 @@
 #include "pilesorts/uManager.h"
 
 #include "core/uGlobalVars.h"
+#include "pilesorts/fDisplayWin.h"
 
 #include <QFile>
 #include <QWidget>
 
-TOLMManager::TOLMManager(QWidget* owner) : QObject(owner), m_owner(owner)
+TOLMManager::TOLMManager(QWidget* owner)
+    : QObject(owner), m_owner(owner), m_display(new TfrmDisplayWin(owner))
 {
+    m_display->hide();
     Globals().SetDataChanged(false);
     Globals().SetDataProcessed(false);
     Globals().GraphChanged = false;
@@ -17,13 +20,14 @@ TOLMManager::TOLMManager(QWidget* owner) : QObject(owner), m_owner(owner)
 TOLMManager::~TOLMManager()
 {
     QFile::remove(SourceTempFileName());
+    delete m_display;
     m_undo.Clear();
     m_redo.Clear();
 }
 
 void TOLMManager::ShowDisplay()
 {
-    m_displayShown = true;
+    m_display->show();
 }
 
 QString TOLMManager::SourceTempFileName()

@@ -8,6 +8,7 @@
 #include <QString>
 
 class QWidget;
+class TfrmDisplayWin;
 
 /// \brief Owns the workbench's state behind the main window's commands: the source file, the undo and
 /// redo stacks. Destroying it removes the temporary source file.
@@ -20,6 +21,8 @@ public:
 
     /// Shows the display window; called once, at the main window's first show.
     void ShowDisplay();
+    /// The display window: created hidden with the manager, owned and parented by the main window.
+    TfrmDisplayWin* Display() const { return m_display; }
 
     const QString& SourceFile() const { return m_sourceFile; }
     void SetSourceFile(const QString& fileName) { m_sourceFile = fileName; }
@@ -36,8 +39,8 @@ signals:
 
 private:
     QWidget* m_owner = nullptr;
+    TfrmDisplayWin* m_display = nullptr;
     QString m_sourceFile;
     TCaretaker m_undo;
     TCaretaker m_redo;
-    bool m_displayShown = false;
 };

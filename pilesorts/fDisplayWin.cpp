@@ -1,0 +1,679 @@
+// SPDX-License-Identifier: MIT
+#include "pilesorts/fDisplayWin.h"
+
+#include "core/uCommonObjects.h"
+#include "core/uGlobalVars.h"
+#include "core/uTStringMatrix.h"
+#include "core/ui/grUtils.h"
+#include "core/utmat.h"
+#include "pilesorts/uMainIcons.h"
+#include "platform/uDialogs.h"
+#include "platform/uEvents.h"
+#include "platform/uPageControl.h"
+#include "platform/uStringAlignGrid.h"
+
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+const QColor TitleColour(0x00, 0x7B, 0xDE); // $DE7B00 in the desktop's blue-green-red order
+const QColor DisabledColour(0x8C, 0x8C, 0x8C);
+const QColor InfoBackground(0xFF, 0xFF, 0xE1);
+// Matrix cells are single precision: 1e37 there is 9.9999999e36 as a double, so compare as a Single.
+constexpr float MissingMark = 1e37f;
+const QString FixedFontName = QStringLiteral("Tahoma");
+
+struct TPageSpec
+{
+    int kind;
+    const char* caption;
+    const char* hint;
+    const char* heading;
+    const char* infoName;
+};
+
+// The pages in their first order; only Text Data is visible at start.
+constexpr TPageSpec PageSpecs[] = {
+    {tkSource, "Text Data", "", "Text Data", ""},
+    {tkItemMDS, "Items MDS", "", "", ""},
+    {tkRespMDS, "Resp. MDS", "", "", ""},
+    {tkItemAggProx, "I - Agg.Prox.Matrix", "Items Aggregate Proximity Matrix", "Aggregate Proximity Matrix",
+     "Label2"},
+    {tkItemIndProx, "I - Ind.Prox.Matrix", "Items Individual Proximity Matrix", "Individual Proximity Matrix",
+     "lbRespID"},
+    {tkItemAttr, "I - Attr.Matrix", "Items Attribute Matrix", "Attribute Matrix", "lbItemsTotal"},
+    {tkItemCoord, "I - Coord.Matrix", "Items Coordinates Matrix", "Coordinates Matrix (Minissa coordinates)",
+     "Label11"},
+    {tkRespAgr, "R - Agreem.Matrix", "Respondents Agreement Matrix", "Agreement Matrix", "Label14"},
+    {tkRespAttr, "R - Attr.Matrix", "Respondents Attribute Matrix", "Attribute Matrix", "lbRespTotal"},
+    {tkRespCoord, "R - Coord.Matrix", "Respondents Coordinates Matrix",
+     "Coordinates Matrix (Minissa coordinates)", "Label21"},
+    {tkItemUltr, "I - Ultr.Matrix", "Items Clustering Ultrametric Matrix", "Clustering Ultrametric Matrix",
+     "Label3"},
+    {tkRespUltr, "R - Ultr.Matrix", "Respondents Clustering Ultrametric Matrix",
+     "Clustering Ultrametric Matrix", "Label5"},
+    {tkRespComp, "R - Comp.Matrix", "Respondents Competence Matrix", "Competence Matrix ", "Label7"},
+};
+
+QString LabelOf(const QStringList& labels, int index)
+{
+    return index >= 1 && index <= labels.size() ? labels.at(index - 1) : QString::number(index);
+}
+
+QColor TextColour(bool enabled)
+{
+    return enabled ? QColor(Qt::black) : DisabledColour;
+}
+
+} // namespace
+
+TfrmDisplayWin::TfrmDisplayWin(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmDisplayWin"));
+
+    auto* titleStrip = new QWidget(this);
+    titleStrip->setObjectName(QStringLiteral("pnSrcTitle"));
+    titleStrip->setFixedHeight(22);
+    lbSrcTitle = new QLabel(titleStrip);
+    lbSrcTitle->setObjectName(QStringLiteral("lbSrcTitle"));
+    QFont titleFont(QStringLiteral("Tahoma"));
+    titleFont.setBold(true);
+    lbSrcTitle->setFont(titleFont);
+    QPalette titlePalette = lbSrcTitle->palette();
+    titlePalette.setColor(QPalette::WindowText, TitleColour);
+    lbSrcTitle->setPalette(titlePalette);
+    btnHide = new QToolButton(titleStrip);
+    btnHide->setObjectName(QStringLiteral("btnHide"));
+    btnHide->setText(QStringLiteral("X"));
+    btnHide->setToolTip(QStringLiteral("Close this tab"));
+    btnHide->setAutoRaise(true);
+    auto* titleLayout = new QHBoxLayout(titleStrip);
+    titleLayout->setContentsMargins(6, 0, 2, 0);
+    titleLayout->addWidget(lbSrcTitle, 1);
+    titleLayout->addWidget(btnHide);
+
+    pcTabs = new TPageControl(this);
+    pcTabs->setObjectName(QStringLiteral("pcTabs"));
+    pcTabs->setTabPosition(QTabWidget::South);
+    pcTabs->setDocumentMode(true);
+    for (const TPageSpec& spec : PageSpecs) {
+        AddPage(spec.kind, QString::fromLatin1(spec.caption), QString::fromLatin1(spec.hint),
+                QString::fromLatin1(spec.heading));
+        if (spec.infoName[0] != '\0') {
+            m_pages.last().Info->setObjectName(QString::fromLatin1(spec.infoName));
+        }
+    }
+    for (int index = 1; index < pcTabs->count(); ++index) {
+        pcTabs->setTabVisible(index, false);
+    }
+    pcTabs->setCurrentIndex(0);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(titleStrip);
+    layout->addWidget(pcTabs, 1);
+
+    pcTabs->SetOnChanging([this]() { return pcTabsChanging(); });
+    connect(pcTabs, &QTabWidget::currentChanged, this, [this](int index) { pcTabsChange(index); });
+    connect(btnHide, &QToolButton::clicked, this, [this]() { HideCurrentTab(); });
+    connect(reSource, &QPlainTextEdit::textChanged, this, [this]() { SetDataChanged(true); });
+    m_currentTabKind = tkSource;
+    UpdateCloseButton();
+}
+
+QWidget* TfrmDisplayWin::AddPage(int kind, const QString& caption, const QString& hint,
+                                 const QString& heading)
+{
+    TPage page;
+    page.Kind = kind;
+    page.Sheet = new QWidget(pcTabs);
+    auto* layout = new QVBoxLayout(page.Sheet);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    if (kind != tkItemMDS && kind != tkRespMDS) {
+        auto* strip = new QWidget(page.Sheet);
+        strip->setFixedHeight(20);
+        auto* stripLayout = new QHBoxLayout(strip);
+        stripLayout->setContentsMargins(4, 0, 8, 0);
+        auto* icon = new QLabel(strip);
+        icon->setPixmap(
+            CommandIcon(kind == tkSource ? TCommandIcon::Log : TCommandIcon::Table).pixmap(16, 16));
+        auto* headingLabel = new QLabel(heading, strip);
+        QFont bold = headingLabel->font();
+        bold.setBold(true);
+        headingLabel->setFont(bold);
+        stripLayout->addWidget(icon);
+        stripLayout->addWidget(headingLabel);
+        stripLayout->addSpacing(40);
+        page.Info = new QLabel(strip);
+        stripLayout->addWidget(page.Info, 1);
+        layout->addWidget(strip);
+    }
+
+    if (kind == tkSource) {
+        reSource = new QPlainTextEdit(page.Sheet);
+        reSource->setObjectName(QStringLiteral("reSource"));
+        QFont fixedPitch(QStringLiteral("Courier New"));
+        fixedPitch.setPointSize(9);
+        reSource->setFont(fixedPitch);
+        reSource->setLineWrapMode(QPlainTextEdit::NoWrap);
+        reSource->setTabChangesFocus(false);
+        // Undo belongs to the workbench's own history, never to the editor.
+        reSource->setUndoRedoEnabled(false);
+        layout->addWidget(reSource, 1);
+    } else if (kind == tkItemMDS || kind == tkRespMDS) {
+        // The map of the page is added by the map tab.
+    } else {
+        page.Grid = new TStringAlignGrid(page.Sheet);
+        page.Grid->setObjectName(QStringLiteral("Grid%1").arg(kind));
+        page.Grid->SetDefaultColWidth(55);
+        page.Grid->SetDefaultRowHeight(18);
+        page.Grid->SetFixedColor(InfoBackground);
+        QFont cellFont(QStringLiteral("Courier New"));
+        cellFont.setPointSize(8);
+        page.Grid->SetCellFont(cellFont);
+        QFont fixedFont(FixedFontName);
+        fixedFont.setPointSize(8);
+        page.Grid->SetFixedFont(fixedFont);
+        TStringAlignGrid* grid = page.Grid;
+        connect(grid, &TStringAlignGrid::ColumnHeaderClicked, grid, [grid](int col) {
+            grid->SetSelection({col, 1, col, grid->RowCount() - 1});
+        });
+        connect(grid, &TStringAlignGrid::RowHeaderClicked, grid, [grid](int row) {
+            grid->SetSelection({1, row, grid->ColCount() - 1, row});
+        });
+        if (kind == tkItemAttr || kind == tkRespAttr) {
+            grid->SetEditing(true);
+            grid->SetAutoEditNextCell(true);
+            connect(grid, &TStringAlignGrid::BeforeEdit, this, [this]() {
+                SetDataChanged(true);
+                RequestSnapshot();
+            });
+        }
+        if (kind == tkRespComp) {
+            auto* area = new QWidget(page.Sheet);
+            auto* areaLayout = new QHBoxLayout(area);
+            areaLayout->setContentsMargins(0, 0, 0, 0);
+            areaLayout->addWidget(grid, 1);
+            reCompetenceInfo = new QTextEdit(area);
+            reCompetenceInfo->setObjectName(QStringLiteral("reCompetenceInfo"));
+            reCompetenceInfo->setReadOnly(true);
+            reCompetenceInfo->setFrameShape(QFrame::NoFrame);
+            reCompetenceInfo->setFixedWidth(305);
+            reCompetenceInfo->viewport()->setCursor(Qt::ArrowCursor);
+            QFont verdict(QStringLiteral("Tahoma"));
+            verdict.setBold(true);
+            reCompetenceInfo->setFont(verdict);
+            reCompetenceInfo->setTextColor(TitleColour);
+            areaLayout->addWidget(reCompetenceInfo, 0, Qt::AlignTop);
+            layout->addWidget(area, 1);
+        } else {
+            layout->addWidget(grid, 1);
+        }
+    }
+
+    const int index = pcTabs->addTab(page.Sheet, caption);
+    if (!hint.isEmpty()) {
+        pcTabs->setTabToolTip(index, hint);
+    }
+    m_pages.append(page);
+    return page.Sheet;
+}
+
+const TfrmDisplayWin::TPage* TfrmDisplayWin::PageOfKind(int kind) const
+{
+    for (const TPage& page : m_pages) {
+        if (page.Kind == kind) {
+            return &page;
+        }
+    }
+    return nullptr;
+}
+
+const TfrmDisplayWin::TPage* TfrmDisplayWin::PageOfSheet(const QWidget* sheet) const
+{
+    for (const TPage& page : m_pages) {
+        if (page.Sheet == sheet) {
+            return &page;
+        }
+    }
+    return nullptr;
+}
+
+QWidget* TfrmDisplayWin::TabOfKind(int kind) const
+{
+    const TPage* page = PageOfKind(kind);
+    return page ? page->Sheet : PageOfKind(tkSource)->Sheet;
+}
+
+int TfrmDisplayWin::KindOfTab(const QWidget* sheet) const
+{
+    const TPage* page = PageOfSheet(sheet);
+    return page ? page->Kind : tkSource;
+}
+
+TStringAlignGrid* TfrmDisplayWin::Grid(int kind) const
+{
+    const TPage* page = PageOfKind(kind);
+    return page ? page->Grid : nullptr;
+}
+
+QLabel* TfrmDisplayWin::InfoLabel(int kind) const
+{
+    const TPage* page = PageOfKind(kind);
+    return page ? page->Info : nullptr;
+}
+
+QStringList TfrmDisplayWin::VisibleTabCaptions() const
+{
+    QStringList captions;
+    for (int index : pcTabs->VisiblePages()) {
+        captions << pcTabs->tabText(index);
+    }
+    return captions;
+}
+
+bool TfrmDisplayWin::CloseButtonVisible() const
+{
+    return !btnHide->isHidden();
+}
+
+void TfrmDisplayWin::ShowTab(QWidget* sheet, bool visible)
+{
+    int index = pcTabs->indexOf(sheet);
+    if (index < 0) {
+        return;
+    }
+    m_changingFromCode = true;
+    if (visible) {
+        if (!pcTabs->isTabVisible(index)) {
+            const QList<int> shown = pcTabs->VisiblePages();
+            const int lastVisible = shown.isEmpty() ? -1 : shown.last();
+            const int target = index > lastVisible ? lastVisible + 1 : lastVisible;
+            pcTabs->MovePage(index, target);
+            index = target;
+            pcTabs->setTabVisible(index, true);
+        }
+        if (pcTabs->currentIndex() != index) {
+            pcTabs->setCurrentIndex(index);
+        }
+        m_currentTabKind = KindOfTab(sheet);
+    } else {
+        pcTabs->setTabVisible(index, false);
+        m_currentTabKind = KindOfTab(pcTabs->currentWidget());
+    }
+    m_changingFromCode = false;
+    UpdateCloseButton();
+}
+
+void TfrmDisplayWin::HideResultTabs()
+{
+    m_changingFromCode = true;
+    pcTabs->setCurrentWidget(TabOfKind(tkSource));
+    for (int index = 0; index < pcTabs->count(); ++index) {
+        if (pcTabs->widget(index) != TabOfKind(tkSource)) {
+            pcTabs->setTabVisible(index, false);
+        }
+    }
+    m_currentTabKind = tkSource;
+    m_changingFromCode = false;
+    UpdateCloseButton();
+}
+
+void TfrmDisplayWin::ClearAll()
+{
+    for (const TPage& page : m_pages) {
+        if (page.Grid) {
+            ClearGrid(page.Grid);
+        }
+    }
+    reCompetenceInfo->clear();
+    const bool focusSource = pcTabs->hasFocus() && m_currentTabKind == tkSource;
+    HideResultTabs();
+    if (focusSource) {
+        reSource->setFocus();
+    }
+    SetDataChanged(false);
+}
+
+void TfrmDisplayWin::ClearTabGrid(QWidget* sheet)
+{
+    if (const TPage* page = PageOfSheet(sheet); page && page->Grid) {
+        ClearGrid(page->Grid);
+    }
+}
+
+bool TfrmDisplayWin::IsSourceEmpty() const
+{
+    return reSource->document()->isEmpty();
+}
+
+void TfrmDisplayWin::SetSourceTitle(const QString& text)
+{
+    lbSrcTitle->setText(text);
+}
+
+QString TfrmDisplayWin::SourceTitle() const
+{
+    return lbSrcTitle->text();
+}
+
+void TfrmDisplayWin::SetDataChanged(bool value)
+{
+    Globals().SetDataChanged(value);
+}
+
+void TfrmDisplayWin::RequestSnapshot()
+{
+    if (m_client) {
+        m_client->TakeSnapshot();
+    }
+}
+
+QString TfrmDisplayWin::NumberText(double value)
+{
+    if (!std::isfinite(value) || value >= double(MissingMark)) {
+        return QStringLiteral("na");
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%6.3f", value);
+    return QString::fromLatin1(text);
+}
+
+bool TfrmDisplayWin::ValidateGridTab(TStringAlignGrid* grid, int kind)
+{
+    if (grid->RowCount() <= 1 && grid->ColCount() <= 1) {
+        return true;
+    }
+    int col = -1;
+    if (CheckNoEmptyCells(grid, col)) {
+        return true;
+    }
+    const QString prefix = kind == tkItemAttr   ? QStringLiteral("Item attribute")
+                           : kind == tkRespAttr ? QStringLiteral("Respondent attribute")
+                                                : QStringLiteral("Attribute");
+    TDialogs::MessageDlg(prefix + QStringLiteral(" tab contains empty value(s). Check attribute \"") +
+                             grid->Cell(col, 0) + QStringLiteral("\"."),
+                         TMsgDlgType::Information);
+    return false;
+}
+
+bool TfrmDisplayWin::ApplyEdits()
+{
+    if (!Globals().DataChanged()) {
+        return true;
+    }
+    bool result = true;
+    switch (m_currentTabKind) {
+    case tkSource:
+        result = m_client ? m_client->ReparseSourceText() : false;
+        Globals().SetDataProcessed(false);
+        break;
+    case tkItemAttr:
+    case tkRespAttr:
+        result = m_client ? m_client->ApplyAttributeEdits(m_currentTabKind) : false;
+        Globals().SetDataProcessed(false);
+        break;
+    case tkItemMDS:
+    case tkRespMDS:
+        result = m_client ? m_client->ApplyMapEdits(m_currentTabKind) : false;
+        Globals().SetDataProcessed(false);
+        break;
+    default:
+        result = true; // result grids are not read back
+        break;
+    }
+    SetDataChanged(!result);
+    return result;
+}
+
+bool TfrmDisplayWin::pcTabsChanging()
+{
+    bool allow = true;
+    if (TStringAlignGrid* grid = Grid(m_currentTabKind)) {
+        allow = ValidateGridTab(grid, m_currentTabKind);
+    }
+    if (allow) {
+        allow = ApplyEdits();
+    }
+    return allow;
+}
+
+void TfrmDisplayWin::pcTabsChange(int index)
+{
+    if (m_changingFromCode || index < 0) {
+        return;
+    }
+    m_currentTabKind = KindOfTab(pcTabs->widget(index));
+    SetDataChanged(false);
+    UpdateTotals(m_currentTabKind);
+    UpdateCloseButton();
+    PostCall(this, [this]() { AfterTabChange(); });
+}
+
+void TfrmDisplayWin::AfterTabChange()
+{
+    if (Globals().DataProcessed()) {
+        return;
+    }
+    if (m_currentTabKind != tkSource && m_currentTabKind != tkItemAttr && m_currentTabKind != tkRespAttr &&
+        m_client) {
+        m_client->ProcessData();
+    }
+}
+
+void TfrmDisplayWin::UpdateTotals(int kind)
+{
+    if ((kind != tkItemAttr && kind != tkRespAttr) || !m_client) {
+        return;
+    }
+    const bool items = kind == tkItemAttr;
+    const TSubjects* subjects = m_client->Subjects(items);
+    if (!subjects) {
+        return;
+    }
+    const QString text = items ? QStringLiteral("Items:  %1     Items enabled:  %2")
+                               : QStringLiteral("Respondents:  %1     Respondents enabled:  %2");
+    InfoLabel(kind)->setText(text.arg(subjects->Data().RowCount()).arg(subjects->EnabledCount()));
+}
+
+void TfrmDisplayWin::UpdateCloseButton()
+{
+    btnHide->setVisible(pcTabs->VisiblePages().size() > 1 && m_currentTabKind != tkSource);
+}
+
+void TfrmDisplayWin::HideCurrentTab()
+{
+    if (m_currentTabKind == tkSource || !pcTabsChanging()) {
+        return;
+    }
+    // Hiding the current tab makes another one current: that is a change of tab like any other.
+    pcTabs->setTabVisible(pcTabs->indexOf(TabOfKind(m_currentTabKind)), false);
+    UpdateCloseButton();
+}
+
+void TfrmDisplayWin::SetupGrid(TStringAlignGrid* grid, int rows, int cols, const QString& fontName)
+{
+    grid->SetSelection({-1, -1, -1, -1});
+    grid->SetRowCount(rows + 1);
+    grid->SetColCount(cols + 1);
+    grid->SetFixedRows(grid->RowCount() > 1 ? 1 : 0);
+    grid->SetFixedCols(grid->ColCount() > 1 ? 1 : 0);
+    grid->SetFixedColor(InfoBackground);
+    QFont fixedFont = grid->FixedFont();
+    fixedFont.setFamily(fontName);
+    grid->SetFixedFont(fixedFont);
+}
+
+void TfrmDisplayWin::AutoSizeColumns(TStringAlignGrid* grid)
+{
+    const QFontMetrics fixedMetrics(grid->FixedFont());
+    const QFontMetrics cellMetrics(grid->CellFont());
+    int labelWidth = 0;
+    for (int row = 0; row < grid->RowCount(); ++row) {
+        labelWidth = std::max(labelWidth, fixedMetrics.horizontalAdvance(grid->Cell(0, row)));
+    }
+    grid->SetColWidth(0, labelWidth + 15);
+    for (int col = 1; col < grid->ColCount(); ++col) {
+        int longest = 0;
+        for (int row = 1; row < grid->RowCount(); ++row) {
+            longest = std::max(longest, int(grid->Cell(col, row).size()));
+        }
+        longest = std::clamp(longest, 4, 20);
+        const int width = std::max(cellMetrics.horizontalAdvance(QString(longest + 1, u'0')),
+                                   fixedMetrics.horizontalAdvance(grid->Cell(col, 0)));
+        grid->SetColWidth(col, width + 12);
+    }
+    for (int col = 0; col < grid->ColCount(); ++col) {
+        grid->SetColAlignment(col, Qt::AlignRight | Qt::AlignVCenter);
+    }
+    grid->SetColAlignment(0, Qt::AlignLeft | Qt::AlignVCenter);
+    grid->SetRowAlignment(0, Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+void TfrmDisplayWin::FillSquareMatrix(QWidget* sheet, const tsmat& matrix, const TSubjects& subjects)
+{
+    const TPage* page = PageOfSheet(sheet);
+    if (!page || !page->Grid || matrix.Rows() != matrix.Cols()) {
+        return;
+    }
+    TStringAlignGrid* grid = page->Grid;
+    const int count = matrix.Rows();
+    SetupGrid(grid, count, count, FixedFontName);
+    const QStringList labels = subjects.GetLabels();
+    grid->SetCell(0, 0, QString());
+    for (int i = 1; i < grid->ColCount(); ++i) {
+        const QColor colour = TextColour(subjects.IsEnabled(i - 1));
+        for (auto [col, row] : {std::pair{0, i}, std::pair{i, 0}}) {
+            grid->SetCell(col, row, LabelOf(labels, i));
+            grid->SetCellFontName(col, row, FixedFontName);
+            grid->SetCellFontColor(col, row, colour);
+        }
+    }
+    for (int c = 1; c <= count; ++c) {
+        for (int r = 1; r <= count; ++r) {
+            const QColor colour =
+                c == r ? TitleColour : TextColour(subjects.IsEnabled(c - 1) && subjects.IsEnabled(r - 1));
+            grid->SetCell(c, r, NumberText(matrix.GetCell(c, r)));
+            grid->SetCellFontColor(c, r, colour);
+        }
+    }
+    AutoSizeColumns(grid);
+}
+
+void TfrmDisplayWin::FillAttributeMatrix(QWidget* sheet, const TStringMatrix& data, const TSubjects& subjects,
+                                         QStringList columnNames)
+{
+    const TPage* page = PageOfSheet(sheet);
+    if (!page || !page->Grid) {
+        return;
+    }
+    TStringAlignGrid* grid = page->Grid;
+    SetupGrid(grid, data.RowCount(), data.ColCount() + 1, FixedFontName);
+    const QStringList labels = subjects.GetLabels();
+    grid->SetCell(0, 0, QString());
+    for (int row = 1; row < grid->RowCount(); ++row) {
+        grid->SetCell(0, row, LabelOf(labels, row));
+        grid->SetCellFontName(0, row, FixedFontName);
+        grid->SetCellFontColor(0, row, TextColour(subjects.IsEnabled(row - 1)));
+    }
+    columnNames.append(QStringLiteral("enabled"));
+    for (int col = 1; col < grid->ColCount(); ++col) {
+        grid->SetCell(col, 0, col <= columnNames.size() ? columnNames.at(col - 1) : QString());
+    }
+    for (int i = 0; i < data.RowCount(); ++i) {
+        const bool enabled = data.IsRowEnabled(i);
+        for (int j = 0; j < data.ColCount(); ++j) {
+            const QString text = data.GetCell(j, i);
+            grid->SetCell(j + 1, i + 1, text.isEmpty() ? QStringLiteral("na") : text);
+            grid->SetCellFontColor(j + 1, i + 1, TextColour(enabled));
+        }
+        const int last = grid->ColCount() - 1;
+        grid->SetCell(last, i + 1, enabled ? QStringLiteral("yes") : QStringLiteral("no"));
+        grid->SetCellFontColor(last, i + 1, TextColour(enabled));
+    }
+    AutoSizeColumns(grid);
+}
+
+void TfrmDisplayWin::FillRectMatrix(QWidget* sheet, const tsmat& matrix, const TSubjects& subjects,
+                                    const QStringList& columnNames)
+{
+    const TPage* page = PageOfSheet(sheet);
+    if (!page || !page->Grid) {
+        return;
+    }
+    TStringAlignGrid* grid = page->Grid;
+    SetupGrid(grid, matrix.Rows(), matrix.Cols(), FixedFontName);
+    const QStringList labels = subjects.GetLabels();
+    grid->SetCell(0, 0, QString());
+    for (int row = 1; row < grid->RowCount(); ++row) {
+        grid->SetCell(0, row, LabelOf(labels, row));
+        grid->SetCellFontName(0, row, FixedFontName);
+        grid->SetCellFontColor(0, row, TextColour(subjects.IsEnabled(row - 1)));
+    }
+    for (int col = 1; col < grid->ColCount(); ++col) {
+        grid->SetCell(col, 0, col <= columnNames.size() ? columnNames.at(col - 1) : QString());
+    }
+    for (int r = 1; r <= matrix.Rows(); ++r) {
+        const QColor colour = TextColour(subjects.IsEnabled(r - 1));
+        for (int c = 1; c <= matrix.Cols(); ++c) {
+            grid->SetCell(c, r, NumberText(matrix.GetCell(r, c)));
+            grid->SetCellFontColor(c, r, colour);
+        }
+    }
+    AutoSizeColumns(grid);
+}
+
+bool TfrmDisplayWin::ReadAttributeGrid(int kind, TSubjects& subjects)
+{
+    TStringAlignGrid* grid = (kind == tkItemAttr || kind == tkRespAttr) ? Grid(kind) : nullptr;
+    if (!grid || grid->ColCount() <= 1 || grid->RowCount() <= 1 || !ValidateGridTab(grid, kind)) {
+        return false;
+    }
+    int enabledCol = -1;
+    for (int col = 0; col < grid->ColCount(); ++col) {
+        if (grid->Cell(col, 0).toLower() == QStringLiteral("enabled")) {
+            enabledCol = col;
+            break;
+        }
+    }
+    QStringList names;
+    for (int col = 1; col < grid->ColCount(); ++col) {
+        if (col != enabledCol) {
+            names << grid->Cell(col, 0);
+        }
+    }
+    QStringList lines;
+    for (int row = 1; row < grid->RowCount(); ++row) {
+        QStringList cells;
+        for (int col = 1; col < grid->ColCount(); ++col) {
+            if (col != enabledCol) {
+                cells << grid->Cell(col, row);
+            }
+        }
+        lines << cells.join(u'\t');
+    }
+    subjects.ReplaceData(names, lines);
+    if (enabledCol < 0) {
+        subjects.EnableAll(true);
+    } else {
+        for (int row = 1; row < grid->RowCount(); ++row) {
+            subjects.EditData().SetRowEnabledText(row - 1, grid->Cell(enabledCol, row));
+        }
+    }
+    return true;
+}

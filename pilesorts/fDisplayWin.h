@@ -1,0 +1,146 @@
+// SPDX-License-Identifier: MIT
+// The tabbed display window of the pile-sort workbench: Text Data, attribute tables, result matrices, maps.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <array>
+
+class QLabel;
+class QPlainTextEdit;
+class QTextEdit;
+class QToolButton;
+class TPageControl;
+class TStringAlignGrid;
+class TStringMatrix;
+class TSubjects;
+class tsmat;
+
+/// Fixed kinds of the tabs: they decide how a tab is saved, printed and exported.
+enum TTabKind : int
+{
+    tkSource = 0,
+    tkItemAttr = 1,
+    tkRespAttr = 2,
+    tkItemAggProx = 5,
+    tkItemIndProx = 6,
+    tkItemCoord = 7,
+    tkRespAgr = 8,
+    tkRespCoord = 9,
+    tkItemUltr = 10,
+    tkRespUltr = 11,
+    tkRespComp = 12,
+    tkItemMDS = 13,
+    tkRespMDS = 14
+};
+
+/// \brief What the display window asks of the workbench behind it (the manager).
+class IDisplayClient
+{
+public:
+    virtual ~IDisplayClient() = default;
+    /// Takes an undo snapshot when a flag asks for one.
+    virtual void TakeSnapshot() = 0;
+    /// Hand an edited tab back; false after the user was told why it was not taken over.
+    virtual bool ReparseSourceText() = 0;
+    virtual bool ApplyAttributeEdits(int kind) = 0;
+    virtual bool ApplyMapEdits(int kind) = 0;
+    /// Recomputes every result.
+    virtual void ProcessData() = 0;
+    /// The items (true) or respondents (false) of the current data, or null.
+    virtual const TSubjects* Subjects(bool items) const = 0;
+};
+
+/// \brief The one tabbed window in which the user sees and edits the data and every result. It owns the
+/// editing rules: which tab may be edited, when an edit is pending, and the change-of-tab protocol that
+/// checks the grid being left for blank cells and hands a pending edit to the manager, either of which
+/// can refuse the change.
+class TfrmDisplayWin : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TfrmDisplayWin(QWidget* parent = nullptr);
+
+    void SetClient(IDisplayClient* client) { m_client = client; }
+
+    /// The page of a kind; kinds without a tab give the Text Data page.
+    QWidget* TabOfKind(int kind) const;
+    /// The kind of a page; 0 for a page outside the table.
+    int KindOfTab(const QWidget* page) const;
+    /// Shows a tab after the visible ones and makes it current (without the change-of-tab protocol), or
+    /// hides it.
+    void ShowTab(QWidget* page, bool visible);
+    void HideResultTabs();
+    /// Empties every grid and the competence text, hides every tab but Text Data and ends a pending edit.
+    void ClearAll();
+    void ClearTabGrid(QWidget* page);
+    bool IsSourceEmpty() const;
+    void SetSourceTitle(const QString& text);
+    QString SourceTitle() const;
+
+    void FillSquareMatrix(QWidget* page, const tsmat& matrix, const TSubjects& subjects);
+    void FillAttributeMatrix(QWidget* page, const TStringMatrix& data, const TSubjects& subjects,
+                             QStringList columnNames);
+    void FillRectMatrix(QWidget* page, const tsmat& matrix, const TSubjects& subjects,
+                        const QStringList& columnNames);
+
+    /// Hands a pending edit of the current tab to the manager; true when nothing was pending or it was
+    /// taken over.
+    bool ApplyEdits();
+    /// Reads the attribute grid of kind 1 or 2 back into subjects; false (with its message) when the grid is
+    /// empty or has a blank cell.
+    bool ReadAttributeGrid(int kind, TSubjects& subjects);
+    /// DataChanged := value; a true value clears DataProcessed.
+    void SetDataChanged(bool value);
+
+    /// The user's close button: the change-of-tab checks, then the current tab is hidden.
+    void HideCurrentTab();
+
+    int CurrentTabKind() const { return m_currentTabKind; }
+    /// Captions of the visible tabs, left to right.
+    QStringList VisibleTabCaptions() const;
+    TStringAlignGrid* Grid(int kind) const;
+    QPlainTextEdit* Source() const { return reSource; }
+    QTextEdit* CompetenceInfo() const { return reCompetenceInfo; }
+    QLabel* InfoLabel(int kind) const;
+    TPageControl* Tabs() const { return pcTabs; }
+    bool CloseButtonVisible() const;
+
+    /// The text of a number in a grid: "%6.3f", or "na" for the missing mark (1e37 or more).
+    static QString NumberText(double value);
+
+private:
+    struct TPage
+    {
+        int Kind = 0;
+        QWidget* Sheet = nullptr;
+        TStringAlignGrid* Grid = nullptr;
+        QLabel* Info = nullptr;
+    };
+
+    QWidget* AddPage(int kind, const QString& caption, const QString& hint, const QString& heading);
+    const TPage* PageOfKind(int kind) const;
+    const TPage* PageOfSheet(const QWidget* sheet) const;
+    bool ValidateGridTab(TStringAlignGrid* grid, int kind);
+    bool pcTabsChanging();
+    void pcTabsChange(int index);
+    void AfterTabChange();
+    void UpdateCloseButton();
+    void UpdateTotals(int kind);
+    void SetupGrid(TStringAlignGrid* grid, int rows, int cols, const QString& fontName);
+    void AutoSizeColumns(TStringAlignGrid* grid);
+    void RequestSnapshot();
+
+    IDisplayClient* m_client = nullptr;
+    QLabel* lbSrcTitle = nullptr;
+    QToolButton* btnHide = nullptr;
+    TPageControl* pcTabs = nullptr;
+    QPlainTextEdit* reSource = nullptr;
+    QTextEdit* reCompetenceInfo = nullptr;
+    QList<TPage> m_pages;
+    int m_currentTabKind = 0;
+    bool m_changingFromCode = false;
+};

@@ -1,0 +1,312 @@
+// SPDX-License-Identifier: MIT
+#include "pilesorts/fDisplayWin.h"
+
+#include "core/uCommonObjects.h"
+#include "core/uGlobalVars.h"
+#include "core/uTStringMatrix.h"
+#include "core/utmat.h"
+#include "platform/uEvents.h"
+#include "platform/uPageControl.h"
+#include "platform/uStringAlignGrid.h"
+
+#include "common/DialogScript.h"
+#include "common/TestSupport.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTest>
+
+namespace {
+
+/// A manager stand-in that records what the window asks and answers as told.
+class TFakeClient : public IDisplayClient
+{
+public:
+    void TakeSnapshot() override { ++Snapshots; }
+    bool ReparseSourceText() override
+    {
+        ++Reparses;
+        return Accept;
+    }
+    bool ApplyAttributeEdits(int kind) override
+    {
+        AppliedKinds << kind;
+        return Accept;
+    }
+    bool ApplyMapEdits(int kind) override
+    {
+        AppliedKinds << kind;
+        return Accept;
+    }
+    void ProcessData() override
+    {
+        ++Processings;
+        Globals().SetDataProcessed(true);
+    }
+    const TSubjects* Subjects(bool items) const override { return items ? Items : Respondents; }
+
+    bool Accept = true;
+    int Snapshots = 0;
+    int Reparses = 0;
+    int Processings = 0;
+    QList<int> AppliedKinds;
+    const TSubjects* Items = nullptr;
+    const TSubjects* Respondents = nullptr;
+};
+
+/// Items a, b, c with a "name" column; b disabled.
+void MakeItems(TSubjects& items)
+{
+    items.AddDataHeader(QStringLiteral("ID name"));
+    items.AddDataRow(QStringLiteral("a apple"));
+    items.AddDataRow(QStringLiteral("b banana"));
+    items.AddDataRow(QStringLiteral("c cherry"));
+    items.AssignVariableKinds();
+    items.SetEnabled(1, false);
+}
+
+class TfrmDisplayWinTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Globals().Reset();
+        SetDelaysEnabled(false);
+        MakeItems(m_items);
+        m_client.Items = &m_items;
+        m_window.SetClient(&m_client);
+        m_window.resize(900, 600);
+        m_window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_window));
+    }
+    void TearDown() override
+    {
+        Globals().Reset();
+        SetDelaysEnabled(true);
+    }
+
+    void ClickTab(const QString& caption)
+    {
+        QTabBar* bar = m_window.Tabs()->tabBar();
+        for (int index = 0; index < bar->count(); ++index) {
+            if (bar->tabText(index) == caption && bar->isTabVisible(index)) {
+                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+                return;
+            }
+        }
+        ADD_FAILURE() << "no visible tab " << caption.toStdString();
+    }
+    void FillItemAttributes()
+    {
+        m_window.FillAttributeMatrix(m_window.TabOfKind(tkItemAttr), m_items.Data(), m_items,
+                                     m_items.GetVariableNames());
+    }
+
+    TSubjects m_items;
+    TFakeClient m_client;
+    TfrmDisplayWin m_window;
+};
+
+} // namespace
+
+TEST_F(TfrmDisplayWinTest, StartsWithTextDataAloneAndNoCloseButton)
+{
+    EXPECT_EQ(m_window.VisibleTabCaptions(), QStringList{QStringLiteral("Text Data")});
+    EXPECT_EQ(m_window.CurrentTabKind(), tkSource);
+    EXPECT_FALSE(m_window.CloseButtonVisible());
+    EXPECT_EQ(m_window.Tabs()->tabPosition(), QTabWidget::South);
+    EXPECT_EQ(m_window.TabOfKind(3), m_window.TabOfKind(tkSource)) << "kinds without a tab give Text Data";
+    EXPECT_EQ(m_window.KindOfTab(m_window.TabOfKind(tkRespComp)), tkRespComp);
+}
+
+TEST_F(TfrmDisplayWinTest, ShownTabsStandInTheOrderTheyWereShown)
+{
+    for (int kind : {tkItemAttr, tkRespAttr, tkItemAggProx, tkItemMDS}) {
+        m_window.ShowTab(m_window.TabOfKind(kind), true);
+    }
+    EXPECT_EQ(m_window.VisibleTabCaptions(),
+              (QStringList{QStringLiteral("Text Data"), QStringLiteral("I - Attr.Matrix"),
+                           QStringLiteral("R - Attr.Matrix"), QStringLiteral("I - Agg.Prox.Matrix"),
+                           QStringLiteral("Items MDS")}));
+    EXPECT_EQ(m_window.CurrentTabKind(), tkItemMDS);
+    EXPECT_TRUE(m_window.CloseButtonVisible());
+
+    m_window.ShowTab(m_window.TabOfKind(tkRespAttr), false);
+    m_window.ShowTab(m_window.TabOfKind(tkRespAttr), true);
+    EXPECT_EQ(m_window.VisibleTabCaptions().last(), QStringLiteral("R - Attr.Matrix"))
+        << "back after the last visible";
+
+    m_window.HideResultTabs();
+    EXPECT_EQ(m_window.VisibleTabCaptions(), QStringList{QStringLiteral("Text Data")});
+    EXPECT_FALSE(m_window.CloseButtonVisible());
+}
+
+TEST_F(TfrmDisplayWinTest, ClosingTheLastResultTabHidesTheCloseButton)
+{
+    m_window.ShowTab(m_window.TabOfKind(tkItemAggProx), true);
+    ASSERT_TRUE(m_window.CloseButtonVisible());
+    m_window.HideCurrentTab();
+    EXPECT_EQ(m_window.VisibleTabCaptions(), QStringList{QStringLiteral("Text Data")});
+    EXPECT_EQ(m_window.CurrentTabKind(), tkSource);
+    EXPECT_FALSE(m_window.CloseButtonVisible());
+}
+
+TEST_F(TfrmDisplayWinTest, BlankCellRefusesTheChangeNamingTheFirstBlankColumn)
+{
+    FillItemAttributes();
+    m_window.ShowTab(m_window.TabOfKind(tkItemAttr), true);
+    TStringAlignGrid* grid = m_window.Grid(tkItemAttr);
+    grid->SetCell(2, 3, QStringLiteral(" "));
+    grid->SetCell(1, 1, QString()); // the leftmost column wins, top to bottom
+    TDialogScript script;
+    script.Message(QStringLiteral("Item attribute tab contains empty value(s). Check attribute \"ID\"."),
+                   TMsgDlgType::Information);
+    ClickTab(QStringLiteral("Text Data"));
+    EXPECT_EQ(m_window.CurrentTabKind(), tkItemAttr);
+    EXPECT_EQ(m_window.Tabs()->currentWidget(), m_window.TabOfKind(tkItemAttr));
+}
+
+TEST_F(TfrmDisplayWinTest, FailedApplyKeepsTheTabAndThePendingEdit)
+{
+    m_window.ShowTab(m_window.TabOfKind(tkItemAggProx), true);
+    m_window.ShowTab(m_window.TabOfKind(tkSource), true);
+    QTest::keyClicks(m_window.Source(), QStringLiteral("*title"));
+    ASSERT_TRUE(Globals().DataChanged());
+    m_client.Accept = false;
+    ClickTab(QStringLiteral("I - Agg.Prox.Matrix"));
+    EXPECT_EQ(m_client.Reparses, 1);
+    EXPECT_EQ(m_window.CurrentTabKind(), tkSource);
+    EXPECT_TRUE(Globals().DataChanged()) << "the edit stays pending";
+    EXPECT_FALSE(Globals().DataProcessed());
+
+    m_client.Accept = true;
+    ClickTab(QStringLiteral("I - Agg.Prox.Matrix"));
+    EXPECT_EQ(m_window.CurrentTabKind(), tkItemAggProx);
+    EXPECT_FALSE(Globals().DataChanged());
+}
+
+TEST_F(TfrmDisplayWinTest, AResultTabShownUnprocessedIsProcessedOnceAfterTheChange)
+{
+    m_window.ShowTab(m_window.TabOfKind(tkItemAttr), true);
+    m_window.ShowTab(m_window.TabOfKind(tkItemAggProx), true);
+    m_window.ShowTab(m_window.TabOfKind(tkSource), true);
+    Globals().SetDataProcessed(false);
+
+    ClickTab(QStringLiteral("I - Attr.Matrix"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_client.Processings, 0) << "attribute tabs are never processed";
+
+    ClickTab(QStringLiteral("I - Agg.Prox.Matrix"));
+    EXPECT_EQ(m_client.Processings, 0) << "deferred until the change has been drawn";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_client.Processings, 1);
+    ClickTab(QStringLiteral("Text Data"));
+    ClickTab(QStringLiteral("I - Agg.Prox.Matrix"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_client.Processings, 1) << "processed data are not processed again";
+    EXPECT_TRUE(m_client.AppliedKinds.isEmpty()) << "unchanged tabs never call the manager";
+}
+
+TEST_F(TfrmDisplayWinTest, AttributeTabShowsItsTotalsWhenEntered)
+{
+    FillItemAttributes();
+    m_window.ShowTab(m_window.TabOfKind(tkItemAttr), true);
+    ClickTab(QStringLiteral("Text Data"));
+    ClickTab(QStringLiteral("I - Attr.Matrix"));
+    EXPECT_EQ(m_window.InfoLabel(tkItemAttr)->text(), QStringLiteral("Items:  3     Items enabled:  2"));
+}
+
+TEST_F(TfrmDisplayWinTest, AttributeFillShowsLabelsValuesAndTheEnabledColumn)
+{
+    FillItemAttributes();
+    TStringAlignGrid* grid = m_window.Grid(tkItemAttr);
+    EXPECT_EQ(grid->CopyText({-1, -1, -1, -1}, u'\t'),
+              QStringLiteral(
+                  "\tID\tname\tenabled\r\na\ta\tapple\tyes\r\nb\tb\tbanana\tno\r\nc\tc\tcherry\tyes\r\n"));
+    EXPECT_EQ(grid->FixedRows(), 1);
+    EXPECT_EQ(grid->FixedCols(), 1);
+    EXPECT_EQ(grid->CellFontColor(2, 2), QColor(0x8C, 0x8C, 0x8C)) << "a disabled row is grey";
+    EXPECT_EQ(grid->CellFontColor(2, 1), QColor(Qt::black));
+}
+
+TEST_F(TfrmDisplayWinTest, SquareFillFormatsNumbersMarksMissingAndColoursTheDiagonal)
+{
+    tsmat matrix;
+    ASSERT_TRUE(matrix.SetSize(3, 3));
+    const float values[3][3] = {{1.0f, 0.5f, 1e37f}, {0.5f, 1.0f, 9.99e36f}, {1e37f, 9.99e36f, 1.0f}};
+    for (int r = 1; r <= 3; ++r) {
+        for (int c = 1; c <= 3; ++c) {
+            matrix.SetCell(r, c, values[r - 1][c - 1]);
+        }
+    }
+    m_window.FillSquareMatrix(m_window.TabOfKind(tkItemAggProx), matrix, m_items);
+    TStringAlignGrid* grid = m_window.Grid(tkItemAggProx);
+    EXPECT_EQ(grid->Cell(0, 2), QStringLiteral("b"));
+    EXPECT_EQ(grid->Cell(2, 0), QStringLiteral("b"));
+    EXPECT_EQ(grid->Cell(2, 1), QStringLiteral(" 0.500"));
+    EXPECT_EQ(grid->Cell(3, 1), QStringLiteral("na")) << "1e37 is the missing mark";
+    EXPECT_NE(grid->Cell(3, 2), QStringLiteral("na")) << "just below it is a number";
+    EXPECT_EQ(grid->CellFontColor(1, 1), QColor(0x00, 0x7B, 0xDE));
+    EXPECT_EQ(grid->CellFontColor(3, 1), QColor(Qt::black));
+    EXPECT_EQ(grid->CellFontColor(2, 1), QColor(0x8C, 0x8C, 0x8C)) << "b is disabled";
+
+    tsmat notSquare;
+    ASSERT_TRUE(notSquare.SetSize(2, 3));
+    m_window.FillSquareMatrix(m_window.TabOfKind(tkItemAggProx), notSquare, m_items);
+    EXPECT_EQ(grid->ColCount(), 4) << "a matrix that is not square changes nothing";
+}
+
+TEST_F(TfrmDisplayWinTest, SquareFillWithoutLabelsNumbersTheHeaders)
+{
+    TSubjects none;
+    tsmat matrix;
+    ASSERT_TRUE(matrix.SetSize(2, 2));
+    m_window.FillSquareMatrix(m_window.TabOfKind(tkRespAgr), matrix, none);
+    EXPECT_EQ(m_window.Grid(tkRespAgr)->Cell(1, 0), QStringLiteral("1"));
+    EXPECT_EQ(m_window.Grid(tkRespAgr)->Cell(0, 2), QStringLiteral("2"));
+}
+
+TEST_F(TfrmDisplayWinTest, AttributeGridReadBackKeepsCellsWholeAndReadsTheEnabledColumn)
+{
+    FillItemAttributes();
+    TStringAlignGrid* grid = m_window.Grid(tkItemAttr);
+    grid->SetCell(2, 1, QStringLiteral("New York"));
+    struct Case
+    {
+        const char* text;
+        bool enabled;
+    };
+    const Case cases[] = {{"YES", true}, {"y", true}, {"no", false}};
+    for (int row = 1; row <= 3; ++row) {
+        grid->SetCell(3, row, QString::fromLatin1(cases[row - 1].text));
+    }
+    TSubjects items;
+    MakeItems(items);
+    ASSERT_TRUE(m_window.ReadAttributeGrid(tkItemAttr, items));
+    EXPECT_EQ(items.GetVariableNames(), (QStringList{QStringLiteral("ID"), QStringLiteral("name")}));
+    EXPECT_EQ(items.Data().ColCount(), 2) << "columns never shift";
+    EXPECT_EQ(items.Data().GetCell(1, 0), QStringLiteral("New_York"));
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(cases[row].text);
+        EXPECT_EQ(items.IsEnabled(row), cases[row].enabled);
+    }
+
+    grid->DeleteColumn(3); // without an enabled column every row is enabled
+    ASSERT_TRUE(m_window.ReadAttributeGrid(tkItemAttr, items));
+    EXPECT_EQ(items.EnabledCount(), 3);
+}
+
+TEST_F(TfrmDisplayWinTest, EditingAnAttributeCellMarksTheDataChangedAndAsksForASnapshot)
+{
+    FillItemAttributes();
+    m_window.ShowTab(m_window.TabOfKind(tkItemAttr), true);
+    TStringAlignGrid* grid = m_window.Grid(tkItemAttr);
+    Globals().SetDataProcessed(true);
+    grid->setCurrentCell(1, 2);
+    grid->editItem(grid->item(1, 2));
+    EXPECT_TRUE(grid->EditorMode());
+    EXPECT_TRUE(Globals().DataChanged());
+    EXPECT_FALSE(Globals().DataProcessed());
+    EXPECT_EQ(m_client.Snapshots, 1);
+}
