@@ -5,15 +5,7 @@
 
 #include "core/uLogSink.h"
 #include "core/uStrings6.h"
-#if __has_include("core/ujohnsonhiclus.h")
 #include "core/ujohnsonhiclus.h"
-#else
-// The clustering unit lands separately; until then clustering reports failure.
-static bool JohnsonClustering(const tsmat&, timat&, bool, tsngvec&, int)
-{
-    return false;
-}
-#endif
 
 #include <QSet>
 
@@ -400,7 +392,32 @@ QStringList TPartitions::GetClusters(int level) const
 
 int TPartitions::ClusterCount(int level) const
 {
-    return int(GetClusters(level).size());
+    if (level < 0 || level >= LevelCount()) {
+        return 0;
+    }
+    // The number of lines GetClusters gives, counted without building them: LevelOfClusterCount asks this
+    // for every level.
+    const timat& partition = m_d->Partition;
+    const int rows = partition.Rows();
+    std::vector<bool> seen(std::size_t(rows) + 1, false);
+    QSet<int> others; // cluster numbers outside 1..rows, should the partition hold any
+    int count = 0;
+    for (int row = 1; row <= rows; ++row) {
+        if (partition.GetCell(row, 1) == -1) {
+            continue;
+        }
+        const int cluster = partition.GetCell(row, level + 1);
+        if (cluster >= 1 && cluster <= rows) {
+            if (!seen[std::size_t(cluster)]) {
+                seen[std::size_t(cluster)] = true;
+                ++count;
+            }
+        } else if (!others.contains(cluster)) {
+            others.insert(cluster);
+            ++count;
+        }
+    }
+    return count;
 }
 
 int TPartitions::LevelOfClusterCount(int k) const

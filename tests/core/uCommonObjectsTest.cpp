@@ -573,12 +573,6 @@ TEST(CopyMatrices, CopyEveryCell)
 // ---------------------------------------------------------------------------------------------------------------
 // Partitions (values worked out by hand with Johnson's rules)
 
-#if __has_include("core/ujohnsonhiclus.h")
-#define OLM_NEEDS_CLUSTERING() (void)0
-#else
-#define OLM_NEEDS_CLUSTERING() GTEST_SKIP() << "clustering unit not built yet"
-#endif
-
 namespace {
 
 /// Three subjects with similarities s12 = 0.9, s13 = 0.1, s23 = 0.5.
@@ -591,7 +585,6 @@ void FillThree(tsmat& matrix)
 
 TEST(TPartitions, AverageLinkOfThreeSubjects)
 {
-    OLM_NEEDS_CLUSTERING();
     TCaptureLogSink log;
     TSubjects subjects;
     FillSubjects(subjects, QStringLiteral("id"),
@@ -630,7 +623,6 @@ TEST(TPartitions, AverageLinkOfThreeSubjects)
 
 TEST(TPartitions, SingleLinkUsesTheClosestMember)
 {
-    OLM_NEEDS_CLUSTERING();
     TSubjects subjects;
     FillSubjects(subjects, QStringLiteral("id"),
                  {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
@@ -660,7 +652,6 @@ TEST(TPartitions, RefusesBadMethodsAndSingleSubjects)
     EXPECT_TRUE(log.lines().isEmpty());
     EXPECT_EQ(partitions.LevelCount(), 0);
 
-    OLM_NEEDS_CLUSTERING();
     TSubjects one;
     FillSubjects(one, QStringLiteral("id"), {QStringLiteral("a")});
     tsmat single;
@@ -674,7 +665,6 @@ TEST(TPartitions, RefusesBadMethodsAndSingleSubjects)
 
 TEST(TPartitions, DisabledSubjectsStayOutOfTheClusters)
 {
-    OLM_NEEDS_CLUSTERING();
     // Similarities of five subjects; subject 3 (row 2) is disabled.
     //   1-2 0.9, 4-5 0.8, (1,2)-(4,5) all 0.2; subject 3 0.6 to subject 1, 0.1 to the others.
     TSubjects subjects;
@@ -724,7 +714,6 @@ TEST(TPartitions, DisabledSubjectsStayOutOfTheClusters)
 
 TEST(TPartitions, AssignCopiesResultsAndSharesTheSource)
 {
-    OLM_NEEDS_CLUSTERING();
     TSubjects subjects;
     FillSubjects(subjects, QStringLiteral("id"),
                  {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
@@ -1019,7 +1008,6 @@ TEST(TDLObject, WritesAMatrixSection)
 
 TEST(TPartitions, UltrametricAgreesWithTheLevelScanOfEveryPair)
 {
-    OLM_NEEDS_CLUSTERING();
     // A seeded random clustering of 40 subjects, checked against the plain rule: for rows r and s, walk the
     // levels from the last down while both share a cluster; the value is the merge value of the level after
     // the first one at which they differ (the first level when they never do).
@@ -1049,6 +1037,9 @@ TEST(TPartitions, UltrametricAgreesWithTheLevelScanOfEveryPair)
         const TPartitions& partitions = subjects.Partitions();
         const int levels = partitions.LevelCount();
         ASSERT_GT(levels, 1);
+        for (int level = 0; level < levels; ++level) {
+            EXPECT_EQ(partitions.ClusterCount(level), partitions.GetClusters(level).size()) << level;
+        }
         for (int r = 2; r <= n; ++r) {
             for (int s = 1; s < r; ++s) {
                 int level = levels;
