@@ -1222,6 +1222,9 @@ QString GetPilesortsErrorText(int code, const QString& detail)
     case -24:
         message = QStringLiteral("Pilesorts section: Not enough enabled Respondents to continue processing");
         break;
+    case -25:
+        message = QStringLiteral("Not enough memory to build the pilesorts matrices");
+        break;
     default:
         return QStringLiteral("Pilesorts: unknown error");
     }

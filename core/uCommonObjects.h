@@ -328,7 +328,7 @@ enum TMatrixKind : int
 
 /// The detail (usually an ID) that a failing integrity check leaves for the "%s" of its message.
 QString& PilesortsErrorDetail();
-/// The message of a result code (0 to -24; any other code gives "Pilesorts: unknown error"). The detail
+/// The message of a result code (0 to -25; any other code gives "Pilesorts: unknown error"). The detail
 /// replaces
 /// "%s" as plain text; an empty detail deletes the two characters "%s".
 QString GetPilesortsErrorText(int code, const QString& detail);
