@@ -304,6 +304,22 @@ bool LeadingEigenpairs(const TEigenMatrix& a, int count, std::vector<double>& va
                        std::vector<std::vector<double>>& vectors, int maxSteps)
 {
     const int n = a.Order();
+    const auto multiply = [&a, n](const double* x, double* y) {
+        for (int i = 0; i < n; ++i) {
+            const double* row = a.Row(i + 1) + 1;
+            double sum = 0;
+            for (int k = 0; k < n; ++k) {
+                sum += row[k] * x[k];
+            }
+            y[i] = sum;
+        }
+    };
+    return LeadingEigenpairs(n, multiply, count, values, vectors, maxSteps);
+}
+
+bool LeadingEigenpairs(int n, const std::function<void(const double* x, double* y)>& multiply, int count,
+                       std::vector<double>& values, std::vector<std::vector<double>>& vectors, int maxSteps)
+{
     if (count < 1 || n < 4 * count + 8) {
         return false;
     }
@@ -336,14 +352,7 @@ bool LeadingEigenpairs(const TEigenMatrix& a, int count, std::vector<double>& va
     int nextCheck = 2 * count + 10;
     for (int j = 0; j < steps; ++j) {
         const std::vector<double>& qj = basis[j];
-        for (int i = 0; i < n; ++i) {
-            const double* row = a.Row(i + 1) + 1;
-            double sum = 0;
-            for (int k = 0; k < n; ++k) {
-                sum += row[k] * qj[k];
-            }
-            w[i] = sum;
-        }
+        multiply(qj.data(), w.data());
         double aj = 0;
         for (int i = 0; i < n; ++i) {
             aj += qj[i] * w[i];

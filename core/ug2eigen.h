@@ -7,6 +7,7 @@
 #include "core/utvec.h"
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 /// Iterations allowed per eigenvalue in the QL sweep; 30, as in EISPACK tql2 and its descendants.
@@ -77,3 +78,9 @@ bool EigenDecompose(tsmat& A, tdvec& Values, bool WantVectors);
 /// within maxSteps steps or the order is too small for the method: the caller then takes the dense path.
 bool LeadingEigenpairs(const TEigenMatrix& a, int count, std::vector<double>& values,
                        std::vector<std::vector<double>>& vectors, int maxSteps = 400);
+
+/// `LeadingEigenpairs` of the symmetric matrix of order n whose product y := A x (0-based vectors of n) is
+/// multiply(x, y): for matrices kept in another form, such as Single cells.
+bool LeadingEigenpairs(int n, const std::function<void(const double* x, double* y)>& multiply, int count,
+                       std::vector<double>& values, std::vector<std::vector<double>>& vectors,
+                       int maxSteps = 400);

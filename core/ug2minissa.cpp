@@ -37,6 +37,9 @@ void Fail(QString* error, const QString& message)
 /// Order-preserving map of a float to an unsigned key (negative values flipped), for the radix sort.
 inline std::uint32_t SortKey(float x)
 {
+    if (x == 0) {
+        x = 0.0f; // -0 and +0 compare equal, so they share a key
+    }
     std::uint32_t bits;
     std::memcpy(&bits, &x, sizeof bits);
     return (bits & 0x80000000u) ? ~bits : (bits | 0x80000000u);
@@ -78,20 +81,31 @@ void RadixSort(std::vector<std::uint32_t>& keys, std::vector<std::uint32_t>& scr
 
 /// The containers' Shell sort (gap halving from n div 2, a swap while the later value is smaller), written as
 /// gapped insertion, which leaves equal values in the same order; the order of tied pairs sets the start.
+/// It moves 8-byte items (the value's order key above the pair's position) and permutes the pairs once.
 void ShellSortPairs(std::vector<TMdsPair>& pairs)
 {
     const std::size_t n = pairs.size();
+    std::vector<std::uint64_t> items(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        items[k] = (static_cast<std::uint64_t>(SortKey(pairs[k].value)) << 32) | k;
+    }
     for (std::size_t gap = n / 2; gap != 0; gap /= 2) {
         for (std::size_t i = gap; i < n; ++i) {
-            const TMdsPair moving = pairs[i];
+            const std::uint64_t moving = items[i];
+            const std::uint64_t key = moving >> 32;
             std::size_t j = i;
-            while (j >= gap && moving.value < pairs[j - gap].value) {
-                pairs[j] = pairs[j - gap];
+            while (j >= gap && key < (items[j - gap] >> 32)) {
+                items[j] = items[j - gap];
                 j -= gap;
             }
-            pairs[j] = moving;
+            items[j] = moving;
         }
     }
+    std::vector<TMdsPair> sorted(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        sorted[k] = pairs[static_cast<std::size_t>(items[k] & 0xffffffffu)];
+    }
+    pairs.swap(sorted);
 }
 
 /// Sorts the pairs by value ascending exactly as the Shell sort would: when no two values are equal any sort
@@ -117,26 +131,6 @@ void SortPairsByValue(std::vector<TMdsPair>& pairs)
     }
 }
 
-/// Sorts a tied run of pairs by their current distances; the order of equal distances is immaterial (they
-/// meet the same disparities), and runs are nearly sorted after the first iteration.
-void SortRunByDistance(TMdsPair* first, TMdsPair* last)
-{
-    const auto less = [](const TMdsPair& a, const TMdsPair& b) { return a.value < b.value; };
-    if (last - first <= 24) {
-        for (TMdsPair* i = first + 1; i < last; ++i) {
-            const TMdsPair moving = *i;
-            TMdsPair* j = i;
-            while (j > first && moving.value < (j - 1)->value) {
-                *j = *(j - 1);
-                --j;
-            }
-            *j = moving;
-        }
-    } else if (!std::is_sorted(first, last, less)) {
-        std::sort(first, last, less);
-    }
-}
-
 /// \brief The state of one run: pairs with 0-based subject numbers, coordinates, disparities, gradients.
 class TMinissaRun
 {
@@ -155,8 +149,13 @@ private:
     void ComputeDistances();
     void RankImages();
     void Regression();
+    /// Sorts the pairs of every tied run by their distances; the order of equal distances is immaterial (they
+    /// meet the same disparities).
+    void SortRunsByDistance();
     /// Stress against the current disparities; sets m_raw.
     double ComputeStress();
+    /// `ComputeDistances` and `ComputeStress` in one pass over the pairs.
+    double DistancesAndStress();
     void Gradient(double f);
     double AngleFactor(double factor);
     bool ConfigFinite() const;
@@ -174,6 +173,11 @@ private:
     std::vector<float>& m_config;
 
     std::vector<TRun> m_runs;
+    std::vector<int> m_runOf;             // per position: its tied run, -1 outside runs
+    std::vector<std::size_t> m_runFill;   // per run: places handed out in the current distribution
+    std::vector<std::uint64_t> m_members; // distance key << 32 | position, of the positions in runs
+    std::vector<std::uint64_t> m_memberScratch;
+    std::vector<TMdsPair> m_runPairs;
     std::vector<float> m_disparities;
     std::vector<double> m_gradient;
     std::vector<double> m_previousGradient;
@@ -229,6 +233,35 @@ void TMinissaRun::ComputeDistances()
     }
 }
 
+void TMinissaRun::SortRunsByDistance()
+{
+    const auto less = [](const TMdsPair& a, const TMdsPair& b) { return a.value < b.value; };
+    for (const TRun& run : m_runs) {
+        TMdsPair* first = m_pairs.data() + run.first;
+        TMdsPair* last = first + run.length;
+        // Insertion from the order of the last evaluation, which the steps change little; when the run has
+        // moved more than a few places per pair, a full sort of the rest is cheaper.
+        std::size_t budget = 8 * run.length + 64;
+        TMdsPair* i = first + 1;
+        for (; i < last; ++i) {
+            const TMdsPair moving = *i;
+            TMdsPair* j = i;
+            while (j > first && moving.value < (j - 1)->value && budget > 0) {
+                *j = *(j - 1);
+                --j;
+                --budget;
+            }
+            *j = moving;
+            if (budget == 0) {
+                break;
+            }
+        }
+        if (i < last) {
+            std::sort(first, last, less);
+        }
+    }
+}
+
 void TMinissaRun::RankImages()
 {
     // position k receives the k-th smallest distance (distances are not negative: their bits sort as keys)
@@ -241,16 +274,12 @@ void TMinissaRun::RankImages()
         m_disparities[k] = FromSortKey(m_keys[k]);
     }
     // within a tied run the smaller distance meets the smaller disparity
-    for (const TRun& run : m_runs) {
-        SortRunByDistance(m_pairs.data() + run.first, m_pairs.data() + run.first + run.length);
-    }
+    SortRunsByDistance();
 }
 
 void TMinissaRun::Regression()
 {
-    for (const TRun& run : m_runs) {
-        SortRunByDistance(m_pairs.data() + run.first, m_pairs.data() + run.first + run.length);
-    }
+    SortRunsByDistance();
     // pool adjacent violators; invariant: the block means on the stack are strictly increasing
     struct TBlock
     {
@@ -290,6 +319,31 @@ double TMinissaRun::ComputeStress()
     m_raw = raw;
     if (!(squares > 0)) {
         return std::nan(""); // every distance 0: the configuration collapsed
+    }
+    return std::sqrt(raw / squares);
+}
+
+double TMinissaRun::DistancesAndStress()
+{
+    const float* x = m_config.data();
+    double raw = 0;
+    double squares = 0;
+    for (std::size_t k = 0; k < m_pairs.size(); ++k) {
+        TMdsPair& p = m_pairs[k];
+        double sum = 0;
+        for (int a = 0; a < m_dims; ++a) {
+            const double t = static_cast<double>(x[p.from * m_dims + a]) - x[p.to * m_dims + a];
+            sum += t * t;
+        }
+        p.value = static_cast<float>(std::sqrt(sum));
+        const double d = p.value;
+        const double t = d - m_disparities[k];
+        raw += t * t;
+        squares += d * d;
+    }
+    m_raw = raw;
+    if (!(squares > 0)) {
+        return std::nan("");
     }
     return std::sqrt(raw / squares);
 }
@@ -489,8 +543,7 @@ bool TMinissaRun::Run(QString* error)
                 break;
             }
             const double previousRaw = m_raw;
-            ComputeDistances();
-            const double stepStress = ComputeStress();
+            const double stepStress = DistancesAndStress();
             if (!std::isfinite(stepStress)) {
                 break; // the evaluation that follows reports it
             }
@@ -570,28 +623,51 @@ double ExpectedStressOf(int n, int dims)
 bool StartConfiguration(const std::vector<TMdsPair>& pairs, int dims, int n, std::vector<float>& config,
                         int denseMaxOrder)
 {
-    TEigenMatrix l(n);
-    for (int i = 1; i <= n; ++i) {
-        std::fill_n(l.Row(i) + 1, n, 1.0);
-    }
+    // L in Single cells, as a matrix of the containers holds it (lower triangle by rows, packed); the
+    // weights are summed in double first.
+    const std::size_t order = static_cast<std::size_t>(n);
+    auto packed = [](std::size_t row, std::size_t col) { return row * (row + 1) / 2 + col; }; // col <= row
+    std::vector<double> sums(order * (order + 1) / 2, 1.0);
     const double npairs = static_cast<double>(pairs.size());
     for (std::size_t k = 0; k < pairs.size(); ++k) {
         const double w = static_cast<double>(k + 1) / npairs;
-        const int f = pairs[k].from;
-        const int g = pairs[k].to;
-        l(f, g) -= w;
-        l(g, f) -= w;
-        l(f, f) += w;
-        l(g, g) += w;
+        const std::size_t f = static_cast<std::size_t>(pairs[k].from - 1);
+        const std::size_t g = static_cast<std::size_t>(pairs[k].to - 1);
+        sums[packed(std::max(f, g), std::min(f, g))] -= f == g ? 2 * w : w;
+        sums[packed(f, f)] += w;
+        sums[packed(g, g)] += w;
     }
+    const std::vector<float> cells(sums.begin(), sums.end());
+    std::vector<double>().swap(sums);
+
     const int wanted = std::min(dims + 1, n);
     std::vector<double> values;
     std::vector<std::vector<double>> vectors;
     bool found = false;
     if (n > denseMaxOrder) {
-        found = LeadingEigenpairs(l, wanted, values, vectors);
+        // each cell of the lower triangle is read once for both of its places
+        const auto multiply = [&cells, order](const double* x, double* y) {
+            std::fill_n(y, order, 0.0);
+            for (std::size_t i = 0; i < order; ++i) {
+                const float* row = cells.data() + i * (i + 1) / 2;
+                const double xi = x[i];
+                double sum = 0;
+                for (std::size_t k = 0; k < i; ++k) {
+                    sum += row[k] * x[k];
+                    y[k] += row[k] * xi;
+                }
+                y[i] += sum + row[i] * xi;
+            }
+        };
+        found = LeadingEigenpairs(n, multiply, wanted, values, vectors);
     }
     if (!found) {
+        TEigenMatrix l(n);
+        for (int i = 1; i <= n; ++i) {
+            for (int j = 1; j <= n; ++j) {
+                l(i, j) = cells[packed(std::max(i, j) - 1, std::min(i, j) - 1)];
+            }
+        }
         if (!EigenDecomposeDense(l, values, true)) {
             return false;
         }
@@ -603,7 +679,7 @@ bool StartConfiguration(const std::vector<TMdsPair>& pairs, int dims, int n, std
             }
         }
     }
-    config.assign(static_cast<std::size_t>(n) * dims, 0.0f);
+    config.assign(order * dims, 0.0f);
     for (int i = 2; i <= dims + 1; ++i) {
         const int column = i - 2;
         if (i <= n && values[i] > 0) {

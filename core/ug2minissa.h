@@ -11,8 +11,9 @@
 #include <vector>
 
 /// Orders above which the start configuration takes its leading eigenpairs from the Lanczos path instead of
-/// the full Householder and QL decomposition (0.01 s at 200, 0.3 s at 500, 1.5 s at 1000 for the full one).
-inline constexpr int MinissaDenseEigenMaxOrder = 300;
+/// the full Householder and QL decomposition (0.01 s at 200, 0.3 s at 500, 1.5 s at 1000 for the full one,
+/// against 2 ms, 0.06 s and 0.15 s).
+inline constexpr int MinissaDenseEigenMaxOrder = 120;
 
 /// \brief Settings and results of one scaling run (defaults as the method prescribes).
 struct tmdsoptions
