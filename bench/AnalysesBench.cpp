@@ -1,0 +1,224 @@
+// SPDX-License-Identifier: MIT
+// Benchmarks of the numeric analyses (scaling, clustering, consensus fit) on generated pile-sort studies.
+//
+// Workloads (items x respondents): 30x25, 60x100, 100x500, 200x2000, 500x5000. The item analyses run on the
+// item similarity matrix, the respondent ones on the respondent agreement matrix of the same study.
+// --dump_dir=DIR writes every matrix as raw float32 ("items_<n>.f32", "respondents_<r>.f32") and exits:
+// bench/compare_peers.py times scipy and vegan on exactly these inputs.
+#include "bench/ProximityGenerator.h"
+#include "core/uconsensus.h"
+#include "core/ug2minissa.h"
+#include "core/ujohnsonhiclus.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <utility>
+
+namespace {
+
+const std::pair<int, int> Workloads[] = {{30, 25}, {60, 100}, {100, 500}, {200, 2000}, {500, 5000}};
+
+int ItemsFor(int respondents)
+{
+    for (const auto& [items, r] : Workloads) {
+        if (r == respondents) {
+            return items;
+        }
+    }
+    return 200;
+}
+
+int RespondentsFor(int items)
+{
+    for (const auto& [i, respondents] : Workloads) {
+        if (i == items) {
+            return respondents;
+        }
+    }
+    return 2000;
+}
+
+/// One generated study per workload, kept for every benchmark that uses it.
+const TProximities& Study(int items, int respondents)
+{
+    static std::map<std::pair<int, int>, TProximities> cache;
+    auto found = cache.find({items, respondents});
+    if (found == cache.end()) {
+        found =
+            cache.emplace(std::make_pair(items, respondents), GenerateProximities(items, respondents)).first;
+    }
+    return found->second;
+}
+
+tsmat MatrixOf(const std::vector<float>& cells, int n)
+{
+    tsmat m;
+    m.SetSize(n, n);
+    for (int i = 1; i <= n; ++i) {
+        for (int j = 1; j <= n; ++j) {
+            m.SetCell(i, j, cells[static_cast<std::size_t>(i - 1) * n + (j - 1)]);
+        }
+    }
+    return m;
+}
+
+/// The map's way into the scaling: the lower triangle row by row, similarities, two dimensions.
+void RunScaling(benchmark::State& state, const std::vector<float>& cells, int n)
+{
+    const int npairs = n * (n - 1) / 2;
+    double stress = 0;
+    int iterations = 0;
+    for (auto _ : state) {
+        tedgelist pairs;
+        pairs.SetSize(npairs);
+        int k = 0;
+        for (int row = 2; row <= n; ++row) {
+            for (int col = 1; col < row; ++col) {
+                ++k;
+                pairs.SetItem(k, cells[static_cast<std::size_t>(row - 1) * n + (col - 1)]);
+                pairs.FromIndex().SetItem(k, row);
+                pairs.ToIndex().SetItem(k, col);
+            }
+        }
+        tsmat config;
+        tmdsoptions options;
+        if (!Minissa(pairs, config, n, options, true, 2, npairs)) {
+            state.SkipWithError("scaling failed");
+            return;
+        }
+        stress = options.Stress;
+        iterations = options.Iterations;
+    }
+    state.counters["points"] = n;
+    state.counters["stress"] = stress;
+    state.counters["iterations"] = iterations;
+}
+
+void ItemScaling(benchmark::State& state)
+{
+    const int items = static_cast<int>(state.range(0));
+    RunScaling(state, Study(items, RespondentsFor(items)).ItemSimilarity, items);
+}
+
+void RespondentScaling(benchmark::State& state)
+{
+    const int respondents = static_cast<int>(state.range(0));
+    RunScaling(state, Study(ItemsFor(respondents), respondents).RespondentAgreement, respondents);
+}
+
+void RunClustering(benchmark::State& state, const std::vector<float>& cells, int n, int method)
+{
+    const tsmat prox = MatrixOf(cells, n);
+    int levels = 0;
+    for (auto _ : state) {
+        timat partition;
+        tsngvec levelValues;
+        if (!JohnsonClustering(prox, partition, true, levelValues, method)) {
+            state.SkipWithError("clustering failed");
+            return;
+        }
+        levels = partition.Cols();
+    }
+    state.counters["subjects"] = n;
+    state.counters["levels"] = levels;
+}
+
+void ItemClustering(benchmark::State& state)
+{
+    const int items = static_cast<int>(state.range(0));
+    RunClustering(state, Study(items, RespondentsFor(items)).ItemSimilarity, items,
+                  static_cast<int>(state.range(1)));
+}
+
+void RespondentClustering(benchmark::State& state)
+{
+    const int respondents = static_cast<int>(state.range(0));
+    RunClustering(state, Study(ItemsFor(respondents), respondents).RespondentAgreement, respondents,
+                  static_cast<int>(state.range(1)));
+}
+
+/// The consensus fit given the agreement matrix (corrected for guessing: 2 x share of equal pairs - 1).
+void ConsensusFit(benchmark::State& state)
+{
+    const int respondents = static_cast<int>(state.range(0));
+    const TProximities& study = Study(ItemsFor(respondents), respondents);
+    std::vector<float> corrected = study.RespondentAgreement;
+    for (std::size_t k = 0; k < corrected.size(); ++k) {
+        corrected[k] = 2 * corrected[k] - 1;
+    }
+    const tsmat agreement = MatrixOf(corrected, respondents);
+    double ratio = 0;
+    int iterations = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        tconsensus consensus;
+        consensus.Agreement.Assign(agreement);
+        state.ResumeTiming();
+        if (!consensus.Analyse()) {
+            state.SkipWithError("consensus failed");
+            return;
+        }
+        ratio = consensus.EigenRatio;
+        iterations = consensus.Fitter.Iterations;
+    }
+    state.counters["respondents"] = respondents;
+    state.counters["ratio"] = ratio;
+    state.counters["second fit iterations"] = iterations;
+}
+
+bool DumpMatrices(const std::string& folder)
+{
+    for (const auto& [items, respondents] : Workloads) {
+        const TProximities& study = Study(items, respondents);
+        const std::string itemsPath = folder + "/items_" + std::to_string(items) + ".f32";
+        const std::string respondentsPath = folder + "/respondents_" + std::to_string(respondents) + ".f32";
+        if (!TProximities::WriteRaw(itemsPath, study.ItemSimilarity) ||
+            !TProximities::WriteRaw(respondentsPath, study.RespondentAgreement)) {
+            std::fprintf(stderr, "cannot write the matrices into %s\n", folder.c_str());
+            return false;
+        }
+        std::printf("%s\n%s\n", itemsPath.c_str(), respondentsPath.c_str());
+    }
+    return true;
+}
+
+} // namespace
+
+BENCHMARK(ItemScaling)->Arg(30)->Arg(60)->Arg(100)->Arg(200)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(RespondentScaling)
+    ->Arg(25)
+    ->Arg(100)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Arg(5000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(ItemClustering)
+    ->ArgsProduct({{30, 60, 100, 200, 500}, {1, 2, 3}})
+    ->ArgNames({"items", "method"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(RespondentClustering)
+    ->ArgsProduct({{25, 100, 500, 2000, 5000}, {1, 2, 3}})
+    ->ArgNames({"respondents", "method"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(ConsensusFit)->Arg(25)->Arg(100)->Arg(500)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--dump_dir=", 11) == 0) {
+            return DumpMatrices(argv[i] + 11) ? 0 : 1;
+        }
+    }
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
