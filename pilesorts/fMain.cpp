@@ -6,6 +6,7 @@
 #include "core/uRegistry.h"
 #include "core/ui/fLog.h"
 #include "core/ui/fLogo.h"
+#include "interchange/uExpPSDN.h"
 #include "pilesorts/fDefaultDirectory.h"
 #include "pilesorts/fDisplayWin.h"
 #include "pilesorts/uMainIcons.h"
@@ -78,7 +79,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     m_log = new TfrmLog(this);
     frmLog = m_log;
     m_log->StartLog(UserDataDir() + QStringLiteral("OLM_LogFile.txt"), Globals().AppTitle);
-    m_manager = new TOLMManager(this);
+    m_manager = new TOLMManager(this, this);
     setCentralWidget(m_manager->Display());
     connect(m_manager, &TOLMManager::StacksChanged, this, &TfrmMain::UpdateUndoRedo);
     UpdateUndoRedo();
@@ -261,7 +262,15 @@ void TfrmMain::BuildMenu()
     connect(m_actions.value(QStringLiteral("FileExit1")), &QAction::triggered, this, &QWidget::close);
     connect(m_actions.value(QStringLiteral("EditCut1")), &QAction::triggered, this,
             []() { OnFocusedEditor("cut"); });
-    const QStringList working = {QStringLiteral("FileAddItemRatings1"),
+    bind("FileNew1", &TfrmMain::FileNew1Execute);
+    bind("FileOpen1", &TfrmMain::FileOpen1Execute);
+    bind("FileImport1", &TfrmMain::FileImport1Execute);
+    bind("FileAddAttributes1", &TfrmMain::FileAddAttributes1Execute);
+    const QStringList working = {QStringLiteral("FileNew1"),
+                                 QStringLiteral("FileOpen1"),
+                                 QStringLiteral("FileImport1"),
+                                 QStringLiteral("FileAddAttributes1"),
+                                 QStringLiteral("FileAddItemRatings1"),
                                  QStringLiteral("FileRunOLMFreelists1"),
                                  QStringLiteral("FileSourceText1"),
                                  QStringLiteral("FileLog1"),
@@ -340,7 +349,8 @@ void TfrmMain::BuildToolBar()
     QAction* consensusFile = AddCommand(nullptr, QStringLiteral("FileLoad2"), QString());
     m_toolBar->addAction(consensusFile);
 
-    for (const char* name : {"FileImport2", "ItemsMDS2", "RespondentsMDS2", "FileLoad2"}) {
+    connect(import, &QAction::triggered, this, &TfrmMain::FileImport1Execute);
+    for (const char* name : {"ItemsMDS2", "RespondentsMDS2", "FileLoad2"}) {
         Action(QString::fromLatin1(name))->setEnabled(false);
     }
 }
@@ -432,6 +442,93 @@ bool TfrmMain::ChooseTrovelFile(const QString& suffix, QString& fileName)
     m_lastDir = AddBackslash(QFileInfo(dialog.FileName).absolutePath());
     fileName = dialog.FileName;
     return true;
+}
+
+void TfrmMain::FileNew1Execute()
+{
+    const TCommandScope command;
+    if (!command.Entered()) {
+        return;
+    }
+    m_manager->Reset();
+    if (QFileInfo::exists(TOLMManager::TemplateFileName())) {
+        m_manager->SetSourceFile(TOLMManager::TemplateFileName());
+        m_manager->LoadSource(true);
+    } else {
+        m_manager->SetSourceFile(QStringLiteral("Untitled.txt"));
+    }
+}
+
+void TfrmMain::FileOpen1Execute()
+{
+    const TCommandScope command;
+    if (!command.Entered()) {
+        return;
+    }
+    QString fileName;
+    if (ChooseSourceFile(fileName)) {
+        OpenSource(fileName);
+    }
+}
+
+namespace {
+/// The status bar for the DyNetML translation.
+class TStatusHost : public IDyNetHost
+{
+public:
+    explicit TStatusHost(TfrmMain& main) : m_main(main) {}
+    void SetStatusText(const QString& text) override { m_main.SetStatusText(text); }
+
+private:
+    TfrmMain& m_main;
+};
+} // namespace
+
+void TfrmMain::OpenSource(const QString& fileName)
+{
+    if (QFileInfo(fileName).suffix().toLower() != QStringLiteral("xml")) {
+        m_manager->SetSourceFile(fileName);
+        m_manager->LoadSource(false);
+        return;
+    }
+    // A DyNetML document is read through a translation into a temporary data-language file, which goes away
+    // after the load whatever its outcome; the document's own name stays the name shown.
+    TStatusHost host(*this);
+    TResult<std::unique_ptr<QTemporaryFile>> translated = TranslateDyNetML(fileName, host);
+    if (!translated.ok()) {
+        TDialogs::MessageDlg(translated.error(), TMsgDlgType::Warning);
+        return;
+    }
+    if (!translated.value()) {
+        return; // the translation has logged why and shown the log
+    }
+    m_manager->SetSourceFile(fileName);
+    m_manager->LoadSource(false, translated.value()->fileName());
+}
+
+void TfrmMain::FileImport1Execute()
+{
+    const TCommandScope command;
+    if (!command.Entered()) {
+        return;
+    }
+    QString fileName;
+    if (ChooseImportFile(fileName)) {
+        m_manager->SetSourceFile(fileName);
+        m_manager->ImportPSFile(fileName);
+    }
+}
+
+void TfrmMain::FileAddAttributes1Execute()
+{
+    const TCommandScope command;
+    if (!command.Entered()) {
+        return;
+    }
+    QString fileName;
+    if (ChooseAddFile(fileName)) {
+        m_manager->AddData(fileName);
+    }
 }
 
 void TfrmMain::FileAddItemRatings1Execute()

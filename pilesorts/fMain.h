@@ -2,6 +2,8 @@
 // The main window of the pile-sort workbench: menu, tool bar, status bar and the commands behind them.
 #pragma once
 
+#include "pilesorts/uManager.h"
+
 #include <QHash>
 #include <QMainWindow>
 
@@ -12,13 +14,12 @@ class QMenu;
 class QToolBar;
 class TfrmLog;
 class TNotepad;
-class TOLMManager;
 struct TFileDialog;
 
 /// \brief The pile-sort main window. It owns the Notepad settings guard, the log window and the manager,
 /// creates them in that order and frees them in that order; it keeps the start folder of the Open, Import
 /// and Trovel export dialogs.
-class TfrmMain : public QMainWindow
+class TfrmMain : public QMainWindow, public IManagerHost
 {
     Q_OBJECT
 public:
@@ -26,10 +27,10 @@ public:
     ~TfrmMain() override;
 
     /// Status bar text: one blank and Text, or nothing; repainted at once.
-    void SetStatusText(const QString& text);
+    void SetStatusText(const QString& text) override;
     QString StatusText() const;
     /// Caption: FileName + " - " + the program title, or the title alone.
-    void SetFileCaption(const QString& fileName);
+    void SetFileCaption(const QString& fileName) override;
     void SetApplicationTitle(const QString& title);
 
     TOLMManager* Manager() const { return m_manager; }
@@ -47,6 +48,14 @@ public:
     bool ChooseAddFile(QString& fileName);
     /// The Trovel export dialog proposes the source's base name followed by suffix ("_agpm.##h").
     bool ChooseTrovelFile(const QString& suffix, QString& fileName);
+
+    /// The load road's commands.
+    void FileNew1Execute();
+    void FileOpen1Execute();
+    void FileImport1Execute();
+    void FileAddAttributes1Execute();
+    /// Opens a data file as File/Open does after its dialog (the program's start on a study).
+    void OpenSource(const QString& fileName);
 
     /// The commands that work in this window alone.
     void FileAddItemRatings1Execute();

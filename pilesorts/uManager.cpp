@@ -1,17 +1,46 @@
 // SPDX-License-Identifier: MIT
 #include "pilesorts/uManager.h"
 
+#include "core/uCommonObjects.h"
 #include "core/uGlobalVars.h"
-#include "pilesorts/fDisplayWin.h"
+#include "core/uLogSink.h"
+#include "core/uPSFileReader.h"
+#include "core/uPilesorts.h"
+#include "pilesorts/fPilesortsSections.h"
+#include "platform/uDialogs.h"
+#include "platform/uEvents.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QSaveFile>
+#include <QSignalBlocker>
+#include <QTextCursor>
 #include <QWidget>
 
-TOLMManager::TOLMManager(QWidget* owner)
-    : QObject(owner), m_owner(owner), m_display(new TfrmDisplayWin(owner))
+namespace {
+
+const QString EmptyTabMessage =
+    QStringLiteral("Empty tab. Use File/Open or File/Import menu items to load data.");
+const QString TempSaveError = QStringLiteral("TempFile save error: OLM_Source.txt");
+constexpr int LoadedPause = 750; // the log stays readable this long after a successful load
+
+} // namespace
+
+TOLMManager::TOLMManager(QWidget* owner, IManagerHost* host)
+    : QObject(owner), m_owner(owner), m_host(host), m_display(new TfrmDisplayWin(owner)),
+      m_data(std::make_unique<TPilesortsObject>())
 {
     m_display->hide();
-    Globals().SetDataChanged(false);
+    m_display->SetClient(this);
+    m_display->ClearAll();
+    {
+        const QSignalBlocker quiet(m_display->Source());
+        m_display->Source()->clear();
+    }
+    SetDefaultClusteringOptions();
+    m_display->SetDataChanged(false);
     Globals().SetDataProcessed(false);
     Globals().GraphChanged = false;
     Globals().TextEditRecorded = false;
@@ -20,9 +49,20 @@ TOLMManager::TOLMManager(QWidget* owner)
 TOLMManager::~TOLMManager()
 {
     QFile::remove(SourceTempFileName());
+    m_display->SetClient(nullptr);
     delete m_display;
     m_undo.Clear();
     m_redo.Clear();
+}
+
+QString TOLMManager::SourceTempFileName()
+{
+    return UserDataDir() + QStringLiteral("OLM_Source.txt");
+}
+
+QString TOLMManager::TemplateFileName()
+{
+    return Globals().AppDir + QStringLiteral("OLM_PSTemplate.txt");
 }
 
 void TOLMManager::ShowDisplay()
@@ -30,7 +70,381 @@ void TOLMManager::ShowDisplay()
     m_display->show();
 }
 
-QString TOLMManager::SourceTempFileName()
+void TOLMManager::SetStatus(const QString& text)
 {
-    return UserDataDir() + QStringLiteral("OLM_Source.txt");
+    if (m_host) {
+        m_host->SetStatusText(text);
+    }
+}
+
+void TOLMManager::SetDefaultClusteringOptions()
+{
+    m_itemsClusterMethod = 3;
+    m_itemsMaxClusters = 5;
+    m_respondentsClusterMethod = 3;
+    m_respondentsMaxClusters = 5;
+}
+
+void TOLMManager::Reset()
+{
+    m_display->ClearAll();
+    m_undo.Clear();
+    m_redo.Clear();
+    m_display->SetDataChanged(false);
+    Globals().SetDataProcessed(false);
+    m_lastChangeMapOnly = false;
+    emit StacksChanged();
+}
+
+bool TOLMManager::IsSourceEmpty() const
+{
+    return m_display->IsSourceEmpty();
+}
+
+const TSubjects* TOLMManager::Subjects(bool items) const
+{
+    return items ? &m_data->Items : &m_data->Respondents;
+}
+
+void TOLMManager::TakeSnapshot()
+{
+    // Undo snapshots come with the undo commands; until then there is nothing to record.
+}
+
+void TOLMManager::BeginLoad(bool showLog)
+{
+    m_display->HideResultTabs();
+    LogSave();
+    if (showLog) {
+        LogShow();
+    }
+    ProcessMessages();
+    LogLine(QString());
+}
+
+bool TOLMManager::ReadSource(const QString& fileName, bool isTemplate, TPilesortsObject& target)
+{
+    target.Clear();
+    SetStatus(QStringLiteral("Reading pilesorts ..."));
+    LogLine(QStringLiteral("Loading data:  %1").arg(fileName));
+    int code = 0;
+    if (isTemplate) {
+        QFile file(fileName);
+        if (file.open(QIODevice::ReadOnly)) {
+            const QSignalBlocker quiet(m_display->Source());
+            m_display->Source()->setPlainText(QString::fromUtf8(file.readAll()));
+            m_display->Source()->moveCursor(QTextCursor::Start);
+        } else {
+            code = -1;
+        }
+    } else {
+        code = target.LoadFromFile(fileName);
+    }
+    SetStatus(QString());
+    if (code != 0) {
+        LogLine(QStringLiteral("Error:  File read error:  %1").arg(m_sourceFile));
+        TDialogs::MessageDlg(QStringLiteral("File read error:  %1").arg(m_sourceFile), TMsgDlgType::Warning);
+        return false;
+    }
+    return true;
+}
+
+bool TOLMManager::CheckIntegrity()
+{
+    return CheckIntegrity(*m_data);
+}
+
+bool TOLMManager::CheckIntegrity(TPilesortsObject& data)
+{
+    SetStatus(QStringLiteral("Data integrity checking ..."));
+    int code = 0;
+    {
+        TBusyCursor busy;
+        ProcessMessages();
+        code = data.CheckIntegrity();
+    }
+    if (code != 0) {
+        LogLine(QStringLiteral("Error:  ") + GetPilesortsErrorText(code));
+    }
+    SetStatus(QString());
+    return code == 0;
+}
+
+bool TOLMManager::LoadSource(bool isTemplate, const QString& readFrom)
+{
+    BeginLoad(!isTemplate);
+    const QString fileName = readFrom.isEmpty() ? m_sourceFile : readFrom;
+    if (m_sourceFile.isEmpty() || !QFileInfo(fileName).isFile()) {
+        TDialogs::MessageDlg(QStringLiteral("File not found:  %1").arg(m_sourceFile),
+                             TMsgDlgType::Information);
+        return false;
+    }
+    LogLine(QStringLiteral("Loading source data from file %1").arg(m_sourceFile));
+    auto fresh = std::make_unique<TPilesortsObject>();
+    if (!ReadSource(fileName, isTemplate, *fresh)) {
+        return false; // the previous data stay as they were
+    }
+    m_data = std::move(fresh);
+    Reset();
+    if (!isTemplate) {
+        m_data->Items.DeleteSystemVariables();
+        m_data->Respondents.DeleteSystemVariables();
+    }
+    if (m_host) {
+        m_host->SetFileCaption(m_sourceFile);
+    }
+    m_display->SetSourceTitle(m_data->Title.isEmpty() ? QStringLiteral("No title") : m_data->Title);
+    if (!isTemplate) {
+        RefreshTextAndAttributes();
+    }
+    ShowTab(tkSource);
+    ShowTab(tkItemAttr);
+    ShowTab(tkRespAttr);
+    SetDefaultClusteringOptions();
+    if (isTemplate) {
+        ShowTab(tkSource);
+        // The template's text is not parsed yet: the first analysis reads it like an edited Text Data.
+        m_display->SetDataChanged(true);
+        return true;
+    }
+    if (!CheckIntegrity()) {
+        LogShow();
+        return true;
+    }
+    FinishLoad();
+    return true;
+}
+
+void TOLMManager::FinishLoad()
+{
+    LogLine(QStringLiteral("Successfully loaded."));
+    LogLine(QString());
+    LogSave();
+    Delay(LoadedPause);
+    LogHide();
+    if (ProcessDataAndReport()) {
+        // The result matrices stand in for the maps until the map tabs exist.
+        ShowTab(tkRespAgr);
+        ShowTab(tkItemAggProx);
+    }
+}
+
+bool TOLMManager::ImportPSFile(const QString& fileName)
+{
+    BeginLoad(true);
+    if (fileName.isEmpty() || !QFileInfo(fileName).isFile()) {
+        TDialogs::MessageDlg(QStringLiteral("File not found:  %1").arg(fileName), TMsgDlgType::Information);
+        return false;
+    }
+    LogLine(QStringLiteral("Loading source data from file %1").arg(fileName));
+    auto fresh = std::make_unique<TPilesortsObject>();
+    if (TPSFileReader(*fresh).LoadFromFile(fileName) != 0) {
+        LogLine(QStringLiteral("Error:  File read error:  %1").arg(fileName));
+        return false;
+    }
+    m_data = std::move(fresh);
+    Reset();
+    if (m_host) {
+        m_host->SetFileCaption(m_sourceFile);
+    }
+    m_display->SetSourceTitle(m_data->Title.isEmpty() ? QStringLiteral("No title") : m_data->Title);
+    RefreshTextAndAttributes();
+    ShowTab(tkSource);
+    ShowTab(tkItemAttr);
+    ShowTab(tkRespAttr);
+    SetDefaultClusteringOptions();
+    if (!CheckIntegrity()) {
+        LogShow();
+        return true;
+    }
+    FinishLoad();
+    return true;
+}
+
+bool TOLMManager::AddData(const QString& fileName)
+{
+    if (!m_display->ApplyEdits()) {
+        return false;
+    }
+    LogLine(QStringLiteral("Adding pilesorts data"));
+    LogLine(QStringLiteral("Recognize Sections"));
+    // The merge goes into a copy; the workbench keeps its data until the copy passed its checks.
+    auto merged = std::make_unique<TPilesortsObject>();
+    merged->Assign(*m_data);
+    if (!merged->ScanSections(fileName)) {
+        LogLine(QStringLiteral("Error:  Data Language format not recognized:  %1").arg(fileName));
+        TDialogs::MessageDlg(QStringLiteral("Data Language format not recognized:  %1").arg(fileName),
+                             TMsgDlgType::Information);
+        return false;
+    }
+    if (IsSourceEmpty()) {
+        auto fresh = std::make_unique<TPilesortsObject>();
+        if (!ReadSource(fileName, false, *fresh)) {
+            return false;
+        }
+        m_data = std::move(fresh);
+        return true;
+    }
+    unsigned char chosen = static_cast<unsigned char>(merged->Sections.toInt());
+    if (TfrmPilesortsSections::Execute(chosen) != mrOk || chosen == 0) {
+        return false;
+    }
+    SetStatus(QStringLiteral("Adding pilesorts data ..."));
+    LogLine(QStringLiteral("Adding pilesorts data"));
+    merged->Sections = m_data->Sections;
+    const int code = merged->AddFromFile(fileName, TDLSections::fromInt(chosen));
+    if (code != 0) {
+        LogLine(QStringLiteral("Error:  File read error:  %1").arg(m_sourceFile));
+        TDialogs::MessageDlg(QStringLiteral("File read error:  %1").arg(m_sourceFile), TMsgDlgType::Warning);
+        SetStatus(QString());
+        return false;
+    }
+    if (CheckIntegrity(*merged)) {
+        m_data = std::move(merged);
+        RefreshTextAndAttributes();
+        ShowTab(tkSource);
+        ShowTab(tkItemAttr);
+        ShowTab(tkRespAttr);
+        m_display->SetDataChanged(true);
+        if (CheckIntegrity()) {
+            LogLine(QStringLiteral("Successfully loaded"));
+            LogLine(QString());
+            LogHide();
+        }
+    }
+    SetStatus(QString());
+    return true;
+}
+
+bool TOLMManager::ProcessDataAndReport()
+{
+    SetStatus(QStringLiteral("Processing pilesorts ..."));
+    LogLine(QStringLiteral("Running data processing"));
+    int code = 0;
+    {
+        TBusyCursor busy;
+        ProcessMessages();
+        code = m_data->Process();
+    }
+    if (code != 0) {
+        const QString text = GetPilesortsErrorText(code);
+        LogLine(QStringLiteral("Error:  ") + text);
+        TDialogs::MessageDlg(text, TMsgDlgType::Information);
+        SetStatus(QString()); // never "Processed." after a failure
+        return false;
+    }
+    LogHide();
+    RefreshResults();
+    m_display->SetDataChanged(false);
+    Globals().SetDataProcessed(true);
+    SetStatus(QStringLiteral("Processed."));
+    return true;
+}
+
+void TOLMManager::RefreshResults()
+{
+    m_display->FillSquareMatrix(m_display->TabOfKind(tkItemAggProx), m_data->ItemMatrix, m_data->Items);
+    m_display->FillSquareMatrix(m_display->TabOfKind(tkRespAgr), m_data->RespondentMatrix,
+                                m_data->Respondents);
+}
+
+void TOLMManager::RefreshTextAndAttributes()
+{
+    m_display->SetSourceTitle(m_data->Title);
+    RefreshSourceText();
+    FillAttributes(true);
+    FillAttributes(false);
+}
+
+void TOLMManager::RefreshSourceText()
+{
+    QStringList lines;
+    m_data->WriteDataSections(lines);
+    m_data->WritePilesortsSection(lines);
+    QPlainTextEdit* editor = m_display->Source();
+    const QSignalBlocker quiet(editor); // rewriting the text is no edit of the user's
+    editor->setPlainText(lines.join(u'\n'));
+    editor->moveCursor(QTextCursor::Start);
+}
+
+void TOLMManager::FillAttributes(bool items)
+{
+    const int kind = items ? tkItemAttr : tkRespAttr;
+    const TSubjects& subjects = items ? m_data->Items : m_data->Respondents;
+    m_display->ClearTabGrid(m_display->TabOfKind(kind));
+    m_display->InfoLabel(kind)->clear();
+    if (subjects.VariableCount() < 1 || subjects.Data().RowCount() < 1) {
+        return;
+    }
+    m_display->FillAttributeMatrix(m_display->TabOfKind(kind), subjects.Data(), subjects,
+                                   subjects.GetVariableNames());
+    const QString text = items ? QStringLiteral("Items:  %1     Items enabled:  %2")
+                               : QStringLiteral("Respondents:  %1     Respondents enabled:  %2");
+    m_display->InfoLabel(kind)->setText(text.arg(subjects.Data().RowCount()).arg(subjects.EnabledCount()));
+}
+
+void TOLMManager::ShowTab(int kind)
+{
+    m_display->ShowTab(m_display->TabOfKind(kind), true);
+}
+
+bool TOLMManager::TakeOverChecked(std::unique_ptr<TPilesortsObject> candidate, bool showLogOnSecondFailure)
+{
+    if (!CheckIntegrity(*candidate)) {
+        LogShow();
+        return false;
+    }
+    candidate->SynchronizeWithSubjects();
+    if (!CheckIntegrity(*candidate)) {
+        if (showLogOnSecondFailure) {
+            LogShow();
+        }
+        return false;
+    }
+    m_data = std::move(candidate);
+    RefreshTextAndAttributes();
+    return true;
+}
+
+bool TOLMManager::ReparseSourceText()
+{
+    if (IsSourceEmpty()) {
+        TDialogs::MessageDlg(EmptyTabMessage, TMsgDlgType::Warning);
+        return false;
+    }
+    QByteArray bytes;
+    const QStringList lines = m_display->Source()->toPlainText().split(u'\n');
+    for (const QString& line : lines) {
+        bytes += line.toUtf8() + "\r\n";
+    }
+    QSaveFile file(SourceTempFileName());
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        LogLine(QStringLiteral("Error:  ") + TempSaveError);
+        TDialogs::MessageDlg(TempSaveError, TMsgDlgType::Warning);
+        return false;
+    }
+    auto fresh = std::make_unique<TPilesortsObject>();
+    if (!ReadSource(SourceTempFileName(), false, *fresh)) {
+        return false;
+    }
+    return TakeOverChecked(std::move(fresh), false);
+}
+
+bool TOLMManager::ApplyAttributeEdits(int kind)
+{
+    if (kind != tkItemAttr && kind != tkRespAttr) {
+        return false;
+    }
+    auto edited = std::make_unique<TPilesortsObject>();
+    edited->Assign(*m_data);
+    if (!m_display->ReadAttributeGrid(kind, kind == tkItemAttr ? edited->Items : edited->Respondents)) {
+        return false;
+    }
+    return TakeOverChecked(std::move(edited), true);
+}
+
+bool TOLMManager::ApplyMapEdits(int /*kind*/)
+{
+    // The maps take no edits until the map tabs exist.
+    return true;
 }

@@ -1,28 +1,43 @@
 // SPDX-License-Identifier: MIT
-// The pile-sort manager: the workbench's data, its display and its undo history.
+// The pile-sort manager: the workbench's data, its display and its undo history, and the load road.
 #pragma once
 
 #include "core/uMemento.h"
+#include "pilesorts/fDisplayWin.h"
 
 #include <QObject>
 #include <QString>
 
-class QWidget;
-class TfrmDisplayWin;
+#include <memory>
 
-/// \brief Owns the workbench's state behind the main window's commands: the source file, the undo and
-/// redo stacks. Destroying it removes the temporary source file.
-class TOLMManager : public QObject
+class QWidget;
+class TPilesortsObject;
+
+/// \brief What the manager needs of the main window.
+class IManagerHost
+{
+public:
+    virtual ~IManagerHost() = default;
+    virtual void SetStatusText(const QString& text) = 0;
+    virtual void SetFileCaption(const QString& fileName) = 0;
+};
+
+/// \brief The controller behind the main window's commands: it owns the data object, creates the display
+/// window and brings data in (New, Open, Import, Add), checks it, processes it and writes it back to the
+/// display. Every read goes into a fresh object that replaces the current one only when it was read and
+/// checked: a failed read, check or re-read leaves the previous data, display and flags whole.
+class TOLMManager : public QObject, public IDisplayClient
 {
     Q_OBJECT
 public:
-    explicit TOLMManager(QWidget* owner);
+    TOLMManager(QWidget* owner, IManagerHost* host);
     ~TOLMManager() override;
 
     /// Shows the display window; called once, at the main window's first show.
     void ShowDisplay();
     /// The display window: created hidden with the manager, owned and parented by the main window.
     TfrmDisplayWin* Display() const { return m_display; }
+    const TPilesortsObject& Data() const { return *m_data; }
 
     const QString& SourceFile() const { return m_sourceFile; }
     void SetSourceFile(const QString& fileName) { m_sourceFile = fileName; }
@@ -30,17 +45,65 @@ public:
     bool CanUndo() const { return !m_undo.IsEmpty(); }
     bool CanRedo() const { return !m_redo.IsEmpty(); }
 
+    /// Empties the display and both undo stacks and clears the flags.
+    void Reset();
+    bool IsSourceEmpty() const;
+
+    /// File/New (template) and File/Open: reads the source file, shows it, checks and processes it. With
+    /// readFrom the text comes from that file while SourceFile stays the name shown (a translated
+    /// document). False when the file is missing or cannot be read.
+    bool LoadSource(bool isTemplate, const QString& readFrom = QString());
+    /// File/Import of an older ".ps" file.
+    bool ImportPSFile(const QString& fileName);
+    /// File/Add: merges the chosen sections of a second data file.
+    bool AddData(const QString& fileName);
+
+    /// Checks the current data; the error goes to the log.
+    bool CheckIntegrity();
+    bool ProcessDataAndReport();
+    /// Title, Text Data and both attribute tabs from the data.
+    void RefreshTextAndAttributes();
+
+    // IDisplayClient
+    void TakeSnapshot() override;
+    bool ReparseSourceText() override;
+    bool ApplyAttributeEdits(int kind) override;
+    bool ApplyMapEdits(int kind) override;
+    void ProcessData() override { ProcessDataAndReport(); }
+    const TSubjects* Subjects(bool items) const override;
+
     /// "OLM_Source.txt" in the per-user data folder: the Text Data as last written for re-reading.
     static QString SourceTempFileName();
+    /// The template File/New loads when it exists: "OLM_PSTemplate.txt" in the program folder.
+    static QString TemplateFileName();
 
 signals:
     /// The undo or redo stack changed (the Undo and Redo commands follow it).
     void StacksChanged();
 
 private:
+    void SetStatus(const QString& text);
+    void BeginLoad(bool showLog);
+    bool ReadSource(const QString& fileName, bool isTemplate, TPilesortsObject& target);
+    bool CheckIntegrity(TPilesortsObject& data);
+    void FinishLoad();
+    void RefreshSourceText();
+    void FillAttributes(bool items);
+    void RefreshResults();
+    void ShowTab(int kind);
+    void SetDefaultClusteringOptions();
+    bool TakeOverChecked(std::unique_ptr<TPilesortsObject> candidate, bool showLogOnSecondFailure);
+
     QWidget* m_owner = nullptr;
+    IManagerHost* m_host = nullptr;
     TfrmDisplayWin* m_display = nullptr;
+    std::unique_ptr<TPilesortsObject> m_data;
     QString m_sourceFile;
     TCaretaker m_undo;
     TCaretaker m_redo;
+    bool m_lastChangeMapOnly = false;
+    int m_itemsClusterMethod = 3;
+    int m_itemsMaxClusters = 5;
+    int m_respondentsClusterMethod = 3;
+    int m_respondentsMaxClusters = 5;
 };

@@ -5,7 +5,10 @@
 #include "pilesorts/fMain.h"
 #include "platform/uPlatform.h"
 
+#include "platform/uEvents.h"
+
 #include <QApplication>
+#include <QFileInfo>
 
 bool SplashWanted(const QStringList& arguments)
 {
@@ -19,6 +22,15 @@ std::unique_ptr<TfrmMain> StartPilesorts(const QStringList& arguments)
     }
     auto main = std::make_unique<TfrmMain>();
     main->show();
+    // A study named on the command line is opened once the window is up, as File/Open would.
+    for (const QString& argument : arguments) {
+        if (argument.toLower() != QStringLiteral("skiplogo") && QFileInfo(argument).isFile()) {
+            TfrmMain* window = main.get();
+            const QString study = QFileInfo(argument).absoluteFilePath();
+            PostCall(window, [window, study]() { window->OpenSource(study); });
+            break;
+        }
+    }
     return main;
 }
 

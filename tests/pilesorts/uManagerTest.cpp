@@ -1,0 +1,292 @@
+// SPDX-License-Identifier: MIT
+#include "pilesorts/uManager.h"
+
+#include "core/uGlobalVars.h"
+#include "core/uPilesorts.h"
+#include "core/uRegistry.h"
+#include "core/ui/fLog.h"
+#include "pilesorts/fDisplayWin.h"
+#include "pilesorts/fMain.h"
+#include "platform/uEvents.h"
+#include "platform/uPageControl.h"
+#include "platform/uStringAlignGrid.h"
+
+#include "common/DialogScript.h"
+#include "common/TestSupport.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTest>
+
+namespace {
+
+/// A shown main window with settings in a throw-away folder and no waiting.
+class TLoadRoadTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TRegistry::SetStorageFolder(m_settings.path());
+        SetDelaysEnabled(false);
+        m_main = std::make_unique<TfrmMain>();
+        m_main->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_main.get()));
+    }
+    void TearDown() override
+    {
+        m_main.reset();
+        TRegistry::SetStorageFolder(QString());
+        SetDelaysEnabled(true);
+        Globals().Reset();
+    }
+
+    TfrmDisplayWin& Display() const { return *m_main->Manager()->Display(); }
+    /// Log lines added since the mark.
+    QStringList LogSince(int mark) const { return m_main->Log()->Lines().mid(mark); }
+    int LogMark() const { return int(m_main->Log()->Lines().size()); }
+    static QString Fixture(const char* name)
+    {
+        return TestDataPath(QStringLiteral("pilesorts/uManager/") + QString::fromLatin1(name));
+    }
+
+    void Open(TDialogScript& script, const QString& fileName)
+    {
+        script.OpenFile(fileName);
+        m_main->Action(QStringLiteral("FileOpen1"))->trigger();
+    }
+    void ClickTab(const QString& caption)
+    {
+        QTabBar* bar = Display().Tabs()->tabBar();
+        for (int index = 0; index < bar->count(); ++index) {
+            if (bar->tabText(index) == caption && bar->isTabVisible(index)) {
+                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+                return;
+            }
+        }
+        ADD_FAILURE() << "no visible tab " << caption.toStdString();
+    }
+
+    QTemporaryDir m_settings;
+    std::unique_ptr<TfrmMain> m_main;
+};
+
+} // namespace
+
+TEST_F(TLoadRoadTest, OpeningAStudyReadsChecksProcessesAndShowsIt)
+{
+    const QString study = Fixture("small.txt");
+    TDialogScript script;
+    const int mark = LogMark();
+    Open(script, study);
+
+    const QStringList expectedLog = {
+        QString(),
+        QStringLiteral("Loading source data from file ") + study,
+        QStringLiteral("Loading data:  ") + study,
+        QStringLiteral("Loading objects"),
+        QStringLiteral("Checking integrity of data"),
+        QStringLiteral("Successfully loaded."),
+        QString(),
+        QStringLiteral("Running data processing"),
+        QStringLiteral("Processing pilesorts data"),
+        QStringLiteral("Creating Individual Proximity Matrices"),
+        QStringLiteral("Creating Aggregate Proximity Matrix"),
+        QStringLiteral("Creating Respondent by Respondent Agreement Matrix"),
+    };
+    EXPECT_EQ(LogSince(mark), expectedLog);
+    EXPECT_EQ(m_main->StatusText(), QStringLiteral(" Processed."));
+    EXPECT_EQ(m_main->windowTitle(), study + QStringLiteral(" - Visual Korvanta 1.0 - Pilesorts"));
+    EXPECT_EQ(Display().SourceTitle(), QStringLiteral("Four things"));
+    EXPECT_FALSE(m_main->Log()->isVisible()) << "the log closes after a successful load";
+    EXPECT_TRUE(Globals().DataProcessed());
+    EXPECT_FALSE(Globals().DataChanged());
+    EXPECT_FALSE(m_main->Action(QStringLiteral("EditUndo1"))->isEnabled());
+    EXPECT_FALSE(m_main->Action(QStringLiteral("EditRedo1"))->isEnabled());
+
+    EXPECT_EQ(Display().VisibleTabCaptions(),
+              (QStringList{QStringLiteral("Text Data"), QStringLiteral("I - Attr.Matrix"),
+                           QStringLiteral("R - Attr.Matrix"), QStringLiteral("R - Agreem.Matrix"),
+                           QStringLiteral("I - Agg.Prox.Matrix")}));
+    EXPECT_EQ(Display().CurrentTabKind(), tkItemAggProx);
+
+    // The Text Data is the data as the program holds it, written back in the data language.
+    const QStringList text = Display().Source()->toPlainText().split(u'\n');
+    ASSERT_GE(text.size(), 3);
+    EXPECT_EQ(text[0], QStringLiteral("*title"));
+    EXPECT_EQ(text[1], QStringLiteral("Four things"));
+
+    TStringAlignGrid* items = Display().Grid(tkItemAttr);
+    EXPECT_EQ(
+        items->CopyText({-1, -1, -1, -1}, u'\t'),
+        QStringLiteral("\tid\tname\tenabled\r\na\ta\tNew_York\tyes\r\nb\tb\tbeta\tyes\r\nc\tc\tgamma\tyes\r\n"
+                       "d\td\tdelta\tyes\r\n"));
+    EXPECT_EQ(Display().InfoLabel(tkItemAttr)->text(), QStringLiteral("Items:  4     Items enabled:  4"));
+    EXPECT_EQ(Display().InfoLabel(tkRespAttr)->text(),
+              QStringLiteral("Respondents:  3     Respondents enabled:  3"));
+
+    // Aggregate proximity worked out by hand: the share of the three respondents who put a pair together.
+    EXPECT_EQ(Display().Grid(tkItemAggProx)->CopyText({-1, -1, -1, -1}, u'|'),
+              QStringLiteral("|a|b|c|d\r\n"
+                             "a| 1.000| 0.667| 0.333| 0.000\r\n"
+                             "b| 0.667| 1.000| 0.333| 0.000\r\n"
+                             "c| 0.333| 0.333| 1.000| 0.667\r\n"
+                             "d| 0.000| 0.000| 0.667| 1.000\r\n"));
+    // Agreement by hand: equal same-pile answers over the six item pairs, 2j / (4 x 3); diagonal 0.
+    EXPECT_EQ(Display().Grid(tkRespAgr)->CopyText({-1, -1, -1, -1}, u'|'),
+              QStringLiteral("|r1|r2|r3\r\n"
+                             "r1| 0.000| 0.500| 0.833\r\n"
+                             "r2| 0.500| 0.000| 0.333\r\n"
+                             "r3| 0.833| 0.333| 0.000\r\n"));
+}
+
+TEST_F(TLoadRoadTest, TheExampleStudyOpens)
+{
+    TDialogScript script;
+    Open(script, ExampleDataPath(QStringLiteral("animals.txt")));
+    EXPECT_EQ(m_main->StatusText(), QStringLiteral(" Processed."));
+    EXPECT_EQ(Display().SourceTitle(), QStringLiteral("Animals of the valley (card sort, spring fieldwork)"));
+    EXPECT_EQ(Display().Grid(tkItemAggProx)->ColCount(), 21);
+    EXPECT_EQ(Display().Grid(tkRespAgr)->ColCount(), 16);
+}
+
+TEST_F(TLoadRoadTest, AMissingFileIsReportedAndChangesNothing)
+{
+    TDialogScript script;
+    Open(script, Fixture("small.txt"));
+    script.OpenFile(QStringLiteral("/no/such/study.txt"))
+        .Message(QStringLiteral("File not found:  /no/such/study.txt"), TMsgDlgType::Information);
+    m_main->Action(QStringLiteral("FileOpen1"))->trigger();
+    EXPECT_EQ(Display().SourceTitle(), QStringLiteral("Four things"));
+    EXPECT_EQ(m_main->Manager()->Data().Items.Data().RowCount(), 4) << "the previous data stay";
+}
+
+TEST_F(TLoadRoadTest, AnUnreadableFileKeepsThePreviousData)
+{
+    TDialogScript script;
+    Open(script, Fixture("small.txt"));
+    const QString bad = Fixture("no_sections.txt");
+    script.OpenFile(bad).Message(QStringLiteral("File read error:  ") + bad, TMsgDlgType::Warning);
+    const int mark = LogMark();
+    m_main->Action(QStringLiteral("FileOpen1"))->trigger();
+    EXPECT_TRUE(LogSince(mark).contains(QStringLiteral("Error:  File read error:  ") + bad));
+    EXPECT_EQ(m_main->Manager()->Data().Items.Data().RowCount(), 4) << "the data object was not emptied";
+    EXPECT_EQ(m_main->Manager()->Data().Title, QStringLiteral("Four things"));
+    EXPECT_TRUE(Globals().DataProcessed()) << "the results still describe the data held";
+    EXPECT_NE(m_main->StatusText(), QStringLiteral(" Reading pilesorts ..."));
+}
+
+TEST_F(TLoadRoadTest, AFailedCheckLeavesTheLogOpenAndTheResultsHidden)
+{
+    TDialogScript script;
+    const int mark = LogMark();
+    Open(script, Fixture("duplicate_item.txt"));
+    const QStringList lines = LogSince(mark);
+    EXPECT_EQ(lines.last(), QStringLiteral("Error:  Item data section:  Duplicate ID \"A\""));
+    EXPECT_FALSE(lines.contains(QStringLiteral("Successfully loaded.")));
+    EXPECT_TRUE(m_main->Log()->isVisible());
+    EXPECT_EQ(Display().VisibleTabCaptions(),
+              (QStringList{QStringLiteral("Text Data"), QStringLiteral("I - Attr.Matrix"),
+                           QStringLiteral("R - Attr.Matrix")}));
+    EXPECT_NE(m_main->StatusText(), QStringLiteral(" Processed."));
+}
+
+TEST_F(TLoadRoadTest, AnEditedTextDataIsReadBackWhenTheTabIsLeft)
+{
+    TDialogScript script;
+    Open(script, Fixture("small.txt"));
+    ClickTab(QStringLiteral("Text Data"));
+    // r3 now keeps c and d apart.
+    QPlainTextEdit* editor = Display().Source();
+    QString text = editor->toPlainText();
+    const qsizetype r3 = text.indexOf(QStringLiteral("respondent r3"));
+    ASSERT_GE(r3, 0);
+    text.replace(text.indexOf(QStringLiteral("c d"), r3), 3, QStringLiteral("c\npile 4: d"));
+    editor->setPlainText(text);
+    ASSERT_TRUE(Globals().DataChanged());
+    ASSERT_FALSE(Globals().DataProcessed());
+
+    ClickTab(QStringLiteral("I - Agg.Prox.Matrix"));
+    EXPECT_EQ(Display().CurrentTabKind(), tkItemAggProx);
+    EXPECT_FALSE(Globals().DataChanged());
+    QCoreApplication::processEvents(); // the deferred processing after the change of tab
+    EXPECT_TRUE(Globals().DataProcessed());
+    EXPECT_EQ(Display().Grid(tkItemAggProx)->Cell(4, 3), QStringLiteral(" 0.333"))
+        << "r3 no longer puts c and d together";
+}
+
+TEST_F(TLoadRoadTest, AFailedReparseKeepsTheTabTheTextAndTheData)
+{
+    TDialogScript script;
+    Open(script, Fixture("small.txt"));
+    ClickTab(QStringLiteral("Text Data"));
+    QPlainTextEdit* editor = Display().Source();
+    editor->moveCursor(QTextCursor::End);
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::keyClicks(editor, QStringLiteral("respondent r9"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::keyClicks(editor, QStringLiteral("pile 1: a"));
+    const QString edited = editor->toPlainText();
+
+    ClickTab(QStringLiteral("I - Attr.Matrix"));
+    EXPECT_EQ(Display().CurrentTabKind(), tkSource) << "the change of tab is refused";
+    EXPECT_TRUE(Globals().DataChanged()) << "the edit stays pending";
+    EXPECT_EQ(editor->toPlainText(), edited);
+    EXPECT_TRUE(m_main->Log()->isVisible());
+    EXPECT_EQ(m_main->Log()->Lines().last(),
+              QStringLiteral("Error:  Respondent ID not found in respondents list: \"r9\""));
+    EXPECT_EQ(m_main->Manager()->Data().Pilesorts.Count(), 3) << "the data held are the last good ones";
+}
+
+TEST_F(TLoadRoadTest, AnEmptyTextDataCannotBeReadBack)
+{
+    TDialogScript script;
+    Open(script, Fixture("small.txt"));
+    ClickTab(QStringLiteral("Text Data"));
+    Display().Source()->selectAll();
+    QTest::keyClick(Display().Source(), Qt::Key_Delete);
+    script.Message(QStringLiteral("Empty tab. Use File/Open or File/Import menu items to load data."),
+                   TMsgDlgType::Warning);
+    ClickTab(QStringLiteral("I - Attr.Matrix"));
+    EXPECT_EQ(Display().CurrentTabKind(), tkSource);
+}
+
+TEST_F(TLoadRoadTest, AttributeEditsAreTakenOverWithCellsKeptWhole)
+{
+    TDialogScript script;
+    Open(script, Fixture("small.txt"));
+    ClickTab(QStringLiteral("I - Attr.Matrix"));
+    TStringAlignGrid* grid = Display().Grid(tkItemAttr);
+    Display().SetDataChanged(true); // what opening the cell editor does
+    grid->SetCell(2, 2, QStringLiteral("Los Angeles"));
+    grid->SetCell(3, 4, QStringLiteral("no"));
+    ClickTab(QStringLiteral("Text Data"));
+    EXPECT_EQ(Display().CurrentTabKind(), tkSource);
+    const TSubjects& items = m_main->Manager()->Data().Items;
+    EXPECT_EQ(items.Data().GetCell(1, 1), QStringLiteral("Los_Angeles"));
+    EXPECT_FALSE(items.IsEnabled(3));
+    EXPECT_TRUE(Display().Source()->toPlainText().contains(QStringLiteral("Los_Angeles")));
+}
+
+TEST_F(TLoadRoadTest, NewWithoutTemplateOnlyNamesTheSourceUntitled)
+{
+    TDialogScript script;
+    const QString caption = m_main->windowTitle();
+    m_main->Action(QStringLiteral("FileNew1"))->trigger();
+    EXPECT_EQ(m_main->Manager()->SourceFile(), QStringLiteral("Untitled.txt"));
+    EXPECT_EQ(m_main->windowTitle(), caption);
+}
+
+TEST_F(TLoadRoadTest, ClosingRemovesTheTemporarySourceOfAReparse)
+{
+    TDialogScript script;
+    Open(script, Fixture("small.txt"));
+    ClickTab(QStringLiteral("Text Data"));
+    Display().Source()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(Display().Source(), QStringLiteral(" "));
+    ClickTab(QStringLiteral("I - Attr.Matrix"));
+    ASSERT_TRUE(QFile::exists(TOLMManager::SourceTempFileName()));
+    m_main.reset();
+    EXPECT_FALSE(QFile::exists(TOLMManager::SourceTempFileName()));
+}
