@@ -184,14 +184,14 @@ TEST_F(TfrmMainTest, MenuHoldsEveryCommandWithCaptionShortcutAndState)
         DescribeMenu(top->menu(), top->text(), rows);
     }
     const QStringList expected = {
-        QStringLiteral("File / &New | Ctrl+N | off"),
-        QStringLiteral("File / &Open | Ctrl+O | off"),
+        QStringLiteral("File / &New | Ctrl+N | on"),
+        QStringLiteral("File / &Open | Ctrl+O | on"),
         QStringLiteral("File / Save &As... |  | off"),
         QStringLiteral("File / Save All Matrices |  | off"),
         QStringLiteral("File / -"),
-        QStringLiteral("File / Add / Items, Respondents, and Pilesorts  |  | off"),
+        QStringLiteral("File / Add / Items, Respondents, and Pilesorts  |  | on"),
         QStringLiteral("File / Add / Item Ratings |  | on"),
-        QStringLiteral("File / Import |  | off"),
+        QStringLiteral("File / Import |  | on"),
         QStringLiteral("File / Export / MS Excel |  | off"),
         QStringLiteral("File / Export / &DyNetML |  | off"),
         QStringLiteral("File / Export / Trovel Matrix Files / Aggregate Proximity |  | off"),
@@ -265,11 +265,11 @@ TEST_F(TfrmMainTest, ToolBarButtonsInOrderWithTheirHints)
                                 action->isEnabled() ? QStringLiteral("on") : QStringLiteral("off")));
     }
     const QStringList expected = {
-        QStringLiteral("New | Create a new file | off"),
-        QStringLiteral("Open | Open a file | off"),
+        QStringLiteral("New | Create a new file | on"),
+        QStringLiteral("Open | Open a file | on"),
         QStringLiteral("Save As | Save current file with different name | off"),
         QStringLiteral("Import a pilesort file (.ps) into the Text Data | Import a pilesort file (.ps) into "
-                       "the Text Data | off"),
+                       "the Text Data | on"),
         QStringLiteral("Print | Print | off"),
         QStringLiteral("-"),
         QStringLiteral("Cut | Cuts the selection and puts it on the Clipboard | on"),
