@@ -5,9 +5,13 @@
 #include "interchange/DNComp.h"
 #include "interchange/uString.h"
 
+#include "core/uCommonObjects.h"
 #include "core/uLogSink.h"
+#include "core/uPilesorts.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QLocale>
 
 namespace {
 
@@ -92,7 +96,307 @@ QString HeaderLine(const QString& first, const TColumnNames& columns)
     return line;
 }
 
+/// Name comparison of the merge: letters A to Z lower-cased on both sides, then exact.
+bool SameName(const QString& a, const QString& b)
+{
+    return LowerAsciiLetters(a) == LowerAsciiLetters(b);
+}
+
+/// \brief Where a table's ID, name and property columns are.
+struct TTableColumns
+{
+    int Key = -1;
+    int Name = -1;
+    std::vector<int> Properties;
+};
+
+/// The key column holds the IDs; the name column (items only) is the label variable, else a variable named
+/// "Name"; every other column is a property. Fails when a column has no variable to name it.
+TResult<TTableColumns> FindColumns(const TSubjects& subjects, bool withName, const char* what)
+{
+    const TVariables& variables = subjects.Variables();
+    if (subjects.Data().ColCount() > variables.Count()) {
+        return TResult<TTableColumns>::Failure(
+            QStringLiteral("The %1 table has %2 columns but only %3 variable names")
+                .arg(QLatin1String(what))
+                .arg(subjects.Data().ColCount())
+                .arg(variables.Count()));
+    }
+    TTableColumns columns;
+    columns.Key = variables.IndexOfKind(vkKey);
+    if (withName) {
+        columns.Name = variables.IndexOfKind(vkLabel);
+        if (columns.Name < 0) {
+            columns.Name = variables.IndexOf(QStringLiteral("Name"));
+        }
+        if (columns.Name == columns.Key) {
+            columns.Name = -1;
+        }
+    }
+    for (int column = 0; column < subjects.Data().ColCount(); ++column) {
+        if (column != columns.Key && column != columns.Name) {
+            columns.Properties.push_back(column);
+        }
+    }
+    return columns;
+}
+
+void AddStringProperty(const TDyNetProperties& properties, const QString& name, const QString& value)
+{
+    const TDyNetProperty property = properties.Add();
+    property.SetName(name);
+    property.SetDataType(dtString);
+    property.SetValue(value);
+}
+
+/// The respondent's attribute values as the node's properties (empty values when the ID has no row).
+void AddNodeProperties(const TDyNetNode& node, const TSubjects& respondents, const TTableColumns& columns)
+{
+    const int row = FindAttributeRow(respondents, node.ID());
+    for (int column : columns.Properties) {
+        AddStringProperty(node.Properties(), respondents.Variables().Name(column),
+                          respondents.Data().GetCell(column, row));
+    }
+}
+
+/// The block's piles: the pile's label as its name, each item with the pile's number, its place and its ID.
+void AddPiles(const TDyNetKorvantaPiles& piles, const TRespPiles& block)
+{
+    for (size_t pileIndex = 0; pileIndex < block.Piles.size(); ++pileIndex) {
+        const TPile& source = block.Piles[pileIndex];
+        const TDyNetKorvantaPile pile = piles.Add();
+        pile.SetName(source.Label);
+        const TDyNetKorvantaItemList items = pile.Items();
+        for (int itemIndex = 0; itemIndex < source.Items.size(); ++itemIndex) {
+            const TDyNetKorvantaItem item = items.Add();
+            item.SetID(QString::number(pileIndex + 1));
+            item.SetDataType(dtString);
+            item.SetOrder(QString::number(itemIndex + 1));
+            item.SetValue(source.Items[itemIndex]);
+        }
+    }
+}
+
+TStatus CheckTables(const TSubjects& respondents, const TSubjects& items)
+{
+    if (const auto checked = FindColumns(respondents, false, "respondents"); !checked) {
+        return TStatus::Failure(checked.error());
+    }
+    if (const auto checked = FindColumns(items, true, "items"); !checked) {
+        return TStatus::Failure(checked.error());
+    }
+    return TStatus();
+}
+
 } // namespace
+
+QString DyNetTimePeriod(const QDateTime& now)
+{
+    const QLocale locale = QLocale::system();
+    QString timeFormat = locale.timeFormat(QLocale::LongFormat);
+    // The time zone ("t") is no part of a time of day.
+    timeFormat.remove(QLatin1Char('t'));
+    return locale.toString(now.date(), QLocale::ShortFormat) + u' ' +
+           locale.toString(now.time(), timeFormat.trimmed());
+}
+
+int FindAttributeRow(const TSubjects& subjects, const QString& id)
+{
+    const TStringMatrix& data = subjects.Data();
+    const int key = subjects.Variables().IndexOfKind(vkKey);
+    if (key >= 0) {
+        const QString wanted = LowerAsciiLetters(id);
+        for (int row = 0; row < data.RowCount(); ++row) {
+            if (LowerAsciiLetters(data.GetCell(key, row)) == wanted) {
+                return row;
+            }
+        }
+    }
+    return data.RowCount();
+}
+
+void FillQuestionItems(const TSubjects& items, const TDyNetKorvantaQuestion& question)
+{
+    const TResult<TTableColumns> columns = FindColumns(items, true, "items");
+    if (!OLM_ASSERT(columns.ok())) {
+        return; // the callers check the tables first
+    }
+    const TStringMatrix& data = items.Data();
+    const TDyNetKorvantaQuestionItemList list = question.ItemList();
+    for (int row = 0; row < data.RowCount(); ++row) {
+        const TDyNetKorvantaQuestionItem item = list.Add();
+        item.SetID(data.GetCell(columns->Key, row));
+        item.SetOrder(QString::number(row + 1));
+        item.SetDataType(dtString);
+        item.SetName(data.GetCell(columns->Name, row));
+        for (int column : columns->Properties) {
+            AddStringProperty(item.Properties(), items.Variables().Name(column), data.GetCell(column, row));
+        }
+    }
+}
+
+TStatus WriteDyNetML(const std::vector<TRespPiles>& blocks, const TSubjects& respondents,
+                     const TSubjects& items, const QString& fileName, const TDyNetExportTitles& titles,
+                     IDyNetHost& host)
+{
+    if (const TStatus checked = CheckTables(respondents, items); !checked) {
+        return checked;
+    }
+    const TResult<TTableColumns> respondentColumns = FindColumns(respondents, false, "respondents");
+    const TStatusGuard status(host, QStringLiteral("Exporting to DyNetML..."));
+    TDNSystem document;
+    const TDyNetMetaMatrix meta = document.MetaMatrixes().Add();
+    meta.SetTimePeriod(titles.TimePeriod);
+    const TDyNetNodeSet nodeSet = meta.Nodes().Add();
+    nodeSet.SetID(titles.AppTitle);
+    nodeSet.SetNodeType(ntAgent);
+
+    // Without items there is no question for the responses to point at.
+    const bool hasItems = items.Data().RowCount() > 0;
+    const QString responseID = hasItems ? QStringLiteral("1") : QString();
+    for (const TRespPiles& block : blocks) {
+        const TDyNetNode node = nodeSet.NodeList().Add();
+        node.SetID(block.ID);
+        AddNodeProperties(node, respondents, respondentColumns.value());
+        const TDyNetKorvantaResponse response = node.Responses().Add();
+        response.SetResponseID(responseID);
+        response.SetQuestionName(titles.DataTitle);
+        AddPiles(response.Piles(), block);
+    }
+    if (hasItems) {
+        const TDyNetKorvantaQuestion question = meta.Korvanta().Add();
+        question.SetID(QStringLiteral("1"));
+        question.SetQuestionType(qtPile);
+        question.SetQuestionName(titles.DataTitle);
+        question.SetQuestionText(titles.AppTitle);
+        FillQuestionItems(items, question);
+    }
+    return document.SaveToFile(fileName);
+}
+
+TResult<bool> InsertIntoDyNetML(const std::vector<TRespPiles>& blocks, const TSubjects& respondents,
+                                const TSubjects& items, const QString& fileName,
+                                const TDyNetExportTitles& titles, IDyNetHost& host)
+{
+    if (const TStatus checked = CheckTables(respondents, items); !checked) {
+        return TResult<bool>::Failure(checked.error());
+    }
+    const TResult<TTableColumns> respondentColumns = FindColumns(respondents, false, "respondents");
+    const TStatusGuard status(host, QStringLiteral("Inserting to DyNetML..."));
+    TDNSystem document;
+    // Content the document cannot hold would be lost by writing the file back: refuse it like a broken file.
+    if (!document.LoadFromFile(fileName).ok() || document.UnmappedCount() > 0) {
+        host.ShowMessage(QString::fromLatin1(DyNetInvalidFormatMessage));
+        return false;
+    }
+
+    if (document.MetaMatrixes().Count() == 0) {
+        document.MetaMatrixes().Add().SetTimePeriod(titles.TimePeriod);
+    }
+    const TDyNetMetaMatrix meta = document.MetaMatrixes().GetItem(0);
+
+    QString responseID;
+    if (items.Data().RowCount() > 0) {
+        const TDyNetKorvantaQuestions questions = meta.Korvanta();
+        TDyNetKorvantaQuestion question;
+        for (int index = 0; index < questions.Count() && !question.IsValid(); ++index) {
+            const TDyNetKorvantaQuestion candidate = questions.GetItem(index);
+            if (SameName(candidate.QuestionName(), titles.DataTitle) && candidate.QuestionType() == qtPile) {
+                question = candidate;
+            }
+        }
+        if (!question.IsValid()) {
+            const int count = questions.Count();
+            question = questions.Add();
+            question.SetID(QString::number(count + 1));
+            question.SetQuestionType(qtPile);
+            question.SetQuestionName(titles.DataTitle);
+            question.SetQuestionText(titles.AppTitle);
+        }
+        responseID = question.ID();
+        question.ItemList().Clear();
+        FillQuestionItems(items, question);
+    }
+
+    const TDyNetNodes nodeSets = meta.Nodes();
+    TDyNetNodeSet nodeSet;
+    for (int index = 0; index < nodeSets.Count() && !nodeSet.IsValid(); ++index) {
+        const TDyNetNodeSet candidate = nodeSets.GetItem(index);
+        if (SameName(candidate.ID(), titles.AppTitle) && candidate.NodeType() == ntAgent) {
+            nodeSet = candidate;
+        }
+    }
+    if (!nodeSet.IsValid()) {
+        nodeSet = nodeSets.Add();
+        nodeSet.SetID(titles.AppTitle);
+        nodeSet.SetNodeType(ntAgent);
+    }
+
+    const TDyNetNodeList nodes = nodeSet.NodeList();
+    for (const TRespPiles& block : blocks) {
+        TDyNetNode node;
+        for (int index = 0; index < nodes.Count() && !node.IsValid(); ++index) {
+            if (SameName(nodes.GetItem(index).ID(), block.ID)) {
+                node = nodes.GetItem(index);
+            }
+        }
+        if (!node.IsValid()) {
+            node = nodes.Add();
+            node.SetID(block.ID);
+            AddNodeProperties(node, respondents, respondentColumns.value());
+        }
+        // Only the response to this very question is replaced; answers to other questions stay.
+        const TDyNetKorvantaResponses responses = node.Responses();
+        TDyNetKorvantaResponse response;
+        for (int index = 0; index < responses.Count() && !response.IsValid(); ++index) {
+            const TDyNetKorvantaResponse candidate = responses.GetItem(index);
+            if (SameName(candidate.QuestionName(), titles.DataTitle) &&
+                SameName(candidate.ResponseID(), responseID)) {
+                response = candidate;
+            }
+        }
+        if (response.IsValid()) {
+            response.Piles().Clear();
+        } else {
+            response = responses.Add();
+            response.SetQuestionName(titles.DataTitle);
+        }
+        response.SetResponseID(responseID);
+        AddPiles(response.Piles(), block);
+    }
+
+    if (const TStatus saved = document.SaveToFile(fileName); !saved) {
+        return TResult<bool>::Failure(saved.error());
+    }
+    return true;
+}
+
+TStatus ExportToDyNetML(const std::vector<TRespPiles>& blocks, const TSubjects& respondents,
+                        const TSubjects& items, const TDyNetExportTitles& titles, IDyNetHost& host)
+{
+    const QString fileName = host.ChooseExportFile();
+    if (fileName.isEmpty()) {
+        return TStatus();
+    }
+    TDyNetExistingFileChoice choice = TDyNetExistingFileChoice::Overwrite;
+    if (QFileInfo::exists(fileName)) {
+        choice = host.ChooseOverwriteOrInsert();
+    }
+    switch (choice) {
+    case TDyNetExistingFileChoice::Overwrite:
+        return WriteDyNetML(blocks, respondents, items, fileName, titles, host);
+    case TDyNetExistingFileChoice::Insert:
+        if (const TResult<bool> merged =
+                InsertIntoDyNetML(blocks, respondents, items, fileName, titles, host);
+            !merged) {
+            return TStatus::Failure(merged.error());
+        }
+        return TStatus();
+    case TDyNetExistingFileChoice::Cancel:
+        break;
+    }
+    return TStatus();
+}
 
 QString TranslateDyNetMLText(const QString& fileName)
 {

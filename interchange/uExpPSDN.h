@@ -3,18 +3,33 @@
 // pile-sort data language.
 #pragma once
 
+#include "interchange/DNKorvanta.h"
+
 #include "core/uResult.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QTemporaryFile>
 
 #include <memory>
+#include <vector>
+
+class TRespPiles;
+class TSubjects;
 
 /// The message of every DyNetML document that cannot be loaded or merged into.
 inline const char DyNetInvalidFormatMessage[] =
     "Invalid DyNetML format, could not continue operation, please specify another file.";
 
-/// \brief What the DyNetML operations need from the windows: the status bar, message boxes and the dialogs
+/// The answer of the "Export to DyNetML" dialog for a file that exists.
+enum class TDyNetExistingFileChoice
+{
+    Overwrite,
+    Insert,
+    Cancel
+};
+
+/// \brief What the DyNetML operations need from the windows: the status bar, a message box and the dialogs
 /// of the export command. Tests answer them.
 class IDyNetHost
 {
@@ -22,7 +37,53 @@ public:
     virtual ~IDyNetHost() = default;
     /// Sets the main window's status text; the empty text clears it.
     virtual void SetStatusText(const QString& text) = 0;
+    /// A plain message box with an OK button and no icon.
+    virtual void ShowMessage(const QString& text) = 0;
+    /// The save dialog of the export: filter "XML Files (*.xml)|*.xml", default extension "xml", the folder
+    /// must exist, no question when the file exists. The empty name when the user cancels.
+    virtual QString ChooseExportFile() = 0;
+    /// The "Export to DyNetML" dialog ("This file already exists, do you wish to overwrite this file?" with
+    /// &Overwrite, &Insert and &Cancel; Cancel is the default).
+    virtual TDyNetExistingFileChoice ChooseOverwriteOrInsert() = 0;
 };
+
+/// \brief The texts an export writes besides the data.
+struct TDyNetExportTitles
+{
+    QString DataTitle;  ///< the data's title: names the pile-sort question and every response
+    QString AppTitle;   ///< the application's title: the node set's ID and the question's text
+    QString TimePeriod; ///< the time stamp of a new meta-matrix, see DyNetTimePeriod
+};
+
+/// The system's short date, a blank and its long time (without time zone).
+QString DyNetTimePeriod(const QDateTime& now);
+
+/// The first row whose key cell equals the ID with the letters A to Z lower-cased on both sides; the row
+/// count when there is none (or no key variable).
+int FindAttributeRow(const TSubjects& subjects, const QString& id);
+
+/// Appends one question item per row of the items table: ID from the key column, Name from the label
+/// variable (else a variable named "Name"), Order the row number from 1, every other column as a property.
+void FillQuestionItems(const TSubjects& items, const TDyNetKorvantaQuestion& question);
+
+/// Writes a new DyNetML document with the respondent blocks, respondents and items to FileName (replacing
+/// it whole, or leaving it untouched on failure). Every row and block is exported, enabled or not.
+TStatus WriteDyNetML(const std::vector<TRespPiles>& blocks, const TSubjects& respondents,
+                     const TSubjects& items, const QString& fileName, const TDyNetExportTitles& titles,
+                     IDyNetHost& host);
+
+/// Merges the data into the DyNetML document in FileName and writes it back: the question of the data title
+/// is refilled, each block's response to it replaced, new respondents appended; everything else stays. A file
+/// that cannot be loaded, or holds content the document model cannot keep, gets the invalid-format message
+/// and is left untouched (result false). True when the merged document was written.
+TResult<bool> InsertIntoDyNetML(const std::vector<TRespPiles>& blocks, const TSubjects& respondents,
+                                const TSubjects& items, const QString& fileName,
+                                const TDyNetExportTitles& titles, IDyNetHost& host);
+
+/// The export command: asks for a file, and for an existing one whether to overwrite it or merge into it.
+/// Cancelling writes nothing. A failure of writing is returned for the command to report.
+TStatus ExportToDyNetML(const std::vector<TRespPiles>& blocks, const TSubjects& respondents,
+                        const TSubjects& items, const TDyNetExportTitles& titles, IDyNetHost& host);
 
 /// Translates the DyNetML document in FileName into pile-sort data-language text, written (UTF-8, CR LF)
 /// to a new temporary file in the system temp folder. The file is removed when the returned object is freed,

@@ -1,12 +1,18 @@
 // SPDX-License-Identifier: MIT
 #include "interchange/uExpPSDN.h"
 
+#include "interchange/DNComp.h"
+
+#include "core/uCommonObjects.h"
 #include "core/uLogSink.h"
+#include "core/uPilesorts.h"
 
 #include "common/TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -24,13 +30,121 @@ QString Lines(const QStringList& lines)
     return text;
 }
 
-/// \brief Records the status texts the operations set.
+/// \brief Records what the operations show and answers their dialogs.
 class TTestHost : public IDyNetHost
 {
 public:
     void SetStatusText(const QString& text) override { StatusTexts << text; }
+    void ShowMessage(const QString& text) override { Messages << text; }
+    QString ChooseExportFile() override
+    {
+        ++FileDialogs;
+        return ExportFile;
+    }
+    TDyNetExistingFileChoice ChooseOverwriteOrInsert() override
+    {
+        ++ChoiceDialogs;
+        return Choice;
+    }
+
     QStringList StatusTexts;
+    QStringList Messages;
+    QString ExportFile;
+    TDyNetExistingFileChoice Choice = TDyNetExistingFileChoice::Cancel;
+    int FileDialogs = 0;
+    int ChoiceDialogs = 0;
 };
+
+/// Fills a subject set: the variables (the one at Key is the key), then the rows.
+void SetTable(TSubjects& subjects, const QStringList& names, int key, const QList<QStringList>& rows)
+{
+    subjects.Clear();
+    for (int column = 0; column < names.size(); ++column) {
+        subjects.Variables().Add(names[column], column == key ? vkKey : vkCategorical);
+    }
+    TStringMatrix& data = subjects.EditData();
+    for (const QStringList& row : rows) {
+        data.AddRow(row);
+    }
+}
+
+TPile MakePile(const QString& id, const QString& label, const QStringList& items)
+{
+    TPile pile;
+    pile.ID = id;
+    pile.Label = label;
+    pile.Items = items;
+    return pile;
+}
+
+TRespPiles MakeBlock(const QString& id, const std::vector<TPile>& piles)
+{
+    TRespPiles block;
+    block.ID = id;
+    for (const TPile& pile : piles) {
+        block.AddPile(pile);
+    }
+    return block;
+}
+
+/// \brief The example study: three fruits with a colour, two respondents with an age.
+struct TFruitStudy
+{
+    TFruitStudy()
+    {
+        SetTable(Items, {QStringLiteral("ID"), QStringLiteral("Name"), QStringLiteral("Color")}, 0,
+                 {{QStringLiteral("apple"), QStringLiteral("Apple"), QStringLiteral("red")},
+                  {QStringLiteral("pear"), QStringLiteral("Pear"), QStringLiteral("green")},
+                  {QStringLiteral("lemon"), QStringLiteral("Lemon"), QStringLiteral("yellow")}});
+        SetTable(
+            Respondents, {QStringLiteral("ID"), QStringLiteral("Age")}, 0,
+            {{QStringLiteral("r1"), QStringLiteral("34")}, {QStringLiteral("r2"), QStringLiteral("51")}});
+        Blocks.push_back(MakeBlock(QStringLiteral("r1"),
+                                   {MakePile(QStringLiteral("A"), QStringLiteral("sweet"),
+                                             {QStringLiteral("apple"), QStringLiteral("pear")}),
+                                    MakePile(QStringLiteral("B"), QString(), {QStringLiteral("lemon")})}));
+        Blocks.push_back(MakeBlock(
+            QStringLiteral("r2"),
+            {MakePile(QStringLiteral("1"), QString(),
+                      {QStringLiteral("apple"), QStringLiteral("pear"), QStringLiteral("lemon")})}));
+    }
+    TSubjects Items;
+    TSubjects Respondents;
+    std::vector<TRespPiles> Blocks;
+};
+
+TDyNetExportTitles FruitTitles(const QString& dataTitle = QStringLiteral("Fruit study"))
+{
+    return {dataTitle, QStringLiteral("Visual Korvanta 1.0 - Pilesorts"),
+            QStringLiteral("03/05/2024 14:05:07")};
+}
+
+void AddAge(const TDyNetNode& node, const QString& age)
+{
+    const TDyNetProperty property = node.Properties().Add();
+    property.SetName(QStringLiteral("Age"));
+    property.SetValue(age);
+}
+
+/// The table as the data language carries it, independent of the column order: the IDs in row order, then
+/// per variable (sorted by name) its name and column.
+QStringList TableDump(const TSubjects& subjects)
+{
+    QStringList dump = {subjects.GetIDs().join(u' ')};
+    QStringList names = subjects.GetVariableNames();
+    names.sort(Qt::CaseInsensitive);
+    for (const QString& name : names) {
+        dump << name + QStringLiteral(": ") + GetVariableValues(subjects, name).join(u' ');
+    }
+    return dump;
+}
+
+QStringList PilesortsDump(const TPilesortsObject& study)
+{
+    QStringList lines;
+    study.WritePilesortsSection(lines);
+    return lines;
+}
 
 } // namespace
 
@@ -147,5 +261,314 @@ TEST(TranslateDyNetML, DocumentsThatGiveNothingAreLoggedAndWriteNoFile)
         EXPECT_EQ(log.lines(), QStringList{QString::fromLatin1(DyNetInvalidFormatMessage)});
         EXPECT_TRUE(log.shown());
         EXPECT_EQ(host.StatusTexts, (QStringList{QStringLiteral("Translating DyNetML..."), QString()}));
+    }
+}
+
+TEST(WriteDyNetML, WritesTheExampleStudyAsTheGoldenDocument)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("fruit.xml"));
+    TFruitStudy study;
+    TTestHost host;
+    ASSERT_TRUE(WriteDyNetML(study.Blocks, study.Respondents, study.Items, file, FruitTitles(), host).ok());
+    EXPECT_EQ(ReadFileBytes(file), ReadFileBytes(Fixture("fruit.xml")));
+    EXPECT_EQ(host.StatusTexts, (QStringList{QStringLiteral("Exporting to DyNetML..."), QString()}));
+}
+
+/// A study read from the data language, exported and translated back reads as the same study: same items,
+/// respondents and piles, the pile IDs renumbered from 1.
+TEST(WriteDyNetML, RoundTripThroughTheDataLanguageKeepsTheStudy)
+{
+    struct Case
+    {
+        const char* name;
+        const char* file;
+    };
+    const Case cases[] = {{"example study", "fruit.txt"}, {"key columns not first, odd IDs", "odd-ids.txt"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Given a study read from a file
+        TPilesortsObject original;
+        ASSERT_EQ(original.LoadFromFile(Fixture(c.file)), 0);
+        ASSERT_EQ(original.CheckIntegrity(), 0);
+
+        // When it goes to DyNetML and back
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("study.xml"));
+        TTestHost host;
+        ASSERT_TRUE(WriteDyNetML(original.Pilesorts.Respondents, original.Respondents, original.Items, file,
+                                 FruitTitles(original.Title), host)
+                        .ok());
+        const auto translated = TranslateDyNetML(file, host);
+        ASSERT_TRUE(translated.ok());
+        ASSERT_NE(translated.value(), nullptr);
+        TPilesortsObject again;
+        ASSERT_EQ(again.LoadFromFile(translated.value()->fileName()), 0);
+
+        // Then it holds the same data and passes the checks
+        EXPECT_EQ(again.CheckIntegrity(), 0) << GetPilesortsErrorText(again.CheckIntegrity()).toStdString();
+        EXPECT_EQ(again.Title, file + QStringLiteral(" Translation"));
+        for (TRespPiles& block : original.Pilesorts.Respondents) {
+            for (size_t pile = 0; pile < block.Piles.size(); ++pile) {
+                block.Piles[pile].ID = QString::number(pile + 1);
+            }
+        }
+        EXPECT_EQ(TableDump(again.Items), TableDump(original.Items));
+        EXPECT_EQ(TableDump(again.Respondents), TableDump(original.Respondents));
+        EXPECT_EQ(PilesortsDump(again), PilesortsDump(original));
+    }
+}
+
+/// IDs holding blanks, commas, semicolons and quotes stay whole tokens, in the data sections and the piles.
+TEST(WriteDyNetML, IdsWithDelimitersStayOneTokenAfterTranslation)
+{
+    TSubjects items;
+    SetTable(items, {QStringLiteral("Name"), QStringLiteral("ID")}, 1,
+             {{QStringLiteral("One"), QStringLiteral("a 1")},
+              {QStringLiteral("Two"), QStringLiteral("b,2")},
+              {QStringLiteral("Three"), QStringLiteral("c;3")},
+              {QStringLiteral("Four"), QStringLiteral("d\"4")}});
+    TSubjects respondents;
+    SetTable(respondents, {QStringLiteral("ID"), QStringLiteral("Town")}, 0,
+             {{QStringLiteral("resp one"), QStringLiteral("New York")}});
+    const std::vector<TRespPiles> blocks = {
+        MakeBlock(QStringLiteral("resp one"),
+                  {MakePile(QStringLiteral("1"), QString(),
+                            {QStringLiteral("a 1"), QStringLiteral("b,2"), QStringLiteral("c;3")}),
+                   MakePile(QStringLiteral("2"), QString(), {QStringLiteral("d\"4")})})};
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("odd.xml"));
+    TTestHost host;
+    ASSERT_TRUE(WriteDyNetML(blocks, respondents, items, file, FruitTitles(), host).ok());
+    const auto translated = TranslateDyNetML(file, host);
+    ASSERT_TRUE(translated.ok() && translated.value() != nullptr);
+    TPilesortsObject study;
+    ASSERT_EQ(study.LoadFromFile(translated.value()->fileName()), 0);
+    EXPECT_EQ(study.CheckIntegrity(), 0) << GetPilesortsErrorText(study.CheckIntegrity()).toStdString();
+    EXPECT_EQ(study.Items.GetIDs(), (QStringList{QStringLiteral("a_1"), QStringLiteral("b_2"),
+                                                 QStringLiteral("c_3"), QStringLiteral("d\"4")}));
+    ASSERT_EQ(study.Pilesorts.Count(), 1);
+    EXPECT_EQ(study.Pilesorts.Respondents[0].ID, QStringLiteral("resp_one"));
+    EXPECT_EQ(study.Pilesorts.Respondents[0].Piles[0].Items,
+              (QStringList{QStringLiteral("a_1"), QStringLiteral("b_2"), QStringLiteral("c_3")}));
+    EXPECT_EQ(GetVariableValues(study.Respondents, QStringLiteral("Town")),
+              QStringList{QStringLiteral("New_York")});
+}
+
+TEST(WriteDyNetML, EdgeCasesOfTheTables)
+{
+    TFruitStudy study;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("edge.xml"));
+    TTestHost host;
+
+    // Given no item rows, a respondents table with only the key and a block without a respondent row
+    TSubjects noItems;
+    SetTable(noItems, {QStringLiteral("ID"), QStringLiteral("Name")}, 0, {});
+    TSubjects keyOnly;
+    SetTable(keyOnly, {QStringLiteral("ID")}, 0, {{QStringLiteral("r1")}});
+    study.Blocks.push_back(MakeBlock(QStringLiteral("r9"), {MakePile(QStringLiteral("1"), QString(), {})}));
+    ASSERT_TRUE(WriteDyNetML(study.Blocks, keyOnly, noItems, file, FruitTitles(), host).ok());
+
+    TDNSystem document;
+    ASSERT_TRUE(document.LoadFromFile(file).ok());
+    const TDyNetMetaMatrix meta = document.MetaMatrixes().GetItem(0);
+    // Then there is no question, no response points at one, and nodes have no properties
+    EXPECT_EQ(meta.Korvanta().Count(), 0);
+    const TDyNetNodeList nodes = meta.Nodes().GetItem(0).NodeList();
+    ASSERT_EQ(nodes.Count(), 3);
+    for (int node = 0; node < nodes.Count(); ++node) {
+        EXPECT_EQ(nodes.GetItem(node).Properties().Count(), 0);
+        EXPECT_TRUE(nodes.GetItem(node).Responses().GetItem(0).ResponseID().isEmpty());
+    }
+    // An empty pile without a label leaves no trace.
+    EXPECT_EQ(nodes.GetItem(2).Responses().GetItem(0).Piles().Count(), 0);
+
+    // A block without a respondent row gets the properties with empty values.
+    ASSERT_TRUE(WriteDyNetML(study.Blocks, study.Respondents, study.Items, file, FruitTitles(), host).ok());
+    ASSERT_TRUE(document.LoadFromFile(file).ok());
+    const TDyNetProperties r9 =
+        document.MetaMatrixes().GetItem(0).Nodes().GetItem(0).NodeList().GetItem(2).Properties();
+    ASSERT_EQ(r9.Count(), 1);
+    EXPECT_EQ(r9.GetItem(0).Name(), QStringLiteral("Age"));
+    EXPECT_TRUE(r9.GetItem(0).Value().isEmpty());
+
+    // A table with a column that no variable names is refused before anything is written.
+    study.Items.EditData().AddCol({QStringLiteral("x")});
+    const QByteArray before = ReadFileBytes(file);
+    EXPECT_FALSE(WriteDyNetML(study.Blocks, study.Respondents, study.Items, file, FruitTitles(), host).ok());
+    EXPECT_EQ(ReadFileBytes(file), before);
+}
+
+/// \brief A study exported once, ready for merges.
+class InsertIntoDyNetMLTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        File = Dir.filePath(QStringLiteral("study.xml"));
+        ASSERT_TRUE(
+            WriteDyNetML(Study.Blocks, Study.Respondents, Study.Items, File, FruitTitles(), Host).ok());
+    }
+    TResult<bool> Merge(const QString& file, const QString& dataTitle = QStringLiteral("Fruit study"))
+    {
+        return InsertIntoDyNetML(Study.Blocks, Study.Respondents, Study.Items, file, FruitTitles(dataTitle),
+                                 Host);
+    }
+
+    QTemporaryDir Dir;
+    QString File;
+    TFruitStudy Study;
+    TTestHost Host;
+};
+
+TEST_F(InsertIntoDyNetMLTest, MergingTheSameDataTwiceChangesNothing)
+{
+    const QByteArray exported = ReadFileBytes(File);
+    ASSERT_TRUE(Merge(File).value());
+    const QByteArray once = ReadFileBytes(File);
+    ASSERT_TRUE(Merge(File).value());
+    EXPECT_EQ(ReadFileBytes(File), once);
+    // Merging the data a document came from refills it to the same content.
+    EXPECT_EQ(once, exported);
+    EXPECT_TRUE(Host.Messages.isEmpty());
+    EXPECT_EQ(Host.StatusTexts.mid(2), (QStringList{QStringLiteral("Inserting to DyNetML..."), QString(),
+                                                    QStringLiteral("Inserting to DyNetML..."), QString()}));
+}
+
+TEST_F(InsertIntoDyNetMLTest, DocumentsThatCannotBeKeptWholeAreRefusedUntouched)
+{
+    const char* const files[] = {"../DNComp/foreign.xml", "../DNComp/malformed.xml",
+                                 "../DNComp/wrongroot.xml"};
+    for (const char* name : files) {
+        SCOPED_TRACE(name);
+        const QString copy = Dir.filePath(QStringLiteral("copy.xml"));
+        QFile::remove(copy);
+        ASSERT_TRUE(QFile::copy(Fixture(name), copy));
+        Host.Messages.clear();
+        const TResult<bool> merged = Merge(copy);
+        ASSERT_TRUE(merged.ok());
+        EXPECT_FALSE(merged.value());
+        EXPECT_EQ(Host.Messages, QStringList{QString::fromLatin1(DyNetInvalidFormatMessage)});
+        EXPECT_EQ(ReadFileBytes(copy), ReadFileBytes(Fixture(name)));
+    }
+}
+
+TEST_F(InsertIntoDyNetMLTest, NewDataJoinTheDocumentAndOtherAnswersStay)
+{
+    // Given a document holding a pile question for another title, a free-list question with the data title,
+    // and node R1 (other case) answering the free-list question
+    {
+        TDNSystem document;
+        const TDyNetMetaMatrix meta = document.MetaMatrixes().Add();
+        meta.SetTimePeriod(QStringLiteral("kept"));
+        const TDyNetKorvantaQuestion other = meta.Korvanta().Add();
+        other.SetID(QStringLiteral("1"));
+        other.SetQuestionName(QStringLiteral("Other study"));
+        other.SetQuestionType(qtPile);
+        const TDyNetKorvantaQuestion freelist = meta.Korvanta().Add();
+        freelist.SetID(QStringLiteral("2"));
+        freelist.SetQuestionName(QStringLiteral("FRUIT STUDY"));
+        freelist.SetQuestionType(qtFreelist);
+        const TDyNetNodeSet nodeSet = meta.Nodes().Add();
+        nodeSet.SetID(QStringLiteral("visual korvanta 1.0 - pilesorts"));
+        nodeSet.SetNodeType(ntAgent);
+        const TDyNetNode r1 = nodeSet.NodeList().Add();
+        r1.SetID(QStringLiteral("R1"));
+        AddAge(r1, QStringLiteral("old"));
+        const TDyNetKorvantaResponse answer = r1.Responses().Add();
+        answer.SetResponseID(QStringLiteral("2"));
+        answer.SetQuestionName(QStringLiteral("Fruit study"));
+        answer.Piles().Add().SetName(QStringLiteral("listed"));
+        const TDyNetNode spaced = nodeSet.NodeList().Add();
+        spaced.SetID(QStringLiteral("r2 "));
+        ASSERT_TRUE(document.SaveToFile(File).ok());
+    }
+
+    // When the study is merged into it
+    ASSERT_TRUE(Merge(File).value());
+
+    // Then a third question holds the items, R1 keeps its properties and its free-list answer and gains a
+    // pile answer, and "r2 " is not r2
+    TDNSystem document;
+    ASSERT_TRUE(document.LoadFromFile(File).ok());
+    ASSERT_EQ(document.MetaMatrixes().Count(), 1);
+    const TDyNetMetaMatrix meta = document.MetaMatrixes().GetItem(0);
+    EXPECT_EQ(meta.TimePeriod(), QStringLiteral("kept"));
+    ASSERT_EQ(meta.Korvanta().Count(), 3);
+    const TDyNetKorvantaQuestion added = meta.Korvanta().GetItem(2);
+    EXPECT_EQ(added.ID(), QStringLiteral("3"));
+    EXPECT_EQ(added.QuestionType(), qtPile);
+    EXPECT_EQ(added.QuestionName(), QStringLiteral("Fruit study"));
+    EXPECT_EQ(added.ItemList().Count(), 3);
+    EXPECT_EQ(meta.Korvanta().GetItem(1).ItemList().Count(), 0);
+
+    ASSERT_EQ(meta.Nodes().Count(), 1);
+    const TDyNetNodeList nodes = meta.Nodes().GetItem(0).NodeList();
+    ASSERT_EQ(nodes.Count(), 3);
+    const TDyNetNode r1 = nodes.GetItem(0);
+    EXPECT_EQ(r1.Properties().GetItem(0).Value(), QStringLiteral("old"));
+    ASSERT_EQ(r1.Responses().Count(), 2);
+    EXPECT_EQ(r1.Responses().GetItem(0).ResponseID(), QStringLiteral("2"));
+    EXPECT_EQ(r1.Responses().GetItem(0).Piles().GetItem(0).Name(), QStringLiteral("listed"));
+    EXPECT_EQ(r1.Responses().GetItem(1).ResponseID(), QStringLiteral("3"));
+    EXPECT_EQ(r1.Responses().GetItem(1).Piles().Count(), 2);
+    EXPECT_EQ(nodes.GetItem(1).ID(), QStringLiteral("r2 "));
+    EXPECT_EQ(nodes.GetItem(1).Responses().Count(), 0);
+    EXPECT_EQ(nodes.GetItem(2).ID(), QStringLiteral("r2"));
+    EXPECT_EQ(nodes.GetItem(2).Properties().GetItem(0).Value(), QStringLiteral("51"));
+}
+
+TEST_F(InsertIntoDyNetMLTest, ADocumentWithoutMetaMatrixOrQuestionGetsThem)
+{
+    const QString empty = Dir.filePath(QStringLiteral("empty.xml"));
+    ASSERT_TRUE(TDNSystem().SaveToFile(empty).ok());
+    ASSERT_TRUE(Merge(empty).value());
+    // The merged empty document is the new document.
+    EXPECT_EQ(ReadFileBytes(empty), ReadFileBytes(File));
+}
+
+TEST(ExportToDyNetML, AsksForTheFileAndWhatToDoWithAnExistingOne)
+{
+    TFruitStudy study;
+    QTemporaryDir dir;
+    TTestHost host;
+    const QString file = dir.filePath(QStringLiteral("out.xml"));
+
+    // Cancelling the file dialog writes nothing.
+    ASSERT_TRUE(ExportToDyNetML(study.Blocks, study.Respondents, study.Items, FruitTitles(), host).ok());
+    EXPECT_EQ(host.FileDialogs, 1);
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+
+    // A new file is written without a question.
+    host.ExportFile = file;
+    ASSERT_TRUE(ExportToDyNetML(study.Blocks, study.Respondents, study.Items, FruitTitles(), host).ok());
+    EXPECT_EQ(host.ChoiceDialogs, 0);
+    EXPECT_EQ(ReadFileBytes(file), ReadFileBytes(Fixture("fruit.xml")));
+
+    struct Case
+    {
+        const char* name;
+        TDyNetExistingFileChoice choice;
+        const char* expectedTitle;
+    };
+    const Case cases[] = {
+        {"cancel", TDyNetExistingFileChoice::Cancel, "Fruit study"},
+        {"insert", TDyNetExistingFileChoice::Insert, "Fruit study"},
+        {"overwrite", TDyNetExistingFileChoice::Overwrite, "Other study"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.Choice = c.choice;
+        const int dialogs = host.ChoiceDialogs;
+        ASSERT_TRUE(ExportToDyNetML(study.Blocks, study.Respondents, study.Items,
+                                    FruitTitles(QStringLiteral("Other study")), host)
+                        .ok());
+        EXPECT_EQ(host.ChoiceDialogs, dialogs + 1);
+        TDNSystem document;
+        ASSERT_TRUE(document.LoadFromFile(file).ok());
+        EXPECT_EQ(document.MetaMatrixes().GetItem(0).Korvanta().GetItem(0).QuestionName(),
+                  QString::fromLatin1(c.expectedTitle));
     }
 }
