@@ -237,7 +237,7 @@ void FillQuestionItems(const TSubjects& items, const TDyNetKorvantaQuestion& que
 
 TStatus WriteDyNetML(const std::vector<TRespPiles>& blocks, const TSubjects& respondents,
                      const TSubjects& items, const QString& fileName, const TDyNetExportTitles& titles,
-                     IDyNetHost& host)
+                     IDyNetExportHost& host)
 {
     if (const TStatus checked = CheckTables(respondents, items); !checked) {
         return checked;
@@ -276,7 +276,7 @@ TStatus WriteDyNetML(const std::vector<TRespPiles>& blocks, const TSubjects& res
 
 TResult<bool> InsertIntoDyNetML(const std::vector<TRespPiles>& blocks, const TSubjects& respondents,
                                 const TSubjects& items, const QString& fileName,
-                                const TDyNetExportTitles& titles, IDyNetHost& host)
+                                const TDyNetExportTitles& titles, IDyNetExportHost& host)
 {
     if (const TStatus checked = CheckTables(respondents, items); !checked) {
         return TResult<bool>::Failure(checked.error());
@@ -372,7 +372,7 @@ TResult<bool> InsertIntoDyNetML(const std::vector<TRespPiles>& blocks, const TSu
 }
 
 TStatus ExportToDyNetML(const std::vector<TRespPiles>& blocks, const TSubjects& respondents,
-                        const TSubjects& items, const TDyNetExportTitles& titles, IDyNetHost& host)
+                        const TSubjects& items, const TDyNetExportTitles& titles, IDyNetExportHost& host)
 {
     const QString fileName = host.ChooseExportFile();
     if (fileName.isEmpty()) {

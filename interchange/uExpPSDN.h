@@ -29,14 +29,19 @@ enum class TDyNetExistingFileChoice
     Cancel
 };
 
-/// \brief What the DyNetML operations need from the windows: the status bar, a message box and the dialogs
-/// of the export command. Tests answer them.
+/// \brief What the DyNetML translation needs from the windows: the status bar. Tests record it.
 class IDyNetHost
 {
 public:
     virtual ~IDyNetHost() = default;
     /// Sets the main window's status text; the empty text clears it.
     virtual void SetStatusText(const QString& text) = 0;
+};
+
+/// \brief What the export and merge need besides the status bar: a message box and the command's dialogs.
+class IDyNetExportHost : public IDyNetHost
+{
+public:
     /// A plain message box with an OK button and no icon.
     virtual void ShowMessage(const QString& text) = 0;
     /// The save dialog of the export: filter "XML Files (*.xml)|*.xml", default extension "xml", the folder
@@ -70,7 +75,7 @@ void FillQuestionItems(const TSubjects& items, const TDyNetKorvantaQuestion& que
 /// it whole, or leaving it untouched on failure). Every row and block is exported, enabled or not.
 TStatus WriteDyNetML(const std::vector<TRespPiles>& blocks, const TSubjects& respondents,
                      const TSubjects& items, const QString& fileName, const TDyNetExportTitles& titles,
-                     IDyNetHost& host);
+                     IDyNetExportHost& host);
 
 /// Merges the data into the DyNetML document in FileName and writes it back: the question of the data title
 /// is refilled, each block's response to it replaced, new respondents appended; everything else stays. A file
@@ -78,12 +83,12 @@ TStatus WriteDyNetML(const std::vector<TRespPiles>& blocks, const TSubjects& res
 /// and is left untouched (result false). True when the merged document was written.
 TResult<bool> InsertIntoDyNetML(const std::vector<TRespPiles>& blocks, const TSubjects& respondents,
                                 const TSubjects& items, const QString& fileName,
-                                const TDyNetExportTitles& titles, IDyNetHost& host);
+                                const TDyNetExportTitles& titles, IDyNetExportHost& host);
 
 /// The export command: asks for a file, and for an existing one whether to overwrite it or merge into it.
 /// Cancelling writes nothing. A failure of writing is returned for the command to report.
 TStatus ExportToDyNetML(const std::vector<TRespPiles>& blocks, const TSubjects& respondents,
-                        const TSubjects& items, const TDyNetExportTitles& titles, IDyNetHost& host);
+                        const TSubjects& items, const TDyNetExportTitles& titles, IDyNetExportHost& host);
 
 /// Translates the DyNetML document in FileName into pile-sort data-language text, written (UTF-8, CR LF)
 /// to a new temporary file in the system temp folder. The file is removed when the returned object is freed,

@@ -31,7 +31,7 @@ QString Lines(const QStringList& lines)
 }
 
 /// \brief Records what the operations show and answers their dialogs.
-class TTestHost : public IDyNetHost
+class TTestHost : public IDyNetExportHost
 {
 public:
     void SetStatusText(const QString& text) override { StatusTexts << text; }
