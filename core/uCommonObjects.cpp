@@ -221,6 +221,36 @@ void TPartitions::SetLevelCount(int n)
     d.Levels.SetSize(n);
 }
 
+namespace {
+
+/// Writes a clustering's levels and partitions into the level vector and the partition matrix: one row per
+/// subject row of the set (rowOf[k] is the 1-based row of clustered subject k), -1 in every other row.
+void StorePartitions(const TJohnsonResult& result, const std::vector<int>& rowOf, int rows, timat& partition,
+                     tsngvec& levels)
+{
+    const int levelCount = int(result.levels.size());
+    partition.FreeData();
+    partition.Allocate(rows, levelCount, false);
+    partition.SetRows(rows);
+    partition.SetCols(levelCount);
+    for (int row = 1; row <= rows; ++row) {
+        for (int level = 1; level <= levelCount; ++level) {
+            partition.SetCell(row, level, -1);
+        }
+    }
+    levels.FreeData();
+    levels.SetSize(levelCount);
+    for (int level = 1; level <= levelCount; ++level) {
+        levels.SetItem(level, result.levels[std::size_t(level - 1)]);
+        const std::vector<int>& clusters = result.partitions[std::size_t(level - 1)];
+        for (std::size_t k = 0; k < clusters.size(); ++k) {
+            partition.SetCell(rowOf[k], level, clusters[k]);
+        }
+    }
+}
+
+} // namespace
+
 bool TPartitions::Calculate(const TSubjects& subjects)
 {
     // Refused without touching anything. A source whose order differs from the set's rows could not be mapped
@@ -231,20 +261,29 @@ bool TPartitions::Calculate(const TSubjects& subjects)
     }
     LogLine(QStringLiteral("   Creating clustering matrices"));
     const int n = SourceMatrix->Rows();
-    // Results are built in fresh storage: copies made for undo keep theirs.
-    m_d = std::make_shared<TPartitionData>();
-    SetSize(n, n, true);
-    SetLevelCount(n);
-    TPartitionData& d = *m_d;
-    // The clustering reads the source without writing it, so no scratch copy is needed.
-    bool ok = JohnsonClustering(*SourceMatrix, d.Partition, IsSimilarity, d.Levels, Method);
-    d.Partition.SetRows(n);
-    d.Levels.SetCount(ok ? LevelCount() : 0);
-    if (ok) {
-        LogLine(QStringLiteral("   Calculating ultrametric matrix"));
-        ok = BuildUltrametric();
+    // Results shared with a copy (made for undo) are left to it and built in fresh storage; unshared storage
+    // is reused, which spares a large study new pages for its ultrametric matrix. The partition matrix is
+    // sized to the levels found rather than n x n. The clustering reads the source without writing it, so no
+    // scratch copy is needed.
+    if (m_d.use_count() > 1) {
+        m_d = std::make_shared<TPartitionData>();
     }
-    if (!ok) {
+    TPartitionData& d = *m_d;
+    std::vector<int> rowOf(static_cast<std::size_t>(n));
+    for (int k = 0; k < n; ++k) {
+        rowOf[std::size_t(k)] = k + 1;
+    }
+    TJohnsonResult all;
+    if (!JohnsonClusteringLower(n, SourceMatrix->DataRef(), SourceMatrix->Stride(), IsSimilarity, Method,
+                                all)) {
+        // No result of an earlier run may pass for this one.
+        *m_d = TPartitionData();
+        return false;
+    }
+    StorePartitions(all, rowOf, n, d.Partition, d.Levels);
+    all = TJohnsonResult();
+    LogLine(QStringLiteral("   Calculating ultrametric matrix"));
+    if (!BuildUltrametric()) {
         return false;
     }
     if (subjects.EnabledCount() >= n) {
@@ -256,38 +295,24 @@ bool TPartitions::Calculate(const TSubjects& subjects)
     tsmat reduced;
     ExtractEnabledMatrix(*SourceMatrix, subjects, reduced);
     const int enabled = reduced.Rows();
-    timat reducedPartition;
-    reducedPartition.Allocate(enabled, enabled, false);
-    reducedPartition.SetRows(enabled);
-    tsngvec reducedLevels;
-    reducedLevels.SetSize(enabled);
+    rowOf.clear();
+    for (int row = 0; row < n; ++row) {
+        if (subjects.IsEnabled(row)) {
+            rowOf.push_back(row + 1);
+        }
+    }
+    TJohnsonResult some;
     const bool second =
-        enabled > 0 && JohnsonClustering(reduced, reducedPartition, IsSimilarity, reducedLevels, Method);
-    d.Partition.FreeData();
-    d.Partition.SetRows(0);
-    d.Partition.SetCols(0);
-    d.Levels.FreeData();
+        enabled > 0 && int(rowOf.size()) == enabled &&
+        JohnsonClusteringLower(enabled, reduced.DataRef(), reduced.Stride(), IsSimilarity, Method, some);
     if (!second) {
+        d.Partition.FreeData();
+        d.Partition.SetRows(0);
+        d.Partition.SetCols(0);
+        d.Levels.FreeData();
         return false;
     }
-    const int levels = reducedPartition.Cols();
-    d.Partition.Allocate(n, levels, false);
-    d.Partition.SetRows(n);
-    d.Partition.SetCols(levels);
-    int reducedRow = 0;
-    for (int row = 0; row < n; ++row) {
-        const bool isEnabled = subjects.IsEnabled(row);
-        if (isEnabled) {
-            ++reducedRow;
-        }
-        for (int level = 1; level <= levels; ++level) {
-            d.Partition.SetCell(row + 1, level, isEnabled ? reducedPartition.GetCell(reducedRow, level) : -1);
-        }
-    }
-    d.Levels.SetSize(levels);
-    for (int level = 1; level <= levels; ++level) {
-        d.Levels.SetItem(level, reducedLevels.GetItem(level));
-    }
+    StorePartitions(some, rowOf, n, d.Partition, d.Levels);
     return true;
 }
 

@@ -312,6 +312,12 @@ TEST(TSubjects, IdLookupFollowsEditsOfTheTable)
     // A repeated ID gives its first row.
     subjects.AddDataRow(QStringLiteral("a 4"));
     EXPECT_EQ(subjects.IndexOfID(QStringLiteral("a")), 0);
+    // An edit through a reference held across lookups is still noticed where it changes the row found.
+    TStringMatrix& data = subjects.EditData();
+    ASSERT_EQ(subjects.IndexOfID(QStringLiteral("a")), 0);
+    data.SetCell(0, 0, QStringLiteral("z"));
+    EXPECT_EQ(subjects.IndexOfID(QStringLiteral("a")), 3);
+    EXPECT_EQ(subjects.IndexOfID(QStringLiteral("z")), 0);
 }
 
 TEST(TSubjects, CheckCountsLeavesEnabledUnsetBelowTheMinimum)
@@ -661,6 +667,16 @@ TEST(TPartitions, RefusesBadMethodsAndSingleSubjects)
 
     TPartitions none;
     EXPECT_FALSE(none.Calculate(subjects));
+
+    // A clustering that fails (only missing values) leaves no result of an earlier run behind.
+    partitions.Method = 3;
+    ASSERT_TRUE(subjects.RunClustering());
+    tsmat missing;
+    FillMatrix(missing, {{1e38f, 1e38f, 1e38f}, {1e38f, 1e38f, 1e38f}, {1e38f, 1e38f, 1e38f}});
+    partitions.SourceMatrix = &missing;
+    EXPECT_FALSE(subjects.RunClustering());
+    EXPECT_EQ(partitions.LevelCount(), 0);
+    EXPECT_TRUE(partitions.GetClusters(0).isEmpty());
 }
 
 TEST(TPartitions, DisabledSubjectsStayOutOfTheClusters)
