@@ -572,3 +572,59 @@ TEST(ExportToDyNetML, AsksForTheFileAndWhatToDoWithAnExistingOne)
                   QString::fromLatin1(c.expectedTitle));
     }
 }
+
+TEST(FindAttributeRow, MatchesTheKeyColumnFoldingOnlyAsciiLetters)
+{
+    TSubjects respondents;
+    SetTable(respondents, {QStringLiteral("Town"), QStringLiteral("Code")}, 1,
+             {{QStringLiteral("Oslo"), QStringLiteral("R1")},
+              {QStringLiteral("Bergen"), QStringLiteral("\u00c4r")},
+              {QStringLiteral("Lund"), QStringLiteral("r10")}});
+    struct Case
+    {
+        const char* name;
+        QString id;
+        int row;
+    };
+    const Case cases[] = {
+        {"other case", QStringLiteral("r1"), 0},
+        {"exact", QStringLiteral("r10"), 2},
+        {"trailing blank", QStringLiteral("r1 "), 3},
+        {"non-ASCII capital is not folded", QStringLiteral("\u00e4r"), 3},
+        {"non-ASCII exact", QStringLiteral("\u00c4R"), 1},
+        {"value of another column", QStringLiteral("Oslo"), 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FindAttributeRow(respondents, c.id), c.row);
+    }
+}
+
+TEST(FillQuestionItems, TakesIdFromTheKeyAndNameFromTheLabel)
+{
+    TSubjects items;
+    SetTable(items, {QStringLiteral("Name"), QStringLiteral("Color"), QStringLiteral("Code")}, 2,
+             {{QStringLiteral("Apple"), QStringLiteral("red"), QStringLiteral("a")}});
+    items.SetLabelVariable(QStringLiteral("Color"));
+    TDNSystem document;
+    const TDyNetKorvantaQuestion question = document.MetaMatrixes().Add().Korvanta().Add();
+    FillQuestionItems(items, question);
+    ASSERT_EQ(question.ItemList().Count(), 1);
+    const TDyNetKorvantaQuestionItem item = question.ItemList().GetItem(0);
+    EXPECT_EQ(item.ID(), QStringLiteral("a"));
+    EXPECT_EQ(item.Name(), QStringLiteral("red"));
+    EXPECT_EQ(item.Order(), QStringLiteral("1"));
+    EXPECT_EQ(item.DataType(), dtString);
+    ASSERT_EQ(item.Properties().Count(), 1);
+    EXPECT_EQ(item.Properties().GetItem(0).Name(), QStringLiteral("Name"));
+    EXPECT_EQ(item.Properties().GetItem(0).Value(), QStringLiteral("Apple"));
+}
+
+TEST(DyNetTimePeriod, IsTheDateABlankAndTheTimeWithoutZone)
+{
+    const QDateTime now(QDate(2024, 5, 3), QTime(14, 5, 7));
+    const QString text = DyNetTimePeriod(now);
+    EXPECT_TRUE(text.startsWith(QLocale::system().toString(now.date(), QLocale::ShortFormat) + u' '));
+    EXPECT_TRUE(text.contains(QStringLiteral("14:05:07")) || text.contains(QStringLiteral("2:05:07")));
+    EXPECT_FALSE(text.contains(QStringLiteral("UTC")));
+}
