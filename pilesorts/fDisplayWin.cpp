@@ -12,11 +12,16 @@
 #include "platform/uPageControl.h"
 #include "platform/uStringAlignGrid.h"
 
+#include <QClipboard>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPrinter>
+#include <QSaveFile>
 #include <QSignalBlocker>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QToolTip>
@@ -675,5 +680,127 @@ bool TfrmDisplayWin::ReadAttributeGrid(int kind, TSubjects& subjects)
             subjects.EditData().SetRowEnabledText(row - 1, grid->Cell(enabledCol, row));
         }
     }
+    return true;
+}
+
+namespace {
+
+bool WriteLines(const QString& fileName, const QStringList& lines)
+{
+    QByteArray bytes;
+    for (const QString& line : lines) {
+        bytes += line.toUtf8();
+        bytes += "\r\n";
+    }
+    QSaveFile file(fileName);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
+
+} // namespace
+
+QString TfrmDisplayWin::KindTitle(int kind)
+{
+    switch (kind) {
+    case tkSource:
+        return QStringLiteral("Text Data");
+    case tkItemAttr:
+        return QStringLiteral("Item Attribute Matrix");
+    case tkRespAttr:
+        return QStringLiteral("Respondent Attribute Matrix");
+    case tkItemAggProx:
+        return QStringLiteral("Item Aggregate Proximity Matrix");
+    case tkItemIndProx:
+        return QStringLiteral("Item Individual Proximity Matrix");
+    case tkItemCoord:
+        return QStringLiteral("Item Coordinates Matrix (Minissa coordinates)");
+    case tkRespAgr:
+        return QStringLiteral("Respondent Agreement Matrix");
+    case tkRespCoord:
+        return QStringLiteral("Respondent Coordinates Matrix (Minissa coordinates)");
+    case tkItemUltr:
+        return QStringLiteral("Item Clustering Ultrametric Matrix");
+    case tkRespUltr:
+        return QStringLiteral("Respondent Clustering Ultrametric Matrix");
+    case tkRespComp:
+        return QStringLiteral("Respondent Competence Matrix");
+    case tkItemMDS:
+        return QStringLiteral("Item Multi-dimensional Scaling");
+    case tkRespMDS:
+        return QStringLiteral("Respondent Multi-dimensional Scaling");
+    default:
+        return QString();
+    }
+}
+
+bool TfrmDisplayWin::SaveOrPrintSource(const QString& fileName)
+{
+    if (fileName.isEmpty() || IsSourceEmpty()) {
+        return false;
+    }
+    return WriteLines(fileName, reSource->toPlainText().split(u'\n'));
+}
+
+std::optional<QStringList> TfrmDisplayWin::MatrixText(int kind, int format)
+{
+    const TPage* page = PageOfKind(kind);
+    TStringAlignGrid* grid = page ? page->Grid : nullptr;
+    if (!grid || (grid->RowCount() == 1 && grid->ColCount() == 1)) {
+        return std::nullopt;
+    }
+    if (format > 2) {
+        format = 1;
+    }
+    const int rows = grid->RowCount() - grid->FixedRows();
+    const int cols = grid->ColCount() - grid->FixedCols();
+    QStringList lines;
+    if (format == 1) {
+        QString title = KindTitle(kind);
+        if (kind == tkItemIndProx) {
+            title += QStringLiteral("\t\t") + InfoLabel(tkItemIndProx)->text();
+        }
+        lines << QStringLiteral("*title") << lbSrcTitle->text() << title
+              << QStringLiteral("*matrix dimensions") << QStringLiteral("rows %1").arg(rows)
+              << QStringLiteral("columns %1").arg(cols) << QStringLiteral("*matrix data");
+    } else if (format == 2) {
+        lines << QStringLiteral("dl nm=1 nr=%1 nc=%2 format=fullmatrix").arg(rows).arg(cols);
+        if (grid->FixedCols() > 0) {
+            lines << QStringLiteral("row labels embedded");
+        }
+        if (grid->FixedRows() > 0) {
+            lines << QStringLiteral("column labels embedded");
+        }
+        lines << QStringLiteral("data:");
+    }
+    // All data cells selected and copied: the whole grid with its headers travels through the clipboard.
+    SelectAllCells(grid, false);
+    CopyGridCells(grid, false);
+    QString copied = QGuiApplication::clipboard()->text();
+    grid->SetSelection({-1, -1, -1, -1});
+    if (copied.endsWith(QStringLiteral("\r\n"))) {
+        copied.chop(2);
+    }
+    lines << copied.split(QStringLiteral("\r\n"));
+    return lines;
+}
+
+bool TfrmDisplayWin::SaveOrPrintMatrix(int kind, bool toFile, const QString& fileName, int format,
+                                       QPrinter* printer)
+{
+    if ((toFile && fileName.isEmpty()) || (!toFile && printer == nullptr)) {
+        return false;
+    }
+    const std::optional<QStringList> lines = MatrixText(kind, format);
+    if (!lines) {
+        return false;
+    }
+    if (toFile) {
+        return WriteLines(fileName, *lines);
+    }
+    QTextDocument document(lines->join(u'\n'));
+    QFont courier(QStringLiteral("Courier New"));
+    courier.setPointSize(9);
+    document.setDefaultFont(courier);
+    printer->setDocName(QStringLiteral("OLM Matrix Data"));
+    document.print(printer);
     return true;
 }

@@ -8,9 +8,11 @@
 #include <QWidget>
 
 #include <array>
+#include <optional>
 
 class QLabel;
 class QPlainTextEdit;
+class QPrinter;
 class QTextEdit;
 class QToolButton;
 class TPageControl;
@@ -90,6 +92,19 @@ public:
     /// Hands a pending edit of the current tab to the manager; true when nothing was pending or it was
     /// taken over.
     bool ApplyEdits();
+    /// Writes the Text Data lines to fileName, each ended by CR LF (the whole file replaced at once); false
+    /// for an empty name or editor, or when writing fails.
+    bool SaveOrPrintSource(const QString& fileName);
+    /// Writes the grid of the kind's tab as shown, after the header of the format: 1 the own ".olm" format
+    /// (values above 2 too), 2 the DL full-matrix format, 0 or below no header. Without toFile it prints
+    /// on printer (job "OLM Matrix Data"). The clipboard carries the grid on the way, as it always has.
+    bool SaveOrPrintMatrix(int kind, bool toFile, const QString& fileName, int format,
+                           QPrinter* printer = nullptr);
+    /// The matrix text SaveOrPrintMatrix writes, or nothing for a tab without a filled grid.
+    std::optional<QStringList> MatrixText(int kind, int format);
+    /// The title of a kind in matrix files ("Item Aggregate Proximity Matrix", ...); empty for other kinds.
+    static QString KindTitle(int kind);
+
     /// Reads the attribute grid of kind 1 or 2 back into subjects; false (with its message) when the grid is
     /// empty or has a blank cell.
     bool ReadAttributeGrid(int kind, TSubjects& subjects);

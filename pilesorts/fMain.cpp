@@ -266,10 +266,12 @@ void TfrmMain::BuildMenu()
     bind("FileOpen1", &TfrmMain::FileOpen1Execute);
     bind("FileImport1", &TfrmMain::FileImport1Execute);
     bind("FileAddAttributes1", &TfrmMain::FileAddAttributes1Execute);
+    bind("FileSaveAs1", &TfrmMain::FileSaveAs1Execute);
     const QStringList working = {QStringLiteral("FileNew1"),
                                  QStringLiteral("FileOpen1"),
                                  QStringLiteral("FileImport1"),
                                  QStringLiteral("FileAddAttributes1"),
+                                 QStringLiteral("FileSaveAs1"),
                                  QStringLiteral("FileAddItemRatings1"),
                                  QStringLiteral("FileRunOLMFreelists1"),
                                  QStringLiteral("FileSourceText1"),
@@ -528,6 +530,14 @@ void TfrmMain::FileAddAttributes1Execute()
     QString fileName;
     if (ChooseAddFile(fileName)) {
         m_manager->AddData(fileName);
+    }
+}
+
+void TfrmMain::FileSaveAs1Execute()
+{
+    const TCommandScope command;
+    if (command.Entered()) {
+        m_manager->SaveCurrentTab();
     }
 }
 

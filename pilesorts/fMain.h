@@ -54,6 +54,7 @@ public:
     void FileOpen1Execute();
     void FileImport1Execute();
     void FileAddAttributes1Execute();
+    void FileSaveAs1Execute();
     /// Opens a data file as File/Open does after its dialog (the program's start on a study).
     void OpenSource(const QString& fileName);
 

@@ -448,3 +448,70 @@ bool TOLMManager::ApplyMapEdits(int /*kind*/)
     // The maps take no edits until the map tabs exist.
     return true;
 }
+
+bool TOLMManager::SaveCurrentTab()
+{
+    if (IsSourceEmpty()) {
+        return false;
+    }
+    const int kind = m_display->CurrentTabKind();
+    bool written = false;
+    if (kind == tkSource) {
+        // The editor's text is saved as it stands, parsed or not: unfinished work is never trapped.
+        written = SaveTextTab();
+    } else if (!m_display->ApplyEdits()) {
+        return false;
+    } else if (kind == tkItemAttr || kind == tkRespAttr) {
+        written = SaveTextTab();
+    } else if (kind >= tkItemAggProx && kind <= tkRespComp) {
+        // Results are current before they are saved.
+        if (!Globals().DataProcessed() && !ProcessDataAndReport()) {
+            return false;
+        }
+        written = SaveMatrixTab(kind);
+    }
+    if (written) {
+        SetStatus(QStringLiteral("Saved."));
+    }
+    return written;
+}
+
+void TOLMManager::ReportSaveError(const QString& fileName)
+{
+    LogLine(QStringLiteral("Error:  File save error:  %1").arg(fileName));
+    TDialogs::MessageDlg(QStringLiteral("File save error:  %1").arg(fileName), TMsgDlgType::Warning);
+}
+
+bool TOLMManager::SaveTextTab()
+{
+    TFileDialog dialog;
+    dialog.Filter = QStringLiteral("Text Files (*.txt)|*.TXT|All Files (*.*)|*.*");
+    dialog.DefaultExt = QStringLiteral("txt");
+    dialog.OverwritePrompt = true;
+    if (!TDialogs::SaveFile(dialog)) {
+        return false;
+    }
+    LogLine(QStringLiteral("Saving pilesorts data:  %1").arg(m_sourceFile));
+    if (!m_display->SaveOrPrintSource(dialog.FileName)) {
+        ReportSaveError(dialog.FileName); // the file that could not be written, not the source
+        return false;
+    }
+    return true;
+}
+
+bool TOLMManager::SaveMatrixTab(int kind)
+{
+    TFileDialog dialog;
+    dialog.Filter = QStringLiteral("OLM Files (*.olm)|*.OLM|DL Files (*.dl)|*.DL|All Files (*.*)|*.*");
+    dialog.DefaultExt = QStringLiteral("txt");
+    dialog.OverwritePrompt = true;
+    if (!TDialogs::SaveFile(dialog)) {
+        return false;
+    }
+    LogLine(QStringLiteral("Saving pilesorts data:  %1").arg(dialog.FileName));
+    if (!m_display->SaveOrPrintMatrix(kind, true, dialog.FileName, dialog.FilterIndex)) {
+        ReportSaveError(dialog.FileName);
+        return false;
+    }
+    return true;
+}

@@ -58,6 +58,11 @@ public:
     /// File/Add: merges the chosen sections of a second data file.
     bool AddData(const QString& fileName);
 
+    /// File/Save As of the current tab: the Text Data (also from the attribute tabs) as text, a result grid
+    /// as a matrix file. The Text Data can always be saved, also while it does not parse. True when a file
+    /// was written.
+    bool SaveCurrentTab();
+
     /// Checks the current data; the error goes to the log.
     bool CheckIntegrity();
     bool ProcessDataAndReport();
@@ -83,6 +88,9 @@ signals:
 
 private:
     void SetStatus(const QString& text);
+    bool SaveTextTab();
+    bool SaveMatrixTab(int kind);
+    void ReportSaveError(const QString& fileName);
     void BeginLoad(bool showLog);
     bool ReadSource(const QString& fileName, bool isTemplate, TPilesortsObject& target);
     bool CheckIntegrity(TPilesortsObject& data);

@@ -186,7 +186,7 @@ TEST_F(TfrmMainTest, MenuHoldsEveryCommandWithCaptionShortcutAndState)
     const QStringList expected = {
         QStringLiteral("File / &New | Ctrl+N | on"),
         QStringLiteral("File / &Open | Ctrl+O | on"),
-        QStringLiteral("File / Save &As... |  | off"),
+        QStringLiteral("File / Save &As... |  | on"),
         QStringLiteral("File / Save All Matrices |  | off"),
         QStringLiteral("File / -"),
         QStringLiteral("File / Add / Items, Respondents, and Pilesorts  |  | on"),
@@ -267,7 +267,7 @@ TEST_F(TfrmMainTest, ToolBarButtonsInOrderWithTheirHints)
     const QStringList expected = {
         QStringLiteral("New | Create a new file | on"),
         QStringLiteral("Open | Open a file | on"),
-        QStringLiteral("Save As | Save current file with different name | off"),
+        QStringLiteral("Save As | Save current file with different name | on"),
         QStringLiteral("Import a pilesort file (.ps) into the Text Data | Import a pilesort file (.ps) into "
                        "the Text Data | on"),
         QStringLiteral("Print | Print | off"),

@@ -1,0 +1,139 @@
+// SPDX-License-Identifier: MIT
+#include "core/uGlobalVars.h"
+#include "core/uRegistry.h"
+#include "core/ui/fLog.h"
+#include "pilesorts/fDisplayWin.h"
+#include "pilesorts/fMain.h"
+#include "platform/uEvents.h"
+#include "platform/uStringAlignGrid.h"
+
+#include "common/DialogScript.h"
+#include "common/TestSupport.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPlainTextEdit>
+#include <QTest>
+
+namespace {
+
+/// The small study opened; Save As answered into a temporary folder.
+class TMatrixFilesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TRegistry::SetStorageFolder(m_folder.path());
+        SetDelaysEnabled(false);
+        m_main = std::make_unique<TfrmMain>();
+        m_main->show();
+        TDialogScript script;
+        script.OpenFile(TestDataPath(QStringLiteral("pilesorts/uManager/small.txt")));
+        m_main->Action(QStringLiteral("FileOpen1"))->trigger();
+        ASSERT_EQ(m_main->StatusText(), QStringLiteral(" Processed."));
+    }
+    void TearDown() override
+    {
+        m_main.reset();
+        TRegistry::SetStorageFolder(QString());
+        SetDelaysEnabled(true);
+        Globals().Reset();
+    }
+    TfrmDisplayWin& Display() const { return *m_main->Manager()->Display(); }
+    QString Target(const char* name) const { return m_folder.filePath(QString::fromLatin1(name)); }
+    void SaveAs(TDialogScript& script, const QString& fileName, int filterIndex = 1)
+    {
+        script.SaveFile(fileName, filterIndex);
+        m_main->Action(QStringLiteral("FileSaveAs1"))->trigger();
+    }
+
+    QTemporaryDir m_folder;
+    std::unique_ptr<TfrmMain> m_main;
+};
+
+const QByteArray AggregateRows = "\ta\tb\tc\td\r\n"
+                                 "a\t 1.000\t 0.667\t 0.333\t 0.000\r\n"
+                                 "b\t 0.667\t 1.000\t 0.333\t 0.000\r\n"
+                                 "c\t 0.333\t 0.333\t 1.000\t 0.667\r\n"
+                                 "d\t 0.000\t 0.000\t 0.667\t 1.000\r\n";
+
+} // namespace
+
+TEST_F(TMatrixFilesTest, AggregateMatrixInTheOwnFormat)
+{
+    TDialogScript script;
+    const int mark = int(m_main->Log()->Lines().size());
+    SaveAs(script, Target("aggregate.olm"), 1);
+    EXPECT_EQ(
+        ReadFileBytes(Target("aggregate.olm")),
+        QByteArray(
+            "*title\r\nFour things\r\nItem Aggregate Proximity Matrix\r\n*matrix dimensions\r\nrows 4\r\n"
+            "columns 4\r\n*matrix data\r\n") +
+            AggregateRows);
+    EXPECT_EQ(m_main->Log()->Lines().mid(mark),
+              QStringList{QStringLiteral("Saving pilesorts data:  ") + Target("aggregate.olm")});
+    EXPECT_EQ(m_main->StatusText(), QStringLiteral(" Saved."));
+    EXPECT_EQ(script.Requests()[0].Filter,
+              QStringLiteral("OLM Files (*.olm)|*.OLM|DL Files (*.dl)|*.DL|All Files (*.*)|*.*"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toUtf8(), AggregateRows)
+        << "the clipboard carried the grid";
+    EXPECT_EQ(Display().Grid(tkItemAggProx)->Selection(), TGridRect{}) << "no selection is left behind";
+}
+
+TEST_F(TMatrixFilesTest, AgreementMatrixInTheDlFormatAndTheThirdFilterAsOwnFormat)
+{
+    m_main->Manager()->Display()->ShowTab(Display().TabOfKind(tkRespAgr), true);
+    TDialogScript script;
+    SaveAs(script, Target("agreement.dl"), 2);
+    EXPECT_EQ(ReadFileBytes(Target("agreement.dl")),
+              QByteArray("dl nm=1 nr=3 nc=3 format=fullmatrix\r\nrow labels embedded\r\ncolumn labels "
+                         "embedded\r\ndata:\r\n"
+                         "\tr1\tr2\tr3\r\n"
+                         "r1\t 0.000\t 0.500\t 0.833\r\n"
+                         "r2\t 0.500\t 0.000\t 0.333\r\n"
+                         "r3\t 0.833\t 0.333\t 0.000\r\n"));
+    SaveAs(script, Target("agreement.txt"), 3);
+    EXPECT_TRUE(ReadFileBytes(Target("agreement.txt"))
+                    .startsWith("*title\r\nFour things\r\nRespondent Agreement Matrix\r\n"));
+}
+
+TEST_F(TMatrixFilesTest, AttributeTableCountsItsEnabledColumn)
+{
+    const std::optional<QStringList> lines = Display().MatrixText(tkItemAttr, 1);
+    ASSERT_TRUE(lines.has_value());
+    EXPECT_EQ(lines->mid(2, 4),
+              (QStringList{QStringLiteral("Item Attribute Matrix"), QStringLiteral("*matrix dimensions"),
+                           QStringLiteral("rows 4"), QStringLiteral("columns 3")}));
+    EXPECT_EQ(lines->at(7), QStringLiteral("\tid\tname\tenabled"));
+}
+
+TEST_F(TMatrixFilesTest, ClearedGridWritesNothing)
+{
+    Display().ClearTabGrid(Display().TabOfKind(tkItemAggProx));
+    EXPECT_FALSE(Display().SaveOrPrintMatrix(tkItemAggProx, true, Target("none.olm"), 1));
+    EXPECT_FALSE(Display().SaveOrPrintMatrix(tkRespAgr, true, QString(), 1));
+    EXPECT_FALSE(QFile::exists(Target("none.olm")));
+}
+
+TEST_F(TMatrixFilesTest, TextDataIsSavedEvenWhileItDoesNotParse)
+{
+    m_main->Manager()->Display()->ShowTab(Display().TabOfKind(tkSource), true);
+    Display().Source()->setPlainText(QStringLiteral("*title\nhalf typed\nrespondent nobody"));
+    TDialogScript script;
+    SaveAs(script, Target("draft.txt"));
+    EXPECT_EQ(ReadFileBytes(Target("draft.txt")),
+              QByteArray("*title\r\nhalf typed\r\nrespondent nobody\r\n"));
+    EXPECT_TRUE(Globals().DataChanged()) << "saving is no re-read: the edit stays pending";
+    EXPECT_EQ(m_main->StatusText(), QStringLiteral(" Saved."));
+}
+
+TEST_F(TMatrixFilesTest, AFailedSaveNamesTheFileThatCouldNotBeWritten)
+{
+    m_main->Manager()->Display()->ShowTab(Display().TabOfKind(tkSource), true);
+    const QString blocked = Target("no/such/folder/study.txt");
+    TDialogScript script;
+    script.SaveFile(blocked).Message(QStringLiteral("File save error:  ") + blocked, TMsgDlgType::Warning);
+    m_main->Action(QStringLiteral("FileSaveAs1"))->trigger();
+    EXPECT_EQ(m_main->Log()->Lines().last(), QStringLiteral("Error:  File save error:  ") + blocked);
+    EXPECT_NE(m_main->StatusText(), QStringLiteral(" Saved."));
+}
