@@ -202,6 +202,8 @@ TStatus TDNSystem::SetActive(bool active)
     if (m_xmlDataFile.isEmpty()) {
         return TStatus();
     }
+    // A failed load keeps the previous tree, but the document no longer stands for its file.
+    m_active = false;
 
     QFile file(m_xmlDataFile);
     if (!file.open(QIODevice::ReadOnly)) {

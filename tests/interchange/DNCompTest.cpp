@@ -206,6 +206,16 @@ TEST(TDNSystem, ActiveAndXMLDataFileFollowLoads)
     document.SetXMLDataFile(Fixture("foreign.xml"));
     EXPECT_FALSE(document.Active());
     EXPECT_EQ(document.MetaMatrixes().Count(), 2);
+
+    // A failed reload of the same name clears the flag and keeps the tree.
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("copy.xml"));
+    ASSERT_TRUE(QFile::copy(Fixture("full.xml"), copy));
+    ASSERT_TRUE(document.LoadFromFile(copy).ok());
+    ASSERT_TRUE(WriteFileBytes(copy, "<broken"));
+    EXPECT_FALSE(document.SetActive(true).ok());
+    EXPECT_FALSE(document.Active());
+    EXPECT_EQ(document.MetaMatrixes().Count(), 2);
 }
 
 TEST(TDNSystem, SaveReplacesTheTargetOnlyWhenComplete)
