@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "core/uFreelistsStats.h"
 
+#include <QLocale>
+
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -344,4 +347,29 @@ TFreelistReport TFreelistStats::RespondentReport(const TFreelistProgress& progre
         }
     }
     return report;
+}
+
+int CompareReportCells(const QString& a, const QString& b)
+{
+    // Rank: 0 empty, 1 number, 2 other text; within a rank by value or by characters.
+    auto classify = [](const QString& text, double& value) {
+        const QString trimmed = text.trimmed();
+        if (trimmed.isEmpty()) {
+            return 0;
+        }
+        bool ok = false;
+        value = QLocale::c().toDouble(trimmed, &ok);
+        return ok && std::isfinite(value) ? 1 : 2;
+    };
+    double x = 0;
+    double y = 0;
+    const int rankA = classify(a, x);
+    const int rankB = classify(b, y);
+    if (rankA != rankB) {
+        return rankA < rankB ? -1 : 1;
+    }
+    if (rankA == 1) {
+        return x < y ? -1 : (y < x ? 1 : 0);
+    }
+    return a.compare(b);
 }

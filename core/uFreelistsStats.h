@@ -115,3 +115,8 @@ QString FormatAverageRank(float value);
 QString FormatSalience(float value);
 /// printf-style formatting of one number in the C locale.
 QString FormatNumber(const char* format, double value);
+
+/// Order of two report cells for sorting a column: cells that both read as numbers (C locale, blanks
+/// around ignored) compare by value, so " 80.0" < "140.0"; empty cells come before numbers and numbers before
+/// other texts, which compare by their characters. Negative, zero or positive, like QString::compare.
+int CompareReportCells(const QString& a, const QString& b);

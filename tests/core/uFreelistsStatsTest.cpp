@@ -3,6 +3,8 @@
 
 #include "common/TestSupport.h"
 
+#include <algorithm>
+
 namespace {
 
 /// The fruit study worked by hand: rows R1..R5, items apple, banana, cherry, grape, kiwi.
@@ -215,4 +217,40 @@ TEST(TFreelistStats, AgreesWithTextbookSmithSalienceOnCleanLists)
         EXPECT_NEAR(values.AverageRank, expected[item].rank, 1e-5);
         EXPECT_NEAR(values.Salience, expected[item].salience, 1e-6);
     }
+}
+
+TEST(CompareReportCells, SortsNumbersOfAnyWidthByValue)
+{
+    struct Case
+    {
+        const char* name;
+        QString a;
+        QString b;
+        int sign;
+    };
+    const Case cases[] = {
+        {"frequency sums of different widths", " 80.0", "140.0", -1},
+        {"average frequencies", "100.00", "73.33", 1},
+        {"equal values written differently", " 5.0", "5.00", 0},
+        {"negative number", "-1.5", " 0.0", -1},
+        {"empty before a number", "", "  0.0", -1},
+        {"number before text", "999.0", "apple", -1},
+        {"texts by characters", "Banana", "apple", -1},
+        {"two empty cells", "", "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int result = CompareReportCells(c.a, c.b);
+        EXPECT_EQ((result > 0) - (result < 0), c.sign);
+        const int reverse = CompareReportCells(c.b, c.a);
+        EXPECT_EQ((reverse > 0) - (reverse < 0), -c.sign);
+    }
+}
+
+TEST(CompareReportCells, SortsTheRespondentReportColumn)
+{
+    QStringList cells = {"220.0", " 80.0", "", "140.0", "1000.0", " 9.5"};
+    std::stable_sort(cells.begin(), cells.end(),
+                     [](const QString& a, const QString& b) { return CompareReportCells(a, b) < 0; });
+    EXPECT_EQ(cells, (QStringList{"", " 9.5", " 80.0", "140.0", "220.0", "1000.0"}));
 }

@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: MIT
+#include "core/uFLFileReader.h"
+
+#include "core/uFreelists.h"
+#include "core/uFreelistsReader.h"
+#include "core/uStrings6.h"
+
+#include <optional>
+
+int TFLFileReader::LoadFromFile(const QString& fileName)
+{
+    m_data.Clear();
+    return Read(fileName);
+}
+
+int TFLFileReader::Read(const QString& fileName)
+{
+    SetFileName(fileName);
+    if (!Open()) {
+        return -1;
+    }
+    if (AtEnd()) {
+        Close();
+        return -2;
+    }
+    m_data.Title = QStringLiteral("No title");
+    SkipWhile(BlankChars);
+
+    bool anyRespondent = false;
+    std::optional<TRespFreelist> current;
+    QStringList pending;
+    auto commit = [&]() {
+        if (!current) {
+            return;
+        }
+        current->AddItems(pending);
+        // The ID is the row's only cell, kept whole even when it holds a comma or semicolon.
+        m_data.Respondents.EditData().AddRow(QStringList{current->ID});
+        m_data.Freelists.Add(std::move(*current));
+        current.reset();
+    };
+
+    QString line;
+    while (!AtEnd()) {
+        ReadLine(line);
+        line = StripControlChars(TrimBlanks(StripComment(line)));
+        if (line.isEmpty()) {
+            continue;
+        }
+        const qsizetype hash = line.indexOf(u'#');
+        if (hash < 0) {
+            const QString item = TrimNonAlphanumerics(BlanksToUnderscores(CollapseBlanks(line))).toLower();
+            if (!item.isEmpty()) {
+                pending.append(item); // a line of punctuation alone names nothing
+            }
+            continue;
+        }
+        if (m_data.Respondents.Variables().IndexOfKind(vkKey) < 0) {
+            m_data.Respondents.AddVariable(QStringLiteral("id"), vkKey);
+        }
+        commit();
+        anyRespondent = true;
+        current.emplace();
+        current->ID = TrimNonAlphanumerics(
+            Unquote(BlanksToUnderscores(CollapseBlanks(TrimBlanks(line.mid(hash + 1))))));
+        pending.clear(); // items before the first "#" line are dropped here
+    }
+    commit();
+    m_data.Respondents.EnableAll(true);
+    Close();
+    return anyRespondent ? 0 : -3;
+}
