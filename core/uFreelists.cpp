@@ -236,11 +236,17 @@ void TFreelistsObject::WriteFreelistsSection(QStringList& lines) const
 
 QStringList TFreelistsObject::GetDistinctItemsAsRead() const
 {
-    // The hash keeps the sorted list's inserts to one per distinct spelling.
+    // The hashes keep the sorted list's inserts to one per distinct spelling; spellings met before are
+    // recognised without folding their case again.
+    QSet<QString> exact;
     QSet<QString> seen;
     TSortedStringList sorted;
     for (const TRespFreelist& list : Freelists.Lists) {
         for (const QString& item : list.ItemsAsRead) {
+            if (exact.contains(item)) {
+                continue;
+            }
+            exact.insert(item);
             const QString folded = item.toCaseFolded();
             if (!seen.contains(folded)) {
                 seen.insert(folded);
@@ -283,23 +289,38 @@ const TRespFreelist* TFreelistsObject::FindList(const QString& id) const
 
 bool TFreelistsObject::BuildPositionMatrix()
 {
-    PositionMatrix.FreeData();
     const QStringList itemIds = Items.GetIDs();
     const QStringList respondentIds = Respondents.GetIDs();
     if (respondentIds.isEmpty() || itemIds.isEmpty()) {
+        PositionMatrix.FreeData();
         return false;
     }
     LogLine(QStringLiteral("Updating item Position Matrix"));
     const int rows = static_cast<int>(respondentIds.size());
     const int cols = static_cast<int>(itemIds.size());
-    if (!PositionMatrix.Allocate(rows, cols, false)) {
-        return false;
+    // A matrix of the same shape is reused: only its cells are cleared.
+    if (PositionMatrix.RowCapacity() != rows || PositionMatrix.ColCapacity() != cols) {
+        PositionMatrix.FreeData();
+        if (!PositionMatrix.Allocate(rows, cols, false)) {
+            return false;
+        }
     }
     PositionMatrix.SetRows(rows);
     PositionMatrix.SetCols(cols);
     PositionMatrix.FillZero();
 
     const QHash<QString, int> itemColumn = FoldedIndex(itemIds);
+    // Spellings as written are remembered with their column (-1: no item), so each is folded only once.
+    QHash<QString, int> spellingColumn;
+    auto columnOf = [&](const QString& spelling) {
+        const auto known = spellingColumn.constFind(spelling);
+        if (known != spellingColumn.constEnd()) {
+            return *known;
+        }
+        const int column = itemColumn.value(spelling.toCaseFolded(), -1);
+        spellingColumn.insert(spelling, column);
+        return column;
+    };
     const QHash<QString, int> listIndex = ListIndex();
     for (int respondent = 0; respondent < rows; ++respondent) {
         const auto list = listIndex.constFind(respondentIds[respondent].toCaseFolded());
@@ -310,9 +331,9 @@ bool TFreelistsObject::BuildPositionMatrix()
         const QStringList& named = Freelists.Lists[*list].Items;
         // Later mentions overwrite earlier ones: the cell holds the place of the last mention.
         for (int place = 1; place <= named.size(); ++place) {
-            const auto item = itemColumn.constFind(named[place - 1].toCaseFolded());
-            if (item != itemColumn.constEnd()) {
-                cells[*item + 1] = place;
+            const int item = columnOf(named[place - 1]);
+            if (item >= 0) {
+                cells[item + 1] = place;
             }
         }
     }

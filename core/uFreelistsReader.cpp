@@ -274,11 +274,16 @@ bool TFreelistsReader::ReadDataSection(TSubjects& subjects)
 void TFreelistsReader::ReadFreelistsSection()
 {
     std::optional<TRespFreelist> current;
+    QStringList items;
     auto closeList = [&]() {
         if (current) {
+            // Both lists share one copy until either changes.
+            current->Items = items;
+            current->ItemsAsRead = items;
             m_data.Freelists.Add(std::move(*current));
         }
         current.reset();
+        items.clear();
     };
     QString line;
     while (NextSectionLine(line)) {
@@ -294,10 +299,9 @@ void TFreelistsReader::ReadFreelistsSection()
             current->ID = FreelistRespondentID(line);
         } else if (current) {
             // Items before the first respondent line have no list and are passed over.
-            const QString item = Unquote(CollapseBlanks(TrimBlanks(line)));
+            QString item = Unquote(CollapseBlanks(TrimBlanks(line)));
             if (!item.isEmpty()) {
-                current->Items.append(item);
-                current->ItemsAsRead.append(item);
+                items.append(std::move(item));
             }
         }
     }

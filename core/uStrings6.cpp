@@ -112,6 +112,10 @@ QString CollapseBlanks(const QString& text)
 
 QString StripControlChars(const QString& text)
 {
+    // Most lines hold no control character: hand the text back shared instead of copying it.
+    if (std::none_of(text.begin(), text.end(), [](QChar c) { return ControlChars.Contains(c); })) {
+        return text;
+    }
     QString result;
     result.reserve(text.size());
     for (QChar c : text) {
