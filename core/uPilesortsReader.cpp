@@ -8,17 +8,6 @@
 
 namespace {
 
-/// Characters that end a tag word: control characters (line ends and TAB included), blanks, "*" and ":".
-bool EndsTagWord(QChar c)
-{
-    return c.unicode() < 32 || c == u' ' || c == u'\u00A0' || c == u'*' || c == u':';
-}
-
-bool IsSkippedBeforeWord(QChar c)
-{
-    return c.unicode() < 32 || c == u' ' || c == u'\u00A0';
-}
-
 bool IsBlank(QChar c)
 {
     return BlankChars.Contains(c);
@@ -68,61 +57,15 @@ QString RespondentIDOf(const QString& line, const QString& lowerLine)
 
 } // namespace
 
-bool IsCommentTag(const QString& word)
-{
-    return word == QLatin1String("//") || word == QLatin1String(";");
-}
-
-bool IsItemsTag(const QString& word)
-{
-    return word.startsWith(QLatin1String("item"));
-}
-
-bool IsRespondentsTag(const QString& word)
-{
-    return word.startsWith(QLatin1String("resp"));
-}
-
-bool IsPilesortsTag(const QString& word)
-{
-    return word.startsWith(QLatin1String("pile"));
-}
-
-bool IsVariablesTag(const QString& word)
-{
-    return word.startsWith(QLatin1String("var")) || word.startsWith(QLatin1String("attr"));
-}
-
 // ---- scanning
 // -------------------------------------------------------------------------------------------------
 
-void TPilesortsReader::SkipToTagChar()
-{
-    while (!AtEnd() && Ch() != u'*' && Ch() != u'/') {
-        NextChar();
-    }
-}
-
 TPilesortsReader::TTag TPilesortsReader::NextTag()
 {
-    SkipToTagChar();
-    if (AtEnd()) {
+    QString word;
+    if (!NextTagWord(word)) {
         return TTag::End;
     }
-    NextChar(); // the "*" or "/"
-    if (Ch() == u'/') {
-        NextChar();
-        return TTag::Comment;
-    }
-    QString word;
-    while (!AtEnd() && !EndsTagWord(Ch())) {
-        word += NextChar();
-    }
-    word = word.toLower();
-    // The one character after the word is consumed; when it ends the line, the tag line has nothing left.
-    m_tagLineEnded = AtEol();
-    NextChar();
-
     if (IsCommentTag(word)) {
         return TTag::Comment;
     }
@@ -139,40 +82,6 @@ TPilesortsReader::TTag TPilesortsReader::NextTag()
         return TTag::Pilesorts;
     }
     return TTag::Other;
-}
-
-QString TPilesortsReader::ReadSecondWord()
-{
-    while (!AtEnd() && IsSkippedBeforeWord(Ch())) {
-        NextChar();
-    }
-    QString word;
-    while (!AtEnd() && !EndsTagWord(Ch())) {
-        word += NextChar();
-    }
-    // What follows the second word on its line is the section's first line.
-    m_tagLineEnded = false;
-    return word.toLower();
-}
-
-bool TPilesortsReader::NextSectionLine(QString& line)
-{
-    line.clear();
-    if (AtEnd()) {
-        return false;
-    }
-    if (m_atSectionStart) {
-        m_atSectionStart = false;
-        if (!m_tagLineEnded) {
-            ReadLine(line);
-            return true;
-        }
-    }
-    if (Ch() == u'*') {
-        return false;
-    }
-    ReadLine(line);
-    return true;
 }
 
 bool TPilesortsReader::ScanSections(const QString& fileName)
@@ -237,7 +146,6 @@ int TPilesortsReader::ReadSections(const QString& fileName, TDLSections sections
         switch (tag) {
         case TTag::Title:
             if (sections.testFlag(dsTitle)) {
-                m_atSectionStart = true;
                 ReadTitleSection();
                 anyRead = true;
             }
@@ -253,7 +161,7 @@ int TPilesortsReader::ReadSections(const QString& fileName, TDLSections sections
                 }
             } else if (word == QLatin1String("data") &&
                        sections.testFlag(items ? dsItemData : dsRespondentData)) {
-                m_atSectionStart = true;
+                BeginSection();
                 ReadDataSection(items ? m_data.Items : m_data.Respondents);
                 anyRead = true;
             }
@@ -261,7 +169,7 @@ int TPilesortsReader::ReadSections(const QString& fileName, TDLSections sections
         }
         case TTag::Pilesorts:
             if (sections.testFlag(dsPilesorts)) {
-                m_atSectionStart = true;
+                BeginSection();
                 ReadPilesortsSection();
                 anyRead = true;
             }
@@ -284,10 +192,7 @@ int TPilesortsReader::ReadSections(const QString& fileName, TDLSections sections
 
 void TPilesortsReader::ReadTitleSection()
 {
-    while (!AtEnd() && IsSkippedBeforeWord(Ch())) {
-        NextChar();
-    }
-    m_atSectionStart = false;
+    SkipBlanks(true);
     QString title;
     QString line;
     while (!AtEnd() && Ch() != u'*') {
