@@ -267,11 +267,27 @@ void TfrmMain::BuildMenu()
     bind("FileImport1", &TfrmMain::FileImport1Execute);
     bind("FileAddAttributes1", &TfrmMain::FileAddAttributes1Execute);
     bind("FileSaveAs1", &TfrmMain::FileSaveAs1Execute);
+    const auto view = [this](const char* name, void (TOLMManager::*show)()) {
+        connect(m_actions.value(QString::fromLatin1(name)), &QAction::triggered, this, [this, show]() {
+            const TCommandScope command;
+            if (command.Entered()) {
+                (m_manager->*show)();
+            }
+        });
+    };
+    view("ItemsAggregateProximity1", &TOLMManager::ShowAggregateProximity);
+    view("ItemsAttribute1", &TOLMManager::ShowItemAttributes);
+    view("RespondentsAgreement1", &TOLMManager::ShowAgreement);
+    view("RespondentsAttribute1", &TOLMManager::ShowRespondentAttributes);
     const QStringList working = {QStringLiteral("FileNew1"),
                                  QStringLiteral("FileOpen1"),
                                  QStringLiteral("FileImport1"),
                                  QStringLiteral("FileAddAttributes1"),
                                  QStringLiteral("FileSaveAs1"),
+                                 QStringLiteral("ItemsAggregateProximity1"),
+                                 QStringLiteral("ItemsAttribute1"),
+                                 QStringLiteral("RespondentsAgreement1"),
+                                 QStringLiteral("RespondentsAttribute1"),
                                  QStringLiteral("FileAddItemRatings1"),
                                  QStringLiteral("FileRunOLMFreelists1"),
                                  QStringLiteral("FileSourceText1"),

@@ -515,3 +515,15 @@ bool TOLMManager::SaveMatrixTab(int kind)
     }
     return true;
 }
+
+void TOLMManager::ShowViewTab(int kind)
+{
+    if (!m_display->ApplyEdits()) {
+        return;
+    }
+    const bool resultTab = kind != tkSource && kind != tkItemAttr && kind != tkRespAttr;
+    if (resultTab && !Globals().DataProcessed() && !IsSourceEmpty() && !ProcessDataAndReport()) {
+        return;
+    }
+    ShowTab(kind);
+}

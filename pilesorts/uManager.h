@@ -63,6 +63,13 @@ public:
     /// was written.
     bool SaveCurrentTab();
 
+    /// The View commands: a pending edit of the current tab is applied first (a refusal keeps the tab), and a
+    /// result tab shown while the data are not processed is processed before it shows.
+    void ShowAggregateProximity() { ShowViewTab(tkItemAggProx); }
+    void ShowAgreement() { ShowViewTab(tkRespAgr); }
+    void ShowItemAttributes() { ShowViewTab(tkItemAttr); }
+    void ShowRespondentAttributes() { ShowViewTab(tkRespAttr); }
+
     /// Checks the current data; the error goes to the log.
     bool CheckIntegrity();
     bool ProcessDataAndReport();
@@ -99,6 +106,7 @@ private:
     void FillAttributes(bool items);
     void RefreshResults();
     void ShowTab(int kind);
+    void ShowViewTab(int kind);
     void SetDefaultClusteringOptions();
     bool TakeOverChecked(std::unique_ptr<TPilesortsObject> candidate, bool showLogOnSecondFailure);
 

@@ -114,7 +114,8 @@ TfrmLogo::TfrmLogo(QWidget* parent) : QDialog(parent)
     lbVersion->setText(QStringLiteral("Version 1.0"));
 
     lbSubtitle = new QLabel(panel);
-    lbSubtitle->setGeometry(34, 172, 365, 20);
+    // Wider than the picture's text column: the desktop's stand-in for Verdana runs wider.
+    lbSubtitle->setGeometry(10, 172, 407, 20);
     lbSubtitle->setAlignment(Qt::AlignCenter);
     QFont subtitleFont(QStringLiteral("Verdana"));
     subtitleFont.setPixelSize(13);

@@ -290,3 +290,25 @@ TEST_F(TLoadRoadTest, ClosingRemovesTheTemporarySourceOfAReparse)
     m_main.reset();
     EXPECT_FALSE(QFile::exists(TOLMManager::SourceTempFileName()));
 }
+
+TEST_F(TLoadRoadTest, ViewCommandsApplyThePendingEditBeforeTheySwitchTabs)
+{
+    TDialogScript script;
+    Open(script, Fixture("small.txt"));
+    ClickTab(QStringLiteral("Text Data"));
+    QString text = Display().Source()->toPlainText();
+    text.replace(QStringLiteral("respondent r3"), QStringLiteral("respondent r9"));
+    Display().Source()->setPlainText(text);
+
+    m_main->Action(QStringLiteral("ItemsAggregateProximity1"))->trigger();
+    EXPECT_EQ(Display().CurrentTabKind(), tkSource) << "a refused edit keeps the tab";
+    EXPECT_TRUE(Globals().DataChanged());
+
+    text.replace(QStringLiteral("respondent r9"), QStringLiteral("respondent r3"));
+    text.replace(QStringLiteral("pile 1: a b c"), QStringLiteral("pile 1: a b c d"));
+    Display().Source()->setPlainText(text);
+    m_main->Action(QStringLiteral("ItemsAggregateProximity1"))->trigger();
+    EXPECT_EQ(Display().CurrentTabKind(), tkItemAggProx);
+    EXPECT_TRUE(Globals().DataProcessed()) << "shown with current results";
+    EXPECT_EQ(Display().Grid(tkItemAggProx)->Cell(4, 1), QStringLiteral(" 0.333")) << "r2 now puts a with d";
+}
