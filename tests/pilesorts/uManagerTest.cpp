@@ -312,3 +312,66 @@ TEST_F(TLoadRoadTest, ViewCommandsApplyThePendingEditBeforeTheySwitchTabs)
     EXPECT_TRUE(Globals().DataProcessed()) << "shown with current results";
     EXPECT_EQ(Display().Grid(tkItemAggProx)->Cell(4, 1), QStringLiteral(" 0.333")) << "r2 now puts a with d";
 }
+
+TEST_F(TLoadRoadTest, ImportingAnOlderFileShowsTheLogAndProcesses)
+{
+    TDialogScript script;
+    const QString older = TestDataPath(QStringLiteral("core/uPSFileReader/fruit.ps"));
+    script.OpenFile(older);
+    const int mark = LogMark();
+    m_main->Action(QStringLiteral("FileImport1"))->trigger();
+    const QStringList lines = LogSince(mark);
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines[0], QString());
+    EXPECT_EQ(lines[1], QStringLiteral("Loading source data from file ") + older);
+    EXPECT_TRUE(lines.contains(QStringLiteral("Successfully loaded.")));
+    EXPECT_EQ(m_main->StatusText(), QStringLiteral(" Processed."));
+    EXPECT_EQ(m_main->windowTitle(), older + QStringLiteral(" - Visual Korvanta 1.0 - Pilesorts"));
+    EXPECT_EQ(m_main->LastDir(), AddBackslash(QFileInfo(older).absolutePath()));
+    EXPECT_EQ(Display().Grid(tkItemAggProx)->ColCount(), 6) << "five items";
+    EXPECT_EQ(script.Requests()[0].Filter,
+              QStringLiteral(
+                  "Korvanta Pilesorts (DOS) Files (*.ps)|*.PS|Text Files (*.txt)|*.TXT|All Files (*.*)|*.*"));
+}
+
+TEST_F(TLoadRoadTest, ADyNetMLDocumentInAnyCaseIsTranslatedLoadedAndItsTemporaryFileRemoved)
+{
+    QTemporaryDir folder;
+    const QString document = folder.filePath(QStringLiteral("FRUIT.XML"));
+    ASSERT_TRUE(QFile::copy(TestDataPath(QStringLiteral("interchange/uExpPSDN/fruit.xml")), document));
+    TDialogScript script;
+    const int mark = LogMark();
+    Open(script, document);
+    EXPECT_EQ(m_main->StatusText(), QStringLiteral(" Processed."));
+    EXPECT_EQ(m_main->Manager()->SourceFile(), document) << "the document's own name is the source shown";
+    EXPECT_EQ(m_main->windowTitle(), document + QStringLiteral(" - Visual Korvanta 1.0 - Pilesorts"));
+    EXPECT_EQ(Display().SourceTitle(), document + QStringLiteral(" Translation"));
+    QString translated;
+    for (const QString& line : LogSince(mark)) {
+        if (line.startsWith(QStringLiteral("Loading data:  "))) {
+            translated = line.mid(15);
+        }
+    }
+    ASSERT_FALSE(translated.isEmpty());
+    EXPECT_NE(translated, document);
+    EXPECT_FALSE(QFile::exists(translated)) << "the translation is gone after the load";
+}
+
+TEST_F(TLoadRoadTest, NewWithATemplateShowsItsTextAndParsesItAtTheFirstAnalysis)
+{
+    const QString templateFile = TOLMManager::TemplateFileName();
+    ASSERT_TRUE(QFile::copy(Fixture("small.txt"), templateFile));
+    TDialogScript script;
+    m_main->Action(QStringLiteral("FileNew1"))->trigger();
+    QFile::remove(templateFile);
+
+    EXPECT_EQ(m_main->windowTitle(), templateFile + QStringLiteral(" - Visual Korvanta 1.0 - Pilesorts"));
+    EXPECT_TRUE(Display().Source()->toPlainText().startsWith(QStringLiteral("*title\nFour things")));
+    EXPECT_FALSE(m_main->Log()->isVisible()) << "no log window for a template";
+    EXPECT_FALSE(Globals().DataProcessed());
+    EXPECT_TRUE(Globals().DataChanged()) << "the template text waits to be read";
+
+    m_main->Action(QStringLiteral("ItemsAggregateProximity1"))->trigger();
+    EXPECT_EQ(Display().CurrentTabKind(), tkItemAggProx);
+    EXPECT_EQ(Display().Grid(tkItemAggProx)->Cell(2, 1), QStringLiteral(" 0.667")) << "the template was read";
+}
