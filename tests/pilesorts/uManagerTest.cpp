@@ -7,6 +7,7 @@
 #include "core/ui/fLog.h"
 #include "pilesorts/fDisplayWin.h"
 #include "pilesorts/fMain.h"
+#include "pilesorts/fPilesortsSections.h"
 #include "platform/uEvents.h"
 #include "platform/uPageControl.h"
 #include "platform/uStringAlignGrid.h"
@@ -14,6 +15,7 @@
 #include "common/DialogScript.h"
 #include "common/TestSupport.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTabBar>
@@ -374,4 +376,58 @@ TEST_F(TLoadRoadTest, NewWithATemplateShowsItsTextAndParsesItAtTheFirstAnalysis)
     m_main->Action(QStringLiteral("ItemsAggregateProximity1"))->trigger();
     EXPECT_EQ(Display().CurrentTabKind(), tkItemAggProx);
     EXPECT_EQ(Display().Grid(tkItemAggProx)->Cell(2, 1), QStringLiteral(" 0.667")) << "the template was read";
+}
+
+TEST_F(TLoadRoadTest, AddMergesTheChosenSectionsByHeaderName)
+{
+    TDialogScript script;
+    Open(script, Fixture("small.txt"));
+    const QString added = Fixture("add_item.txt");
+    script.OpenFile(added).Form(QStringLiteral("Pilesorts Sections"), [](QDialog& form) {
+        auto& picker = static_cast<TfrmPilesortsSections&>(form);
+        EXPECT_TRUE(picker.Box(4)->isEnabled()) << "item data found";
+        EXPECT_FALSE(picker.Box(32)->isEnabled()) << "no pile sorts in the file";
+        return int(mrOk);
+    });
+    const int mark = LogMark();
+    m_main->Action(QStringLiteral("FileAddAttributes1"))->trigger();
+    EXPECT_EQ(LogSince(mark),
+              (QStringList{QStringLiteral("Adding pilesorts data"), QStringLiteral("Recognize Sections"),
+                           QStringLiteral("Adding pilesorts data"),
+                           QStringLiteral("Adding pilesorts data from file ") + added,
+                           QStringLiteral("Checking integrity of data"),
+                           QStringLiteral("Checking integrity of data"),
+                           QStringLiteral("Successfully loaded"), QString()}));
+    const TSubjects& items = m_main->Manager()->Data().Items;
+    ASSERT_EQ(items.Data().RowCount(), 5);
+    EXPECT_EQ(items.Data().GetCell(1, 4), QStringLiteral("epsilon"));
+    EXPECT_EQ(Display().Grid(tkItemAttr)->RowCount(), 6);
+    EXPECT_TRUE(Globals().DataChanged()) << "the next analysis reads the data again";
+}
+
+TEST_F(TLoadRoadTest, AFailedAddLeavesTheDataAsTheyWere)
+{
+    TDialogScript script;
+    Open(script, Fixture("small.txt"));
+    script.OpenFile(Fixture("add_duplicate.txt")).Form(QStringLiteral("Pilesorts Sections"), [](QDialog&) {
+        return int(mrOk);
+    });
+    m_main->Action(QStringLiteral("FileAddAttributes1"))->trigger();
+    EXPECT_EQ(m_main->Log()->Lines().last(),
+              QStringLiteral("Error:  Item data section:  Duplicate ID \"b\""));
+    EXPECT_EQ(m_main->Manager()->Data().Items.Data().RowCount(), 4);
+    EXPECT_EQ(Display().Grid(tkItemAttr)->RowCount(), 5);
+    EXPECT_TRUE(Globals().DataProcessed()) << "the results still describe the data held";
+
+    script.OpenFile(Fixture("add_item.txt")).Form(QStringLiteral("Pilesorts Sections"), [](QDialog&) {
+        return int(mrCancel);
+    });
+    m_main->Action(QStringLiteral("FileAddAttributes1"))->trigger();
+    EXPECT_EQ(m_main->Manager()->Data().Items.Data().RowCount(), 4) << "a cancelled picker changes nothing";
+
+    script.OpenFile(Fixture("no_sections.txt"))
+        .Message(QStringLiteral("Data Language format not recognized:  ") + Fixture("no_sections.txt"),
+                 TMsgDlgType::Information);
+    m_main->Action(QStringLiteral("FileAddAttributes1"))->trigger();
+    EXPECT_EQ(m_main->Manager()->Data().Items.Data().RowCount(), 4);
 }
