@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QTest>
 
 namespace {
@@ -136,4 +137,15 @@ TEST_F(TMatrixFilesTest, AFailedSaveNamesTheFileThatCouldNotBeWritten)
     m_main->Action(QStringLiteral("FileSaveAs1"))->trigger();
     EXPECT_EQ(m_main->Log()->Lines().last(), QStringLiteral("Error:  File save error:  ") + blocked);
     EXPECT_NE(m_main->StatusText(), QStringLiteral(" Saved."));
+}
+
+TEST_F(TMatrixFilesTest, PrintingAGridMakesOneMatrixDataJob)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(Target("aggregate.pdf"));
+    EXPECT_TRUE(Display().SaveOrPrintMatrix(tkItemAggProx, false, QString(), 1, &printer));
+    EXPECT_EQ(printer.docName(), QStringLiteral("OLM Matrix Data"));
+    EXPECT_TRUE(ReadFileBytes(Target("aggregate.pdf")).startsWith("%PDF"));
+    EXPECT_FALSE(Display().SaveOrPrintMatrix(tkItemAggProx, false, QString(), 1, nullptr));
 }
