@@ -536,3 +536,31 @@ TEST(TFreelistsObject, ExampleStudyLoadsChecksAndProcesses)
     EXPECT_EQ(data.ItemStats.RowCount(), data.Items.Data().RowCount());
     EXPECT_EQ(data.RespStats.RowCount(), 30);
 }
+
+TEST(TFreelistsObject, IdentityMapOverRecodedListsLeavesThemAsTheyAre)
+{
+    TFreelistsObject data;
+    Load(data, FixturePath("recode.txt"));
+    data.PrepareSpellingMap();
+    data.MapSpellings({"aple", "apel"}, "apple");
+    data.ApplySpellingMap();
+    const std::vector<QStringList> recoded = ListItems(data);
+
+    data.PrepareSpellingMap(); // every current spelling mapped to itself
+    data.ApplySpellingMap();
+    EXPECT_EQ(ListItems(data), recoded);
+    EXPECT_EQ(data.Items.GetIDs(), (QStringList{"Apple", "banana", "bananna"}));
+}
+
+TEST(TFreelistsObject, ListEmptiedByRecodingGivesAZeroRow)
+{
+    TFreelistsObject data;
+    Load(data, FixturePath("recode.txt"));
+    data.PrepareSpellingMap();
+    data.SpellingMap.DeleteRow(data.SpellingMap.FindInCol("banana", 0));
+    data.SpellingMap.DeleteRow(data.SpellingMap.FindInCol("bananna", 0));
+    data.ApplySpellingMap();
+    ASSERT_EQ(data.Items.GetIDs(), (QStringList{"apel", "aple", "Apple"}));
+    ASSERT_TRUE(data.BuildPositionMatrix());
+    EXPECT_EQ(Positions(data), (std::vector<std::vector<int>>{{0, 2, 1}, {1, 0, 2}, {0, 0, 0}}));
+}
