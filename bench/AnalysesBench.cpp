@@ -141,6 +141,23 @@ void RespondentClustering(benchmark::State& state)
                   static_cast<int>(state.range(1)));
 }
 
+/// The merge history alone (levels and merges, no partition matrix): what scipy's linkage computes.
+void RespondentMergeHistory(benchmark::State& state)
+{
+    const int respondents = static_cast<int>(state.range(0));
+    const tsmat prox = MatrixOf(Study(ItemsFor(respondents), respondents).RespondentAgreement, respondents);
+    for (auto _ : state) {
+        TJohnsonResult result;
+        if (!JohnsonClusteringLower(respondents, prox.DataRef(), prox.Stride(), true,
+                                    static_cast<int>(state.range(1)), result)) {
+            state.SkipWithError("clustering failed");
+            return;
+        }
+        benchmark::DoNotOptimize(result.merges.data());
+    }
+    state.counters["subjects"] = respondents;
+}
+
 /// The consensus fit given the agreement matrix (corrected for guessing: 2 x share of equal pairs - 1).
 void ConsensusFit(benchmark::State& state)
 {
@@ -203,6 +220,10 @@ BENCHMARK(ItemClustering)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(RespondentClustering)
     ->ArgsProduct({{25, 100, 500, 2000, 5000}, {1, 2, 3}})
+    ->ArgNames({"respondents", "method"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(RespondentMergeHistory)
+    ->ArgsProduct({{500, 2000, 5000}, {1, 2, 3}})
     ->ArgNames({"respondents", "method"})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(ConsensusFit)->Arg(25)->Arg(100)->Arg(500)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);

@@ -4,7 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <memory>
+#include <new>
+
+#include <sys/mman.h>
 
 namespace {
 
@@ -14,27 +19,142 @@ constexpr float MergeBound = 1e37f;
 
 /// The working matrix in "smaller is closer" orientation: similarities are negated, which is exact in Single
 /// and maps max to min and the average to the negated average, so one search serves both orientations.
+/// Only the strict lower triangle is kept, row by row; every cell is written before it is read, so the
+/// storage is not cleared first.
 class TCostMatrix
 {
 public:
     explicit TCostMatrix(int n)
-        : m_stride(static_cast<std::size_t>(n) + 1), m_cells(m_stride * m_stride, NoPair)
     {
+        // Merges walk columns, one cell per row: with large pages such walks do not miss the TLB at every
+        // cell. The hint is advisory; without it the cells work the same, only slower on large orders.
+        constexpr std::size_t largePage = std::size_t{1} << 21;
+        const std::size_t bytes = (static_cast<std::size_t>(n) * (n - 1) / 2 + 1) * sizeof(float);
+        const std::size_t rounded = (bytes + largePage - 1) / largePage * largePage;
+        m_cells.reset(static_cast<float*>(std::aligned_alloc(largePage, rounded)));
+        if (!m_cells) {
+            throw std::bad_alloc();
+        }
+#ifdef MADV_HUGEPAGE
+        madvise(m_cells.get(), rounded, MADV_HUGEPAGE);
+#endif
     }
-    float& operator()(int row, int col) { return m_cells[static_cast<std::size_t>(row) * m_stride + col]; }
+    /// Cell (row, col), 1-based, row > col.
+    float& Lower(int row, int col)
+    {
+        return m_cells
+            .get()[static_cast<std::size_t>(row - 1) * (row - 2) / 2 + static_cast<std::size_t>(col - 1)];
+    }
+    float& operator()(int a, int b)
+    {
+        return a > b ? Lower(a, b) : Lower(b, a);
+    }
+    /// Row r's cells (r, 1..r - 1), 0-based.
+    const float* Row(int row) const
+    {
+        return m_cells.get() + static_cast<std::size_t>(row - 1) * (row - 2) / 2;
+    }
 
 private:
-    std::size_t m_stride;
-    std::vector<float> m_cells;
+    struct TFree
+    {
+        void operator()(float* cells) const { std::free(cells); }
+    };
+    std::unique_ptr<float, TFree> m_cells;
 };
+
+/// Single link through a minimum spanning tree (Prim, O(n^2) with the lower triangle read once per added
+/// subject). Single link combines by min alone, so after all merges of one value the clusters are the
+/// connected components of the cells at or below it, whatever order ties are merged in: the levels and
+/// partitions equal those of the scan. False when the cells that can merge do not connect every subject.
+bool SingleLinkBySpanningTree(int n, TCostMatrix& cost, TJohnsonResult& result)
+{
+    std::vector<float> reach(static_cast<std::size_t>(n) + 1, NoPair); // to the tree, for subjects not in it
+    std::vector<int> via(static_cast<std::size_t>(n) + 1, 0);
+    std::vector<bool> inTree(static_cast<std::size_t>(n) + 1, false);
+    struct TEdge
+    {
+        float value;
+        int a;
+        int b;
+    };
+    std::vector<TEdge> edges;
+    edges.reserve(static_cast<std::size_t>(n));
+    int added = 1;
+    inTree[1] = true;
+    for (int step = 1; step < n; ++step) {
+        // cells between the subject just added and every subject outside the tree
+        const float* row = cost.Row(added);
+        for (int u = 1; u < added; ++u) {
+            if (!inTree[u] && row[u - 1] < reach[u]) {
+                reach[u] = row[u - 1];
+                via[u] = added;
+            }
+        }
+        for (int u = added + 1; u <= n; ++u) {
+            if (!inTree[u]) {
+                const float v = cost.Lower(u, added);
+                if (v < reach[u]) {
+                    reach[u] = v;
+                    via[u] = added;
+                }
+            }
+        }
+        int next = 0;
+        float best = MergeBound;
+        for (int u = 1; u <= n; ++u) {
+            if (!inTree[u] && reach[u] < best) {
+                best = reach[u];
+                next = u;
+            }
+        }
+        if (next == 0) {
+            return false; // only missing values connect the rest
+        }
+        inTree[next] = true;
+        edges.push_back({best, next, via[next]});
+        added = next;
+    }
+    std::stable_sort(edges.begin(), edges.end(),
+                     [](const TEdge& x, const TEdge& y) { return x.value < y.value; });
+    // union-find whose roots carry the cluster number, the largest member
+    std::vector<int> parent(static_cast<std::size_t>(n) + 1);
+    std::vector<int> number(static_cast<std::size_t>(n) + 1);
+    for (int s = 1; s <= n; ++s) {
+        parent[s] = s;
+        number[s] = s;
+    }
+    auto root = [&parent](int s) {
+        while (parent[s] != s) {
+            parent[s] = parent[parent[s]];
+            s = parent[s];
+        }
+        return s;
+    };
+    float lastValue = 0;
+    for (const TEdge& edge : edges) {
+        const int ra = root(edge.a);
+        const int rb = root(edge.b);
+        const int p = std::max(number[ra], number[rb]);
+        const int q = std::min(number[ra], number[rb]);
+        parent[rb] = ra;
+        number[ra] = p;
+        if (result.levels.empty() || edge.value != lastValue) {
+            result.levels.push_back(edge.value);
+            lastValue = edge.value;
+        }
+        result.merges.emplace_back(p, q);
+        result.levelOfMerge.push_back(static_cast<int>(result.levels.size()));
+    }
+    return true;
+}
 
 } // namespace
 
 bool JohnsonClusteringLower(int n, const float* cells, std::size_t stride, bool similarities, int method,
                             TJohnsonResult& result)
 {
-    result.levels.clear();
-    result.partitions.clear();
+    result = TJohnsonResult();
     if (method < JohnsonSingleLink || method > JohnsonAverageLink || n < 0) {
         return false;
     }
@@ -47,18 +167,25 @@ bool JohnsonClusteringLower(int n, const float* cells, std::size_t stride, bool 
         for (int col = 1; col < row; ++col) {
             const float x = source[col];
             const bool usable = std::isfinite(x) && x < MergeBound && (!similarities || x > -MergeBound);
-            const float v = usable ? (similarities ? -x : x) : NoPair;
-            cost(row, col) = v;
-            cost(col, row) = v;
+            cost.Lower(row, col) = usable ? (similarities ? -x : x) : NoPair;
         }
+    }
+    if (method == JohnsonSingleLink) {
+        const bool ok = SingleLinkBySpanningTree(n, cost, result);
+        if (!ok) {
+            result = TJohnsonResult();
+        } else if (similarities) {
+            for (float& level : result.levels) {
+                level = -level;
+            }
+        }
+        return ok;
     }
 
     std::vector<int> active(n);
-    std::vector<int> clusterOf(n + 1);
     std::vector<int> size(n + 1, 1);
     for (int s = 1; s <= n; ++s) {
         active[s - 1] = s;
-        clusterOf[s] = s;
     }
     // Invariant: for every active row r, (bestValue[r], bestCol[r]) is the smallest cost(r, c) over active
     // c < r, and the first such c in ascending order (NoPair and 0 when there is none).
@@ -67,11 +194,12 @@ bool JohnsonClusteringLower(int n, const float* cells, std::size_t stride, bool 
     auto rescanRow = [&](int row) {
         float value = NoPair;
         int col = 0;
+        const float* cells = cost.Row(row);
         for (const int c : active) {
             if (c >= row) {
                 break;
             }
-            const float v = cost(row, c);
+            const float v = cells[c - 1];
             if (v < value) {
                 value = v;
                 col = c;
@@ -96,24 +224,17 @@ bool JohnsonClusteringLower(int n, const float* cells, std::size_t stride, bool 
             }
         }
         if (p == 0) {
-            result.levels.clear();
-            result.partitions.clear();
+            result = TJohnsonResult();
             return false; // only missing values left: no pair to merge
         }
         const int q = bestCol[p];
         const float x = similarities ? -best : best;
         if (result.levels.empty() || x != lastValue) {
-            if (!result.levels.empty()) {
-                result.partitions.emplace_back(clusterOf.begin() + 1, clusterOf.end());
-            }
             result.levels.push_back(x);
             lastValue = x;
         }
-        for (int s = 1; s <= n; ++s) {
-            if (clusterOf[s] == q) {
-                clusterOf[s] = p;
-            }
-        }
+        result.merges.emplace_back(p, q);
+        result.levelOfMerge.push_back(static_cast<int>(result.levels.size()));
         active.erase(std::lower_bound(active.begin(), active.end(), q));
 
         const double np = size[p];
@@ -133,7 +254,6 @@ bool JohnsonClusteringLower(int n, const float* cells, std::size_t stride, bool 
                 merged = static_cast<float>((np * a + nq * b) / (np + nq));
             }
             cost(p, k) = merged;
-            cost(k, p) = merged;
         }
         size[p] += size[q];
 
@@ -147,7 +267,7 @@ bool JohnsonClusteringLower(int n, const float* cells, std::size_t stride, bool 
                 if (bestCol[k] == q || bestCol[k] == p) {
                     rescanRow(k);
                 } else {
-                    const float v = cost(k, p);
+                    const float v = cost.Lower(k, p);
                     if (v < bestValue[k] || (v == bestValue[k] && p < bestCol[k])) {
                         bestValue[k] = v;
                         bestCol[k] = p;
@@ -156,7 +276,6 @@ bool JohnsonClusteringLower(int n, const float* cells, std::size_t stride, bool 
             }
         }
     }
-    result.partitions.emplace_back(clusterOf.begin() + 1, clusterOf.end());
     return true;
 }
 
@@ -188,11 +307,29 @@ bool JohnsonClustering(const tsmat& Prox, timat& Partition, bool Similarities, t
     }
     for (int k = 1; k <= levelCount; ++k) {
         Levels.SetItem(k, result.levels[k - 1]);
-        const std::vector<int>& column = result.partitions[k - 1];
-        for (int s = 1; s <= n; ++s) {
-            Partition.SetCell(s, k, column[s - 1]);
-        }
     }
+    // The columns arise one level at a time; they are gathered level by level and written row by row in
+    // blocks, so that neither side walks the matrix across its rows.
+    constexpr int block = 64;
+    std::vector<int> columns;
+    columns.reserve(static_cast<std::size_t>(block) * n);
+    int firstLevel = 1;
+    auto flush = [&](int lastLevel) {
+        for (int s = 1; s <= n; ++s) {
+            int* row = Partition.Row(s);
+            for (int k = firstLevel; k <= lastLevel; ++k) {
+                row[k] = columns[static_cast<std::size_t>(k - firstLevel) * n + (s - 1)];
+            }
+        }
+        columns.clear();
+        firstLevel = lastLevel + 1;
+    };
+    result.ForEachPartition(n, [&](int level, const std::vector<int>& clusterOf) {
+        columns.insert(columns.end(), clusterOf.begin(), clusterOf.end());
+        if (level - firstLevel + 1 == block || level == levelCount) {
+            flush(level);
+        }
+    });
     Partition.SetCols(levelCount);
     return true;
 }

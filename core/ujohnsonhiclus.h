@@ -5,6 +5,8 @@
 #include "core/utmat.h"
 #include "core/utvec.h"
 
+#include <cstddef>
+#include <utility>
 #include <vector>
 
 /// Linkage codes of `JohnsonClustering`.
@@ -15,14 +17,34 @@ enum TJohnsonMethod : int
     JohnsonAverageLink = 3,
 };
 
-/// \brief The merge history of one clustering: the distinct merge values and the partition after each.
+/// \brief The merge history of one clustering: the distinct merge values and the merges of each level.
 struct TJohnsonResult
 {
     /// levels[k - 1] is the merge value of level k, in the order the levels arise.
     std::vector<float> levels;
-    /// partitions[k - 1][s - 1] is the cluster number of subject s after all merges of level k; a cluster is
-    /// numbered by its largest subject number.
-    std::vector<std::vector<int>> partitions;
+    /// (P, Q) of every merge in order: cluster P (the larger number) absorbed cluster Q.
+    std::vector<std::pair<int, int>> merges;
+    /// levelOfMerge[m] is the level (1-based) that merge m belongs to.
+    std::vector<int> levelOfMerge;
+
+    /// Calls column(level, clusterOf) with the partition after all merges of each level, levels in order;
+    /// clusterOf[s - 1] is the cluster number of subject s, a cluster being numbered by its largest subject.
+    template <typename TColumn> void ForEachPartition(int n, TColumn&& column) const
+    {
+        std::vector<int> clusterOf(static_cast<std::size_t>(n));
+        for (int s = 0; s < n; ++s) {
+            clusterOf[static_cast<std::size_t>(s)] = s + 1;
+        }
+        for (std::size_t m = 0; m < merges.size(); ++m) {
+            const auto [p, q] = merges[m];
+            for (int& c : clusterOf) {
+                c = c == q ? p : c;
+            }
+            if (m + 1 == merges.size() || levelOfMerge[m + 1] != levelOfMerge[m]) {
+                column(levelOfMerge[m], static_cast<const std::vector<int>&>(clusterOf));
+            }
+        }
+    }
 };
 
 /// Johnson's hierarchical clustering (S. C. Johnson, Psychometrika 32, 1967) of the n subjects of the square
@@ -35,8 +57,9 @@ struct TJohnsonResult
 /// values (exact Single comparison) form one level. Missing cells (1e37 or more, or not a number) and, for
 /// similarities, values at or below -1e37 never merge: when no pair qualifies the result is false.
 ///
-/// Cost: O(n^2) memory; each row caches its best cell (first in scan order), so a merge costs O(n) plus a
-/// rescan of the rows whose cached cell went away, O(n^2) in total on typical data and O(n^3) at worst.
+/// Cost: n^2 / 2 Single cells; each row caches its best cell (first in scan order), so a merge costs O(n)
+/// plus a rescan of the rows whose cached cell went away, O(n^2) in total on typical data and O(n^3) at
+/// worst.
 bool JohnsonClusteringLower(int n, const float* cells, std::size_t stride, bool similarities, int method,
                             TJohnsonResult& result);
 
