@@ -242,11 +242,12 @@ void StorePartitions(const TJohnsonResult& result, const std::vector<int>& rowOf
     levels.SetSize(levelCount);
     for (int level = 1; level <= levelCount; ++level) {
         levels.SetItem(level, result.levels[std::size_t(level - 1)]);
-        const std::vector<int>& clusters = result.partitions[std::size_t(level - 1)];
+    }
+    result.ForEachPartition(int(rowOf.size()), [&](int level, const std::vector<int>& clusters) {
         for (std::size_t k = 0; k < clusters.size(); ++k) {
             partition.SetCell(rowOf[k], level, clusters[k]);
         }
-    }
+    });
 }
 
 } // namespace
