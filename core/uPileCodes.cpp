@@ -120,6 +120,80 @@ DiffFullWide(const std::uint64_t* ta, const std::uint64_t* ma, const std::uint64
     }
     return SumLanes(acc);
 }
+
+// One sort against four: the first sort's words are loaded once for all four pairs, which halves the loads
+// of the quadratic step.
+__attribute__((target("avx512f,avx512vpopcntdq"))) void
+DiffPlainWide4(const std::uint64_t* a, const std::uint64_t* const* b, std::size_t words, std::uint64_t* out)
+{
+    const std::uint64_t* b0 = b[0];
+    const std::uint64_t* b1 = b[1];
+    const std::uint64_t* b2 = b[2];
+    const std::uint64_t* b3 = b[3];
+    __m512i acc0 = _mm512_setzero_si512();
+    __m512i acc1 = _mm512_setzero_si512();
+    __m512i acc2 = _mm512_setzero_si512();
+    __m512i acc3 = _mm512_setzero_si512();
+    for (std::size_t i = 0; i < words; i += WordsPerBlock) {
+        const __m512i x = _mm512_loadu_si512(a + i);
+        acc0 = _mm512_add_epi64(acc0, _mm512_popcnt_epi64(_mm512_xor_si512(x, _mm512_loadu_si512(b0 + i))));
+        acc1 = _mm512_add_epi64(acc1, _mm512_popcnt_epi64(_mm512_xor_si512(x, _mm512_loadu_si512(b1 + i))));
+        acc2 = _mm512_add_epi64(acc2, _mm512_popcnt_epi64(_mm512_xor_si512(x, _mm512_loadu_si512(b2 + i))));
+        acc3 = _mm512_add_epi64(acc3, _mm512_popcnt_epi64(_mm512_xor_si512(x, _mm512_loadu_si512(b3 + i))));
+    }
+    out[0] = SumLanes(acc0);
+    out[1] = SumLanes(acc1);
+    out[2] = SumLanes(acc2);
+    out[3] = SumLanes(acc3);
+}
+
+/// Lanes of t | m | o differing from the partner's words, counted per lane.
+__attribute__((target("avx512f,avx512vpopcntdq"), always_inline)) inline __m512i
+DifferingWide(__m512i t, __m512i m, __m512i o, const std::uint64_t* tr, const std::uint64_t* mr,
+              const std::uint64_t* orr)
+{
+    const __m512i dt = _mm512_xor_si512(t, _mm512_loadu_si512(tr));
+    const __m512i dm = _mm512_xor_si512(m, _mm512_loadu_si512(mr));
+    const __m512i dOther = _mm512_xor_si512(o, _mm512_loadu_si512(orr));
+    return _mm512_popcnt_epi64(_mm512_ternarylogic_epi64(dt, dm, dOther, 0xFE)); // dt | dm | dOther
+}
+
+__attribute__((target("avx512f,avx512vpopcntdq"))) void
+DiffFullWide4(const std::uint64_t* ta, const std::uint64_t* ma, const std::uint64_t* oa,
+              const std::uint64_t* const* tb, const std::uint64_t* const* mb, const std::uint64_t* const* ob,
+              std::size_t words, std::uint64_t* out)
+{
+    // Pointers and sums in named locals, so that they stay in registers.
+    const std::uint64_t* t0 = tb[0];
+    const std::uint64_t* t1 = tb[1];
+    const std::uint64_t* t2 = tb[2];
+    const std::uint64_t* t3 = tb[3];
+    const std::uint64_t* m0 = mb[0];
+    const std::uint64_t* m1 = mb[1];
+    const std::uint64_t* m2 = mb[2];
+    const std::uint64_t* m3 = mb[3];
+    const std::uint64_t* o0 = ob[0];
+    const std::uint64_t* o1 = ob[1];
+    const std::uint64_t* o2 = ob[2];
+    const std::uint64_t* o3 = ob[3];
+    __m512i acc0 = _mm512_setzero_si512();
+    __m512i acc1 = _mm512_setzero_si512();
+    __m512i acc2 = _mm512_setzero_si512();
+    __m512i acc3 = _mm512_setzero_si512();
+    for (std::size_t i = 0; i < words; i += WordsPerBlock) {
+        const __m512i t = _mm512_loadu_si512(ta + i);
+        const __m512i m = _mm512_loadu_si512(ma + i);
+        const __m512i o = _mm512_loadu_si512(oa + i);
+        acc0 = _mm512_add_epi64(acc0, DifferingWide(t, m, o, t0 + i, m0 + i, o0 + i));
+        acc1 = _mm512_add_epi64(acc1, DifferingWide(t, m, o, t1 + i, m1 + i, o1 + i));
+        acc2 = _mm512_add_epi64(acc2, DifferingWide(t, m, o, t2 + i, m2 + i, o2 + i));
+        acc3 = _mm512_add_epi64(acc3, DifferingWide(t, m, o, t3 + i, m3 + i, o3 + i));
+    }
+    out[0] = SumLanes(acc0);
+    out[1] = SumLanes(acc1);
+    out[2] = SumLanes(acc2);
+    out[3] = SumLanes(acc3);
+}
 #endif
 
 using TPlainKernel = std::uint64_t (*)(const std::uint64_t*, const std::uint64_t*, std::size_t);
@@ -127,11 +201,19 @@ using TFullKernel = std::uint64_t (*)(const std::uint64_t*, const std::uint64_t*
                                       const std::uint64_t*, const std::uint64_t*, const std::uint64_t*,
                                       std::size_t);
 
+using TPlainKernel4 = void (*)(const std::uint64_t*, const std::uint64_t* const*, std::size_t,
+                               std::uint64_t*);
+using TFullKernel4 = void (*)(const std::uint64_t*, const std::uint64_t*, const std::uint64_t*,
+                              const std::uint64_t* const*, const std::uint64_t* const*,
+                              const std::uint64_t* const*, std::size_t, std::uint64_t*);
+
 struct TKernels
 {
     TPopcountPath Path = TPopcountPath::Portable;
     TPlainKernel Plain = DiffPlainPortable;
     TFullKernel Full = DiffFullPortable;
+    TPlainKernel4 Plain4 = nullptr; // null: four single calls
+    TFullKernel4 Full4 = nullptr;
 };
 
 bool CpuHasWide()
@@ -157,10 +239,10 @@ TKernels ChooseKernels(TPopcountPath wanted)
     TKernels kernels;
 #ifdef OLM_X86_KERNELS
     if ((wanted == TPopcountPath::Auto || wanted == TPopcountPath::Wide) && CpuHasWide()) {
-        return {TPopcountPath::Wide, DiffPlainWide, DiffFullWide};
+        return {TPopcountPath::Wide, DiffPlainWide, DiffFullWide, DiffPlainWide4, DiffFullWide4};
     }
     if (wanted != TPopcountPath::Portable && CpuHasScalar()) {
-        return {TPopcountPath::Scalar, DiffPlainScalar, DiffFullScalar};
+        return {TPopcountPath::Scalar, DiffPlainScalar, DiffFullScalar, nullptr, nullptr};
     }
 #else
     (void)wanted;
@@ -461,6 +543,60 @@ std::int64_t CountEqualPairs(const TPileCodes& first, const TPileCodes& second)
         }
     }
     return pairs - differing;
+}
+
+void CountEqualPairsRow(const TPileCodes& first, const TPileCodes* const* others, int count,
+                        std::int64_t* equal)
+{
+    const std::int64_t pairs = TPileCodes::PairCount(first.ItemCount());
+    const std::size_t words = first.Together().size();
+    const TKernels& kernels = Kernels();
+    int k = 0;
+    if (words > 0 && pairs > 0) {
+        const std::uint64_t* zeros = ZeroPlane(words);
+        auto planeOf = [zeros](const std::vector<std::uint64_t>& plane) {
+            return plane.empty() ? zeros : plane.data();
+        };
+        for (; k + 4 <= count; k += 4) {
+            const TPileCodes* const* group = others + k;
+            bool sameSize = true;
+            bool allPlain = first.IsPlain();
+            for (int g = 0; g < 4; ++g) {
+                sameSize = sameSize && group[g]->Together().size() == words;
+                allPlain = allPlain && group[g]->IsPlain();
+            }
+            if (!sameSize || (allPlain ? !kernels.Plain4 : !kernels.Full4)) {
+                break;
+            }
+            std::uint64_t differing[4];
+            const std::uint64_t* together[4];
+            for (int g = 0; g < 4; ++g) {
+                together[g] = group[g]->Together().data();
+            }
+            if (allPlain) {
+                kernels.Plain4(first.Together().data(), together, words, differing);
+            } else {
+                const std::uint64_t* missing[4];
+                const std::uint64_t* other[4];
+                for (int g = 0; g < 4; ++g) {
+                    missing[g] = planeOf(group[g]->Missing());
+                    other[g] = planeOf(group[g]->Other());
+                }
+                kernels.Full4(first.Together().data(), planeOf(first.Missing()), planeOf(first.Other()),
+                              together, missing, other, words, differing);
+            }
+            for (int g = 0; g < 4; ++g) {
+                std::int64_t unequal = std::int64_t(differing[g]);
+                if (first.HasOther() && group[g]->HasOther()) {
+                    unequal += CountUnequalOtherValues(first, *group[g]);
+                }
+                equal[k + g] = pairs - unequal;
+            }
+        }
+    }
+    for (; k < count; ++k) {
+        equal[k] = CountEqualPairs(first, *others[k]);
+    }
 }
 
 int EqualPairsTile(const std::vector<const TPileCodes*>& sorts)

@@ -96,11 +96,17 @@ TPopcountPath ActivePopcountPath();
 /// Both must be coded over the same number of items.
 std::int64_t CountEqualPairs(const TPileCodes& first, const TPileCodes& second);
 
+/// Equal pairs of First with each of Others[0 .. count): Equal[k] for Others[k]. Takes four partners at a
+/// time.
+void CountEqualPairsRow(const TPileCodes& first, const TPileCodes* const* others, int count,
+                        std::int64_t* equal);
+
 /// Side of the square tiles CountEqualPairsAll walks: a tile's planes and its partner's stay in the cache.
 int EqualPairsTile(const std::vector<const TPileCodes*>& sorts);
 
 /// Calls report(q, r, equal pairs) for every pair q < r of the given sorts (coded over the same items),
-/// tile by tile.
+/// tile by tile; sorts without missing or other values are walked together, so that their pairs take the
+/// cheapest kernel.
 template <typename TReport>
 void CountEqualPairsAll(const std::vector<const TPileCodes*>& sorts, TReport&& report)
 {
@@ -108,14 +114,37 @@ void CountEqualPairsAll(const std::vector<const TPileCodes*>& sorts, TReport&& r
     if (n < 2) {
         return;
     }
+    std::vector<int> order;
+    order.reserve(sorts.size());
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int k = 0; k < n; ++k) {
+            if (sorts[std::size_t(k)]->IsPlain() == (pass == 0)) {
+                order.push_back(k);
+            }
+        }
+    }
+    std::vector<const TPileCodes*> ordered;
+    ordered.reserve(sorts.size());
+    for (int k : order) {
+        ordered.push_back(sorts[std::size_t(k)]);
+    }
+    std::vector<std::int64_t> equal(sorts.size());
     const int tile = EqualPairsTile(sorts);
     for (int q0 = 0; q0 < n; q0 += tile) {
         const int q1 = q0 + tile < n ? q0 + tile : n;
         for (int r0 = q0; r0 < n; r0 += tile) {
             const int r1 = r0 + tile < n ? r0 + tile : n;
             for (int q = q0; q < q1; ++q) {
-                for (int r = r0 > q + 1 ? r0 : q + 1; r < r1; ++r) {
-                    report(q, r, CountEqualPairs(*sorts[std::size_t(q)], *sorts[std::size_t(r)]));
+                const int first = r0 > q + 1 ? r0 : q + 1;
+                if (first >= r1) {
+                    continue;
+                }
+                CountEqualPairsRow(*ordered[std::size_t(q)], ordered.data() + first, r1 - first,
+                                   equal.data());
+                for (int r = first; r < r1; ++r) {
+                    const int a = order[std::size_t(q)];
+                    const int b = order[std::size_t(r)];
+                    report(a < b ? a : b, a < b ? b : a, equal[std::size_t(r - first)]);
                 }
             }
         }
