@@ -7,7 +7,8 @@ agreement matrices, on the benchmark's generated studies, on one core.
 
 Runs the benchmark for its timings, has it write every study and its matrices, computes the matrices again
 with numpy from the written studies (timing only the computation, not the parsing), checks that both agree
-and prints a Markdown table. --stress adds 500 items x 5000 respondents (numpy then needs about 6 GB).
+and prints a Markdown table. --stress adds 500 items x 5000 respondents (numpy then needs about 3 GB and
+roughly 20 minutes).
 """
 import os
 
@@ -93,12 +94,16 @@ def numpy_matrices(items, respondents, sorts):
     aggregate = aggregate.astype(np.float32)
     middle = time.perf_counter()
 
-    # Equal pairs of every two respondents: one indicator matrix per distinct value, multiplied out.
+    # Equal pairs of every two respondents: the values coded as small integers (equal values, equal codes),
+    # compared row against the rows below it.
     stacked = np.vstack(vectors)
+    _, codes = np.unique(stacked, return_inverse=True)
+    codes = codes.reshape(stacked.shape).astype(np.uint8 if codes.max() < 256 else np.uint16)
     equal = np.zeros((len(enabled), len(enabled)), dtype=np.float64)
-    for value in np.unique(stacked):
-        indicator = (stacked == value).astype(np.float32)
-        equal += indicator @ indicator.T
+    for q in range(len(enabled) - 1):
+        counts = np.count_nonzero(codes[q + 1:] == codes[q], axis=1)
+        equal[q, q + 1:] = counts
+        equal[q + 1:, q] = counts
     agreement = np.zeros((len(respondents), len(respondents)), dtype=np.float32)
     rows = np.array([respondent_row[rid] for rid in enabled])
     block = np.where(equal > 0, 2.0 * equal / (n * (n - 1)), 0).astype(np.float32)
@@ -143,8 +148,8 @@ def main():
                              float(np.abs(ours_agreement - agreement).max()))
             process = timings.get(f"BM_ProcessAfterLoad/{n}/{r}", float("nan"))
             olm_agreement = timings.get(f"BM_AgreementMatrix/{n}/{r}", float("nan"))
-            print(f"| {n} x {r} | {process:.3f} s | {olm_agreement:.3f} s | {total:.3f} s "
-                  f"| {agreement_time:.3f} s | {difference:.1e} |")
+            print(f"| {n} x {r} | {process * 1000:.1f} ms | {olm_agreement * 1000:.1f} ms | {total * 1000:.0f} ms "
+                  f"| {agreement_time * 1000:.0f} ms | {difference:.1e} |")
     return 0
 
 
