@@ -311,6 +311,18 @@ void TPileCodes::Clear()
 void TPileCodes::BuildPlacements(int itemCount, const std::vector<bool>& itemEnabled,
                                  const std::vector<std::vector<int>>& piles)
 {
+    std::vector<int> rows;
+    std::vector<int> pileStart{0};
+    for (const std::vector<int>& pile : piles) {
+        rows.insert(rows.end(), pile.begin(), pile.end());
+        pileStart.push_back(int(rows.size()));
+    }
+    BuildPlacements(itemCount, itemEnabled, rows, pileStart);
+}
+
+void TPileCodes::BuildPlacements(int itemCount, const std::vector<bool>& itemEnabled,
+                                 const std::vector<int>& rows, const std::vector<int>& pileStart)
+{
     Clear();
     // Pair indexes are kept in 32 bits.
     if (itemCount < 0 || PairCount(itemCount) > std::int64_t(std::numeric_limits<std::uint32_t>::max())) {
@@ -319,9 +331,10 @@ void TPileCodes::BuildPlacements(int itemCount, const std::vector<bool>& itemEna
     m_itemCount = itemCount;
     m_counts.assign(std::size_t(itemCount), 0);
     m_firstPile.assign(std::size_t(itemCount), -1);
-    m_pileCount = int(piles.size());
+    m_pileCount = pileStart.empty() ? 0 : int(pileStart.size()) - 1;
     for (int pile = 0; pile < m_pileCount; ++pile) {
-        for (int row : piles[std::size_t(pile)]) {
+        for (int k = pileStart[std::size_t(pile)]; k < pileStart[std::size_t(pile) + 1]; ++k) {
+            const int row = rows[std::size_t(k)];
             if (row < 0 || row >= itemCount) {
                 continue; // names no item
             }
@@ -401,26 +414,41 @@ void TPileCodes::BuildNormalized()
     const std::size_t words = PlaneWords(n);
     m_together.assign(words, 0);
 
-    // Rows placed exactly once: a pair of them is together (value 1) exactly when they share that pile.
-    std::vector<std::vector<int>> members(static_cast<std::size_t>(m_pileCount));
+    // Rows placed exactly once: a pair of them is together (value 1) exactly when they share that pile. The
+    // rows are bucketed by pile (a counting sort, rows ascending within each pile).
+    std::vector<int> pileStart(static_cast<std::size_t>(m_pileCount) + 1, 0);
     bool anyMulti = false;
     bool anyMissing = false;
     for (int row = 0; row < n; ++row) {
         const int count = m_counts[std::size_t(row)];
         if (count == 1) {
-            members[std::size_t(m_firstPile[std::size_t(row)])].push_back(row);
+            ++pileStart[std::size_t(m_firstPile[std::size_t(row)]) + 1];
         } else if (count > 1) {
             anyMulti = true;
         } else if (count == 0) {
             anyMissing = true;
         }
     }
-    for (const std::vector<int>& pile : members) {
-        // rows ascend within a pile, so pile[j] > pile[i] for j > i
-        for (std::size_t j = 1; j < pile.size(); ++j) {
-            const std::int64_t rowStart = PairIndex(pile[j], 0);
-            for (std::size_t i = 0; i < j; ++i) {
-                SetBit(m_together, rowStart + pile[i]);
+    for (int pile = 0; pile < m_pileCount; ++pile) {
+        pileStart[std::size_t(pile) + 1] += pileStart[std::size_t(pile)];
+    }
+    std::vector<int> members(static_cast<std::size_t>(pileStart.back()));
+    {
+        std::vector<int> next(pileStart.begin(), pileStart.end() - 1);
+        for (int row = 0; row < n; ++row) {
+            if (m_counts[std::size_t(row)] == 1) {
+                members[std::size_t(next[std::size_t(m_firstPile[std::size_t(row)])]++)] = row;
+            }
+        }
+    }
+    for (int pile = 0; pile < m_pileCount; ++pile) {
+        const int begin = pileStart[std::size_t(pile)];
+        const int end = pileStart[std::size_t(pile) + 1];
+        // members[j] > members[i] for j > i within a pile
+        for (int j = begin + 1; j < end; ++j) {
+            const std::int64_t rowStart = PairIndex(members[std::size_t(j)], 0);
+            for (int i = begin; i < j; ++i) {
+                SetBit(m_together, rowStart + members[std::size_t(i)]);
             }
         }
     }

@@ -27,6 +27,9 @@ public:
     /// often it was placed. Throws std::bad_alloc when memory runs out.
     void BuildPlacements(int itemCount, const std::vector<bool>& itemEnabled,
                          const std::vector<std::vector<int>>& piles);
+    /// The same with the piles laid out one after another: pile p holds rows[pileStart[p] .. pileStart[p+1]).
+    void BuildPlacements(int itemCount, const std::vector<bool>& itemEnabled, const std::vector<int>& rows,
+                         const std::vector<int>& pileStart);
     /// Codes the normalized proximity of every pair from the placements (bit planes and other values).
     void BuildNormalized();
     /// Forgets everything (order 0).

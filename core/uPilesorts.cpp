@@ -155,7 +155,16 @@ void TPile::RemoveDuplicates()
         return;
     }
     // A stable sort keeps the first met of entries equal without regard to case in front, so unique keeps it.
-    std::stable_sort(Items.begin(), Items.end(), less);
+    // Piles are small: an insertion sort (stable, no buffer) serves them best.
+    if (before <= 64) {
+        for (qsizetype i = 1; i < before; ++i) {
+            for (qsizetype j = i; j > 0 && less(Items[j], Items[j - 1]); --j) {
+                Items.swapItemsAt(j, j - 1);
+            }
+        }
+    } else {
+        std::stable_sort(Items.begin(), Items.end(), less);
+    }
     auto last = std::unique(Items.begin(), Items.end(),
                             [](const QString& a, const QString& b) { return CompareNoCase(a, b) == 0; });
     Items.erase(last, Items.end());
@@ -204,15 +213,17 @@ int TRespPiles::BuildProximityMatrix(const TSubjects& items, const TItemIndex& i
     MissingItems.clear();
     ProblemItems.clear();
     try {
-        std::vector<std::vector<int>> rows(Piles.size());
-        for (std::size_t p = 0; p < Piles.size(); ++p) {
-            rows[p].reserve(std::size_t(Piles[p].Items.size()));
-            for (const QString& id : Piles[p].Items) {
-                rows[p].push_back(index.RowOf(id));
+        std::vector<int> rows;
+        std::vector<int> pileStart{0};
+        pileStart.reserve(Piles.size() + 1);
+        for (const TPile& pile : Piles) {
+            for (const QString& id : pile.Items) {
+                rows.push_back(index.RowOf(id));
             }
+            pileStart.push_back(int(rows.size()));
         }
         auto codes = std::make_shared<TPileCodes>();
-        codes->BuildPlacements(total, index.Enabled(), rows);
+        codes->BuildPlacements(total, index.Enabled(), rows, pileStart);
         m_codes = std::move(codes);
     } catch (const std::bad_alloc&) {
         m_codes.reset();
@@ -253,10 +264,11 @@ int TRespPiles::NormalizeProximityMatrix(const TSubjects& items)
         return -22;
     }
     try {
-        // Copies made for undo share the codes: change a copy of our own.
-        auto codes = std::make_shared<TPileCodes>(*m_codes);
-        codes->BuildNormalized();
-        m_codes = std::move(codes);
+        // Copies made for undo share the codes: change a copy of our own when one does.
+        if (m_codes.use_count() > 1) {
+            m_codes = std::make_shared<TPileCodes>(*m_codes);
+        }
+        m_codes->BuildNormalized();
     } catch (const std::bad_alloc&) {
         m_codes.reset();
         return PilesortsOutOfMemory;

@@ -104,7 +104,8 @@ public:
     QStringList ProblemItems;
 
 private:
-    std::shared_ptr<const TPileCodes> m_codes;
+    // Shared with copies (undo snapshots); changed in place only while no copy holds it.
+    std::shared_ptr<TPileCodes> m_codes;
 };
 
 /// \brief All respondents' pile sorts in the order read, with the results of the consensus analysis.

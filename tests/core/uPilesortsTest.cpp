@@ -461,6 +461,18 @@ TEST(TPilesortsModel, PileDuplicatesAreRemovedFirstSpellingKept)
     TSortedStringList sorted;
     sorted.AddStrings(words);
     EXPECT_EQ(accents.Items, sorted.Items());
+    // a large pile takes another sort with the same result
+    TPile large;
+    std::mt19937 random(3);
+    for (int k = 0; k < 150; ++k) {
+        const int id = std::uniform_int_distribution<int>(0, 99)(random);
+        large.Items << (k % 2 ? QStringLiteral("Item%1") : QStringLiteral("item%1")).arg(id);
+    }
+    TSortedStringList largeSorted;
+    largeSorted.AddStrings(large.Items);
+    large.RemoveDuplicates();
+    EXPECT_EQ(large.Items, largeSorted.Items());
+    EXPECT_TRUE(large.HadDuplicates);
     TPile plain;
     plain.AddItems(QStringLiteral("b a"));
     plain.RemoveDuplicates();
