@@ -122,19 +122,22 @@ TEST(TPilesortsReader, ResultCodesOfReading)
         const char* name;
         QString path;
         int code;
+        const char* message;
     };
     const Case cases[] = {
-        {"missing file", Fixture("no_such_file.txt"), -1},
-        {"empty file name", QString(), -1},
-        {"empty file", Fixture("empty.txt"), -2},
-        {"text without a tag", Fixture("no_tags.txt"), -3},
-        {"only comments", Fixture("only_comments.txt"), -3},
-        {"title only", Fixture("title_only.txt"), 0},
+        {"missing file", Fixture("no_such_file.txt"), -1, "File not found"},
+        {"empty file name", QString(), -1, "File not found"},
+        {"empty file", Fixture("empty.txt"), -2, "Empy file"},
+        {"text without a tag", Fixture("no_tags.txt"), -3, "Invalid data language (DL) format"},
+        {"only comments", Fixture("only_comments.txt"), -3, "Invalid data language (DL) format"},
+        {"title only", Fixture("title_only.txt"), 0, "No errors"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TPilesortsObject data;
-        EXPECT_EQ(data.LoadFromFile(c.path), c.code);
+        const int code = data.LoadFromFile(c.path);
+        EXPECT_EQ(code, c.code);
+        EXPECT_EQ(GetPilesortsErrorText(code), QString::fromUtf8(c.message));
     }
     TPilesortsObject titleOnly;
     ASSERT_EQ(titleOnly.LoadFromFile(Fixture("title_only.txt")), 0);

@@ -409,12 +409,17 @@ TEST(TPilesortsMatrices, ProcessingStopsWhenTooFewSubjectsAreEnabled)
     study.AddSort(QStringLiteral("r1"), {QStringLiteral("i1 i2 i3")});
     study.Data.Items.EnableAll(false);
     EXPECT_EQ(study.Data.Process(), -22);
+    EXPECT_EQ(GetPilesortsErrorText(-22), QStringLiteral("Not enough enabled Items to continue processing"));
     study.Data.Items.EnableAll(true);
     study.Data.Respondents.EnableAll(false);
     EXPECT_EQ(study.Data.Process(), -23);
+    EXPECT_EQ(GetPilesortsErrorText(-23),
+              QStringLiteral("Not enough enabled Respondents to continue processing"));
 
     TStudy noBlocks(3, 2);
     EXPECT_EQ(noBlocks.Data.Process(), -24);
+    EXPECT_EQ(GetPilesortsErrorText(-24),
+              QStringLiteral("Pilesorts section: Not enough enabled Respondents to continue processing"));
 }
 
 TEST(TPilesortsMatrices, ConsensusRefusesTooFewSubjects)
