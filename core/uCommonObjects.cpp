@@ -833,7 +833,9 @@ QStringList TSubjects::GetAttributeRow(const QString& id) const
 void TSubjects::ApplyEnabledList(const QList<TEnabledID>& list)
 {
     const int key = m_variables.IndexOfKind(vkKey);
-    if (key < 0) {
+    // Without a key no row can be matched, and an empty list comes from a map that was never built: deleting
+    // every row then would lose the whole table.
+    if (key < 0 || list.isEmpty()) {
         return;
     }
     InvalidateIndex();

@@ -225,8 +225,9 @@ public:
     void PadColumns();
     /// The variable's column (at least one row) holds only TAB, LF, CR, "+", ",", "-", ".", digits and "E".
     bool IsNumericVariable(const QString& name) const;
-    /// Kinds after a data section (only when the variables match the columns): one variable, or "id", is the
-    /// key; numeric columns numeric; else categorical; without key the first variable is the key.
+    /// Kinds after a data section (only when the variables match the columns, or there is no row yet): one
+    /// variable, or "id", is the key; numeric columns numeric; else categorical; without key the first
+    /// variable is the key.
     void AssignVariableKinds();
     /// Distinct values of the variable without regard to case, sorted alphabetically, or numerically for a
     /// numeric variable (and for a key or label whose column is numeric).
@@ -236,7 +237,7 @@ public:
     /// The cells of the ID's row (found as IndexOfID finds it); empty without key or row.
     QStringList GetAttributeRow(const QString& id) const;
     /// Takes over map edits: rows whose ID (lower case) is not in the list are deleted; every other row takes
-    /// the flag of the list's entry with its ID.
+    /// the flag of the list's entry with its ID. An empty list (a map never built) changes nothing.
     void ApplyEnabledList(const QList<TEnabledID>& list);
     /// Lines of 0-based row numbers become lines of IDs joined by single blanks; empty lines are dropped, and
     /// tokens that are not row numbers are skipped.

@@ -402,6 +402,10 @@ TEST(TSubjects, ApplyEnabledListMatchesFlagsById)
     EXPECT_FALSE(subjects.IsEnabled(2));
     EXPECT_EQ(subjects.Data().GetRow(2), (QStringList{"d", "4"}));
     EXPECT_EQ(subjects.IndexOfID(QStringLiteral("d")), 2);
+
+    // A map that was never built hands over nothing, and loses nothing.
+    subjects.ApplyEnabledList({});
+    EXPECT_EQ(subjects.Data().RowCount(), 3);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
