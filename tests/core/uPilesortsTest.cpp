@@ -618,3 +618,20 @@ TEST(TPilesortsMatrices, OutOfMemoryHasItsOwnMessage)
               QStringLiteral("Not enough memory to build the pilesorts matrices"));
     EXPECT_EQ(GetPilesortsErrorText(-99, QString()), QStringLiteral("Pilesorts: unknown error"));
 }
+
+TEST(TPilesortsModel, ExampleStudyLoadsChecksAndProcesses)
+{
+    TPilesortsObject data;
+    ASSERT_EQ(data.LoadFromFile(ExampleDataPath(QStringLiteral("animals.txt"))), 0);
+    EXPECT_EQ(data.Title, QStringLiteral("Animals of the valley (card sort, spring fieldwork)"));
+    EXPECT_EQ(data.Items.Data().RowCount(), 20);
+    EXPECT_EQ(data.Respondents.Data().RowCount(), 15);
+    EXPECT_EQ(data.Respondents.VariableCount(), 3);
+    ASSERT_EQ(data.CheckIntegrity(), 0);
+    ASSERT_EQ(data.Process(), 0);
+    // v12 left the bat card out: the share of respondents who sorted it is 14 of 15
+    const int bat = data.Items.IndexOfID(QStringLiteral("bat")) + 1;
+    EXPECT_FLOAT_EQ(data.ItemMatrix.GetCell(bat, bat), 14.0f / 15);
+    EXPECT_EQ(data.Pilesorts.Respondents[11].MissingItems, QStringList{QStringLiteral("bat")});
+    EXPECT_EQ(data.RunConsensus(), 0);
+}
