@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "pilesorts/fMain.h"
 
+#include "core/uConsensusData.h"
+
 #include "core/uGlobalVars.h"
 #include "core/uNotepad.h"
 #include "core/uRegistry.h"
@@ -294,6 +296,7 @@ void TfrmMain::BuildMenu()
                                  QStringLiteral("FileLog1"),
                                  QStringLiteral("FileSetDefaultDirectory1"),
                                  QStringLiteral("FileExit1"),
+                                 QStringLiteral("FileLoad2"),
                                  QStringLiteral("EditCut1"),
                                  QStringLiteral("HelpKorvanta1"),
                                  QStringLiteral("HelpMethods1"),
@@ -366,9 +369,11 @@ void TfrmMain::BuildToolBar()
     m_toolBar->addSeparator();
     QAction* consensusFile = AddCommand(nullptr, QStringLiteral("FileLoad2"), QString());
     m_toolBar->addAction(consensusFile);
+    // Reads the consensus data file into a throw-away object; the workbench's own data stay as they are.
+    connect(consensusFile, &QAction::triggered, this, [] { LoadConsensusDataFile(); });
 
     connect(import, &QAction::triggered, this, &TfrmMain::FileImport1Execute);
-    for (const char* name : {"ItemsMDS2", "RespondentsMDS2", "FileLoad2"}) {
+    for (const char* name : {"ItemsMDS2", "RespondentsMDS2"}) {
         Action(QString::fromLatin1(name))->setEnabled(false);
     }
 }

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "pilesorts/fMain.h"
+#include "core/uConsensusData.h"
+#include "core/uLogSink.h"
 
 #include "core/uGlobalVars.h"
 #include "core/uNotepad.h"
@@ -281,7 +283,7 @@ TEST_F(TfrmMainTest, ToolBarButtonsInOrderWithTheirHints)
         QStringLiteral("Run MDS, show Items | Run MDS, show Items | off"),
         QStringLiteral("Run MDS, show Respondents | Run MDS, show Respondents | off"),
         QStringLiteral("-"),
-        QStringLiteral(" |  | off"),
+        QStringLiteral(" |  | on"),
     };
     EXPECT_EQ(rows, expected);
     EXPECT_NE(main.findChild<QToolButton*>(QStringLiteral("tbUndo")), nullptr);
@@ -419,6 +421,29 @@ TEST_F(TfrmMainTest, WorkingCommandsLaunchOrAnswerThroughTheDialogService)
     EXPECT_EQ(script.Launches()[0].FileName, Globals().AppDir + QStringLiteral("OLM_Freelists"));
     EXPECT_EQ(script.Launches()[0].Arguments, QStringList{QStringLiteral("skiplogo")});
     EXPECT_EQ(script.Launches()[1].FileName, Globals().AppDir + QStringLiteral("OLMHelp.hlp"));
+}
+
+TEST_F(TfrmMainTest, CaptionlessButtonReadsTheConsensusFileAndLeavesTheWorkbenchAlone)
+{
+    // Given a consensus data file at its default place and a workbench without data
+    const QString file = ConsensusDataFile();
+    ASSERT_TRUE(WriteFileBytes(file, "*title Test\r\n*items\r\nID name\r\nk1 \"sweet potato\"\r\n"));
+    TfrmMain main;
+    TCaptureLogSink log;
+    TDialogScript script;
+    script.Message(QStringLiteral("Done"), TMsgDlgType::Information)
+        .Message(QStringLiteral("Done"), TMsgDlgType::Information);
+    // When the button is pressed twice
+    main.Action(QStringLiteral("FileLoad2"))->trigger();
+    main.Action(QStringLiteral("FileLoad2"))->trigger();
+    // Then there are two log lines and two messages, and nothing else changed
+    EXPECT_EQ(log.lines(),
+              (QStringList{QStringLiteral("Loading objects"), QStringLiteral("Loading objects")}));
+    QFile::remove(file);
+    script.Message(QStringLiteral("Cannot read the consensus data file \"") + file +
+                       QStringLiteral("\": the file does not exist."),
+                   TMsgDlgType::Information);
+    main.Action(QStringLiteral("FileLoad2"))->trigger();
 }
 
 TEST_F(TfrmMainTest, ExitClosesTheWindowWithoutAsking)
