@@ -244,6 +244,9 @@ void TMinissaRun::SortRunsByDistance()
         std::size_t budget = 8 * run.length + 64;
         TMdsPair* i = first + 1;
         for (; i < last; ++i) {
+            if (!(i->value < (i - 1)->value)) {
+                continue; // in place already: no write
+            }
             const TMdsPair moving = *i;
             TMdsPair* j = i;
             while (j > first && moving.value < (j - 1)->value && budget > 0) {
