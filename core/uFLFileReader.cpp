@@ -15,13 +15,8 @@ int TFLFileReader::LoadFromFile(const QString& fileName)
 
 int TFLFileReader::Read(const QString& fileName)
 {
-    SetFileName(fileName);
-    if (!Open()) {
-        return -1;
-    }
-    if (AtEnd()) {
-        Close();
-        return -2;
+    if (const int opened = OpenDataFile(fileName); opened != 0) {
+        return opened;
     }
     m_data.Title = QStringLiteral("No title");
     SkipWhile(BlankChars);

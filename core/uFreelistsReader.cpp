@@ -157,13 +157,8 @@ int TFreelistsReader::LoadFromFile(const QString& fileName)
 
 int TFreelistsReader::ReadSections(const QString& fileName, TDLSections sections)
 {
-    SetFileName(fileName);
-    if (!Open()) {
-        return -1;
-    }
-    if (AtEnd()) {
-        Close();
-        return -2;
+    if (const int opened = OpenDataFile(fileName); opened != 0) {
+        return opened;
     }
     int result = 0;
     bool anyRead = false;

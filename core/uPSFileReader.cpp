@@ -40,13 +40,8 @@ int TPSFileReader::LoadFromFile(const QString& fileName)
 
 int TPSFileReader::ReadFile(const QString& fileName)
 {
-    SetFileName(fileName);
-    if (!Open()) {
-        return -1;
-    }
-    if (AtEnd()) {
-        Close();
-        return -2;
+    if (const int opened = OpenDataFile(fileName); opened != 0) {
+        return opened;
     }
     // Lines of blanks before the header are passed over; an empty line ends the search.
     QString header;

@@ -133,13 +133,8 @@ int TPilesortsReader::LoadFromFile(const QString& fileName)
 int TPilesortsReader::ReadSections(const QString& fileName, TDLSections sections)
 {
     ScanSections(fileName);
-    SetFileName(fileName);
-    if (!Open()) {
-        return -1;
-    }
-    if (AtEnd()) {
-        Close();
-        return -2;
+    if (const int opened = OpenDataFile(fileName); opened != 0) {
+        return opened;
     }
     bool anyRead = false;
     for (TTag tag = NextTag(); tag != TTag::End; tag = NextTag()) {

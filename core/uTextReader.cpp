@@ -210,3 +210,16 @@ void TTextReader::SkipWhile(const TCharSet& set)
         ++m_pos;
     }
 }
+
+int TTextReader::OpenDataFile(const QString& fileName)
+{
+    SetFileName(fileName);
+    if (!Open()) {
+        return -1;
+    }
+    if (AtEnd()) {
+        Close();
+        return -2;
+    }
+    return 0;
+}

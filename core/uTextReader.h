@@ -32,6 +32,9 @@ public:
     /// empty, no such file exists (ReadFailed() false) or the file exists but cannot be read (ReadFailed()
     /// true, ErrorString() says why). An empty file opens and is at the end at once.
     bool Open();
+    /// Sets the file name and opens it the way every data-file reader starts: 0 when there is text to read,
+    /// -1 when the file cannot be opened or read, -2 when it is empty (then it is closed again).
+    int OpenDataFile(const QString& fileName);
     /// Reads the given text instead of a file, with the same line-end folding; a NUL in it ends the text.
     void OpenText(const QString& text);
     /// Drops the text; the reader is at the end.
