@@ -119,16 +119,19 @@ int TConsensusReader::ReadFile(const QString& fileName)
         }
         rows[std::size_t(token.Line - 1)] << token.Text;
     }
-    auto isSectionLine = [&rows](std::size_t row) { return rows[row].first().startsWith(QLatin1Char('*')); };
+    // A line of only an empty quoted value holds no token: it starts no section and breaks any table rule.
+    auto isSectionLine = [&rows](std::size_t row) {
+        return !rows[row].isEmpty() && rows[row].first().startsWith(QLatin1Char('*'));
+    };
 
     std::size_t row = 0;
     while (row < rows.size()) {
         const QStringList& line = rows[row];
-        const QString tag = line.first().toLower();
-        if (!line.first().startsWith(QLatin1Char('*'))) {
+        if (!isSectionLine(row)) {
             ++row;
             continue;
         }
+        const QString tag = line.first().toLower();
         if (tag == QLatin1String("*title")) {
             m_data.Title = line.mid(1).join(QLatin1Char(' '));
             ++row;

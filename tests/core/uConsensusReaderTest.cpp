@@ -80,3 +80,15 @@ TEST(TConsensusReader, WalkEndsAtABrokenRowOrAConsensusTagWithoutData)
     EXPECT_EQ(data.Title, QStringLiteral("first"));
     EXPECT_EQ(reader.StoppedAtLine(), 2);
 }
+
+TEST(TConsensusReader, LineOfAnEmptyQuotedValueHoldsNoTokenAndBreaksTheTable)
+{
+    // "" is no blank line, yet it leaves no token: outside a table it is passed over, inside one it breaks
+    // the row rule like any row of the wrong width.
+    TConsensusObject data;
+    TConsensusReader reader(data);
+    ASSERT_EQ(reader.LoadFromFile(Fixture("empty_quoted_line.txt")), 0);
+    EXPECT_EQ(data.Title, QStringLiteral("Quoted nothing"));
+    EXPECT_EQ(reader.StoppedAtLine(), 6);
+    EXPECT_EQ(data.Items.Data().RowCount(), 1);
+}
