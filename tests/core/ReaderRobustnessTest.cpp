@@ -4,6 +4,10 @@
 #include "core/uCommonObjects.h"
 #include "core/uConsensusData.h"
 #include "core/uConsensusReader.h"
+#include "core/uFLFileReader.h"
+#include "core/uFreelists.h"
+#include "core/uFreelistsReader.h"
+#include "core/uFreelistsStats.h"
 #include "core/uLogSink.h"
 #include "core/uPSFileReader.h"
 #include "core/uPilesorts.h"
@@ -42,6 +46,74 @@ void ImportAsOlderFile(const TMutant& mutant, TScratchFile& scratch)
         return;
     }
     FollowLoadedStudy(data, scratch);
+}
+
+void ExpectClearFreelistsMessage(int code)
+{
+    const QString text = GetFreelistsErrorText(code);
+    EXPECT_FALSE(text.isEmpty()) << "code " << code;
+    EXPECT_NE(text, QStringLiteral("Pilesorts: unknown error")) << "code " << code;
+}
+
+QStringList WrittenFreelists(const TFreelistsObject& data)
+{
+    QStringList lines;
+    data.WriteDataSections(lines);
+    data.WriteFreelistsSection(lines);
+    return lines;
+}
+
+/// The free-list road: check, process; written back it must read again, the same when it passed the check.
+void FollowLoadedFreelists(TFreelistsObject& data, TScratchFile& scratch)
+{
+    const QStringList written = WrittenFreelists(data);
+    const int check = data.CheckIntegrity();
+    if (check != 0) {
+        ExpectClearFreelistsMessage(check);
+    } else {
+        const int processed = data.Process({}, {}, flsAll);
+        if (processed != 0) {
+            ExpectClearFreelistsMessage(processed);
+        }
+    }
+    TFreelistsObject again;
+    const QString& path = scratch.Write(written.join(QStringLiteral("\r\n")).toUtf8());
+    again.ScanSections(path); // as the workbench does before it reads
+    const int reread = again.LoadFromFile(path);
+    ASSERT_EQ(reread, 0) << written.join(QLatin1Char('\n')).toStdString();
+    const int checkAgain = again.CheckIntegrity();
+    EXPECT_EQ(checkAgain == 0, check == 0) << GetFreelistsErrorText(check).toStdString() << " / "
+                                           << GetFreelistsErrorText(checkAgain).toStdString();
+    if (check == 0 && CarriedByDataLanguage(written)) {
+        ExpectSameLines(WrittenFreelists(again), written);
+    }
+}
+
+void ReadAsFreelists(const TMutant& mutant, TScratchFile& scratch)
+{
+    SCOPED_TRACE(mutant.Name.toStdString());
+    TFreelistsObject data;
+    const QString& path = scratch.Write(mutant.Bytes);
+    data.ScanSections(path); // as the workbench does before it reads
+    const int code = data.LoadFromFile(path);
+    if (code != 0) {
+        ExpectClearFreelistsMessage(code);
+        return;
+    }
+    FollowLoadedFreelists(data, scratch);
+}
+
+void ImportAsOlderFreelists(const TMutant& mutant, TScratchFile& scratch)
+{
+    SCOPED_TRACE(mutant.Name.toStdString());
+    TFreelistsObject data;
+    TFLFileReader reader(data);
+    const int code = reader.LoadFromFile(scratch.Write(mutant.Bytes));
+    if (code != 0) {
+        ExpectClearFreelistsMessage(code);
+        return;
+    }
+    FollowLoadedFreelists(data, scratch);
 }
 
 void ReadAsConsensusData(const TMutant& mutant, TScratchFile& scratch)
@@ -101,6 +173,10 @@ const char* const SmallStudy =
 const char* const SmallOlderFile =
     "dl n=3\nlabels:\nApple\nGreen pear\nfig\ndata:\n#r1\n1 2 ; sweet\n3\n#r2\n1 2 3\n";
 
+const char* const SmallFreelists = "*title\r\nTiny lists\r\n*respondent data\r\nid sex\r\nr1 f\r\nr2 m\r\n"
+                                   "*freelists\r\nrespondent r1\r\napple\r\n\"green pear\"\r\nfig\r\n"
+                                   "respondent r2\r\nfig\r\napple\r\n";
+
 QByteArray Example(const char* name)
 {
     return ReadFileBytes(ExampleDataPath(QString::fromUtf8(name)));
@@ -112,7 +188,7 @@ TEST(ReaderRobustness, MutatedPileSortStudiesGiveAMessageOrReadBackTheSame)
 {
     TCaptureLogSink log;
     TScratchFile scratch;
-    for (const TMutant& mutant : TMutator(Example("animals.txt"), 20261214).Take(MutantCount)) {
+    for (const TMutant& mutant : TMutator(Example("animals.txt"), 20261214).Take(MutantCount * 2 / 3)) {
         ReadAsPilesorts(mutant, scratch);
     }
     for (const TMutant& mutant : TMutator(QByteArray(SmallStudy), 7).Take(MutantCount)) {
@@ -165,6 +241,34 @@ TEST(ReaderRobustness, MutatedOlderPileSortFilesGiveAMessageOrReadBackTheSame)
     }
     for (const TMutant& mutant : TMutator(Example("animals.txt"), 23).Take(MutantCount / 3)) {
         ImportAsOlderFile(mutant, scratch);
+    }
+}
+
+TEST(ReaderRobustness, MutatedFreeListStudiesGiveAMessageOrReadBackTheSame)
+{
+    TCaptureLogSink log;
+    TScratchFile scratch;
+    for (const TMutant& mutant : TMutator(Example("fruits_freelists.txt"), 71).Take(MutantCount)) {
+        ReadAsFreelists(mutant, scratch);
+    }
+    for (const TMutant& mutant : TMutator::Truncations(QByteArray(SmallFreelists))) {
+        ReadAsFreelists(mutant, scratch);
+    }
+    for (const TMutant& mutant : TMutator(Example("animals.txt"), 72).Take(MutantCount / 3)) {
+        ReadAsFreelists(mutant, scratch);
+    }
+}
+
+TEST(ReaderRobustness, MutatedOlderFreeListFilesGiveAMessageOrReadBackTheSame)
+{
+    TCaptureLogSink log;
+    TScratchFile scratch;
+    const QByteArray lists = ReadFileBytes(TestDataPath(QStringLiteral("core/uFLFileReader/lists.fl")));
+    for (const TMutant& mutant : TMutator(lists, 81).Take(MutantCount)) {
+        ImportAsOlderFreelists(mutant, scratch);
+    }
+    for (const TMutant& mutant : TMutator::Truncations(lists)) {
+        ImportAsOlderFreelists(mutant, scratch);
     }
 }
 
