@@ -111,3 +111,25 @@ bool TDLTagReader::NextSectionLine(QString& line)
     ReadLine(line);
     return true;
 }
+
+QString TDLTagReader::ReadTitleText(bool skipLineEnds, bool stopAtSlash, bool stripComments)
+{
+    SkipBlanks(skipLineEnds);
+    QString title;
+    QString line;
+    while (!AtEnd() && Ch() != u'*' && !(stopAtSlash && Ch() == u'/')) {
+        ReadLine(line);
+        line = TrimBlanks(line);
+        if (stripComments) {
+            line = TrimBlanks(StripComment(line));
+        }
+        if (line.isEmpty()) {
+            continue;
+        }
+        if (!title.isEmpty()) {
+            title += QLatin1Char(' ');
+        }
+        title += line;
+    }
+    return TrimBlanks(title);
+}

@@ -39,6 +39,11 @@ protected:
     bool NextSectionLine(QString& line);
     /// Skips blanks (TAB, blank, no-break space) and, when lineEnds, control characters and line ends too.
     void SkipBlanks(bool lineEnds);
+    /// Reads a title section: its non-empty lines, each trimmed of blanks, joined by one blank, up to a line
+    /// that begins with "*" (or also "/" when stopAtSlash). The two data languages differ only in whether
+    /// line ends count as blanks before the first line, whether "/" ends the section and whether comments are
+    /// cut.
+    QString ReadTitleText(bool skipLineEnds, bool stopAtSlash, bool stripComments);
 
 private:
     bool m_tagLineEnded = false;

@@ -214,21 +214,7 @@ int TFreelistsReader::ReadSections(const QString& fileName, TDLSections sections
 void TFreelistsReader::ReadTitleSection()
 {
     // Comments are not stripped from title lines; a line beginning with "*" or "/" ends the section.
-    SkipBlanks(false);
-    QString title;
-    QString line;
-    while (!AtEnd() && Ch() != u'*' && Ch() != u'/') {
-        ReadLine(line);
-        line = TrimBlanks(line);
-        if (line.isEmpty()) {
-            continue;
-        }
-        if (!title.isEmpty()) {
-            title += QLatin1Char(' ');
-        }
-        title += line;
-    }
-    m_data.Title = TrimBlanks(title);
+    m_data.Title = ReadTitleText(false, true, false);
 }
 
 bool TFreelistsReader::ReadDataSection(TSubjects& subjects)

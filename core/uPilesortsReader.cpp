@@ -187,21 +187,7 @@ int TPilesortsReader::ReadSections(const QString& fileName, TDLSections sections
 
 void TPilesortsReader::ReadTitleSection()
 {
-    SkipBlanks(true);
-    QString title;
-    QString line;
-    while (!AtEnd() && Ch() != u'*') {
-        ReadLine(line);
-        line = TrimBlanks(StripComment(TrimBlanks(line)));
-        if (line.isEmpty()) {
-            continue;
-        }
-        if (!title.isEmpty()) {
-            title += QLatin1Char(' ');
-        }
-        title += line;
-    }
-    m_data.Title = TrimBlanks(title);
+    m_data.Title = ReadTitleText(true, false, true);
 }
 
 void TPilesortsReader::ReadDataSection(TSubjects& subjects)
