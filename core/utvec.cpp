@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <new>
 
@@ -320,10 +321,15 @@ int tvec::IndexOfOrAdd(const QVariant& value)
     return Add(value) ? m_count : 0;
 }
 
-int tvec::IndexOfMax(int first, int last) const
+namespace {
+
+/// Index in [first, last] (last 0: the count) of the non-missing value that `better` prefers over every other
+/// (the first of equal ones); first when every value is missing or the range is empty.
+template <typename ValueAt, typename Better>
+int IndexOfExtremeValue(int first, int last, int count, ValueAt valueAt, Better better)
 {
     if (last == 0) {
-        last = m_count;
+        last = count;
     }
     if (last <= first) {
         return first;
@@ -331,8 +337,8 @@ int tvec::IndexOfMax(int first, int last) const
     int best = 0;
     double bestValue = 0.0;
     for (int k = first; k <= last; ++k) {
-        const double value = GetFloat(k);
-        if (value < MissingThreshold && (best == 0 || value > bestValue)) {
+        const double value = valueAt(k);
+        if (value < MissingThreshold && (best == 0 || better(value, bestValue))) {
             best = k;
             bestValue = value;
         }
@@ -340,24 +346,18 @@ int tvec::IndexOfMax(int first, int last) const
     return best == 0 ? first : best;
 }
 
+} // namespace
+
+int tvec::IndexOfMax(int first, int last) const
+{
+    return IndexOfExtremeValue(
+        first, last, m_count, [this](int k) { return GetFloat(k); }, std::greater<double>());
+}
+
 int tvec::IndexOfMin(int first, int last) const
 {
-    if (last == 0) {
-        last = m_count;
-    }
-    if (last <= first) {
-        return first;
-    }
-    int best = 0;
-    double bestValue = 0.0;
-    for (int k = first; k <= last; ++k) {
-        const double value = GetFloat(k);
-        if (value < MissingThreshold && (best == 0 || value < bestValue)) {
-            best = k;
-            bestValue = value;
-        }
-    }
-    return best == 0 ? first : best;
+    return IndexOfExtremeValue(
+        first, last, m_count, [this](int k) { return GetFloat(k); }, std::less<double>());
 }
 
 bool tvec::SetSizeIndexed(int n)
@@ -769,22 +769,9 @@ template <typename T, TVecPolicy Policy> int TTypedVec<T, Policy>::IndexOfMax(in
     if constexpr (std::is_same_v<T, QString>) {
         return tvec::IndexOfMax(first, last);
     } else {
-        if (last == 0) {
-            last = m_count;
-        }
-        if (last <= first) {
-            return first;
-        }
-        int best = 0;
-        double bestValue = 0.0;
-        for (int k = first; k <= last; ++k) {
-            const double value = static_cast<double>(m_items[k]);
-            if (value < MissingThreshold && (best == 0 || value > bestValue)) {
-                best = k;
-                bestValue = value;
-            }
-        }
-        return best == 0 ? first : best;
+        return IndexOfExtremeValue(
+            first, last, m_count, [this](int k) { return static_cast<double>(m_items[k]); },
+            std::greater<double>());
     }
 }
 
@@ -793,22 +780,9 @@ template <typename T, TVecPolicy Policy> int TTypedVec<T, Policy>::IndexOfMin(in
     if constexpr (std::is_same_v<T, QString>) {
         return tvec::IndexOfMin(first, last);
     } else {
-        if (last == 0) {
-            last = m_count;
-        }
-        if (last <= first) {
-            return first;
-        }
-        int best = 0;
-        double bestValue = 0.0;
-        for (int k = first; k <= last; ++k) {
-            const double value = static_cast<double>(m_items[k]);
-            if (value < MissingThreshold && (best == 0 || value < bestValue)) {
-                best = k;
-                bestValue = value;
-            }
-        }
-        return best == 0 ? first : best;
+        return IndexOfExtremeValue(
+            first, last, m_count, [this](int k) { return static_cast<double>(m_items[k]); },
+            std::less<double>());
     }
 }
 
