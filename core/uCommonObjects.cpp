@@ -27,17 +27,6 @@ const QString AttributePartitionPrefix = QStringLiteral("_partition_");
 /// Value a text that is not a number takes in a numeric ordering.
 constexpr double NotANumberOrder = 1e38;
 
-/// "%6.3f" in the C locale; a value of 1e37 or more (or not finite) is missing and gives "na".
-QString FormatCell(double value)
-{
-    if (!std::isfinite(value) || value >= 1e37) {
-        return NaText;
-    }
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%6.3f", value);
-    return QString::fromLatin1(buffer);
-}
-
 /// What the data language makes of a text written as one quoted value: the tokens joined by "_", so that it
 /// reads back as exactly one cell.
 QString AsOneCell(const QString& text)
@@ -1016,7 +1005,7 @@ void TSubjects::SetCompetence(const tdvec& competence, const QStringList& ids)
     for (int row = 0; row < m_data.RowCount(); ++row) {
         const auto found = valueOfID.constFind(m_data.GetCell(key, row).toLower());
         if (found != valueOfID.cend()) {
-            m_data.SetCell(column, row, FormatCell(found.value()).trimmed());
+            m_data.SetCell(column, row, FormatMatrixValue(found.value()).trimmed());
         }
     }
 }
@@ -1444,7 +1433,7 @@ bool TDLObject::WriteMatrixSection(const tsmat& matrix, int kind, const QString&
         QStringList cells;
         cells.reserve(matrix.Cols());
         for (int c = 1; c <= matrix.Cols(); ++c) {
-            cells.append(FormatCell(matrix.GetCell(r, c)));
+            cells.append(FormatMatrixValue(matrix.GetCell(r, c)));
         }
         lines.append(cells.join(QLatin1Char('\t')));
     }

@@ -19,19 +19,7 @@
 
 namespace {
 
-constexpr double MissingThresholdValue = 1e37;
 constexpr float MissingCellValue = 1e38f;
-
-/// "%6.3f" in the C locale; a value of 1e37 or more (or not finite) is missing and gives "na".
-QString FormatCell(double value)
-{
-    if (!std::isfinite(value) || value >= MissingThresholdValue) {
-        return QStringLiteral("na");
-    }
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%6.3f", value);
-    return QString::fromLatin1(buffer);
-}
 
 /// Saves the lines as UTF-8 text, each ended by CR LF, replacing the file only when the whole text is
 /// written.
@@ -331,7 +319,7 @@ bool TRespPiles::WriteProximityMatrix(QStringList& lines, const QStringList* lab
     for (int row = 1; row <= n; ++row) {
         cells.clear();
         for (int col = 1; col <= n; ++col) {
-            cells << FormatCell(matrix.GetCell(row, col));
+            cells << FormatMatrixValue(matrix.GetCell(row, col));
         }
         QString line;
         if (labels) {

@@ -848,3 +848,13 @@ void tedgelist::SetCount(int count)
     m_fromIndex.SetCount(m_count);
     m_toIndex.SetCount(m_count);
 }
+
+QString FormatMatrixValue(double value)
+{
+    if (!std::isfinite(value) || value >= static_cast<double>(1e37f)) {
+        return QStringLiteral("na");
+    }
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%6.3f", value);
+    return QString::fromLatin1(buffer);
+}

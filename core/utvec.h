@@ -37,6 +37,10 @@ inline bool IsMissingValue(double x)
     return x >= MissingThreshold;
 }
 
+/// A matrix cell as grids and text files show it: "%6.3f" in the C locale, or "na" for a missing or
+/// non-finite value. Cells are Singles, so the threshold is 1e37 as a Single holds it.
+QString FormatMatrixValue(double value);
+
 /// \brief A value that cannot be converted: text that is not a number, or a float out of integer range.
 class EConvertError : public std::runtime_error
 {

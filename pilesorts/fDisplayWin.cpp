@@ -36,8 +36,6 @@ namespace {
 const QColor TitleColour(0x00, 0x7B, 0xDE); // $DE7B00 in the desktop's blue-green-red order
 const QColor DisabledColour(0x8C, 0x8C, 0x8C);
 const QColor InfoBackground(0xFF, 0xFF, 0xE1);
-// Matrix cells are single precision: 1e37 there is 9.9999999e36 as a double, so compare as a Single.
-constexpr float MissingMark = 1e37f;
 const QString FixedFontName = QStringLiteral("Tahoma");
 
 struct TPageSpec
@@ -391,12 +389,7 @@ void TfrmDisplayWin::RequestSnapshot()
 
 QString TfrmDisplayWin::NumberText(double value)
 {
-    if (!std::isfinite(value) || value >= double(MissingMark)) {
-        return QStringLiteral("na");
-    }
-    char text[64];
-    std::snprintf(text, sizeof text, "%6.3f", value);
-    return QString::fromLatin1(text);
+    return FormatMatrixValue(value);
 }
 
 bool TfrmDisplayWin::ValidateGridTab(TStringAlignGrid* grid, int kind)
