@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "core/uPileCodes.h"
 
+#include "core/utvec.h"
+
 #include <algorithm>
 #include <bit>
 #include <limits>
@@ -13,7 +15,6 @@
 
 namespace {
 
-constexpr float MissingCell = 1e38f;
 constexpr std::size_t WordsPerBlock = 8; // one 512-bit register
 
 inline void SetBit(std::vector<std::uint64_t>& plane, std::int64_t bit)
@@ -398,7 +399,7 @@ float TPileCodes::Normalized(int a, int b) const
     }
     const int smaller = std::min(countA, countB);
     if (smaller <= 0) {
-        return MissingCell;
+        return MissingSingle;
     }
     return float(double(Proximity(a, b)) / double(smaller));
 }

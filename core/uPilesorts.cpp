@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr float MissingCellValue = 1e38f;
 
 /// Saves the lines as UTF-8 text, each ended by CR LF, replacing the file only when the whole text is
 /// written.
