@@ -8,7 +8,6 @@
 #include "core/uconsensus.h"
 
 #include <QDir>
-#include <QSaveFile>
 #include <QSet>
 
 #include <algorithm>
@@ -18,27 +17,6 @@
 #include <new>
 
 namespace {
-
-
-/// Saves the lines as UTF-8 text, each ended by CR LF, replacing the file only when the whole text is
-/// written.
-bool SaveLines(const QString& path, const QStringList& lines)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    QByteArray bytes;
-    for (const QString& line : lines) {
-        bytes += line.toUtf8();
-        bytes += "\r\n";
-    }
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
-}
 
 /// Sizes a single-precision matrix and fills it with 0; false when the memory is not there.
 bool SizeZeroed(tsmat& matrix, int rows, int cols)
@@ -851,7 +829,7 @@ bool TPilesortsObject::SaveMatrices(const QString& folder)
     }
     if (any) {
         written = true;
-        if (!SaveLines(individualName, lines)) {
+        if (!SaveLinesToFile(individualName, lines)) {
             LogLine(QStringLiteral("Error:  File save error:  ") + individualName);
         }
     }
@@ -861,7 +839,7 @@ bool TPilesortsObject::SaveMatrices(const QString& folder)
     if (WriteMatrixSection(ItemMatrix, mkItemByItem, aggregateName, lines)) {
         written = true;
     }
-    if (written && !SaveLines(aggregateName, lines)) {
+    if (written && !SaveLinesToFile(aggregateName, lines)) {
         LogLine(QStringLiteral("Error:  File save error:  ") + aggregateName);
     }
 
@@ -870,7 +848,7 @@ bool TPilesortsObject::SaveMatrices(const QString& folder)
     if (WriteMatrixSection(RespondentMatrix, mkRespByResp, agreementName, lines)) {
         written = true;
     }
-    if (written && !SaveLines(agreementName, lines)) {
+    if (written && !SaveLinesToFile(agreementName, lines)) {
         LogLine(QStringLiteral("Error:  File save error:  ") + agreementName);
     }
     return written;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "pilesorts/fDisplayWin.h"
 
+#include "core/uTextReader.h"
+
 #include "core/uCommonObjects.h"
 #include "core/uGlobalVars.h"
 #include "core/uTStringMatrix.h"
@@ -19,7 +21,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QSignalBlocker>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -678,17 +679,6 @@ bool TfrmDisplayWin::ReadAttributeGrid(int kind, TSubjects& subjects)
 
 namespace {
 
-bool WriteLines(const QString& fileName, const QStringList& lines)
-{
-    QByteArray bytes;
-    for (const QString& line : lines) {
-        bytes += line.toUtf8();
-        bytes += "\r\n";
-    }
-    QSaveFile file(fileName);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-}
-
 } // namespace
 
 QString TfrmDisplayWin::KindTitle(int kind)
@@ -730,7 +720,7 @@ bool TfrmDisplayWin::SaveOrPrintSource(const QString& fileName)
     if (fileName.isEmpty() || IsSourceEmpty()) {
         return false;
     }
-    return WriteLines(fileName, reSource->toPlainText().split(u'\n'));
+    return SaveLinesToFile(fileName, reSource->toPlainText().split(u'\n'));
 }
 
 std::optional<QStringList> TfrmDisplayWin::MatrixText(int kind, int format)
@@ -787,7 +777,7 @@ bool TfrmDisplayWin::SaveOrPrintMatrix(int kind, bool toFile, const QString& fil
         return false;
     }
     if (toFile) {
-        return WriteLines(fileName, *lines);
+        return SaveLinesToFile(fileName, *lines);
     }
     QTextDocument document(lines->join(u'\n'));
     QFont courier(QStringLiteral("Courier New"));

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "pilesorts/uManager.h"
 
+#include "core/uTextReader.h"
+
 #include "core/uCommonObjects.h"
 #include "core/uGlobalVars.h"
 #include "core/uLogSink.h"
@@ -14,7 +16,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QSaveFile>
 #include <QSignalBlocker>
 #include <QTextCursor>
 #include <QWidget>
@@ -412,13 +413,7 @@ bool TOLMManager::ReparseSourceText()
         TDialogs::MessageDlg(EmptyTabMessage, TMsgDlgType::Warning);
         return false;
     }
-    QByteArray bytes;
-    const QStringList lines = m_display->Source()->toPlainText().split(u'\n');
-    for (const QString& line : lines) {
-        bytes += line.toUtf8() + "\r\n";
-    }
-    QSaveFile file(SourceTempFileName());
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!SaveLinesToFile(SourceTempFileName(), m_display->Source()->toPlainText().split(u'\n'))) {
         LogLine(QStringLiteral("Error:  ") + TempSaveError);
         TDialogs::MessageDlg(TempSaveError, TMsgDlgType::Warning);
         return false;

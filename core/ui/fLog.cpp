@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "core/ui/fLog.h"
 
+#include "core/uTextReader.h"
+
 #include "platform/uEvents.h"
 
 #include <QDateTime>
@@ -8,7 +10,6 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QPlainTextEdit>
-#include <QSaveFile>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -91,16 +92,10 @@ bool TfrmLog::TrySave()
     if (m_logFileName.isEmpty()) {
         return true;
     }
-    QByteArray bytes;
-    for (const QString& line : std::as_const(m_lines)) {
-        bytes += line.toUtf8();
-        bytes += "\r\n";
-    }
-    QSaveFile file(m_logFileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    QString error;
+    if (!SaveLinesToFile(m_logFileName, m_lines, &error)) {
         // The log must never take the program down: the text stays in the pane for the next save.
-        std::fprintf(stderr, "Log file %s not saved: %s\n", qPrintable(m_logFileName),
-                     qPrintable(file.errorString()));
+        std::fprintf(stderr, "Log file %s not saved: %s\n", qPrintable(m_logFileName), qPrintable(error));
         return false;
     }
     return true;
