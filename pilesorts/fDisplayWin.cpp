@@ -7,6 +7,7 @@
 #include "core/uGlobalVars.h"
 #include "core/uTStringMatrix.h"
 #include "core/ui/grUtils.h"
+#include "core/ui/uGridCellSources.h"
 #include "core/utmat.h"
 #include "pilesorts/uMainIcons.h"
 #include "platform/uDialogs.h"
@@ -29,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -71,14 +73,10 @@ constexpr TPageSpec PageSpecs[] = {
     {tkRespComp, "R - Comp.Matrix", "Respondents Competence Matrix", "Competence Matrix ", "Label7"},
 };
 
-QString LabelOf(const QStringList& labels, int index)
+/// Enabled subjects in black, disabled ones in grey; the diagonal of a square matrix in the title colour.
+TGridColours CellColours(bool diagonal)
 {
-    return index >= 1 && index <= labels.size() ? labels.at(index - 1) : QString::number(index);
-}
-
-QColor TextColour(bool enabled)
-{
-    return enabled ? QColor(Qt::black) : DisabledColour;
+    return {QColor(Qt::black), DisabledColour, diagonal ? TitleColour : QColor()};
 }
 
 } // namespace
@@ -520,28 +518,56 @@ void TfrmDisplayWin::SetupGrid(TStringAlignGrid* grid, int rows, int cols, const
 
 void TfrmDisplayWin::AutoSizeColumns(TStringAlignGrid* grid)
 {
+    // Above this many cells the data columns are measured on evenly spread rows, the first and the last
+    // among them: a matrix of millions of cells is shown without formatting each cell once.
+    constexpr qint64 MeasuredCells = 200000;
+    constexpr int MinSampleRows = 16;
     const QFontMetrics fixedMetrics(grid->FixedFont());
     const QFontMetrics cellMetrics(grid->CellFont());
+    // While updates are off the header sizes a column without working out where every column starts.
+    const bool updates = grid->updatesEnabled();
+    grid->setUpdatesEnabled(false);
+    const int rows = grid->RowCount();
+    const int cols = grid->ColCount();
     int labelWidth = 0;
-    for (int row = 0; row < grid->RowCount(); ++row) {
+    for (int row = 0; row < rows; ++row) {
         labelWidth = std::max(labelWidth, fixedMetrics.horizontalAdvance(grid->Cell(0, row)));
     }
     grid->SetColWidth(0, labelWidth + 15);
-    for (int col = 1; col < grid->ColCount(); ++col) {
+
+    std::vector<int> sampleRows;
+    const int dataRows = rows - 1;
+    const int sampleCount =
+        qint64(dataRows) * (cols - 1) <= MeasuredCells
+            ? dataRows
+            : std::min(dataRows, std::max(MinSampleRows, int(MeasuredCells / std::max(cols - 1, 1))));
+    for (int index = 0; index < sampleCount; ++index) {
+        const int row = sampleCount == dataRows || sampleCount == 1
+                            ? 1 + index
+                            : 1 + int(qint64(index) * (dataRows - 1) / (sampleCount - 1));
+        sampleRows.push_back(row);
+    }
+    // The widths of all lengths at once: the cell font is measured once per length, not once per column.
+    std::array<int, 22> widthOfLength{};
+    for (int length = 4; length <= 20; ++length) {
+        widthOfLength[size_t(length)] = cellMetrics.horizontalAdvance(QString(length + 1, u'0'));
+    }
+    for (int col = 1; col < cols; ++col) {
         int longest = 0;
-        for (int row = 1; row < grid->RowCount(); ++row) {
+        for (int row : sampleRows) {
             longest = std::max(longest, int(grid->Cell(col, row).size()));
         }
         longest = std::clamp(longest, 4, 20);
-        const int width = std::max(cellMetrics.horizontalAdvance(QString(longest + 1, u'0')),
-                                   fixedMetrics.horizontalAdvance(grid->Cell(col, 0)));
+        const int width =
+            std::max(widthOfLength[size_t(longest)], fixedMetrics.horizontalAdvance(grid->Cell(col, 0)));
         grid->SetColWidth(col, width + 12);
     }
-    for (int col = 0; col < grid->ColCount(); ++col) {
+    for (int col = 0; col < cols; ++col) {
         grid->SetColAlignment(col, Qt::AlignRight | Qt::AlignVCenter);
     }
     grid->SetColAlignment(0, Qt::AlignLeft | Qt::AlignVCenter);
     grid->SetRowAlignment(0, Qt::AlignLeft | Qt::AlignVCenter);
+    grid->setUpdatesEnabled(updates);
 }
 
 void TfrmDisplayWin::FillSquareMatrix(QWidget* sheet, const tsmat& matrix, const TSubjects& subjects)
@@ -553,24 +579,7 @@ void TfrmDisplayWin::FillSquareMatrix(QWidget* sheet, const tsmat& matrix, const
     TStringAlignGrid* grid = page->Grid;
     const int count = matrix.Rows();
     SetupGrid(grid, count, count, FixedFontName);
-    const QStringList labels = subjects.GetLabels();
-    grid->SetCell(0, 0, QString());
-    for (int i = 1; i < grid->ColCount(); ++i) {
-        const QColor colour = TextColour(subjects.IsEnabled(i - 1));
-        for (auto [col, row] : {std::pair{0, i}, std::pair{i, 0}}) {
-            grid->SetCell(col, row, LabelOf(labels, i));
-            grid->SetCellFontName(col, row, FixedFontName);
-            grid->SetCellFontColor(col, row, colour);
-        }
-    }
-    for (int c = 1; c <= count; ++c) {
-        for (int r = 1; r <= count; ++r) {
-            const QColor colour =
-                c == r ? TitleColour : TextColour(subjects.IsEnabled(c - 1) && subjects.IsEnabled(r - 1));
-            grid->SetCell(c, r, NumberText(matrix.GetCell(c, r)));
-            grid->SetCellFontColor(c, r, colour);
-        }
-    }
+    grid->SetCellSource(std::make_shared<TMatrixCellSource>(matrix, subjects, CellColours(true)));
     AutoSizeColumns(grid);
 }
 
@@ -583,28 +592,9 @@ void TfrmDisplayWin::FillAttributeMatrix(QWidget* sheet, const TStringMatrix& da
     }
     TStringAlignGrid* grid = page->Grid;
     SetupGrid(grid, data.RowCount(), data.ColCount() + 1, FixedFontName);
-    const QStringList labels = subjects.GetLabels();
-    grid->SetCell(0, 0, QString());
-    for (int row = 1; row < grid->RowCount(); ++row) {
-        grid->SetCell(0, row, LabelOf(labels, row));
-        grid->SetCellFontName(0, row, FixedFontName);
-        grid->SetCellFontColor(0, row, TextColour(subjects.IsEnabled(row - 1)));
-    }
     columnNames.append(QStringLiteral("enabled"));
-    for (int col = 1; col < grid->ColCount(); ++col) {
-        grid->SetCell(col, 0, col <= columnNames.size() ? columnNames.at(col - 1) : QString());
-    }
-    for (int i = 0; i < data.RowCount(); ++i) {
-        const bool enabled = data.IsRowEnabled(i);
-        for (int j = 0; j < data.ColCount(); ++j) {
-            const QString text = data.GetCell(j, i);
-            grid->SetCell(j + 1, i + 1, text.isEmpty() ? QStringLiteral("na") : text);
-            grid->SetCellFontColor(j + 1, i + 1, TextColour(enabled));
-        }
-        const int last = grid->ColCount() - 1;
-        grid->SetCell(last, i + 1, enabled ? QStringLiteral("yes") : QStringLiteral("no"));
-        grid->SetCellFontColor(last, i + 1, TextColour(enabled));
-    }
+    grid->SetCellSource(
+        std::make_shared<TAttributeCellSource>(data, subjects, columnNames, true, CellColours(false)));
     AutoSizeColumns(grid);
 }
 
@@ -617,23 +607,8 @@ void TfrmDisplayWin::FillRectMatrix(QWidget* sheet, const tsmat& matrix, const T
     }
     TStringAlignGrid* grid = page->Grid;
     SetupGrid(grid, matrix.Rows(), matrix.Cols(), FixedFontName);
-    const QStringList labels = subjects.GetLabels();
-    grid->SetCell(0, 0, QString());
-    for (int row = 1; row < grid->RowCount(); ++row) {
-        grid->SetCell(0, row, LabelOf(labels, row));
-        grid->SetCellFontName(0, row, FixedFontName);
-        grid->SetCellFontColor(0, row, TextColour(subjects.IsEnabled(row - 1)));
-    }
-    for (int col = 1; col < grid->ColCount(); ++col) {
-        grid->SetCell(col, 0, col <= columnNames.size() ? columnNames.at(col - 1) : QString());
-    }
-    for (int r = 1; r <= matrix.Rows(); ++r) {
-        const QColor colour = TextColour(subjects.IsEnabled(r - 1));
-        for (int c = 1; c <= matrix.Cols(); ++c) {
-            grid->SetCell(c, r, NumberText(matrix.GetCell(r, c)));
-            grid->SetCellFontColor(c, r, colour);
-        }
-    }
+    grid->SetCellSource(
+        std::make_shared<TMatrixCellSource>(matrix, subjects, columnNames, CellColours(false)));
     AutoSizeColumns(grid);
 }
 

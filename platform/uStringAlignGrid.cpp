@@ -6,76 +6,168 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QStyledItemDelegate>
 #include <QToolTip>
 
 #include <algorithm>
-#include <vector>
+#include <numeric>
 
 namespace {
 
 constexpr Qt::Alignment DefaultAlignment = Qt::AlignLeft | Qt::AlignVCenter;
 
-quint64 CellKey(int col, int row)
+/// A range with negative or reversed far edges reaching to the grid's last column and row.
+struct TSpan
 {
-    return (quint64(quint32(col)) << 32) | quint32(row);
-}
-
-/// Draws fixed cells that are not shown as headers in the fixed colour and font.
-class TGridDelegate : public QStyledItemDelegate
-{
-public:
-    explicit TGridDelegate(TStringAlignGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        if (m_grid->IsFixedCell(index.column(), index.row())) {
-            if (!index.data(Qt::BackgroundRole).isValid()) {
-                option->backgroundBrush = m_grid->FixedColor();
-            }
-            option->font = m_grid->FontOfCell(index.column(), index.row());
-        } else if (index.data(Qt::FontRole).isValid()) {
-            option->font = m_grid->FontOfCell(index.column(), index.row());
-        }
-    }
-
-private:
-    TStringAlignGrid* m_grid = nullptr;
+    int Left;
+    int Top;
+    int Right;
+    int Bottom;
 };
+
+TSpan SpanOf(const TGridRect& range, int colCount, int rowCount)
+{
+    const int left = std::max(range.Left, 0);
+    const int top = std::max(range.Top, 0);
+    const int right =
+        range.Right < 0 || range.Right < left ? colCount - 1 : std::min(range.Right, colCount - 1);
+    const int bottom =
+        range.Bottom < 0 || range.Bottom < top ? rowCount - 1 : std::min(range.Bottom, rowCount - 1);
+    return {left, top, right, bottom};
+}
 
 } // namespace
 
-TStringAlignGrid::TStringAlignGrid(QWidget* parent)
-    : QTableWidget(parent), m_fixedColor(QToolTip::palette().color(QPalette::ToolTipBase)),
-      m_fixedFont(font())
+// ---------------------------------------------------------------------------------------------------------
+// The model
+
+TStringAlignGridModel::TStringAlignGridModel(TStringAlignGrid* grid) : QAbstractTableModel(grid), m_grid(grid)
 {
-    setItemDelegate(new TGridDelegate(this));
+}
+
+int TStringAlignGridModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_grid->RowCount();
+}
+
+int TStringAlignGridModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_grid->ColCount();
+}
+
+QVariant TStringAlignGridModel::data(const QModelIndex& index, int role) const
+{
+    const int col = index.column();
+    const int row = index.row();
+    if (!index.isValid() || !m_grid->Inside(col, row)) {
+        return {};
+    }
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return m_grid->CellText(col, row);
+    case Qt::TextAlignmentRole:
+        return int(m_grid->CellAlignment(col, row).toInt());
+    case Qt::ForegroundRole: {
+        const TStringAlignGrid::TCellLook* look = m_grid->LookOf(col, row);
+        if (look && look->Foreground.isValid()) {
+            return look->Foreground;
+        }
+        const QColor colour = m_grid->SourceFontColor(col, row);
+        return colour.isValid() ? QVariant(colour) : QVariant();
+    }
+    case Qt::BackgroundRole: {
+        const TStringAlignGrid::TCellLook* look = m_grid->LookOf(col, row);
+        if (look && look->Background.isValid()) {
+            return look->Background;
+        }
+        return m_grid->IsFixedCell(col, row) ? QVariant(m_grid->FixedColor()) : QVariant();
+    }
+    case Qt::FontRole: {
+        const TStringAlignGrid::TCellLook* look = m_grid->LookOf(col, row);
+        if (m_grid->IsFixedCell(col, row) || (look && !look->Family.isEmpty())) {
+            return m_grid->FontOfCell(col, row);
+        }
+        return {};
+    }
+    default:
+        return {};
+    }
+}
+
+bool TStringAlignGridModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid() || role != Qt::EditRole || !m_grid->Inside(index.column(), index.row())) {
+        return false;
+    }
+    m_grid->SetCell(index.column(), index.row(), value.toString());
+    emit dataChanged(index, index);
+    return true;
+}
+
+QVariant TStringAlignGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    // A single fixed row or column is drawn by the view's header over the hidden row 0 or column 0.
+    const bool horizontal = orientation == Qt::Horizontal;
+    const bool mirrored = horizontal ? m_grid->FixedRows() == 1 : m_grid->FixedCols() == 1;
+    const int col = horizontal ? section : 0;
+    const int row = horizontal ? 0 : section;
+    if (!mirrored || !m_grid->Inside(col, row)) {
+        return role == Qt::DisplayRole ? QVariant(QString()) : QVariant();
+    }
+    if (role == Qt::BackgroundRole) {
+        const QVariant own = data(index(row, col), role);
+        return own.isValid() ? own : QVariant(m_grid->FixedColor());
+    }
+    return data(index(row, col), role);
+}
+
+Qt::ItemFlags TStringAlignGridModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid()) {
+        return Qt::NoItemFlags;
+    }
+    Qt::ItemFlags result = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (m_grid->Editing() && m_grid->CellEditable(index.column(), index.row())) {
+        result |= Qt::ItemIsEditable;
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The grid
+
+TStringAlignGrid::TStringAlignGrid(QWidget* parent)
+    : QTableView(parent), m_model(new TStringAlignGridModel(this)), m_colMap{0}, m_rowMap{0}, m_nextCol(1),
+      m_nextRow(1), m_fixedColor(QToolTip::palette().color(QPalette::ToolTipBase)), m_fixedFont(font())
+{
+    setModel(m_model);
     setSelectionMode(QAbstractItemView::ContiguousSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setWordWrap(false);
     setCornerButtonEnabled(false);
-    horizontalHeader()->setMinimumSectionSize(4);
-    verticalHeader()->setMinimumSectionSize(4);
-    horizontalHeader()->setDefaultAlignment(DefaultAlignment);
-    verticalHeader()->setDefaultAlignment(DefaultAlignment);
-    horizontalHeader()->setHighlightSections(false);
-    verticalHeader()->setHighlightSections(false);
-    setColumnCount(1);
-    setRowCount(1);
+    // Scrolling a grid of thousands of columns by pixels keeps the thumb and the wheel smooth.
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    for (QHeaderView* header : {horizontalHeader(), verticalHeader()}) {
+        header->setMinimumSectionSize(4);
+        header->setDefaultAlignment(DefaultAlignment);
+        header->setHighlightSections(false);
+        header->setSectionResizeMode(QHeaderView::Interactive);
+    }
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int col) {
-        if (MirrorsFixedRow()) {
+        if (m_fixedRows == 1) {
             emit ColumnHeaderClicked(col);
         }
     });
     connect(verticalHeader(), &QHeaderView::sectionClicked, this, [this](int row) {
-        if (MirrorsFixedCol()) {
+        if (m_fixedCols == 1) {
             emit RowHeaderClicked(row);
         }
     });
-    connect(this, &QTableWidget::cellClicked, this, [this](int row, int col) {
+    connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        const int row = index.row();
+        const int col = index.column();
         if (row < m_fixedRows && col >= m_fixedCols) {
             emit ColumnHeaderClicked(col);
         } else if (col < m_fixedCols && row >= m_fixedRows) {
@@ -85,10 +177,31 @@ TStringAlignGrid::TStringAlignGrid(QWidget* parent)
     ApplyFixedLayout();
 }
 
+void TStringAlignGrid::ResizeMap(std::vector<int>& map, int& nextStored, int count)
+{
+    if (count < int(map.size())) {
+        map.resize(size_t(count));
+        PruneStored();
+        return;
+    }
+    while (int(map.size()) < count) {
+        map.push_back(nextStored++);
+    }
+}
+
 void TStringAlignGrid::SetColCount(int count)
 {
     count = std::max(count, 1);
-    setColumnCount(count);
+    const int old = ColCount();
+    if (count > old) {
+        m_model->beginInsertColumns(QModelIndex(), old, count - 1);
+        ResizeMap(m_colMap, m_nextCol, count);
+        m_model->endInsertColumns();
+    } else if (count < old) {
+        m_model->beginRemoveColumns(QModelIndex(), count, old - 1);
+        ResizeMap(m_colMap, m_nextCol, count);
+        m_model->endRemoveColumns();
+    }
     m_fixedCols = std::min(m_fixedCols, count - 1);
     ApplyFixedLayout();
 }
@@ -96,7 +209,16 @@ void TStringAlignGrid::SetColCount(int count)
 void TStringAlignGrid::SetRowCount(int count)
 {
     count = std::max(count, 1);
-    setRowCount(count);
+    const int old = RowCount();
+    if (count > old) {
+        m_model->beginInsertRows(QModelIndex(), old, count - 1);
+        ResizeMap(m_rowMap, m_nextRow, count);
+        m_model->endInsertRows();
+    } else if (count < old) {
+        m_model->beginRemoveRows(QModelIndex(), count, old - 1);
+        ResizeMap(m_rowMap, m_nextRow, count);
+        m_model->endRemoveRows();
+    }
     m_fixedRows = std::min(m_fixedRows, count - 1);
     ApplyFixedLayout();
 }
@@ -113,60 +235,147 @@ void TStringAlignGrid::SetFixedRows(int count)
     ApplyFixedLayout();
 }
 
+void TStringAlignGrid::SetCellSource(std::shared_ptr<const IGridCellSource> source)
+{
+    const int cols = source ? std::max(source->ColCount(), 1) : ColCount();
+    const int rows = source ? std::max(source->RowCount(), 1) : RowCount();
+    // Counts first, so the view learns of new rows and columns as insertions and keeps its section sizes.
+    m_source.reset();
+    m_sourceCols = 0;
+    m_sourceRows = 0;
+    SetColCount(cols);
+    SetRowCount(rows);
+    m_texts.clear();
+    m_looks.clear();
+    m_readOnlyCells.clear();
+    std::iota(m_colMap.begin(), m_colMap.end(), 0);
+    std::iota(m_rowMap.begin(), m_rowMap.end(), 0);
+    m_source = std::move(source);
+    m_sourceCols = m_source ? m_source->ColCount() : 0;
+    m_sourceRows = m_source ? m_source->RowCount() : 0;
+    m_nextCol = std::max(cols, m_sourceCols);
+    m_nextRow = std::max(rows, m_sourceRows);
+    emit m_model->dataChanged(m_model->index(0, 0), m_model->index(rows - 1, cols - 1));
+    emit m_model->headerDataChanged(Qt::Horizontal, 0, cols - 1);
+    emit m_model->headerDataChanged(Qt::Vertical, 0, rows - 1);
+}
+
+QString TStringAlignGrid::CellText(int col, int row) const
+{
+    const int storedCol = m_colMap[size_t(col)];
+    const int storedRow = m_rowMap[size_t(row)];
+    if (!m_texts.isEmpty()) {
+        const auto found = m_texts.constFind(Key(storedCol, storedRow));
+        if (found != m_texts.cend()) {
+            return found.value();
+        }
+    }
+    if (m_source && storedCol < m_sourceCols && storedRow < m_sourceRows) {
+        return m_source->Text(storedCol, storedRow);
+    }
+    return {};
+}
+
+QColor TStringAlignGrid::SourceFontColor(int col, int row) const
+{
+    const int storedCol = m_colMap[size_t(col)];
+    const int storedRow = m_rowMap[size_t(row)];
+    if (m_source && storedCol < m_sourceCols && storedRow < m_sourceRows) {
+        return m_source->FontColor(storedCol, storedRow);
+    }
+    return {};
+}
+
+const TStringAlignGrid::TCellLook* TStringAlignGrid::LookOf(int col, int row) const
+{
+    if (m_looks.isEmpty()) {
+        return nullptr;
+    }
+    const auto found = m_looks.constFind(StoredKey(col, row));
+    return found == m_looks.cend() ? nullptr : &found.value();
+}
+
+TStringAlignGrid::TCellLook& TStringAlignGrid::EditLook(int col, int row)
+{
+    return m_looks[StoredKey(col, row)];
+}
+
 QString TStringAlignGrid::Cell(int col, int row) const
 {
-    const QTableWidgetItem* cell = item(row, col);
-    return cell ? cell->text() : QString();
+    return Inside(col, row) ? CellText(col, row) : QString();
 }
 
 void TStringAlignGrid::SetCell(int col, int row, const QString& text)
 {
-    if (col < 0 || row < 0 || col >= ColCount() || row >= RowCount()) {
+    if (!Inside(col, row)) {
         return;
     }
-    EnsureItem(col, row)->setText(text);
-    SyncHeaderCell(col, row);
+    m_texts.insert(StoredKey(col, row), text);
+    Repaint();
 }
 
-QTableWidgetItem* TStringAlignGrid::EnsureItem(int col, int row)
+void TStringAlignGrid::Repaint()
 {
-    QTableWidgetItem* cell = item(row, col);
-    if (cell == nullptr) {
-        cell = new QTableWidgetItem();
-        cell->setTextAlignment(CellAlignment(col, row));
-        setItem(row, col, cell);
+    // Cells are read when drawn: a repaint is all a change needs, however many cells change at once.
+    viewport()->update();
+    horizontalHeader()->viewport()->update();
+    verticalHeader()->viewport()->update();
+}
+
+void TStringAlignGrid::PruneStored()
+{
+    std::vector<bool> liveCols(size_t(m_nextCol), false);
+    std::vector<bool> liveRows(size_t(m_nextRow), false);
+    for (int stored : m_colMap) {
+        liveCols[size_t(stored)] = true;
     }
-    return cell;
+    for (int stored : m_rowMap) {
+        liveRows[size_t(stored)] = true;
+    }
+    const auto dead = [&](quint64 key) {
+        return !liveCols[size_t(key >> 32)] || !liveRows[size_t(key & 0xffffffffu)];
+    };
+    for (auto it = m_texts.begin(); it != m_texts.end();) {
+        it = dead(it.key()) ? m_texts.erase(it) : std::next(it);
+    }
+    for (auto it = m_looks.begin(); it != m_looks.end();) {
+        it = dead(it.key()) ? m_looks.erase(it) : std::next(it);
+    }
+    for (auto it = m_readOnlyCells.begin(); it != m_readOnlyCells.end();) {
+        it = dead(*it) ? m_readOnlyCells.erase(it) : std::next(it);
+    }
 }
 
 TGridRect TStringAlignGrid::Selection() const
 {
-    const QList<QTableWidgetSelectionRange> ranges = selectedRanges();
+    const QItemSelection ranges = selectionModel()->selection();
     if (ranges.isEmpty()) {
         return {};
     }
-    TGridRect rect{ranges.first().leftColumn(), ranges.first().topRow(), ranges.first().rightColumn(),
-                   ranges.first().bottomRow()};
-    for (const QTableWidgetSelectionRange& range : ranges) {
-        rect.Left = std::min(rect.Left, range.leftColumn());
-        rect.Top = std::min(rect.Top, range.topRow());
-        rect.Right = std::max(rect.Right, range.rightColumn());
-        rect.Bottom = std::max(rect.Bottom, range.bottomRow());
+    TGridRect rect{ranges.first().left(), ranges.first().top(), ranges.first().right(),
+                   ranges.first().bottom()};
+    for (const QItemSelectionRange& range : ranges) {
+        rect.Left = std::min(rect.Left, range.left());
+        rect.Top = std::min(rect.Top, range.top());
+        rect.Right = std::max(rect.Right, range.right());
+        rect.Bottom = std::max(rect.Bottom, range.bottom());
     }
     return rect;
 }
 
 void TStringAlignGrid::SetSelection(const TGridRect& rect)
 {
-    clearSelection();
     if (rect.Left < 0 || rect.Top < 0 || rect.Left >= ColCount() || rect.Top >= RowCount()) {
+        selectionModel()->clearSelection();
         selectionModel()->clearCurrentIndex();
         return;
     }
     const int right = std::clamp(rect.Right, rect.Left, ColCount() - 1);
     const int bottom = std::clamp(rect.Bottom, rect.Top, RowCount() - 1);
-    selectionModel()->setCurrentIndex(model()->index(rect.Top, rect.Left), QItemSelectionModel::NoUpdate);
-    setRangeSelected(QTableWidgetSelectionRange(rect.Top, rect.Left, bottom, right), true);
+    selectionModel()->setCurrentIndex(m_model->index(rect.Top, rect.Left), QItemSelectionModel::NoUpdate);
+    selectionModel()->select(
+        QItemSelection(m_model->index(rect.Top, rect.Left), m_model->index(bottom, right)),
+        QItemSelectionModel::ClearAndSelect);
 }
 
 bool TStringAlignGrid::EditorMode() const
@@ -174,21 +383,44 @@ bool TStringAlignGrid::EditorMode() const
     return state() == QAbstractItemView::EditingState;
 }
 
+int TStringAlignGrid::CurrentCol() const
+{
+    return currentIndex().isValid() ? currentIndex().column() : -1;
+}
+
+int TStringAlignGrid::CurrentRow() const
+{
+    return currentIndex().isValid() ? currentIndex().row() : -1;
+}
+
+void TStringAlignGrid::SetCurrentCell(int col, int row)
+{
+    if (Inside(col, row)) {
+        selectionModel()->setCurrentIndex(m_model->index(row, col), QItemSelectionModel::ClearAndSelect);
+    }
+}
+
+bool TStringAlignGrid::EditCell(int col, int row)
+{
+    if (!Inside(col, row)) {
+        return false;
+    }
+    SetCurrentCell(col, row);
+    return edit(m_model->index(row, col), QAbstractItemView::AllEditTriggers, nullptr);
+}
+
 QString TStringAlignGrid::CopyText(const TGridRect& range, QChar separator) const
 {
-    const int left = std::max(range.Left, 0);
-    const int top = std::max(range.Top, 0);
-    const int right =
-        range.Right < 0 || range.Right < left ? ColCount() - 1 : std::min(range.Right, ColCount() - 1);
-    const int bottom =
-        range.Bottom < 0 || range.Bottom < top ? RowCount() - 1 : std::min(range.Bottom, RowCount() - 1);
+    const TSpan span = SpanOf(range, ColCount(), RowCount());
     QString text;
-    for (int row = top; row <= bottom; ++row) {
-        for (int col = left; col <= right; ++col) {
-            if (col > left) {
+    // Matrix cells are about seven characters: one allocation for the whole text in the usual case.
+    text.reserve(qsizetype(span.Bottom - span.Top + 1) * qsizetype(span.Right - span.Left + 1) * 8);
+    for (int row = span.Top; row <= span.Bottom; ++row) {
+        for (int col = span.Left; col <= span.Right; ++col) {
+            if (col > span.Left) {
                 text += separator;
             }
-            text += Cell(col, row);
+            text += CellText(col, row);
         }
         text += QStringLiteral("\r\n");
     }
@@ -208,17 +440,12 @@ void TStringAlignGrid::PasteText(const QString& text, const TGridRect& range, QC
     if (!lines.isEmpty() && lines.last().isEmpty()) {
         lines.removeLast(); // the line end after the last row starts no row of its own
     }
-    const int left = std::max(range.Left, 0);
-    const int top = std::max(range.Top, 0);
-    const int right =
-        range.Right < 0 || range.Right < left ? ColCount() - 1 : std::min(range.Right, ColCount() - 1);
-    const int bottom =
-        range.Bottom < 0 || range.Bottom < top ? RowCount() - 1 : std::min(range.Bottom, RowCount() - 1);
-    for (int line = 0; line < lines.size() && top + line <= bottom; ++line) {
+    const TSpan span = SpanOf(range, ColCount(), RowCount());
+    for (int line = 0; line < lines.size() && span.Top + line <= span.Bottom; ++line) {
         const QStringList fields = lines.at(line).split(separator);
-        for (int field = 0; field < fields.size() && left + field <= right; ++field) {
-            const int col = left + field;
-            const int row = top + line;
+        for (int field = 0; field < fields.size() && span.Left + field <= span.Right; ++field) {
+            const int col = span.Left + field;
+            const int row = span.Top + line;
             if (CellEditable(col, row)) {
                 SetCell(col, row, fields.at(field));
             }
@@ -241,105 +468,113 @@ void TStringAlignGrid::SetEditing(bool editing)
 
 void TStringAlignGrid::SetCellEditable(int col, int row, bool editable)
 {
+    if (!Inside(col, row)) {
+        return;
+    }
     if (editable) {
-        m_readOnlyCells.remove(CellKey(col, row));
+        m_readOnlyCells.remove(StoredKey(col, row));
     } else {
-        m_readOnlyCells.insert(CellKey(col, row));
+        m_readOnlyCells.insert(StoredKey(col, row));
     }
 }
 
 bool TStringAlignGrid::CellEditable(int col, int row) const
 {
-    return col >= 0 && row >= 0 && col < ColCount() && row < RowCount() && !IsFixedCell(col, row) &&
-           !m_readOnlyCells.contains(CellKey(col, row));
+    return Inside(col, row) && !IsFixedCell(col, row) && !m_readOnlyCells.contains(StoredKey(col, row));
 }
 
 void TStringAlignGrid::SetCellAlignment(int col, int row, Qt::Alignment alignment)
 {
-    if (col < 0 || row < 0 || col >= ColCount() || row >= RowCount()) {
+    if (!Inside(col, row)) {
         return;
     }
-    EnsureItem(col, row)->setTextAlignment(alignment);
-    SyncHeaderCell(col, row);
+    TCellLook& look = EditLook(col, row);
+    look.Alignment = alignment;
+    look.AlignmentOrder = ++m_alignmentOrder;
+    Repaint();
 }
 
 void TStringAlignGrid::SetColAlignment(int col, Qt::Alignment alignment)
 {
-    m_colAlignment.insert(col, alignment);
-    for (int row = 0; row < RowCount(); ++row) {
-        if (QTableWidgetItem* cell = item(row, col)) {
-            cell->setTextAlignment(alignment);
-            SyncHeaderCell(col, row);
-        }
-    }
+    m_colAlignment.insert(col, {alignment, ++m_alignmentOrder});
+    Repaint();
 }
 
 void TStringAlignGrid::SetRowAlignment(int row, Qt::Alignment alignment)
 {
-    m_rowAlignment.insert(row, alignment);
-    for (int col = 0; col < ColCount(); ++col) {
-        if (QTableWidgetItem* cell = item(row, col)) {
-            cell->setTextAlignment(alignment);
-            SyncHeaderCell(col, row);
-        }
-    }
+    m_rowAlignment.insert(row, {alignment, ++m_alignmentOrder});
+    Repaint();
 }
 
 Qt::Alignment TStringAlignGrid::CellAlignment(int col, int row) const
 {
-    if (const QTableWidgetItem* cell = item(row, col)) {
-        return Qt::Alignment(cell->textAlignment());
+    // The latest of the cell's own, its row's and its column's alignment holds.
+    Qt::Alignment result = DefaultAlignment;
+    quint64 order = 0;
+    if (const TCellLook* look = Inside(col, row) ? LookOf(col, row) : nullptr; look && look->AlignmentOrder) {
+        result = look->Alignment;
+        order = look->AlignmentOrder;
     }
-    if (m_rowAlignment.contains(row)) {
-        return m_rowAlignment.value(row);
+    if (const auto found = m_rowAlignment.constFind(row);
+        found != m_rowAlignment.cend() && found->Order > order) {
+        result = found->Alignment;
+        order = found->Order;
     }
-    return m_colAlignment.value(col, DefaultAlignment);
+    if (const auto found = m_colAlignment.constFind(col);
+        found != m_colAlignment.cend() && found->Order > order) {
+        result = found->Alignment;
+    }
+    return result;
 }
 
 void TStringAlignGrid::SetCellColor(int col, int row, const QColor& color)
 {
-    if (col < 0 || row < 0 || col >= ColCount() || row >= RowCount()) {
-        return;
+    if (Inside(col, row)) {
+        EditLook(col, row).Background = color;
+        Repaint();
     }
-    EnsureItem(col, row)->setBackground(color);
-    SyncHeaderCell(col, row);
+}
+
+QColor TStringAlignGrid::CellColor(int col, int row) const
+{
+    const TCellLook* look = Inside(col, row) ? LookOf(col, row) : nullptr;
+    return look ? look->Background : QColor();
 }
 
 void TStringAlignGrid::SetCellFontColor(int col, int row, const QColor& color)
 {
-    if (col < 0 || row < 0 || col >= ColCount() || row >= RowCount()) {
-        return;
+    if (Inside(col, row)) {
+        EditLook(col, row).Foreground = color;
+        Repaint();
     }
-    EnsureItem(col, row)->setForeground(color);
-    SyncHeaderCell(col, row);
 }
 
 QColor TStringAlignGrid::CellFontColor(int col, int row) const
 {
-    const QTableWidgetItem* cell = item(row, col);
-    if (cell && cell->data(Qt::ForegroundRole).isValid()) {
-        return cell->foreground().color();
+    if (!Inside(col, row)) {
+        return palette().color(QPalette::Text);
     }
-    return palette().color(QPalette::Text);
+    if (const TCellLook* look = LookOf(col, row); look && look->Foreground.isValid()) {
+        return look->Foreground;
+    }
+    const QColor colour = SourceFontColor(col, row);
+    return colour.isValid() ? colour : palette().color(QPalette::Text);
 }
 
 void TStringAlignGrid::SetCellFontName(int col, int row, const QString& family)
 {
-    if (col < 0 || row < 0 || col >= ColCount() || row >= RowCount()) {
-        return;
+    if (Inside(col, row)) {
+        EditLook(col, row).Family = family;
+        Repaint();
     }
-    QFont cellFont = IsFixedCell(col, row) ? m_fixedFont : font();
-    cellFont.setFamily(family);
-    EnsureItem(col, row)->setFont(cellFont);
-    SyncHeaderCell(col, row);
 }
 
 QFont TStringAlignGrid::FontOfCell(int col, int row) const
 {
     QFont base = IsFixedCell(col, row) ? m_fixedFont : font();
-    const QTableWidgetItem* cell = item(row, col);
-    if (cell && cell->data(Qt::FontRole).isValid()) {
-        base.setFamily(cell->font().family());
+    if (const TCellLook* look = Inside(col, row) ? LookOf(col, row) : nullptr;
+        look && !look->Family.isEmpty()) {
+        base.setFamily(look->Family);
     }
     return base;
 }
@@ -347,7 +582,7 @@ QFont TStringAlignGrid::FontOfCell(int col, int row) const
 void TStringAlignGrid::SetCellFont(const QFont& cellFont)
 {
     setFont(cellFont);
-    viewport()->update();
+    Repaint();
 }
 
 void TStringAlignGrid::SetFixedFont(const QFont& fixedFont)
@@ -355,8 +590,7 @@ void TStringAlignGrid::SetFixedFont(const QFont& fixedFont)
     m_fixedFont = fixedFont;
     horizontalHeader()->setFont(fixedFont);
     verticalHeader()->setFont(fixedFont);
-    SyncAllHeaders();
-    viewport()->update();
+    Repaint();
 }
 
 void TStringAlignGrid::SetFixedColor(const QColor& color)
@@ -368,12 +602,12 @@ void TStringAlignGrid::SetFixedColor(const QColor& color)
         headerPalette.setColor(QPalette::Window, color);
         header->setPalette(headerPalette);
     }
-    viewport()->update();
+    Repaint();
 }
 
 int TStringAlignGrid::ColWidth(int col) const
 {
-    if (col == 0 && MirrorsFixedCol()) {
+    if (col == 0 && m_fixedCols == 1) {
         return verticalHeader()->width();
     }
     return columnWidth(col);
@@ -381,7 +615,7 @@ int TStringAlignGrid::ColWidth(int col) const
 
 void TStringAlignGrid::SetColWidth(int col, int width)
 {
-    if (col == 0 && MirrorsFixedCol()) {
+    if (col == 0 && m_fixedCols == 1) {
         verticalHeader()->setFixedWidth(width);
     }
     setColumnWidth(col, width);
@@ -390,6 +624,11 @@ void TStringAlignGrid::SetColWidth(int col, int width)
 void TStringAlignGrid::SetDefaultColWidth(int width)
 {
     horizontalHeader()->setDefaultSectionSize(width);
+}
+
+int TStringAlignGrid::DefaultColWidth() const
+{
+    return horizontalHeader()->defaultSectionSize();
 }
 
 void TStringAlignGrid::SetDefaultRowHeight(int height)
@@ -402,27 +641,21 @@ void TStringAlignGrid::DeleteColumn(int col)
     if (col < 0 || col >= ColCount() || ColCount() <= 1) {
         return;
     }
-    removeColumn(col);
+    m_model->beginRemoveColumns(QModelIndex(), col, col);
+    m_colMap.erase(m_colMap.begin() + col);
+    PruneStored();
+    m_model->endRemoveColumns();
     if (col < m_fixedCols) {
         --m_fixedCols;
     }
     m_fixedCols = std::min(m_fixedCols, ColCount() - 1);
-    QHash<int, Qt::Alignment> shifted;
+    QHash<int, TLineAlignment> shifted;
     for (auto it = m_colAlignment.cbegin(); it != m_colAlignment.cend(); ++it) {
         if (it.key() != col) {
             shifted.insert(it.key() > col ? it.key() - 1 : it.key(), it.value());
         }
     }
     m_colAlignment = shifted;
-    QSet<quint64> readOnly;
-    for (quint64 key : std::as_const(m_readOnlyCells)) {
-        const int keyCol = int(key >> 32);
-        const int keyRow = int(key & 0xffffffffu);
-        if (keyCol != col) {
-            readOnly.insert(CellKey(keyCol > col ? keyCol - 1 : keyCol, keyRow));
-        }
-    }
-    m_readOnlyCells = readOnly;
     ApplyFixedLayout();
 }
 
@@ -431,29 +664,26 @@ void TStringAlignGrid::SortByColumn(int col, bool ascending, const TCellCompare&
     if (col < 0 || col >= ColCount() || RowCount() - m_fixedRows < 2) {
         return;
     }
-    std::vector<std::vector<QTableWidgetItem*>> rows;
-    for (int row = m_fixedRows; row < RowCount(); ++row) {
-        std::vector<QTableWidgetItem*> cells;
-        for (int column = 0; column < ColCount(); ++column) {
-            cells.push_back(takeItem(row, column));
-        }
-        rows.push_back(std::move(cells));
-    }
-    const auto textOf = [col](const std::vector<QTableWidgetItem*>& cells) {
-        return cells[size_t(col)] ? cells[size_t(col)]->text() : QString();
+    struct TRowKey
+    {
+        QString Text;
+        int Stored;
     };
-    std::stable_sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) {
-        const int order = compare ? compare(textOf(a), textOf(b)) : QString::compare(textOf(a), textOf(b));
+    std::vector<TRowKey> rows;
+    rows.reserve(size_t(RowCount() - m_fixedRows));
+    for (int row = m_fixedRows; row < RowCount(); ++row) {
+        rows.push_back({CellText(col, row), m_rowMap[size_t(row)]});
+    }
+    std::stable_sort(rows.begin(), rows.end(), [&](const TRowKey& a, const TRowKey& b) {
+        const int order = compare ? compare(a.Text, b.Text) : QString::compare(a.Text, b.Text);
         return ascending ? order < 0 : order > 0;
     });
+    emit m_model->layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     for (size_t index = 0; index < rows.size(); ++index) {
-        for (int column = 0; column < ColCount(); ++column) {
-            if (rows[index][size_t(column)]) {
-                setItem(m_fixedRows + int(index), column, rows[index][size_t(column)]);
-            }
-        }
+        m_rowMap[size_t(m_fixedRows) + index] = rows[index].Stored;
     }
-    SyncAllHeaders();
+    emit m_model->layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    Repaint();
 }
 
 bool TStringAlignGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
@@ -466,12 +696,12 @@ bool TStringAlignGrid::edit(const QModelIndex& index, EditTrigger trigger, QEven
     if (opens) {
         emit BeforeEdit(index.column(), index.row());
     }
-    return QTableWidget::edit(index, trigger, event);
+    return QTableView::edit(index, trigger, event);
 }
 
 void TStringAlignGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
-    QTableWidget::closeEditor(editor, hint);
+    QTableView::closeEditor(editor, hint);
     if (hint == QAbstractItemDelegate::SubmitModelCache && m_autoEditNextCell) {
         MoveToNextCell();
         edit(currentIndex(), QAbstractItemView::AllEditTriggers, nullptr);
@@ -480,18 +710,16 @@ void TStringAlignGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEd
 
 void TStringAlignGrid::MoveToNextCell()
 {
-    const int firstRow = m_fixedRows;
-    const int firstCol = m_fixedCols;
-    int col = currentColumn();
-    int row = currentRow() + 1;
+    int col = CurrentCol();
+    int row = CurrentRow() + 1;
     if (row >= RowCount()) {
-        row = firstRow;
+        row = m_fixedRows;
         ++col;
         if (col >= ColCount()) {
-            col = firstCol;
+            col = m_fixedCols;
         }
     }
-    setCurrentCell(row, col);
+    SetCurrentCell(col, row);
 }
 
 void TStringAlignGrid::keyPressEvent(QKeyEvent* event)
@@ -502,66 +730,22 @@ void TStringAlignGrid::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    QTableWidget::keyPressEvent(event);
+    QTableView::keyPressEvent(event);
 }
 
 void TStringAlignGrid::ApplyFixedLayout()
 {
-    horizontalHeader()->setVisible(MirrorsFixedRow());
-    verticalHeader()->setVisible(MirrorsFixedCol());
-    if (RowCount() > 0) {
-        setRowHidden(0, MirrorsFixedRow());
-    }
-    if (ColCount() > 0) {
-        setColumnHidden(0, MirrorsFixedCol());
-    }
-    if (!MirrorsFixedCol()) {
+    const bool mirrorRow = m_fixedRows == 1;
+    const bool mirrorCol = m_fixedCols == 1;
+    horizontalHeader()->setVisible(mirrorRow);
+    verticalHeader()->setVisible(mirrorCol);
+    setRowHidden(0, mirrorRow);
+    setColumnHidden(0, mirrorCol);
+    if (!mirrorCol) {
         verticalHeader()->setMinimumWidth(0);
         verticalHeader()->setMaximumWidth(QWIDGETSIZE_MAX);
     }
-    SyncAllHeaders();
-    viewport()->update();
-}
-
-void TStringAlignGrid::SyncHeaderCell(int col, int row)
-{
-    const bool mirrorRow = row == 0 && MirrorsFixedRow();
-    const bool mirrorCol = col == 0 && MirrorsFixedCol();
-    if (!mirrorRow && !mirrorCol) {
-        return;
-    }
-    const QTableWidgetItem* cell = item(row, col);
-    const auto makeHeader = [&]() {
-        auto* header = new QTableWidgetItem(cell ? cell->text() : QString());
-        header->setTextAlignment(CellAlignment(col, row));
-        header->setFont(FontOfCell(col, row));
-        if (cell && cell->data(Qt::ForegroundRole).isValid()) {
-            header->setForeground(cell->foreground());
-        }
-        if (cell && cell->data(Qt::BackgroundRole).isValid()) {
-            header->setBackground(cell->background());
-        }
-        return header;
-    };
-    // The corner cell belongs to no header when both the fixed row and the fixed column are headers.
-    if (mirrorRow && !(col == 0 && MirrorsFixedCol())) {
-        setHorizontalHeaderItem(col, makeHeader());
-    }
-    if (mirrorCol && !(row == 0 && MirrorsFixedRow())) {
-        setVerticalHeaderItem(row, makeHeader());
-    }
-}
-
-void TStringAlignGrid::SyncAllHeaders()
-{
-    if (MirrorsFixedRow()) {
-        for (int col = 0; col < ColCount(); ++col) {
-            SyncHeaderCell(col, 0);
-        }
-    }
-    if (MirrorsFixedCol()) {
-        for (int row = 0; row < RowCount(); ++row) {
-            SyncHeaderCell(0, row);
-        }
-    }
+    emit m_model->headerDataChanged(Qt::Horizontal, 0, ColCount() - 1);
+    emit m_model->headerDataChanged(Qt::Vertical, 0, RowCount() - 1);
+    Repaint();
 }

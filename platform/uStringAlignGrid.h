@@ -1,15 +1,19 @@
 // SPDX-License-Identifier: MIT
 // The string grid of every data table: fixed header row and column as cells, per-cell looks, editing that
-// walks down then right, tab-separated copy and paste, sorting.
+// walks down then right, tab-separated copy and paste, sorting. Cells are served on demand by a table model,
+// either from texts set cell by cell or from a cell source over data the window already holds.
 #pragma once
 
+#include <QAbstractTableModel>
 #include <QColor>
 #include <QFont>
 #include <QHash>
 #include <QSet>
-#include <QTableWidget>
+#include <QTableView>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 /// \brief A rectangle of cells by column (Left, Right) and row (Top, Bottom); (-1, -1, -1, -1) is "no
 /// selection".
@@ -25,17 +29,63 @@ struct TGridRect
 /// Compares two cell texts: negative, zero or positive.
 using TCellCompare = std::function<int(const QString& left, const QString& right)>;
 
+/// \brief Read-only cells of a grid computed from data the caller holds (a matrix, a table, a report), asked
+/// for only when a cell is drawn, copied or read. Columns and rows are the grid's, fixed ones included.
+class IGridCellSource
+{
+public:
+    virtual ~IGridCellSource() = default;
+    virtual int ColCount() const = 0;
+    virtual int RowCount() const = 0;
+    /// The text of a cell inside (ColCount, RowCount).
+    virtual QString Text(int col, int row) const = 0;
+    /// The font colour of a cell; an invalid colour leaves the grid's own.
+    virtual QColor FontColor(int col, int row) const
+    {
+        Q_UNUSED(col);
+        Q_UNUSED(row);
+        return {};
+    }
+};
+
+class TStringAlignGrid;
+
+/// \brief The table model behind a TStringAlignGrid: every cell of the grid, fixed ones included, as one
+/// model cell. It owns nothing of the data but the texts and looks set on single cells.
+class TStringAlignGridModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    explicit TStringAlignGridModel(TStringAlignGrid* grid);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    friend class TStringAlignGrid; // the grid changes its cells itself and announces it through the model
+
+    TStringAlignGrid* m_grid = nullptr;
+};
+
 /// \brief A string grid addressed by (column, row), both 0-based. The first FixedRows rows and FixedCols
 /// columns are cells like any other (they are copied, saved and read back), shown as the grid's frozen
 /// headers and never edited by the user. Column and row counts never fall below 1.
-class TStringAlignGrid : public QTableWidget
+///
+/// A cell's text is the one set on it, else the cell source's (when one is set), else empty; its looks are
+/// its own, else its row's or column's, else the grid's. Sorting and deleting columns move cells through a
+/// map from shown to stored rows and columns, so a source never needs to be copied.
+class TStringAlignGrid : public QTableView
 {
     Q_OBJECT
 public:
     explicit TStringAlignGrid(QWidget* parent = nullptr);
 
-    int ColCount() const { return columnCount(); }
-    int RowCount() const { return rowCount(); }
+    int ColCount() const { return int(m_colMap.size()); }
+    int RowCount() const { return int(m_rowMap.size()); }
     /// Below 1 gives 1; the fixed count is lowered to leave one scrolling column when it must.
     void SetColCount(int count);
     void SetRowCount(int count);
@@ -44,6 +94,12 @@ public:
     void SetFixedCols(int count);
     void SetFixedRows(int count);
     bool IsFixedCell(int col, int row) const { return col < m_fixedCols || row < m_fixedRows; }
+
+    /// Shows the cells of a source: every text, colour, alignment, font and lock set on single cells is
+    /// dropped, sorting is undone, and the grid takes the source's counts (at least 1). Null leaves an empty
+    /// grid of the same counts. Fixed counts, fonts and row and column looks stay.
+    void SetCellSource(std::shared_ptr<const IGridCellSource> source);
+    const IGridCellSource* CellSource() const { return m_source.get(); }
 
     /// The text of a cell; empty outside the grid.
     QString Cell(int col, int row) const;
@@ -55,6 +111,16 @@ public:
     void SetSelection(const TGridRect& rect);
     /// True while the cell editor is open.
     bool EditorMode() const;
+    /// The current cell (where the editor opens), or -1 when there is none.
+    int CurrentCol() const;
+    int CurrentRow() const;
+    void SetCurrentCell(int col, int row);
+    /// The table widget's spellings of the current cell (row first), for callers written against it.
+    int currentColumn() const { return CurrentCol(); }
+    int currentRow() const { return CurrentRow(); }
+    void setCurrentCell(int row, int col) { SetCurrentCell(col, row); }
+    /// Opens the cell editor on a cell, as a double click would; false when the cell may not be edited.
+    bool EditCell(int col, int row);
 
     /// The text of a range, one line per row ended by CR LF, cells joined by separator. A Left or Top below
     /// 0 means 0; a Right or Bottom below 0 or below Left/Top means the last column/row.
@@ -81,6 +147,8 @@ public:
     void SetRowAlignment(int row, Qt::Alignment alignment);
     Qt::Alignment CellAlignment(int col, int row) const;
     void SetCellColor(int col, int row, const QColor& color);
+    /// The background of a cell set on it, else an invalid colour.
+    QColor CellColor(int col, int row) const;
     void SetCellFontColor(int col, int row, const QColor& color);
     QColor CellFontColor(int col, int row) const;
     void SetCellFontName(int col, int row, const QString& family);
@@ -98,6 +166,7 @@ public:
     int ColWidth(int col) const;
     void SetColWidth(int col, int width);
     void SetDefaultColWidth(int width);
+    int DefaultColWidth() const;
     void SetDefaultRowHeight(int height);
 
     /// Removes a column; the last remaining column is never removed.
@@ -120,13 +189,60 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    QTableWidgetItem* EnsureItem(int col, int row);
+    friend class TStringAlignGridModel;
+
+    /// Looks set on one cell; each part applies only when set.
+    struct TCellLook
+    {
+        Qt::Alignment Alignment;
+        quint64 AlignmentOrder = 0; // 0: not set; else when it was set, against row and column alignments
+        QColor Background;
+        QColor Foreground;
+        QString Family;
+    };
+    struct TLineAlignment
+    {
+        Qt::Alignment Alignment;
+        quint64 Order = 0;
+    };
+
+    static quint64 Key(int storedCol, int storedRow)
+    {
+        return (quint64(quint32(storedCol)) << 32) | quint32(storedRow);
+    }
+    bool Inside(int col, int row) const
+    {
+        return col >= 0 && row >= 0 && col < ColCount() && row < RowCount();
+    }
+    quint64 StoredKey(int col, int row) const { return Key(m_colMap[size_t(col)], m_rowMap[size_t(row)]); }
+    const TCellLook* LookOf(int col, int row) const;
+    TCellLook& EditLook(int col, int row);
+    /// The text of a cell inside the grid.
+    QString CellText(int col, int row) const;
+    QColor SourceFontColor(int col, int row) const;
+    /// Drops what was stored for rows or columns that are no longer shown.
+    void PruneStored();
+    void ResizeMap(std::vector<int>& map, int& nextStored, int count);
     void ApplyFixedLayout();
-    void SyncHeaderCell(int col, int row);
-    void SyncAllHeaders();
-    bool MirrorsFixedRow() const { return m_fixedRows == 1; }
-    bool MirrorsFixedCol() const { return m_fixedCols == 1; }
+    void Repaint();
     void MoveToNextCell();
+
+    TStringAlignGridModel* m_model = nullptr;
+    std::shared_ptr<const IGridCellSource> m_source;
+    int m_sourceCols = 0;
+    int m_sourceRows = 0;
+    /// Shown column/row -> stored column/row; stored indices at or above the source's counts are the grid's
+    /// own. m_next* is the first stored index never handed out, so a new column or row starts empty.
+    std::vector<int> m_colMap;
+    std::vector<int> m_rowMap;
+    int m_nextCol = 0;
+    int m_nextRow = 0;
+    QHash<quint64, QString> m_texts;
+    QHash<quint64, TCellLook> m_looks;
+    QSet<quint64> m_readOnlyCells;
+    QHash<int, TLineAlignment> m_colAlignment; // by shown column
+    QHash<int, TLineAlignment> m_rowAlignment; // by shown row
+    quint64 m_alignmentOrder = 0;
 
     int m_fixedCols = 0;
     int m_fixedRows = 0;
@@ -134,7 +250,4 @@ private:
     bool m_autoEditNextCell = false;
     QColor m_fixedColor;
     QFont m_fixedFont;
-    QHash<int, Qt::Alignment> m_colAlignment;
-    QHash<int, Qt::Alignment> m_rowAlignment;
-    QSet<quint64> m_readOnlyCells;
 };

@@ -15,6 +15,7 @@ void ClearGrid(TStringAlignGrid* grid)
     if (!grid) {
         return;
     }
+    grid->SetCellSource(nullptr); // lets go of the data the grid showed
     grid->SetColCount(0);
     grid->SetRowCount(0);
     grid->SetCell(0, 0, QString());

@@ -12,7 +12,11 @@
 #include "common/DialogScript.h"
 #include "common/TestSupport.h"
 
+#include <QApplication>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTest>
@@ -303,10 +307,136 @@ TEST_F(TfrmDisplayWinTest, EditingAnAttributeCellMarksTheDataChangedAndAsksForAS
     m_window.ShowTab(m_window.TabOfKind(tkItemAttr), true);
     TStringAlignGrid* grid = m_window.Grid(tkItemAttr);
     Globals().SetDataProcessed(true);
-    grid->setCurrentCell(1, 2);
-    grid->editItem(grid->item(1, 2));
+    EXPECT_TRUE(grid->EditCell(2, 1));
     EXPECT_TRUE(grid->EditorMode());
     EXPECT_TRUE(Globals().DataChanged());
     EXPECT_FALSE(Globals().DataProcessed());
     EXPECT_EQ(m_client.Snapshots, 1);
+}
+
+namespace {
+
+QVariant Shown(TStringAlignGrid* grid, int col, int row, int role = Qt::DisplayRole)
+{
+    return grid->model()->index(row, col).data(role);
+}
+
+QVariant ShownHeader(TStringAlignGrid* grid, Qt::Orientation orientation, int section,
+                     int role = Qt::DisplayRole)
+{
+    return grid->model()->headerData(section, orientation, role);
+}
+
+} // namespace
+
+TEST_F(TfrmDisplayWinTest, SquareFillIsWhatTheViewShowsHeadersIncluded)
+{
+    // Given a 3 x 3 matrix over items a, b (disabled), c
+    tsmat matrix;
+    ASSERT_TRUE(matrix.SetSize(3, 3));
+    for (int r = 1; r <= 3; ++r) {
+        for (int c = 1; c <= 3; ++c) {
+            matrix.SetCell(r, c, r == c ? 1.0f : 0.25f * float(r + c));
+        }
+    }
+    // When it is shown on its tab
+    m_window.ShowTab(m_window.TabOfKind(tkItemAggProx), true);
+    m_window.FillSquareMatrix(m_window.TabOfKind(tkItemAggProx), matrix, m_items);
+    TStringAlignGrid* grid = m_window.Grid(tkItemAggProx);
+    QCoreApplication::processEvents();
+
+    // Then the frozen headers carry the labels, greyed for b, and the cells the formatted values
+    EXPECT_TRUE(grid->horizontalHeader()->isVisible());
+    EXPECT_TRUE(grid->isRowHidden(0)) << "row 0 is shown by the header, not twice";
+    EXPECT_EQ(ShownHeader(grid, Qt::Horizontal, 1).toString(), QStringLiteral("a"));
+    EXPECT_EQ(ShownHeader(grid, Qt::Vertical, 3).toString(), QStringLiteral("c"));
+    EXPECT_EQ(ShownHeader(grid, Qt::Vertical, 2, Qt::ForegroundRole).value<QColor>(),
+              QColor(0x8C, 0x8C, 0x8C));
+    EXPECT_EQ(ShownHeader(grid, Qt::Horizontal, 1, Qt::BackgroundRole).value<QColor>(),
+              QColor(0xFF, 0xFF, 0xE1))
+        << "fixed cells in the info colour";
+    EXPECT_EQ(Shown(grid, 3, 1).toString(), QStringLiteral(" 1.000")) << "0.25 x (3 + 1)";
+    EXPECT_EQ(Shown(grid, 2, 3).toString(), QStringLiteral(" 1.250"));
+    EXPECT_EQ(Shown(grid, 2, 2, Qt::ForegroundRole).value<QColor>(), QColor(0x00, 0x7B, 0xDE)) << "diagonal";
+    EXPECT_EQ(Shown(grid, 3, 2, Qt::ForegroundRole).value<QColor>(), QColor(0x8C, 0x8C, 0x8C));
+    EXPECT_EQ(Qt::Alignment(Shown(grid, 3, 1, Qt::TextAlignmentRole).toInt()),
+              Qt::AlignRight | Qt::AlignVCenter);
+    EXPECT_TRUE(grid->viewport()->rect().intersects(grid->visualRect(grid->model()->index(1, 1))))
+        << "the first data cell is on screen";
+
+    // And a later fill replaces edits, sorting and size of the earlier one
+    grid->SetCell(1, 1, QStringLiteral("edited"));
+    grid->SortByColumn(1, false);
+    TSubjects two;
+    two.AddDataHeader(QStringLiteral("ID"));
+    two.AddDataRow(QStringLiteral("x"));
+    two.AddDataRow(QStringLiteral("y"));
+    two.AssignVariableKinds();
+    tsmat small;
+    ASSERT_TRUE(small.SetSize(2, 2));
+    small.SetCell(1, 1, 0.0f);
+    small.SetCell(2, 2, 0.0f);
+    small.SetCell(1, 2, 0.5f);
+    small.SetCell(2, 1, 0.5f);
+    m_window.FillSquareMatrix(m_window.TabOfKind(tkItemAggProx), small, two);
+    EXPECT_EQ(grid->CopyText({-1, -1, -1, -1}, u'\t'),
+              QStringLiteral("\tx\ty\r\nx\t 0.000\t 0.500\r\ny\t 0.500\t 0.000\r\n"));
+}
+
+TEST_F(TfrmDisplayWinTest, LargeMatrixColumnsAreSizedForTheirWidestNumber)
+{
+    // 600 x 600 cells are measured on a sample of rows; every cell is "%6.3f" wide, so the sample finds the
+    // same width as measuring all of them: seven zeros in the cell font plus 12 pixels, or the header.
+    const int count = 600;
+    TSubjects subjects;
+    subjects.AddDataHeader(QStringLiteral("ID"));
+    for (int index = 1; index <= count; ++index) {
+        subjects.AddDataRow(index == 7 ? QStringLiteral("a_rather_long_label")
+                                       : QStringLiteral("s%1").arg(index));
+    }
+    subjects.AssignVariableKinds();
+    tsmat matrix;
+    ASSERT_TRUE(matrix.SetSize(count, count));
+    for (int r = 1; r <= count; ++r) {
+        for (int c = 1; c <= count; ++c) {
+            matrix.SetCell(r, c, float((r * c) % 1000) / 1000.0f);
+        }
+    }
+    m_window.FillSquareMatrix(m_window.TabOfKind(tkRespAgr), matrix, subjects);
+    TStringAlignGrid* grid = m_window.Grid(tkRespAgr);
+    const QFontMetrics cells(grid->CellFont());
+    const QFontMetrics fixed(grid->FixedFont());
+    const int dataWidth = cells.horizontalAdvance(QStringLiteral("0000000")) + 12;
+    const int longWidth = fixed.horizontalAdvance(QStringLiteral("a_rather_long_label")) + 12;
+    EXPECT_EQ(grid->ColWidth(1), std::max(dataWidth, fixed.horizontalAdvance(QStringLiteral("s1")) + 12));
+    EXPECT_EQ(grid->ColWidth(count),
+              std::max(dataWidth, fixed.horizontalAdvance(QStringLiteral("s600")) + 12));
+    EXPECT_EQ(grid->ColWidth(7), std::max(dataWidth, longWidth)) << "a long header widens its column";
+    EXPECT_EQ(grid->ColWidth(0), longWidth + 3) << "the label column: widest label + 15";
+    EXPECT_EQ(grid->Cell(count, count), QStringLiteral(" 0.000")) << "600 x 600 = 360000";
+}
+
+TEST_F(TfrmDisplayWinTest, AnAttributeTypedIntoTheGridIsReadBack)
+{
+    FillItemAttributes();
+    m_window.ShowTab(m_window.TabOfKind(tkItemAttr), true);
+    TStringAlignGrid* grid = m_window.Grid(tkItemAttr);
+    grid->setFocus();
+    ASSERT_TRUE(grid->EditCell(2, 1));
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("pear"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid->CurrentCol(), 2);
+    EXPECT_EQ(grid->CurrentRow(), 2) << "the editor moves down";
+    EXPECT_EQ(Shown(grid, 2, 1).toString(), QStringLiteral("pear"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+
+    TSubjects items;
+    MakeItems(items);
+    ASSERT_TRUE(m_window.ReadAttributeGrid(tkItemAttr, items));
+    EXPECT_EQ(items.Data().GetCell(1, 0), QStringLiteral("pear"));
+    EXPECT_EQ(items.Data().GetCell(1, 1), QStringLiteral("banana"));
 }

@@ -28,6 +28,12 @@ std::unique_ptr<TStringAlignGrid> MakeGrid(int cols, int rows)
     return grid;
 }
 
+/// The text the grid's header shows for a section, as the user sees it.
+QString HeaderText(const TStringAlignGrid& grid, Qt::Orientation orientation, int section)
+{
+    return grid.model()->headerData(section, orientation, Qt::DisplayRole).toString();
+}
+
 } // namespace
 
 TEST(TStringAlignGrid, CountsNeverFallBelowOneAndFixedCountsFollow)
@@ -48,10 +54,12 @@ TEST(TStringAlignGrid, FixedRowAndColumnAreCellsShownAsHeaders)
     EXPECT_TRUE(grid->IsFixedCell(0, 2));
     EXPECT_TRUE(grid->IsFixedCell(2, 0));
     EXPECT_FALSE(grid->IsFixedCell(1, 1));
-    EXPECT_EQ(grid->horizontalHeaderItem(2)->text(), QStringLiteral("2,0"));
-    EXPECT_EQ(grid->verticalHeaderItem(3)->text(), QStringLiteral("0,3"));
+    EXPECT_EQ(HeaderText(*grid, Qt::Horizontal, 2), QStringLiteral("2,0"));
+    EXPECT_EQ(HeaderText(*grid, Qt::Vertical, 3), QStringLiteral("0,3"));
+    EXPECT_TRUE(grid->isRowHidden(0)) << "the fixed row is drawn by the header";
+    EXPECT_TRUE(grid->isColumnHidden(0));
     grid->SetCell(1, 0, QStringLiteral("ID"));
-    EXPECT_EQ(grid->horizontalHeaderItem(1)->text(), QStringLiteral("ID")) << "headers follow their cells";
+    EXPECT_EQ(HeaderText(*grid, Qt::Horizontal, 1), QStringLiteral("ID")) << "headers follow their cells";
 
     grid->SetFixedRows(0);
     EXPECT_FALSE(grid->isRowHidden(0)) << "without a fixed row, row 0 is an ordinary row";
@@ -144,8 +152,7 @@ TEST(TStringAlignGrid, FixedAndLockedCellsNeverOpenTheEditor)
     grid->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(grid.get()));
     for (auto [col, row] : {std::pair{2, 2}, std::pair{0, 2}}) {
-        grid->setCurrentCell(row, col);
-        grid->editItem(grid->item(row, col));
+        EXPECT_FALSE(grid->EditCell(col, row));
         EXPECT_FALSE(grid->EditorMode());
     }
     EXPECT_EQ(beforeEdit.count(), 0);
@@ -162,7 +169,7 @@ TEST(TStringAlignGrid, SortKeepsFixedRowAndEqualTextsInOrder)
     grid->SortByColumn(1, true);
     EXPECT_EQ(grid->CopyText({0, 0, 1, 4}, u' '),
               QStringLiteral("0,0 1,0\r\n0,2 a\r\n0,1 b\r\n0,3 b\r\n0,4 c\r\n"));
-    EXPECT_EQ(grid->verticalHeaderItem(1)->text(), QStringLiteral("0,2"))
+    EXPECT_EQ(HeaderText(*grid, Qt::Vertical, 1), QStringLiteral("0,2"))
         << "row headers move with their rows";
 
     grid->SortByColumn(1, false, [](const QString& a, const QString& b) { return QString::compare(a, b); });
@@ -193,7 +200,7 @@ TEST(TStringAlignGrid, DeleteColumnShiftsCellsAndKeepsTheLastColumn)
     auto grid = MakeGrid(3, 2);
     grid->DeleteColumn(1);
     EXPECT_EQ(grid->CopyText({-1, -1, -1, -1}, u'\t'), QStringLiteral("0,0\t2,0\r\n0,1\t2,1\r\n"));
-    EXPECT_EQ(grid->horizontalHeaderItem(1)->text(), QStringLiteral("2,0"));
+    EXPECT_EQ(HeaderText(*grid, Qt::Horizontal, 1), QStringLiteral("2,0"));
     grid->DeleteColumn(1);
     grid->DeleteColumn(0);
     EXPECT_EQ(grid->ColCount(), 1);
@@ -207,4 +214,109 @@ TEST(TStringAlignGrid, ClipboardCarriesTheCopiedRange)
     QGuiApplication::clipboard()->setText(QStringLiteral("z\r\n"));
     grid->PasteFromClipboard({1, 1, 1, 1}, u'\t');
     EXPECT_EQ(grid->Cell(1, 1), QStringLiteral("z"));
+}
+
+namespace {
+
+/// cols x rows cells "c:r" computed on demand, red on the diagonal; counts how often a text was asked for.
+class TCountingSource : public IGridCellSource
+{
+public:
+    TCountingSource(int cols, int rows) : m_cols(cols), m_rows(rows) {}
+    int ColCount() const override { return m_cols; }
+    int RowCount() const override { return m_rows; }
+    QString Text(int col, int row) const override
+    {
+        ++Asked;
+        return QStringLiteral("%1:%2").arg(col).arg(row);
+    }
+    QColor FontColor(int col, int row) const override { return col == row ? QColor(Qt::red) : QColor(); }
+
+    mutable int Asked = 0;
+
+private:
+    int m_cols;
+    int m_rows;
+};
+
+QString ShownText(const TStringAlignGrid& grid, int col, int row)
+{
+    return grid.model()->index(row, col).data(Qt::DisplayRole).toString();
+}
+
+} // namespace
+
+TEST(TStringAlignGrid, SourceCellsAreServedOnDemandAndSetCellsOverlayThem)
+{
+    TStringAlignGrid grid;
+    grid.SetCell(2, 0, QStringLiteral("old"));
+    auto source = std::make_shared<TCountingSource>(4, 3);
+    grid.SetCellSource(source);
+    EXPECT_EQ(source->Asked, 0) << "setting a source reads no cell";
+    EXPECT_EQ(grid.ColCount(), 4);
+    EXPECT_EQ(grid.RowCount(), 3);
+    EXPECT_EQ(grid.Cell(2, 0), QStringLiteral("2:0")) << "cells set before the source are gone";
+    EXPECT_EQ(ShownText(grid, 3, 2), QStringLiteral("3:2"));
+    EXPECT_EQ(grid.model()->index(1, 1).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+    EXPECT_EQ(grid.CellFontColor(1, 1), QColor(Qt::red));
+    EXPECT_EQ(grid.CellFontColor(2, 1), grid.palette().color(QPalette::Text)) << "no colour: the grid's";
+
+    grid.SetCell(1, 2, QStringLiteral("mine"));
+    grid.SetCellFontColor(1, 1, QColor(Qt::blue));
+    EXPECT_EQ(ShownText(grid, 1, 2), QStringLiteral("mine"));
+    EXPECT_EQ(grid.CellFontColor(1, 1), QColor(Qt::blue)) << "a colour set on the cell wins";
+
+    grid.SetColCount(5);
+    grid.SetRowCount(4);
+    EXPECT_EQ(grid.Cell(4, 1), QString()) << "new columns start empty";
+    EXPECT_EQ(grid.Cell(1, 3), QString()) << "new rows start empty";
+    EXPECT_EQ(grid.CopyText({0, 1, 4, 1}, u'\t'), QStringLiteral("0:1\t1:1\t2:1\t3:1\t\r\n"));
+
+    grid.SetCellSource(nullptr);
+    EXPECT_EQ(grid.Cell(1, 2), QString()) << "without a source every cell is empty";
+    EXPECT_EQ(grid.ColCount(), 5) << "and the counts stay";
+}
+
+TEST(TStringAlignGrid, SortingAndDeletingMoveSourceCellsWithTheirLooks)
+{
+    TStringAlignGrid grid;
+    grid.SetCellSource(std::make_shared<TCountingSource>(3, 4));
+    grid.SetFixedRows(1);
+    grid.SetFixedCols(1);
+    grid.SetCell(1, 2, QStringLiteral("a")); // rows 1..3 of column 1: "1:1", "a", "1:3"
+    grid.SetCellColor(2, 2, QColor(Qt::green));
+    grid.SortByColumn(1, false);
+    EXPECT_EQ(grid.CopyText({0, 1, 2, 3}, u' '),
+              QStringLiteral("0:2 a 2:2\r\n0:3 1:3 2:3\r\n0:1 1:1 2:1\r\n"));
+    EXPECT_EQ(grid.CellColor(2, 1), QColor(Qt::green)) << "a cell's colour moves with its row";
+    EXPECT_EQ(HeaderText(grid, Qt::Vertical, 1), QStringLiteral("0:2"));
+
+    grid.DeleteColumn(1);
+    EXPECT_EQ(grid.CopyText({-1, -1, -1, -1}, u' '),
+              QStringLiteral("0:0 2:0\r\n0:2 2:2\r\n0:3 2:3\r\n0:1 2:1\r\n"));
+    EXPECT_EQ(HeaderText(grid, Qt::Horizontal, 1), QStringLiteral("2:0"));
+    grid.SetCell(1, 3, QStringLiteral("x"));
+    grid.SetCellSource(std::make_shared<TCountingSource>(3, 4));
+    EXPECT_EQ(grid.Cell(1, 1), QStringLiteral("1:1")) << "a new source undoes sorting and deleting";
+    EXPECT_FALSE(grid.CellColor(2, 1).isValid());
+}
+
+TEST(TStringAlignGrid, AlignmentOfACellIsTheLatestOfItsOwnItsRowsAndItsColumns)
+{
+    auto grid = MakeGrid(3, 3);
+    const auto shown = [&](int col, int row) {
+        return Qt::Alignment(grid->model()->index(row, col).data(Qt::TextAlignmentRole).toInt());
+    };
+    constexpr Qt::Alignment Left = Qt::AlignLeft | Qt::AlignVCenter;
+    constexpr Qt::Alignment Right = Qt::AlignRight | Qt::AlignVCenter;
+    EXPECT_EQ(shown(1, 1), Left) << "left by default";
+    grid->SetColAlignment(1, Right);
+    grid->SetColAlignment(2, Right);
+    grid->SetRowAlignment(0, Left);
+    grid->SetCellAlignment(2, 2, Qt::AlignCenter);
+    EXPECT_EQ(shown(1, 1), Right);
+    EXPECT_EQ(shown(1, 0), Left) << "the row was set after the column";
+    EXPECT_EQ(shown(2, 2), Qt::AlignCenter);
+    grid->SetColAlignment(2, Right);
+    EXPECT_EQ(shown(2, 2), Right) << "the column was set after the cell";
 }

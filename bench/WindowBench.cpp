@@ -1,0 +1,249 @@
+// SPDX-License-Identifier: MIT
+// The pile-sort window on large studies, under the offscreen platform: showing a matrix grid (2,000 x 2,000
+// aggregate-sized up to a 5,000 x 5,000 agreement matrix), scrolling it, and the whole road from File/Open
+// of a generated study to "Processed." with every grid filled and drawn.
+//
+//   WindowBench                              every benchmark
+//   WindowBench --benchmark_filter=Road      the road alone (one study per run keeps the peak memory apart)
+//
+// Memory figures come from the kernel's resident-set counters: grid_MB is what the first fill of a grid
+// added, peak_MB the highest resident size of the whole process during the road.
+#include "bench/StudyGenerator.h"
+#include "core/uCommonObjects.h"
+#include "core/uLogSink.h"
+#include "core/uPilesorts.h"
+#include "core/utmat.h"
+#include "pilesorts/fDisplayWin.h"
+#include "pilesorts/fMain.h"
+#include "platform/uEvents.h"
+#include "platform/uPageControl.h"
+#include "platform/uStringAlignGrid.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QScrollBar>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+double MillisecondsSince(TClock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(TClock::now() - start).count();
+}
+
+/// A field of /proc/self/status in megabytes ("VmRSS", "VmHWM").
+double StatusMegabytes(const std::string& field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field + ":", 0) == 0) {
+            return std::stod(line.substr(field.size() + 1)) / 1024.0; // the kernel counts kB
+        }
+    }
+    return 0.0;
+}
+
+/// Starts the peak resident size afresh from the current one.
+void ResetPeakMemory()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+}
+
+/// Subjects s1 ... sN, every tenth disabled.
+void MakeSubjects(TSubjects& subjects, int count)
+{
+    subjects.AddDataHeader(QStringLiteral("ID"));
+    for (int index = 1; index <= count; ++index) {
+        subjects.AddDataRow(QStringLiteral("s%1").arg(index));
+    }
+    subjects.AssignVariableKinds();
+    for (int index = 0; index < count; index += 10) {
+        subjects.SetEnabled(index, false);
+    }
+}
+
+/// A symmetric matrix of proportions with a missing cell now and then.
+void MakeMatrix(tsmat& matrix, int count)
+{
+    matrix.SetSize(count, count);
+    for (int r = 1; r <= count; ++r) {
+        float* row = matrix.RowPtr(r) - 1;
+        for (int c = 1; c <= count; ++c) {
+            const int low = std::min(r, c);
+            const int high = std::max(r, c);
+            row[c] = (low * 7 + high * 13) % 97 == 0 ? 1e38f : float((low * 31 + high * 17) % 1000) / 1000.0f;
+        }
+    }
+}
+
+void BM_ShowMatrixGrid(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    TSubjects subjects;
+    MakeSubjects(subjects, count);
+    tsmat matrix;
+    MakeMatrix(matrix, count);
+    TfrmDisplayWin window;
+    window.resize(1600, 1000);
+    window.show();
+    window.ShowTab(window.TabOfKind(tkRespAgr), true);
+    QCoreApplication::processEvents();
+    TStringAlignGrid* grid = window.Grid(tkRespAgr);
+
+    const double before = StatusMegabytes("VmRSS");
+    window.FillSquareMatrix(window.TabOfKind(tkRespAgr), matrix, subjects);
+    grid->viewport()->repaint();
+    const double grown = StatusMegabytes("VmRSS") - before;
+
+    for (auto _ : state) {
+        window.FillSquareMatrix(window.TabOfKind(tkRespAgr), matrix, subjects);
+        grid->viewport()->repaint(); // the visible cells drawn, as the user sees them
+    }
+    state.counters["cells"] = double(count) * count;
+    state.counters["matrix_MB"] = double(count) * count * sizeof(float) / (1024.0 * 1024.0);
+    state.counters["grid_MB"] = grown;
+}
+BENCHMARK(BM_ShowMatrixGrid)->Arg(500)->Arg(1000)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+/// One step of scrolling through a 2,000 x 2,000 grid: a page down or right, then the new cells drawn.
+void BM_ScrollMatrixGrid(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    TSubjects subjects;
+    MakeSubjects(subjects, count);
+    tsmat matrix;
+    MakeMatrix(matrix, count);
+    TfrmDisplayWin window;
+    window.resize(1600, 1000);
+    window.show();
+    window.ShowTab(window.TabOfKind(tkRespAgr), true);
+    window.FillSquareMatrix(window.TabOfKind(tkRespAgr), matrix, subjects);
+    QCoreApplication::processEvents();
+    TStringAlignGrid* grid = window.Grid(tkRespAgr);
+    QScrollBar* down = grid->verticalScrollBar();
+    QScrollBar* right = grid->horizontalScrollBar();
+    bool vertical = true;
+    for (auto _ : state) {
+        QScrollBar* bar = vertical ? down : right;
+        const int next = bar->value() + bar->pageStep();
+        bar->setValue(next > bar->maximum() ? 0 : next);
+        grid->viewport()->repaint();
+        vertical = !vertical;
+    }
+    state.counters["cells"] = double(count) * count;
+}
+BENCHMARK(BM_ScrollMatrixGrid)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+/// The log sink of a window nobody reads: lines are dropped.
+class TSilentSink : public ILogSink
+{
+public:
+    void AddLine(const QString&) override {}
+};
+
+/// From File/Open of a generated study to "Processed." with the attribute, aggregate and agreement grids
+/// filled and the window drawn. The pause after loading (750 ms, to let the log be read) is switched off and
+/// not counted. read_ms, check_ms and process_ms are the engine's parts of the road, timed on their own on
+/// the same file; the rest of the road is the window's.
+void BM_WindowRoad(benchmark::State& state)
+{
+    TStudyShape shape;
+    shape.Items = int(state.range(0));
+    shape.Respondents = int(state.range(1));
+    QTemporaryDir folder;
+    const QString fileName = folder.filePath(QStringLiteral("study.txt"));
+    {
+        QFile file(fileName);
+        if (!file.open(QIODevice::WriteOnly)) {
+            state.SkipWithError("cannot write the study");
+            return;
+        }
+        file.write(GenerateStudy(shape).ToDataLanguage().join(QStringLiteral("\r\n")).toUtf8());
+    }
+    SetDelaysEnabled(false);
+    double readMs = 0;
+    double checkMs = 0;
+    double processMs = 0;
+    {
+        TSilentSink sink;
+        ILogSink* previous = SetLogSink(&sink);
+        TPilesortsObject data;
+        auto start = TClock::now();
+        data.LoadFromFile(fileName);
+        readMs = MillisecondsSince(start);
+        start = TClock::now();
+        data.CheckIntegrity();
+        checkMs = MillisecondsSince(start);
+        start = TClock::now();
+        data.Process();
+        processMs = MillisecondsSince(start);
+        SetLogSink(previous);
+    }
+    double peak = 0;
+    bool processed = true;
+    for (auto _ : state) {
+        ResetPeakMemory();
+        const auto start = TClock::now();
+        {
+            TfrmMain main;
+            main.resize(1600, 1000);
+            main.show();
+            main.OpenSource(fileName);
+            QCoreApplication::processEvents(); // the last fills drawn
+            processed = processed && main.StatusText() == QStringLiteral(" Processed.");
+            state.SetIterationTime(MillisecondsSince(start) / 1000.0);
+        }
+        peak = std::max(peak, StatusMegabytes("VmHWM"));
+    }
+    SetDelaysEnabled(true);
+    if (!processed) {
+        state.SkipWithError("the study did not reach \"Processed.\"");
+    }
+    state.counters["read_ms"] = readMs;
+    state.counters["check_ms"] = checkMs;
+    state.counters["process_ms"] = processMs;
+    state.counters["peak_MB"] = peak;
+}
+BENCHMARK(BM_WindowRoad)
+    ->Args({200, 2000})
+    ->Args({500, 5000})
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    std::setlocale(LC_ALL, "C");
+    QLocale::setDefault(QLocale::c());
+    QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    QTemporaryDir dataDir; // the log and the temporary source go here, not into the user's folder
+    qputenv("OLM_DATA_DIR", dataDir.path().toLocal8Bit());
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,176 @@
+// SPDX-License-Identifier: MIT
+#include "core/ui/uGridCellSources.h"
+
+#include "core/uCommonObjects.h"
+#include "core/utmat.h"
+#include "core/utvec.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
+namespace {
+
+/// Huge pages pay off from here on: below, the ordinary allocator is as fast.
+constexpr size_t HugePageSize = size_t(2) << 20;
+
+/// Memory for a block of cells. Fresh pages are costly to touch on some systems (hundreds of milliseconds
+/// for the 16 MB of a 2,000 x 2,000 matrix); asking for huge pages makes that a few milliseconds.
+void* AllocateCells(size_t bytes)
+{
+    if (bytes >= HugePageSize) {
+        const size_t rounded = (bytes + HugePageSize - 1) / HugePageSize * HugePageSize;
+        if (void* block = std::aligned_alloc(HugePageSize, rounded)) {
+#ifdef __linux__
+            madvise(block, rounded, MADV_HUGEPAGE); // a hint: without huge pages the block still works
+#endif
+            return block;
+        }
+        return nullptr;
+    }
+    return std::malloc(bytes == 0 ? 1 : bytes);
+}
+
+QString LabelOf(const QStringList& labels, int index)
+{
+    return index >= 1 && index <= labels.size() ? labels.at(index - 1) : QString::number(index);
+}
+
+std::vector<bool> EnabledFlags(const TSubjects& subjects, int count)
+{
+    std::vector<bool> flags(size_t(std::max(count, 0)));
+    for (int row = 0; row < count; ++row) {
+        flags[size_t(row)] = subjects.IsEnabled(row);
+    }
+    return flags;
+}
+
+QStringList HeaderLabels(const TSubjects& subjects, int count)
+{
+    const QStringList labels = subjects.GetLabels();
+    QStringList result;
+    result.reserve(count);
+    for (int index = 1; index <= count; ++index) {
+        result << LabelOf(labels, index);
+    }
+    return result;
+}
+
+} // namespace
+
+TMatrixCellSource::TMatrixCellSource(const tsmat& matrix, const TSubjects& subjects,
+                                     const TGridColours& colours)
+    : m_square(true), m_rows(matrix.Rows()), m_cols(matrix.Cols()), m_colours(colours)
+{
+    m_labels = HeaderLabels(subjects, std::max(m_rows, m_cols));
+    m_enabled = EnabledFlags(subjects, std::max(m_rows, m_cols));
+    CopyCells(matrix);
+}
+
+TMatrixCellSource::TMatrixCellSource(const tsmat& matrix, const TSubjects& subjects,
+                                     const QStringList& columnNames, const TGridColours& colours)
+    : m_square(false), m_rows(matrix.Rows()), m_cols(matrix.Cols()), m_columnNames(columnNames),
+      m_colours(colours)
+{
+    m_labels = HeaderLabels(subjects, m_rows);
+    m_enabled = EnabledFlags(subjects, m_rows);
+    CopyCells(matrix);
+}
+
+TMatrixCellSource::~TMatrixCellSource()
+{
+    std::free(m_cells);
+}
+
+void TMatrixCellSource::CopyCells(const tsmat& matrix)
+{
+    m_rows = std::max(m_rows, 0);
+    m_cols = std::max(m_cols, 0);
+    m_bytes = size_t(m_rows) * size_t(m_cols) * sizeof(float);
+    m_cells = static_cast<float*>(AllocateCells(m_bytes));
+    if (m_cells == nullptr) {
+        throw std::bad_alloc();
+    }
+    for (int row = 1; row <= m_rows; ++row) {
+        std::memcpy(m_cells + size_t(row - 1) * size_t(m_cols), matrix.RowPtr(row),
+                    size_t(m_cols) * sizeof(float));
+    }
+}
+
+QString TMatrixCellSource::Text(int col, int row) const
+{
+    if (row == 0) {
+        if (col == 0) {
+            return {};
+        }
+        return m_square ? m_labels.value(col - 1) : m_columnNames.value(col - 1);
+    }
+    if (col == 0) {
+        return m_labels.value(row - 1);
+    }
+    // A square matrix reads as element (row c, column r): the shown matrices are symmetric either way.
+    return FormatMatrixValue(m_square ? Element(col - 1, row - 1) : Element(row - 1, col - 1));
+}
+
+QColor TMatrixCellSource::FontColor(int col, int row) const
+{
+    const auto enabled = [this](int index) { return index >= 1 && m_enabled[size_t(index - 1)]; };
+    const auto colourOf = [this](bool on) { return on ? m_colours.Enabled : m_colours.Disabled; };
+    if (row == 0 && col == 0) {
+        return m_colours.Enabled;
+    }
+    if (row == 0) {
+        return m_square ? colourOf(enabled(col)) : m_colours.Enabled;
+    }
+    if (col == 0) {
+        return colourOf(enabled(row));
+    }
+    if (!m_square) {
+        return colourOf(enabled(row));
+    }
+    if (col == row && m_colours.Diagonal.isValid()) {
+        return m_colours.Diagonal;
+    }
+    return colourOf(enabled(col) && enabled(row));
+}
+
+TAttributeCellSource::TAttributeCellSource(const TStringMatrix& data, const TSubjects& subjects,
+                                           const QStringList& columnNames, bool labelColumn,
+                                           const TGridColours& colours)
+    : m_data(data), m_columnNames(columnNames), m_first(labelColumn ? 1 : 0), m_colours(colours)
+{
+    if (labelColumn) {
+        m_labels = HeaderLabels(subjects, data.RowCount());
+        m_labelEnabled = EnabledFlags(subjects, data.RowCount());
+    }
+}
+
+QString TAttributeCellSource::Text(int col, int row) const
+{
+    if (row == 0) {
+        return col < m_first ? QString() : m_columnNames.value(col - m_first);
+    }
+    if (col < m_first) {
+        return m_labels.value(row - 1);
+    }
+    const int dataCol = col - m_first;
+    if (dataCol >= m_data.ColCount()) {
+        return m_data.IsRowEnabled(row - 1) ? QStringLiteral("yes") : QStringLiteral("no");
+    }
+    const QString text = m_data.GetCell(dataCol, row - 1);
+    return text.isEmpty() ? QStringLiteral("na") : text;
+}
+
+QColor TAttributeCellSource::FontColor(int col, int row) const
+{
+    if (row == 0) {
+        return m_colours.Enabled;
+    }
+    const bool enabled = col < m_first ? m_labelEnabled[size_t(row - 1)] : m_data.IsRowEnabled(row - 1);
+    return enabled ? m_colours.Enabled : m_colours.Disabled;
+}
