@@ -143,11 +143,32 @@ bool TOLMManager::ReadSource(const QString& fileName, bool isTemplate, TPilesort
     }
     SetStatus(QString());
     if (code != 0) {
-        LogLine(QStringLiteral("Error:  File read error:  %1").arg(m_sourceFile));
-        TDialogs::MessageDlg(QStringLiteral("File read error:  %1").arg(m_sourceFile), TMsgDlgType::Warning);
+        ReportReadError(m_sourceFile, code, true);
         return false;
     }
+    m_display->SetDataChanged(false);
     return true;
+}
+
+bool TOLMManager::ReadSource(const QString& fileName, bool isTemplate)
+{
+    auto fresh = std::make_unique<TPilesortsObject>();
+    if (!ReadSource(fileName, isTemplate, *fresh)) {
+        return false; // the previous data stay as they were
+    }
+    m_data = std::move(fresh);
+    m_dataChecked = false;
+    return true;
+}
+
+void TOLMManager::ReportReadError(const QString& fileName, int code, bool showMessage)
+{
+    LogLine(QStringLiteral("Error:  File read error:  %1").arg(fileName));
+    // The reader's own words tell the user what is wrong with the file.
+    LogLine(QStringLiteral("Error:  ") + GetPilesortsErrorText(code));
+    if (showMessage) {
+        TDialogs::MessageDlg(QStringLiteral("File read error:  %1").arg(fileName), TMsgDlgType::Warning);
+    }
 }
 
 bool TOLMManager::CheckIntegrity()
@@ -205,10 +226,12 @@ bool TOLMManager::LoadSource(bool isTemplate, const QString& readFrom)
     if (isTemplate) {
         ShowTab(tkSource);
         // The template's text is not parsed yet: the first analysis reads it like an edited Text Data.
+        m_dataChecked = false;
         m_display->SetDataChanged(true);
         return true;
     }
-    if (!CheckIntegrity()) {
+    m_dataChecked = CheckIntegrity();
+    if (!m_dataChecked) {
         LogShow();
         return true;
     }
@@ -223,11 +246,20 @@ void TOLMManager::FinishLoad()
     LogSave();
     Delay(LoadedPause);
     LogHide();
-    if (ProcessDataAndReport()) {
-        // The result matrices stand in for the maps until the map tabs exist.
-        ShowTab(tkRespAgr);
-        ShowTab(tkItemAggProx);
+    ProcessAndShowResults();
+}
+
+void TOLMManager::ProcessAndShowResults()
+{
+    if (IsSourceEmpty() || !m_display->ApplyEdits()) {
+        return;
     }
+    if (!Globals().DataProcessed() && !ProcessDataAndReport()) {
+        return;
+    }
+    // The result matrices stand in for the maps until the map tabs exist.
+    ShowTab(tkRespAgr);
+    ShowTab(tkItemAggProx);
 }
 
 bool TOLMManager::ImportPSFile(const QString& fileName)
@@ -239,8 +271,8 @@ bool TOLMManager::ImportPSFile(const QString& fileName)
     }
     LogLine(QStringLiteral("Loading source data from file %1").arg(fileName));
     auto fresh = std::make_unique<TPilesortsObject>();
-    if (TPSFileReader(*fresh).LoadFromFile(fileName) != 0) {
-        LogLine(QStringLiteral("Error:  File read error:  %1").arg(fileName));
+    if (const int code = TPSFileReader(*fresh).LoadFromFile(fileName); code != 0) {
+        ReportReadError(fileName, code, false);
         return false;
     }
     m_data = std::move(fresh);
@@ -254,7 +286,8 @@ bool TOLMManager::ImportPSFile(const QString& fileName)
     ShowTab(tkItemAttr);
     ShowTab(tkRespAttr);
     SetDefaultClusteringOptions();
-    if (!CheckIntegrity()) {
+    m_dataChecked = CheckIntegrity();
+    if (!m_dataChecked) {
         LogShow();
         return true;
     }
@@ -279,12 +312,7 @@ bool TOLMManager::AddData(const QString& fileName)
         return false;
     }
     if (IsSourceEmpty()) {
-        auto fresh = std::make_unique<TPilesortsObject>();
-        if (!ReadSource(fileName, false, *fresh)) {
-            return false;
-        }
-        m_data = std::move(fresh);
-        return true;
+        return ReadSource(fileName, false);
     }
     unsigned char chosen = static_cast<unsigned char>(merged->Sections.toInt());
     if (TfrmPilesortsSections::Execute(chosen) != mrOk || chosen == 0) {
@@ -295,13 +323,13 @@ bool TOLMManager::AddData(const QString& fileName)
     merged->Sections = m_data->Sections;
     const int code = merged->AddFromFile(fileName, TDLSections::fromInt(chosen));
     if (code != 0) {
-        LogLine(QStringLiteral("Error:  File read error:  %1").arg(m_sourceFile));
-        TDialogs::MessageDlg(QStringLiteral("File read error:  %1").arg(m_sourceFile), TMsgDlgType::Warning);
+        ReportReadError(m_sourceFile, code, true);
         SetStatus(QString());
         return false;
     }
     if (CheckIntegrity(*merged)) {
         m_data = std::move(merged);
+        m_dataChecked = true;
         RefreshTextAndAttributes();
         ShowTab(tkSource);
         ShowTab(tkItemAttr);
@@ -311,6 +339,10 @@ bool TOLMManager::AddData(const QString& fileName)
             LogLine(QStringLiteral("Successfully loaded"));
             LogLine(QString());
             LogHide();
+            SetStatus(QString());
+            // As after a load: the added data are processed and their results shown.
+            ProcessAndShowResults();
+            return true;
         }
     }
     SetStatus(QString());
@@ -319,6 +351,15 @@ bool TOLMManager::AddData(const QString& fileName)
 
 bool TOLMManager::ProcessDataAndReport()
 {
+    // Data that failed their check (a load keeps them for the user to mend) are never processed: their
+    // results would be shown as valid.
+    if (!m_dataChecked) {
+        m_dataChecked = CheckIntegrity();
+        if (!m_dataChecked) {
+            LogShow();
+            return false;
+        }
+    }
     SetStatus(QStringLiteral("Processing pilesorts ..."));
     LogLine(QStringLiteral("Running data processing"));
     int code = 0;
@@ -403,6 +444,7 @@ bool TOLMManager::TakeOverChecked(std::unique_ptr<TPilesortsObject> candidate, b
         return false;
     }
     m_data = std::move(candidate);
+    m_dataChecked = true;
     RefreshTextAndAttributes();
     return true;
 }
@@ -513,7 +555,8 @@ bool TOLMManager::SaveMatrixTab(int kind)
 
 void TOLMManager::ShowViewTab(int kind)
 {
-    if (!m_display->ApplyEdits()) {
+    // An empty workbench has nothing to show: no empty grid tab appears.
+    if (IsSourceEmpty() || !m_display->ApplyEdits()) {
         return;
     }
     const bool resultTab = kind != tkSource && kind != tkItemAttr && kind != tkRespAttr;

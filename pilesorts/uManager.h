@@ -57,6 +57,10 @@ public:
     bool ImportPSFile(const QString& fileName);
     /// File/Add: merges the chosen sections of a second data file.
     bool AddData(const QString& fileName);
+    /// Reads a data file (or, for a template, only its text into the Text Data) into a fresh data object
+    /// that replaces the current one on success, which also ends a pending edit. An unreadable file is
+    /// reported with the reader's own message in the log and changes nothing.
+    bool ReadSource(const QString& fileName, bool isTemplate);
 
     /// File/Save As of the current tab: the Text Data (also from the attribute tabs) as text, a result grid
     /// as a matrix file. The Text Data can always be saved, also while it does not parse. True when a file
@@ -72,6 +76,8 @@ public:
 
     /// Checks the current data; the error goes to the log.
     bool CheckIntegrity();
+    /// Processes the data and refreshes the results. Data that have not passed their check are checked
+    /// first; when they fail, the log shows the error and nothing is processed.
     bool ProcessDataAndReport();
     /// Title, Text Data and both attribute tabs from the data.
     void RefreshTextAndAttributes();
@@ -100,6 +106,9 @@ private:
     void ReportSaveError(const QString& fileName);
     void BeginLoad(bool showLog);
     bool ReadSource(const QString& fileName, bool isTemplate, TPilesortsObject& target);
+    void ReportReadError(const QString& fileName, int code, bool showMessage);
+    /// Processes the data unless they are processed (a pending edit applied first) and shows the results.
+    void ProcessAndShowResults();
     bool CheckIntegrity(TPilesortsObject& data);
     void FinishLoad();
     void RefreshSourceText();
@@ -118,6 +127,7 @@ private:
     TCaretaker m_undo;
     TCaretaker m_redo;
     bool m_lastChangeMapOnly = false;
+    bool m_dataChecked = false; // the data held passed their integrity check
     int m_itemsClusterMethod = 3;
     int m_itemsMaxClusters = 5;
     int m_respondentsClusterMethod = 3;

@@ -5,6 +5,7 @@
 #include "core/uPilesorts.h"
 #include "core/uRegistry.h"
 #include "core/ui/fLog.h"
+#include "core/ui/uElidedLabel.h"
 #include "pilesorts/fDisplayWin.h"
 #include "pilesorts/fMain.h"
 #include "pilesorts/fPilesortsSections.h"
@@ -171,7 +172,12 @@ TEST_F(TLoadRoadTest, AnUnreadableFileKeepsThePreviousData)
     script.OpenFile(bad).Message(QStringLiteral("File read error:  ") + bad, TMsgDlgType::Warning);
     const int mark = LogMark();
     m_main->Action(QStringLiteral("FileOpen1"))->trigger();
-    EXPECT_TRUE(LogSince(mark).contains(QStringLiteral("Error:  File read error:  ") + bad));
+    const QStringList lines = LogSince(mark);
+    const qsizetype error = lines.indexOf(QStringLiteral("Error:  File read error:  ") + bad);
+    ASSERT_GE(error, 0);
+    ASSERT_LT(error + 1, lines.size());
+    EXPECT_EQ(lines[error + 1], QStringLiteral("Error:  Invalid data language (DL) format"))
+        << "the reader's own message says what is wrong";
     EXPECT_EQ(m_main->Manager()->Data().Items.Data().RowCount(), 4) << "the data object was not emptied";
     EXPECT_EQ(m_main->Manager()->Data().Title, QStringLiteral("Four things"));
     EXPECT_TRUE(Globals().DataProcessed()) << "the results still describe the data held";
@@ -391,18 +397,31 @@ TEST_F(TLoadRoadTest, AddMergesTheChosenSectionsByHeaderName)
     });
     const int mark = LogMark();
     m_main->Action(QStringLiteral("FileAddAttributes1"))->trigger();
+    // As after a load, the added data are processed: the pending edit the add leaves (on the respondent
+    // attribute tab, the last one shown) is applied and checked first.
     EXPECT_EQ(LogSince(mark),
               (QStringList{QStringLiteral("Adding pilesorts data"), QStringLiteral("Recognize Sections"),
                            QStringLiteral("Adding pilesorts data"),
                            QStringLiteral("Adding pilesorts data from file ") + added,
                            QStringLiteral("Checking integrity of data"),
                            QStringLiteral("Checking integrity of data"),
-                           QStringLiteral("Successfully loaded"), QString()}));
+                           QStringLiteral("Successfully loaded"), QString(),
+                           QStringLiteral("Checking integrity of data"),
+                           QStringLiteral("Checking integrity of data"),
+                           QStringLiteral("Running data processing"),
+                           QStringLiteral("Processing pilesorts data"),
+                           QStringLiteral("Creating Individual Proximity Matrices"),
+                           QStringLiteral("Creating Aggregate Proximity Matrix"),
+                           QStringLiteral("Creating Respondent by Respondent Agreement Matrix")}));
     const TSubjects& items = m_main->Manager()->Data().Items;
     ASSERT_EQ(items.Data().RowCount(), 5);
     EXPECT_EQ(items.Data().GetCell(1, 4), QStringLiteral("epsilon"));
     EXPECT_EQ(Display().Grid(tkItemAttr)->RowCount(), 6);
-    EXPECT_TRUE(Globals().DataChanged()) << "the next analysis reads the data again";
+    EXPECT_TRUE(Globals().DataProcessed()) << "no stale results wait for a change of tab";
+    EXPECT_FALSE(Globals().DataChanged());
+    EXPECT_EQ(m_main->StatusText(), QStringLiteral(" Processed."));
+    EXPECT_EQ(Display().CurrentTabKind(), tkItemAggProx);
+    EXPECT_EQ(Display().Grid(tkItemAggProx)->ColCount(), 6) << "the added item has its row and column";
 }
 
 TEST_F(TLoadRoadTest, AFailedAddLeavesTheDataAsTheyWere)
@@ -430,4 +449,124 @@ TEST_F(TLoadRoadTest, AFailedAddLeavesTheDataAsTheyWere)
                  TMsgDlgType::Information);
     m_main->Action(QStringLiteral("FileAddAttributes1"))->trigger();
     EXPECT_EQ(m_main->Manager()->Data().Items.Data().RowCount(), 4);
+}
+
+TEST_F(TLoadRoadTest, ViewCommandsOnAnEmptyWorkbenchDoNothing)
+{
+    TDialogScript script;
+    for (const char* command : {"ItemsAggregateProximity1", "ItemsAttribute1", "RespondentsAgreement1",
+                                "RespondentsAttribute1"}) {
+        SCOPED_TRACE(command);
+        m_main->Action(QString::fromLatin1(command))->trigger();
+        EXPECT_EQ(Display().VisibleTabCaptions(), QStringList{QStringLiteral("Text Data")});
+        EXPECT_EQ(Display().CurrentTabKind(), tkSource);
+    }
+    EXPECT_FALSE(Globals().DataProcessed());
+}
+
+TEST_F(TLoadRoadTest, DataThatFailedTheirCheckShowNoResults)
+{
+    TDialogScript script;
+    Open(script, Fixture("duplicate_item.txt"));
+    ASSERT_TRUE(m_main->Log()->isVisible());
+    m_main->Log()->hide();
+    const QString error = QStringLiteral("Error:  Item data section:  Duplicate ID \"A\"");
+
+    for (const char* command : {"ItemsAggregateProximity1", "RespondentsAgreement1"}) {
+        SCOPED_TRACE(command);
+        const int mark = LogMark();
+        m_main->Action(QString::fromLatin1(command))->trigger();
+        EXPECT_EQ(LogSince(mark), (QStringList{QStringLiteral("Checking integrity of data"), error}));
+        EXPECT_TRUE(m_main->Log()->isVisible()) << "the log shows the error";
+        m_main->Log()->hide();
+        EXPECT_FALSE(Globals().DataProcessed());
+        EXPECT_NE(m_main->StatusText(), QStringLiteral(" Processed."));
+        EXPECT_EQ(Display().VisibleTabCaptions(),
+                  (QStringList{QStringLiteral("Text Data"), QStringLiteral("I - Attr.Matrix"),
+                               QStringLiteral("R - Attr.Matrix")}))
+            << "no result tab appears";
+        EXPECT_EQ(Display().Grid(tkItemAggProx)->RowCount(), 1) << "no results were computed";
+    }
+
+    // Leaving for a result tab from code paths that process (the deferred step after a change of tab) is
+    // held back as well.
+    ClickTab(QStringLiteral("I - Attr.Matrix"));
+    Display().Tabs()->setTabVisible(Display().Tabs()->indexOf(Display().TabOfKind(tkItemAggProx)), true);
+    ClickTab(QStringLiteral("I - Agg.Prox.Matrix"));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(Globals().DataProcessed());
+    EXPECT_EQ(m_main->Log()->Lines().last(), error);
+    EXPECT_EQ(Display().Grid(tkItemAggProx)->RowCount(), 1);
+
+    // Once the Text Data are mended, the same command shows current results.
+    ClickTab(QStringLiteral("Text Data"));
+    QString text = Display().Source()->toPlainText();
+    ASSERT_TRUE(text.contains(QStringLiteral("A\tagain")));
+    text.replace(QStringLiteral("A\tagain"), QStringLiteral("z\tagain"));
+    Display().Source()->setPlainText(text);
+    const int mark = LogMark();
+    m_main->Action(QStringLiteral("ItemsAggregateProximity1"))->trigger();
+    EXPECT_TRUE(Globals().DataProcessed()) << LogSince(mark).join(u'\n').toStdString();
+    EXPECT_EQ(Display().CurrentTabKind(), tkItemAggProx);
+}
+
+TEST_F(TLoadRoadTest, ReadingASourceEndsThePendingEditAndAFailedReadKeepsEverything)
+{
+    TDialogScript script;
+    Display().SetDataChanged(true);
+    EXPECT_TRUE(m_main->Manager()->ReadSource(Fixture("small.txt"), false));
+    EXPECT_FALSE(Globals().DataChanged());
+    EXPECT_EQ(m_main->Manager()->Data().Title, QStringLiteral("Four things"));
+
+    const QString empty = QDir(m_settings.path()).filePath(QStringLiteral("empty.txt"));
+    ASSERT_TRUE(WriteFileBytes(empty, QByteArray()));
+    m_main->Manager()->SetSourceFile(empty);
+    script.Message(QStringLiteral("File read error:  ") + empty, TMsgDlgType::Warning);
+    Display().SetDataChanged(true);
+    const int mark = LogMark();
+    EXPECT_FALSE(m_main->Manager()->ReadSource(empty, false));
+    EXPECT_EQ(LogSince(mark), (QStringList{QStringLiteral("Loading data:  ") + empty,
+                                           QStringLiteral("Loading objects"),
+                                           QStringLiteral("Error:  File read error:  ") + empty,
+                                           QStringLiteral("Error:  Empy file")}));
+    EXPECT_TRUE(Globals().DataChanged()) << "a failed read ends no edit";
+    EXPECT_EQ(m_main->Manager()->Data().Title, QStringLiteral("Four things")) << "nor the data held";
+}
+
+TEST_F(TLoadRoadTest, ALongTitleIsCutToTheWindowWithTheWholeTitleAsToolTip)
+{
+    QString title;
+    while (title.size() < 228) {
+        title += QStringLiteral("Pile sorts of garden plants by growers in the upper valley, second round; ");
+    }
+    title.truncate(228);
+    QTemporaryDir folder;
+    const QString study = folder.filePath(QStringLiteral("long.txt"));
+    QByteArray text = ReadFileBytes(Fixture("small.txt"));
+    text.replace("Four things", title.toUtf8());
+    ASSERT_TRUE(WriteFileBytes(study, text));
+
+    m_main->resize(1000, 700);
+    TDialogScript script;
+    Open(script, study);
+    QCoreApplication::processEvents();
+
+    EXPECT_LE(m_main->minimumSizeHint().width(), 1000) << "the title never sets the window's width";
+    EXPECT_LE(m_main->width(), 1000);
+    auto* label = Display().findChild<TElidedLabel*>(QStringLiteral("lbSrcTitle"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(Display().SourceTitle(), title) << "the whole title is kept (matrix files carry it)";
+    EXPECT_EQ(label->toolTip(), title);
+    const QString shown = label->DisplayedText();
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(title.startsWith(shown.chopped(1)));
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(shown), label->width());
+
+    m_main->resize(600, 500); // and the window still shrinks
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_main->width(), 600);
+    EXPECT_LT(label->DisplayedText().size(), shown.size());
+
+    Display().SetSourceTitle(QStringLiteral("Four things"));
+    EXPECT_EQ(label->DisplayedText(), QStringLiteral("Four things")) << "a short title shows whole";
 }
