@@ -7,6 +7,7 @@
 #include "core/uGlobalVars.h"
 #include "core/uTStringMatrix.h"
 #include "core/ui/grUtils.h"
+#include "core/ui/uElidedLabel.h"
 #include "core/ui/uGridCellSources.h"
 #include "core/utmat.h"
 #include "pilesorts/uMainIcons.h"
@@ -88,7 +89,7 @@ TfrmDisplayWin::TfrmDisplayWin(QWidget* parent) : QWidget(parent)
     auto* titleStrip = new QWidget(this);
     titleStrip->setObjectName(QStringLiteral("pnSrcTitle"));
     titleStrip->setFixedHeight(22);
-    lbSrcTitle = new QLabel(titleStrip);
+    lbSrcTitle = new TElidedLabel(titleStrip);
     lbSrcTitle->setObjectName(QStringLiteral("lbSrcTitle"));
     QFont titleFont(QStringLiteral("Tahoma"));
     titleFont.setBold(true);
@@ -192,6 +193,7 @@ QWidget* TfrmDisplayWin::AddPage(int kind, const QString& caption, const QString
         fixedFont.setPointSize(8);
         page.Grid->SetFixedFont(fixedFont);
         TStringAlignGrid* grid = page.Grid;
+        grid->viewport()->installEventFilter(this);
         connect(grid, &TStringAlignGrid::ColumnHeaderClicked, grid, [grid](int col) {
             grid->SetSelection({col, 1, col, grid->RowCount() - 1});
         });
@@ -234,6 +236,23 @@ QWidget* TfrmDisplayWin::AddPage(int kind, const QString& caption, const QString
     }
     m_pages.append(page);
     return page.Sheet;
+}
+
+bool TfrmDisplayWin::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Wheel) {
+        for (const TPage& page : m_pages) {
+            if (page.Grid && page.Grid->viewport() == watched) {
+                const TGridRect selection = page.Grid->Selection();
+                if (selection.Left < 0 || selection.Top < 0) {
+                    event->accept();
+                    return true;
+                }
+                break;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 const TfrmDisplayWin::TPage* TfrmDisplayWin::PageOfKind(int kind) const
@@ -366,7 +385,7 @@ bool TfrmDisplayWin::IsSourceEmpty() const
 
 void TfrmDisplayWin::SetSourceTitle(const QString& text)
 {
-    lbSrcTitle->setText(text);
+    lbSrcTitle->SetFullText(text);
 }
 
 QString TfrmDisplayWin::SourceTitle() const

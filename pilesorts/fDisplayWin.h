@@ -15,6 +15,7 @@ class QPlainTextEdit;
 class QPrinter;
 class QTextEdit;
 class QToolButton;
+class TElidedLabel;
 class TPageControl;
 class TStringAlignGrid;
 class TStringMatrix;
@@ -80,6 +81,8 @@ public:
     void ClearAll();
     void ClearTabGrid(QWidget* page);
     bool IsSourceEmpty() const;
+    /// The title strip's text: shown as far as it fits (the whole text as tool tip); a long title never
+    /// widens the window.
     void SetSourceTitle(const QString& text);
     QString SourceTitle() const;
 
@@ -127,6 +130,10 @@ public:
     /// The text of a number in a grid: "%6.3f", or "na" for the missing mark (1e37 or more).
     static QString NumberText(double value);
 
+protected:
+    /// The wheel over a grid without a selection is swallowed: the grid does not scroll.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     struct TPage
     {
@@ -150,7 +157,7 @@ private:
     void RequestSnapshot();
 
     IDisplayClient* m_client = nullptr;
-    QLabel* lbSrcTitle = nullptr;
+    TElidedLabel* lbSrcTitle = nullptr;
     QToolButton* btnHide = nullptr;
     TPageControl* pcTabs = nullptr;
     QPlainTextEdit* reSource = nullptr;

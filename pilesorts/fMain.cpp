@@ -26,7 +26,9 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 namespace {
 
@@ -65,10 +67,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     Globals().AppDir = AddBackslash(QCoreApplication::applicationDirPath());
     Globals().MatricesDir = Globals().AppDir;
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect work = screen->availableGeometry();
-        setGeometry(work.left() + 2, work.top() + 2, work.width() - 2, work.height() - 2);
-    }
+    PlaceInWorkArea();
 
     BuildMenu();
     BuildToolBar();
@@ -119,7 +118,8 @@ void TfrmMain::SetFileCaption(const QString& fileName)
 
 void TfrmMain::SetApplicationTitle(const QString& title)
 {
-    QGuiApplication::setApplicationDisplayName(title);
+    // Not the toolkit's display name: on X11 it would be appended to every dialog's caption.
+    TDialogs::SetApplicationTitle(title);
 }
 
 QAction* TfrmMain::AddCommand(QMenu* menu, const QString& name, const QString& caption,
@@ -384,11 +384,43 @@ void TfrmMain::UpdateUndoRedo()
     Action(QStringLiteral("EditRedo1"))->setEnabled(m_manager && m_manager->CanRedo());
 }
 
+void TfrmMain::PlaceInWorkArea()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) {
+        return;
+    }
+    // The frame, title bar and borders included, stands 2 pixels inside the work area's top-left corner and
+    // is 2 pixels smaller than the work area, so the title bar can always be grabbed. The frame's size is
+    // known only once the window manager has framed the window.
+    const QRect work = screen->availableGeometry();
+    const QRect frame(work.left() + 2, work.top() + 2, work.width() - 2, work.height() - 2);
+    const QMargins margins = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    if (margins != m_placedMargins || !m_placed) {
+        m_placed = true;
+        m_placedMargins = margins;
+        setGeometry(frame.marginsRemoved(margins));
+    }
+}
+
+bool TfrmMain::event(QEvent* event)
+{
+    // The window manager frames the window after it was shown; the first moves and activation tell.
+    if (m_placing && (event->type() == QEvent::Move || event->type() == QEvent::WindowActivate)) {
+        PlaceInWorkArea();
+    }
+    return QMainWindow::event(event);
+}
+
 void TfrmMain::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     if (m_firstShow) {
         m_firstShow = false;
+        PlaceInWorkArea();
+        m_placing = true;
+        // The placement follows the frame only while the window settles, never the user's own moves.
+        QTimer::singleShot(2000, this, [this]() { m_placing = false; });
         m_manager->ShowDisplay();
     }
     ReadDefaultDirectory();
@@ -509,7 +541,9 @@ private:
 
 void TfrmMain::OpenSource(const QString& fileName)
 {
-    if (QFileInfo(fileName).suffix().toLower() != QStringLiteral("xml")) {
+    const QFileInfo file(fileName);
+    if (!file.isFile() || file.suffix().toLower() != QStringLiteral("xml")) {
+        // The load answers a missing file with its "File not found" box.
         m_manager->SetSourceFile(fileName);
         m_manager->LoadSource(false);
         return;

@@ -72,6 +72,7 @@ public:
     void ReadDefaultDirectory();
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -81,6 +82,8 @@ private:
     void BuildToolBar();
     bool RunFileDialog(TFileDialog& dialog, bool folderRule);
     void UpdateUndoRedo();
+    /// Places the window's frame inside the screen's work area.
+    void PlaceInWorkArea();
 
     std::unique_ptr<TNotepad> m_notepad;
     TfrmLog* m_log = nullptr;
@@ -90,6 +93,9 @@ private:
     QHash<QString, QAction*> m_actions;
     QString m_lastDir;
     bool m_firstShow = true;
+    bool m_placed = false;
+    bool m_placing = false;
+    QMargins m_placedMargins;
 };
 
 /// Sets a command's hint written as "Short|Long": the short part as tool tip, the long one in the status bar.

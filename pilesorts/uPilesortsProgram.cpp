@@ -22,9 +22,10 @@ std::unique_ptr<TfrmMain> StartPilesorts(const QStringList& arguments)
     }
     auto main = std::make_unique<TfrmMain>();
     main->show();
-    // A study named on the command line is opened once the window is up, as File/Open would.
+    // A study named on the command line is opened once the window is up, as File/Open would: a name that
+    // is no file gets the same "File not found" box.
     for (const QString& argument : arguments) {
-        if (argument.toLower() != QStringLiteral("skiplogo") && QFileInfo(argument).isFile()) {
+        if (argument.toLower() != QStringLiteral("skiplogo") && !argument.isEmpty()) {
             TfrmMain* window = main.get();
             const QString study = QFileInfo(argument).absoluteFilePath();
             PostCall(window, [window, study]() { window->OpenSource(study); });

@@ -139,7 +139,26 @@ QString TDialogs::CaptionOf(TMsgDlgType type)
     case TMsgDlgType::Plain:
         break;
     }
-    return QGuiApplication::applicationDisplayName();
+    return ApplicationTitle();
+}
+
+namespace {
+QString& StoredApplicationTitle()
+{
+    static QString title;
+    return title;
+}
+} // namespace
+
+void TDialogs::SetApplicationTitle(const QString& title)
+{
+    StoredApplicationTitle() = title;
+}
+
+QString TDialogs::ApplicationTitle()
+{
+    const QString& title = StoredApplicationTitle();
+    return title.isEmpty() ? QCoreApplication::applicationName() : title;
 }
 
 QStringList TDialogs::NameFilters(const QString& filter)

@@ -120,6 +120,10 @@ public:
     /// Caption of a message box of a kind ("Information", "Warning", "Error", "Confirm"; the application
     /// title for a plain box).
     static QString CaptionOf(TMsgDlgType type);
+    /// The application's title: the caption of plain boxes (the program's name until one is set). It is
+    /// kept here and not as the toolkit's display name, which the desktop would append to every caption.
+    static void SetApplicationTitle(const QString& title);
+    static QString ApplicationTitle();
     /// "Text Files (*.txt)|*.TXT|All Files (*.*)|*.*" as name filters for the desktop's file dialog; a
     /// pattern matches in either case, as names do on the desktop the filters were written for.
     static QStringList NameFilters(const QString& filter);

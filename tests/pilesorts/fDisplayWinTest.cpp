@@ -18,6 +18,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTabBar>
 #include <QTest>
 
@@ -259,6 +261,34 @@ TEST_F(TfrmDisplayWinTest, SquareFillFormatsNumbersMarksMissingAndColoursTheDiag
     ASSERT_TRUE(notSquare.SetSize(2, 3));
     m_window.FillSquareMatrix(m_window.TabOfKind(tkItemAggProx), notSquare, m_items);
     EXPECT_EQ(grid->ColCount(), 4) << "a matrix that is not square changes nothing";
+}
+
+TEST_F(TfrmDisplayWinTest, TheWheelScrollsAGridOnlyWhileItHasASelection)
+{
+    TSubjects none;
+    tsmat matrix;
+    ASSERT_TRUE(matrix.SetSize(80, 80));
+    m_window.ShowTab(m_window.TabOfKind(tkItemAggProx), true);
+    m_window.FillSquareMatrix(m_window.TabOfKind(tkItemAggProx), matrix, none);
+    TStringAlignGrid* grid = m_window.Grid(tkItemAggProx);
+    QCoreApplication::processEvents();
+    QScrollBar* bar = grid->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the grid must be able to scroll";
+    const auto wheel = [grid]() {
+        const QPointF centre = QRectF(grid->viewport()->rect()).center();
+        QWheelEvent event(centre, grid->viewport()->mapToGlobal(centre), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(grid->viewport(), &event);
+    };
+
+    ASSERT_EQ(grid->Selection().Left, -1);
+    wheel();
+    EXPECT_EQ(bar->value(), 0) << "no selection: the wheel is swallowed";
+
+    grid->SetSelection({2, 2, 2, 2});
+    bar->setValue(0);
+    wheel();
+    EXPECT_GT(bar->value(), 0) << "with a selection the grid scrolls as usual";
 }
 
 TEST_F(TfrmDisplayWinTest, SquareFillWithoutLabelsNumbersTheHeaders)

@@ -109,14 +109,48 @@ TEST_F(TfrmMainTest, StartShowsTheSplashUnlessSkiplogoThenTheMainWindow)
         EXPECT_EQ(TfrmLogo::SplashCount(), splashes);
         EXPECT_TRUE(main->isVisible());
         EXPECT_EQ(main->windowTitle(), QStringLiteral("Visual Korvanta 1.0 - Pilesorts"));
-        EXPECT_EQ(QGuiApplication::applicationDisplayName(),
-                  QStringLiteral("Visual Korvanta 1.0 - Pilesorts"));
+        // The title is the caption of plain boxes; the toolkit's display name stays unset, as the desktop
+        // would append it to every dialog's caption ("Warning — Visual Korvanta ...").
+        EXPECT_EQ(TDialogs::CaptionOf(TMsgDlgType::Plain), QStringLiteral("Visual Korvanta 1.0 - Pilesorts"));
+        EXPECT_EQ(TDialogs::CaptionOf(TMsgDlgType::Warning), QStringLiteral("Warning"));
+        EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
     }
     {
         auto main = StartPilesorts({});
         EXPECT_EQ(TfrmLogo::SplashCount(), splashes + 1);
         EXPECT_TRUE(main->isVisible());
     }
+}
+
+TEST_F(TfrmMainTest, AStudyNamedOnTheCommandLineOpensOrIsReportedMissingAsFileOpenDoes)
+{
+    TDialogScript script;
+    {
+        const QString study = TestDataPath(QStringLiteral("pilesorts/uManager/small.txt"));
+        auto main = StartPilesorts({QStringLiteral("skiplogo"), study});
+        QCoreApplication::processEvents(); // the open waits until the window is up
+        EXPECT_EQ(main->Manager()->SourceFile(), study);
+        EXPECT_EQ(main->Manager()->Display()->SourceTitle(), QStringLiteral("Four things"));
+    }
+    const QString missing = QStringLiteral("/no/such/study.txt");
+    script.Message(QStringLiteral("File not found:  ") + missing, TMsgDlgType::Information);
+    auto main = StartPilesorts({QStringLiteral("skiplogo"), missing});
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(script.Done()) << "a missing study is reported, not passed over in silence";
+    EXPECT_TRUE(main->Manager()->IsSourceEmpty());
+}
+
+TEST_F(TfrmMainTest, TheFrameStandsInsideTheWorkArea)
+{
+    TfrmMain main;
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    QCoreApplication::processEvents();
+    ASSERT_NE(main.frameGeometry(), main.geometry()) << "the test platform gives windows a frame";
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    // The frame, not the inner area, is 2 pixels in from the corner and 2 pixels smaller than the work area.
+    EXPECT_EQ(main.frameGeometry(), QRect(work.topLeft() + QPoint(2, 2), work.size() - QSize(2, 2)));
+    EXPECT_TRUE(work.contains(main.frameGeometry()));
 }
 
 TEST_F(TfrmMainTest, CreationSetsTheSharedValuesAndAnEmptyStatus)

@@ -3,7 +3,9 @@
 
 #include "common/TestSupport.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QWheelEvent>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -57,6 +59,33 @@ TEST(TPageControl, RefusedChangeKeepsTheTabAndAskedBeforeTheChange)
 
     ClickTab(*pages, 2);
     EXPECT_EQ(asked, 4) << "a click on the current tab is no change";
+}
+
+TEST(TPageControl, TheWheelOverTheTabsAsksBeforeItChangesTheTab)
+{
+    auto pages = MakePages();
+    bool allow = false;
+    int asked = 0;
+    pages->SetOnChanging([&]() {
+        ++asked;
+        return allow;
+    });
+    const auto wheel = [&pages]() {
+        QTabBar* bar = pages->tabBar();
+        const QPointF at = QRectF(bar->tabRect(0)).center();
+        QWheelEvent event(at, bar->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(bar, &event);
+    };
+
+    wheel();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(pages->currentIndex(), 0) << "refused: the tab stays";
+
+    allow = true;
+    wheel();
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(pages->currentIndex(), 1) << "allowed: the wheel moves to the next tab";
 }
 
 TEST(TPageControl, ChangesFromCodeAreNotAsked)
