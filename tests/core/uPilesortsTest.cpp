@@ -201,6 +201,30 @@ TEST(TPilesortsMatrices, ProblemItemsAreJudgedAgainstTheItemsThatWereSorted)
     EXPECT_TRUE(block.ProblemItems.isEmpty());
 }
 
+TEST(TPilesortsMatrices, AnAverageOfExactlyOneHalfRoundsToTheEvenCount)
+{
+    // Two items placed 2 and 3 times average 2.5, which rounds to 2: the item placed three times is the
+    // problem. Placed 1 and 2 times they average 1.5, which rounds to 2: the item placed once is the problem.
+    // Rounding halves up or down would name the other item in one of the two cases.
+    struct Case
+    {
+        const char* name;
+        QStringList piles;
+        QStringList problems;
+    };
+    const Case cases[] = {
+        {"counts 2 and 3", {QStringLiteral("i1 i2"), QStringLiteral("i1 i2"), QStringLiteral("i2")}, {"i2"}},
+        {"counts 1 and 2", {QStringLiteral("i1 i2"), QStringLiteral("i2")}, {"i1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TStudy study(2, 1);
+        study.AddSort(QStringLiteral("r1"), c.piles);
+        ASSERT_EQ(study.Data.Process(), 0);
+        EXPECT_EQ(study.Data.Pilesorts.Respondents[0].ProblemItems, c.problems);
+    }
+}
+
 TEST(TPilesortsMatrices, UnsortedItemIsMissingInTheNormalizedMatrixAndWrittenBack)
 {
     TStudy study(3, 2);
