@@ -34,6 +34,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -106,14 +107,24 @@ void BM_ShowMatrixGrid(benchmark::State& state)
     TStringAlignGrid* grid = window.Grid(tkRespAgr);
 
     const double before = StatusMegabytes("VmRSS");
+    const auto first = TClock::now();
     window.FillSquareMatrix(window.TabOfKind(tkRespAgr), matrix, subjects);
     grid->viewport()->repaint();
+    state.counters["first_ms"] = MillisecondsSince(first);
     const double grown = StatusMegabytes("VmRSS") - before;
 
+    double fillMs = 0;
+    double paintMs = 0;
     for (auto _ : state) {
+        auto start = TClock::now();
         window.FillSquareMatrix(window.TabOfKind(tkRespAgr), matrix, subjects);
+        fillMs += MillisecondsSince(start);
+        start = TClock::now();
         grid->viewport()->repaint(); // the visible cells drawn, as the user sees them
+        paintMs += MillisecondsSince(start);
     }
+    state.counters["fill_ms"] = fillMs / double(state.iterations());
+    state.counters["paint_ms"] = paintMs / double(state.iterations());
     state.counters["cells"] = double(count) * count;
     state.counters["matrix_MB"] = double(count) * count * sizeof(float) / (1024.0 * 1024.0);
     state.counters["grid_MB"] = grown;
@@ -156,10 +167,51 @@ public:
     void AddLine(const QString&) override {}
 };
 
+/// The main window with a clock on its status bar: each status text is stamped when it is shown.
+class TTimedMain : public TfrmMain
+{
+public:
+    void SetStatusText(const QString& text) override
+    {
+        Stamps.push_back({text, TClock::now()});
+        TfrmMain::SetStatusText(text);
+    }
+    /// Milliseconds from the first showing of status to the next status after it; 0 when not shown.
+    double Span(const QString& status) const
+    {
+        for (size_t index = 0; index + 1 < Stamps.size(); ++index) {
+            if (Stamps[index].Text == status) {
+                return std::chrono::duration<double, std::milli>(Stamps[index + 1].At - Stamps[index].At)
+                    .count();
+            }
+        }
+        return 0.0;
+    }
+    /// Milliseconds from start to the first showing of status.
+    double Until(const QString& status, TClock::time_point start) const
+    {
+        for (const TStamp& stamp : Stamps) {
+            if (stamp.Text == status) {
+                return std::chrono::duration<double, std::milli>(stamp.At - start).count();
+            }
+        }
+        return 0.0;
+    }
+
+    struct TStamp
+    {
+        QString Text;
+        TClock::time_point At;
+    };
+    std::vector<TStamp> Stamps;
+};
+
 /// From File/Open of a generated study to "Processed." with the attribute, aggregate and agreement grids
 /// filled and the window drawn. The pause after loading (750 ms, to let the log be read) is switched off and
 /// not counted. read_ms, check_ms and process_ms are the engine's parts of the road, timed on their own on
-/// the same file; the rest of the road is the window's.
+/// the same file; the rest of the road is the window's. The road_* counters split the road itself by its
+/// status texts: until reading starts, reading, checking, processing with the result grids filled (up to
+/// "Processed."), and the rest (the text, the attribute grids, showing the tabs, drawing).
 void BM_WindowRoad(benchmark::State& state)
 {
     TStudyShape shape;
@@ -198,15 +250,26 @@ void BM_WindowRoad(benchmark::State& state)
     bool processed = true;
     for (auto _ : state) {
         ResetPeakMemory();
-        const auto start = TClock::now();
         {
-            TfrmMain main;
+            TTimedMain main; // the program started and its window drawn: the road starts at File/Open
             main.resize(1600, 1000);
             main.show();
+            QCoreApplication::processEvents();
+            const auto start = TClock::now();
             main.OpenSource(fileName);
             QCoreApplication::processEvents(); // the last fills drawn
+            const double total = MillisecondsSince(start);
             processed = processed && main.StatusText() == QStringLiteral(" Processed.");
-            state.SetIterationTime(MillisecondsSince(start) / 1000.0);
+            state.SetIterationTime(total / 1000.0);
+            const double before = main.Until(QStringLiteral("Reading pilesorts ..."), start);
+            const double reading = main.Span(QStringLiteral("Reading pilesorts ..."));
+            const double checking = main.Span(QStringLiteral("Data integrity checking ..."));
+            const double processing = main.Span(QStringLiteral("Processing pilesorts ..."));
+            state.counters["road_start_ms"] = before;
+            state.counters["road_read_ms"] = reading;
+            state.counters["road_check_ms"] = checking;
+            state.counters["road_process_fill_ms"] = processing;
+            state.counters["road_rest_ms"] = total - before - reading - checking - processing;
         }
         peak = std::max(peak, StatusMegabytes("VmHWM"));
     }

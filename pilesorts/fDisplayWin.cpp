@@ -574,7 +574,7 @@ void TfrmDisplayWin::AutoSizeColumns(TStringAlignGrid* grid)
     for (int col = 1; col < cols; ++col) {
         int longest = 0;
         for (int row : sampleRows) {
-            longest = std::max(longest, int(grid->Cell(col, row).size()));
+            longest = std::max(longest, grid->CellLength(col, row));
         }
         longest = std::clamp(longest, 4, 20);
         const int width =

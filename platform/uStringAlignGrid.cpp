@@ -6,6 +6,8 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QToolTip>
 
 #include <algorithm>
@@ -34,6 +36,60 @@ TSpan SpanOf(const TGridRect& range, int colCount, int rowCount)
         range.Bottom < 0 || range.Bottom < top ? rowCount - 1 : std::min(range.Bottom, rowCount - 1);
     return {left, top, right, bottom};
 }
+
+/// \brief Draws a cell as a grid does: background, one line of text clipped to the cell, the focus frame.
+/// Drawing through the style's item-view element lays every text out for eliding, which makes a screen of
+/// thousands of cells slow to draw and to scroll; editing still goes through the styled delegate.
+class TGridDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        constexpr int TextMargin = 3; // as the style leaves beside an item's text
+        const QAbstractItemModel* model = index.model();
+        const bool selected = option.state.testFlag(QStyle::State_Selected);
+        const QPalette::ColorGroup group =
+            option.state.testFlag(QStyle::State_Active) ? QPalette::Active : QPalette::Inactive;
+        if (selected) {
+            painter->fillRect(option.rect, option.palette.brush(group, QPalette::Highlight));
+        } else if (const QVariant background = model->data(index, Qt::BackgroundRole); background.isValid()) {
+            painter->fillRect(option.rect, background.value<QBrush>());
+        }
+        const QString text = model->data(index, Qt::DisplayRole).toString();
+        if (!text.isEmpty()) {
+            painter->save();
+            if (const QVariant font = model->data(index, Qt::FontRole); font.isValid()) {
+                painter->setFont(font.value<QFont>());
+            } else {
+                painter->setFont(option.font);
+            }
+            QColor colour =
+                option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
+            if (!selected) {
+                if (const QVariant foreground = model->data(index, Qt::ForegroundRole);
+                    foreground.isValid()) {
+                    colour = foreground.value<QColor>();
+                }
+            }
+            painter->setPen(colour);
+            const Qt::Alignment alignment(model->data(index, Qt::TextAlignmentRole).toInt());
+            const QRect textRect = option.rect.adjusted(TextMargin, 0, -TextMargin, 0);
+            painter->setClipRect(option.rect);
+            painter->drawText(textRect, int(alignment) | Qt::TextSingleLine, text);
+            painter->restore();
+        }
+        if (option.state.testFlag(QStyle::State_HasFocus)) {
+            painter->save();
+            QPen pen(option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+            pen.setStyle(Qt::DotLine);
+            painter->setPen(pen);
+            painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
+            painter->restore();
+        }
+    }
+};
 
 } // namespace
 
@@ -141,6 +197,7 @@ TStringAlignGrid::TStringAlignGrid(QWidget* parent)
       m_nextRow(1), m_fixedColor(QToolTip::palette().color(QPalette::ToolTipBase)), m_fixedFont(font())
 {
     setModel(m_model);
+    setItemDelegate(new TGridDelegate(this));
     setSelectionMode(QAbstractItemView::ContiguousSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -274,6 +331,25 @@ QString TStringAlignGrid::CellText(int col, int row) const
         return m_source->Text(storedCol, storedRow);
     }
     return {};
+}
+
+int TStringAlignGrid::CellLength(int col, int row) const
+{
+    if (!Inside(col, row)) {
+        return 0;
+    }
+    const int storedCol = m_colMap[size_t(col)];
+    const int storedRow = m_rowMap[size_t(row)];
+    if (!m_texts.isEmpty()) {
+        const auto found = m_texts.constFind(Key(storedCol, storedRow));
+        if (found != m_texts.cend()) {
+            return int(found.value().size());
+        }
+    }
+    if (m_source && storedCol < m_sourceCols && storedRow < m_sourceRows) {
+        return m_source->TextLength(storedCol, storedRow);
+    }
+    return 0;
 }
 
 QColor TStringAlignGrid::SourceFontColor(int col, int row) const

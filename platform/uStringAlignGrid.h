@@ -39,6 +39,8 @@ public:
     virtual int RowCount() const = 0;
     /// The text of a cell inside (ColCount, RowCount).
     virtual QString Text(int col, int row) const = 0;
+    /// The length of Text(col, row) in characters; sources that know it without building the text say so.
+    virtual int TextLength(int col, int row) const { return int(Text(col, row).size()); }
     /// The font colour of a cell; an invalid colour leaves the grid's own.
     virtual QColor FontColor(int col, int row) const
     {
@@ -104,6 +106,8 @@ public:
     /// The text of a cell; empty outside the grid.
     QString Cell(int col, int row) const;
     void SetCell(int col, int row, const QString& text);
+    /// The length of Cell(col, row), without building the text where the source need not.
+    int CellLength(int col, int row) const;
 
     /// The selected rectangle, or (-1, -1, -1, -1) when nothing is selected.
     TGridRect Selection() const;

@@ -6,6 +6,7 @@
 #include "core/utvec.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -115,6 +116,20 @@ QString TMatrixCellSource::Text(int col, int row) const
     }
     // A square matrix reads as element (row c, column r): the shown matrices are symmetric either way.
     return FormatMatrixValue(m_square ? Element(col - 1, row - 1) : Element(row - 1, col - 1));
+}
+
+int TMatrixCellSource::TextLength(int col, int row) const
+{
+    if (row == 0 || col == 0) {
+        return int(Text(col, row).size());
+    }
+    const float value = m_square ? Element(col - 1, row - 1) : Element(row - 1, col - 1);
+    // "%6.3f" of a value below 9.999 in size has one integer digit: five characters with the sign at most
+    // six, padded to six. Rounding cannot carry into a second digit below 9.9995, so the margin is safe.
+    if (std::isfinite(value) && std::fabs(value) < 9.999f) {
+        return 6;
+    }
+    return int(FormatMatrixValue(value).size());
 }
 
 QColor TMatrixCellSource::FontColor(int col, int row) const

@@ -45,6 +45,7 @@ public:
     int ColCount() const override { return m_cols + 1; }
     int RowCount() const override { return m_rows + 1; }
     QString Text(int col, int row) const override;
+    int TextLength(int col, int row) const override;
     QColor FontColor(int col, int row) const override;
 
 private:
