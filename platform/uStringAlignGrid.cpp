@@ -59,11 +59,11 @@ public:
         }
         const QString text = model->data(index, Qt::DisplayRole).toString();
         if (!text.isEmpty()) {
-            painter->save();
-            if (const QVariant font = model->data(index, Qt::FontRole); font.isValid()) {
-                painter->setFont(font.value<QFont>());
-            } else {
-                painter->setFont(option.font);
+            // Only what differs from the last cell is set: most cells share font and colour.
+            const QVariant fontData = model->data(index, Qt::FontRole);
+            const QFont font = fontData.isValid() ? fontData.value<QFont>() : option.font;
+            if (painter->font() != font) {
+                painter->setFont(font);
             }
             QColor colour =
                 option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
@@ -73,12 +73,14 @@ public:
                     colour = foreground.value<QColor>();
                 }
             }
-            painter->setPen(colour);
+            if (painter->pen().color() != colour || painter->pen().style() != Qt::SolidLine) {
+                painter->setPen(colour);
+            }
             const Qt::Alignment alignment(model->data(index, Qt::TextAlignmentRole).toInt());
-            const QRect textRect = option.rect.adjusted(TextMargin, 0, -TextMargin, 0);
-            painter->setClipRect(option.rect);
-            painter->drawText(textRect, int(alignment) | Qt::TextSingleLine, text);
-            painter->restore();
+            // drawText clips to the rectangle it is given: text wider than its cell is cut at the cell's
+            // edge.
+            painter->drawText(option.rect.adjusted(TextMargin, 0, -TextMargin, 0),
+                              int(alignment) | Qt::TextSingleLine, text);
         }
         if (option.state.testFlag(QStyle::State_HasFocus)) {
             painter->save();
