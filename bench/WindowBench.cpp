@@ -92,23 +92,35 @@ void MakeMatrix(tsmat& matrix, int count)
     }
 }
 
+/// A display window on screen with its agreement tab current, and a matrix over subjects to show on it.
+struct TMatrixWindow
+{
+    explicit TMatrixWindow(int count)
+    {
+        MakeSubjects(Subjects, count);
+        MakeMatrix(Matrix, count);
+        Window.resize(1600, 1000);
+        Window.show();
+        Window.ShowTab(Window.TabOfKind(tkRespAgr), true);
+        QCoreApplication::processEvents();
+    }
+    void Fill() { Window.FillSquareMatrix(Window.TabOfKind(tkRespAgr), Matrix, Subjects); }
+    TStringAlignGrid* Grid() const { return Window.Grid(tkRespAgr); }
+
+    TSubjects Subjects;
+    tsmat Matrix;
+    TfrmDisplayWin Window;
+};
+
 void BM_ShowMatrixGrid(benchmark::State& state)
 {
     const int count = int(state.range(0));
-    TSubjects subjects;
-    MakeSubjects(subjects, count);
-    tsmat matrix;
-    MakeMatrix(matrix, count);
-    TfrmDisplayWin window;
-    window.resize(1600, 1000);
-    window.show();
-    window.ShowTab(window.TabOfKind(tkRespAgr), true);
-    QCoreApplication::processEvents();
-    TStringAlignGrid* grid = window.Grid(tkRespAgr);
+    TMatrixWindow shown(count);
+    TStringAlignGrid* grid = shown.Grid();
 
     const double before = StatusMegabytes("VmRSS");
     const auto first = TClock::now();
-    window.FillSquareMatrix(window.TabOfKind(tkRespAgr), matrix, subjects);
+    shown.Fill();
     grid->viewport()->repaint();
     state.counters["first_ms"] = MillisecondsSince(first);
     const double grown = StatusMegabytes("VmRSS") - before;
@@ -117,7 +129,7 @@ void BM_ShowMatrixGrid(benchmark::State& state)
     double paintMs = 0;
     for (auto _ : state) {
         auto start = TClock::now();
-        window.FillSquareMatrix(window.TabOfKind(tkRespAgr), matrix, subjects);
+        shown.Fill();
         fillMs += MillisecondsSince(start);
         start = TClock::now();
         grid->viewport()->repaint(); // the visible cells drawn, as the user sees them
@@ -135,17 +147,10 @@ BENCHMARK(BM_ShowMatrixGrid)->Arg(500)->Arg(1000)->Arg(2000)->Arg(5000)->Unit(be
 void BM_ScrollMatrixGrid(benchmark::State& state)
 {
     const int count = int(state.range(0));
-    TSubjects subjects;
-    MakeSubjects(subjects, count);
-    tsmat matrix;
-    MakeMatrix(matrix, count);
-    TfrmDisplayWin window;
-    window.resize(1600, 1000);
-    window.show();
-    window.ShowTab(window.TabOfKind(tkRespAgr), true);
-    window.FillSquareMatrix(window.TabOfKind(tkRespAgr), matrix, subjects);
+    TMatrixWindow shown(count);
+    shown.Fill();
     QCoreApplication::processEvents();
-    TStringAlignGrid* grid = window.Grid(tkRespAgr);
+    TStringAlignGrid* grid = shown.Grid();
     QScrollBar* down = grid->verticalScrollBar();
     QScrollBar* right = grid->horizontalScrollBar();
     bool vertical = true;
