@@ -6,6 +6,7 @@
 // --dump_dir=DIR writes every matrix as raw float32 ("items_<n>.f32", "respondents_<r>.f32") and exits:
 // bench/compare_peers.py times scipy and vegan on exactly these inputs.
 #include "bench/ProximityGenerator.h"
+#include "core/uParallel.h"
 #include "core/uconsensus.h"
 #include "core/ug2minissa.h"
 #include "core/ujohnsonhiclus.h"
@@ -108,6 +109,16 @@ void RespondentScaling(benchmark::State& state)
 {
     const int respondents = static_cast<int>(state.range(0));
     RunScaling(state, Study(ItemsFor(respondents), respondents).RespondentAgreement, respondents);
+}
+
+/// The respondent scaling on a given number of threads (the result is the same on any number).
+void RespondentScalingOnThreads(benchmark::State& state)
+{
+    const int respondents = static_cast<int>(state.range(0));
+    SetParallelThreads(static_cast<int>(state.range(1)));
+    RunScaling(state, Study(ItemsFor(respondents), respondents).RespondentAgreement, respondents);
+    SetParallelThreads(0);
+    state.counters["workers"] = static_cast<double>(state.range(1));
 }
 
 void RunClustering(benchmark::State& state, const std::vector<float>& cells, int n, int method)
@@ -213,6 +224,13 @@ BENCHMARK(RespondentScaling)
     ->Arg(2000)
     ->Arg(5000)
     ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(RespondentScalingOnThreads)
+    ->ArgsProduct({{2000}, {1, 2, 4, 8}})
+    ->ArgNames({"respondents", "threads"})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
     ->Iterations(1);
 BENCHMARK(ItemClustering)
     ->ArgsProduct({{30, 60, 100, 200, 500}, {1, 2, 3}})

@@ -1,14 +1,22 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
-"""Side by side: OLM's pile-sort processing against a plain numpy computation of the same aggregate and
-agreement matrices, on the benchmark's generated studies, on one core.
+"""Side by side: OLM's pile-sort processing against numpy computing the same aggregate and agreement
+matrices with BLAS-3, on the benchmark's generated studies, on one core.
 
-    /usr/bin/python3 bench/compare_numpy.py build/bench/PilesortsBench [--stress]
+    env -u OPENBLAS_CORETYPE -u OPENBLAS_L2_SIZE /usr/bin/python3 bench/compare_numpy.py \
+        build/bench/PilesortsBench [--stress]
 
-Runs the benchmark for its timings, has it write every study and its matrices, computes the matrices again
-with numpy from the written studies (timing only the computation, not the parsing), checks that both agree
-and prints a Markdown table. --stress adds 500 items x 5000 respondents (numpy then needs about 3 GB and
-roughly 20 minutes).
+The peer codes every item pair of every respondent as apart (0), together (1) or missing (2) from the pile
+numbers, in blocks of item pairs (respondents who placed an item more than once get further codes for their
+fractional values), sums the aggregate from the codes, and counts the equal pairs of every two respondents as
+the sum over the codes of X_c X_c^T (X_c: 1 where a respondent's pair has code c), one single-precision
+`ssyrk` per code and block, which is exact for these counts. Runs the benchmark for its timings, has it write
+every study and its matrices, computes the matrices again from the written studies (timing only the
+computation, not the parsing), checks that both agree and prints a Markdown table with the BLAS numpy uses,
+its kernel and thread count. --stress adds 500 items x 5000 respondents.
+
+Run it without OPENBLAS_CORETYPE and OPENBLAS_L2_SIZE in the environment (as above): a forced core type keeps
+OpenBLAS from choosing the kernel for this processor.
 """
 import os
 
@@ -73,44 +81,90 @@ def normalized_matrix(piles, row_of, n):
     return values, counts
 
 
-def numpy_matrices(items, respondents, sorts):
+BLOCK = 4096  # item pairs per block of the coding pass and of the rank updates
+
+
+def blas3_matrices(items, respondents, sorts):
+    from scipy.linalg.blas import ssyrk
+
     n = len(items)
     row_of = {item: k for k, item in enumerate(items)}
     enabled = [rid for rid, on in respondents if on]
     respondent_row = {rid: k for k, (rid, _) in enumerate(respondents)}
-    upper = np.triu_indices(n, 1)
+    upper_i, upper_j = np.triu_indices(n, 1)
+    pairs = len(upper_i)
+    count = len(enabled)
 
     start = time.perf_counter()
-    vectors, sorted_counts = [], np.zeros(n)
-    aggregate = np.zeros((n, n), dtype=np.float64)
-    for rid in enabled:
-        values, counts = normalized_matrix(sorts[rid], row_of, n)
-        usable = (values != 0) & (values < 1e37)
-        aggregate += np.where(usable, values, 0)
-        sorted_counts += counts > 0
-        vectors.append(values[upper])
-    aggregate /= len(enabled)
-    np.fill_diagonal(aggregate, sorted_counts / len(enabled))
+    # pile numbers (-1: not sorted); respondents who placed an item twice keep their exact values
+    piles = np.full((count, n), -1, dtype=np.int32)
+    placed = np.zeros(n)
+    multiple = {}
+    for r, rid in enumerate(enabled):
+        times = np.zeros(n, dtype=np.int32)
+        for p, pile in enumerate(sorts[rid]):
+            rows = [row_of[item] for item in pile]
+            times[rows] += 1
+            piles[r, rows] = p
+        placed += times > 0
+        if times.max() > 1:
+            values, _ = normalized_matrix(sorts[rid], row_of, n)
+            multiple[r] = values[upper_i, upper_j]
+    # codes 3.. for the fractional values of those respondents
+    fractions = np.unique(np.concatenate([v for v in multiple.values()] or [np.zeros(0, np.float32)]))
+    fractions = fractions[(fractions > 0) & (fractions < 1)]
+    code_count = 3 + len(fractions)
+    aggregate_upper = np.zeros(pairs)
+    equal = np.zeros((count, count), dtype=np.float32, order="F")
+    agreement_time = 0.0
+    for first in range(0, pairs, BLOCK):
+        last = min(pairs, first + BLOCK)
+        a = piles[:, upper_i[first:last]]
+        b = piles[:, upper_j[first:last]]
+        codes = np.where((a < 0) | (b < 0), np.int8(2), (a == b).astype(np.int8))
+        together = (codes == 1).sum(axis=0, dtype=np.float64)
+        for r, values in multiple.items():
+            v = values[first:last]
+            codes[r] = np.where(v >= 1e37, 2, np.where(v == 0, 0, np.where(v == 1, 1, 3 + np.searchsorted(
+                fractions, v))))
+            together -= codes[r] == 1
+            together += np.where((v > 0) & (v < 1e37), v, 0)
+        aggregate_upper[first:last] = together
+        started = time.perf_counter()
+        for code in range(code_count):
+            x = np.asfortranarray((codes == code).astype(np.float32))
+            if x.any():
+                equal = ssyrk(1.0, x, beta=1.0, c=equal, lower=0, overwrite_c=1)
+        agreement_time += time.perf_counter() - started
+    aggregate = np.zeros((n, n))
+    aggregate[upper_i, upper_j] = aggregate_upper
+    aggregate += aggregate.T
+    aggregate /= count
+    np.fill_diagonal(aggregate, placed / count)
     aggregate = aggregate.astype(np.float32)
-    middle = time.perf_counter()
-
-    # Equal pairs of every two respondents: the values coded as small integers (equal values, equal codes),
-    # compared row against the rows below it.
-    stacked = np.vstack(vectors)
-    _, codes = np.unique(stacked, return_inverse=True)
-    codes = codes.reshape(stacked.shape).astype(np.uint8 if codes.max() < 256 else np.uint16)
-    equal = np.zeros((len(enabled), len(enabled)), dtype=np.float64)
-    for q in range(len(enabled) - 1):
-        counts = np.count_nonzero(codes[q + 1:] == codes[q], axis=1)
-        equal[q, q + 1:] = counts
-        equal[q + 1:, q] = counts
+    equal = np.triu(equal, 1)
+    equal = equal + equal.T
     agreement = np.zeros((len(respondents), len(respondents)), dtype=np.float32)
     rows = np.array([respondent_row[rid] for rid in enabled])
-    block = np.where(equal > 0, 2.0 * equal / (n * (n - 1)), 0).astype(np.float32)
+    block = np.where(equal > 0, 2.0 * equal.astype(np.float64) / (n * (n - 1)), 0).astype(np.float32)
     np.fill_diagonal(block, 0)
     agreement[np.ix_(rows, rows)] = block
     end = time.perf_counter()
-    return aggregate, agreement, end - start, end - middle
+    return aggregate, agreement, end - start, agreement_time
+
+
+def blas_description():
+    """The BLAS numpy calls, its kernel and thread count, as threadpoolctl reports them."""
+    try:
+        from threadpoolctl import threadpool_info
+    except ImportError:
+        return "BLAS not reported (python3-threadpoolctl missing)"
+    parts = []
+    for pool in threadpool_info():
+        if pool.get("user_api") == "blas":
+            parts.append(f"{pool.get('internal_api')} {pool.get('version')}, kernel {pool.get('architecture')}, "
+                         f"{pool.get('num_threads')} thread(s)")
+    return "; ".join(parts) or "no BLAS reported"
 
 
 def olm_timings(bench, filter_regex):
@@ -133,15 +187,18 @@ def main():
         sizes.append((500, 5000))
     pattern = "|".join(f"{i}/{r}$" for i, r in sizes)
     timings = olm_timings(bench, f"BM_(ProcessAfterLoad|AgreementMatrix)/({pattern})")
-    print("| study (items x respondents) | OLM process | OLM agreement | numpy aggregate + agreement "
-          "| numpy agreement | largest difference |")
-    print("|---|---|---|---|---|---|")
+    from scipy.linalg.blas import ssyrk  # noqa: F401  (loads the BLAS before it is described)
+    print(f"numpy {np.__version__}; {blas_description()}; environment OPENBLAS_CORETYPE="
+          f"{os.environ.get('OPENBLAS_CORETYPE', '(unset)')}\n")
+    print("| study (items x respondents) | OLM process | OLM agreement | numpy BLAS-3 aggregate + agreement "
+          "| numpy ssyrk part | peer / OLM | largest difference |")
+    print("|---|---|---|---|---|---|---|")
     with tempfile.TemporaryDirectory() as folder:
         subprocess.run([bench, "--olm_write_study=" + folder], check=True, capture_output=True)
         for n, r in sizes:
             stem = os.path.join(folder, f"study_{n}x{r}")
             items, respondents, sorts = read_study(stem + ".txt")
-            aggregate, agreement, total, agreement_time = numpy_matrices(items, respondents, sorts)
+            aggregate, agreement, total, agreement_time = blas3_matrices(items, respondents, sorts)
             ours_aggregate = np.loadtxt(stem + "_aggregate.txt", dtype=np.float32, ndmin=2)
             ours_agreement = np.loadtxt(stem + "_agreement.txt", dtype=np.float32, ndmin=2)
             difference = max(float(np.abs(ours_aggregate - aggregate).max()),
@@ -149,7 +206,7 @@ def main():
             process = timings.get(f"BM_ProcessAfterLoad/{n}/{r}", float("nan"))
             olm_agreement = timings.get(f"BM_AgreementMatrix/{n}/{r}", float("nan"))
             print(f"| {n} x {r} | {process * 1000:.1f} ms | {olm_agreement * 1000:.1f} ms | {total * 1000:.0f} ms "
-                  f"| {agreement_time * 1000:.0f} ms | {difference:.1e} |")
+                  f"| {agreement_time * 1000:.0f} ms | {total / process:.1f}x | {difference:.1e} |")
     return 0
 
 

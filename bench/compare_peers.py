@@ -1,11 +1,14 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: MIT
 # Times our analyses and their peers on the same generated matrices, in one run, and prints a markdown table:
-# Johnson clustering against scipy.cluster.hierarchy.linkage (same linkage, on 1 - similarity), non-metric
-# scaling against vegan monoMDS (one classical-scaling start, weak ties, stress 1).
+# Johnson clustering against scipy.cluster.hierarchy.linkage and fastcluster.linkage (same linkage, on
+# 1 - similarity), non-metric scaling against vegan monoMDS (one classical-scaling start, weak ties, stress 1)
+# with both stresses. Our times are CPU seconds of one thread, except the respondent scaling on all cores,
+# which is wall time; the peers run on one thread.
 #
 # Run from the repository root after building:  /usr/bin/python3 bench/compare_peers.py [build dir]
-# Needs python3-numpy, python3-scipy and, for the monoMDS column, r-base-core with r-cran-vegan.
+# Needs python3-numpy, python3-scipy, python3-fastcluster and, for the monoMDS column, r-base-core with
+# r-cran-vegan (bench only: CI does not run the peers).
 import json
 import os
 import shutil
@@ -14,10 +17,17 @@ import sys
 import tempfile
 import time
 
-import numpy as np
-from scipy.cluster.hierarchy import linkage
-from scipy.spatial.distance import squareform
+os.environ.setdefault("OMP_NUM_THREADS", "1")
+os.environ.setdefault("OPENBLAS_NUM_THREADS", "1")
 
+import numpy as np  # noqa: E402
+from scipy.cluster.hierarchy import linkage  # noqa: E402
+from scipy.spatial.distance import squareform  # noqa: E402
+
+try:
+    import fastcluster  # noqa: E402
+except ImportError:
+    fastcluster = None
 WORKLOADS = [(30, 25), (60, 100), (100, 500), (200, 2000), (500, 5000)]
 METHODS = {1: "single", 2: "complete", 3: "average"}
 MONOMDS_MAX = 2000  # monoMDS on 5000 points takes far too long for one comparison run
@@ -48,15 +58,20 @@ def read_matrix(path, n):
 
 
 def our_times(bench):
+    """CPU seconds (wall seconds for the runs on all threads) and stresses of our benchmarks, by name."""
     out = subprocess.run([bench, "--benchmark_format=json",
                           "--benchmark_filter=ItemScaling|RespondentScaling|ItemClustering|RespondentClustering"
                           "|RespondentMergeHistory|ConsensusFit"],
                          check=True, capture_output=True, text=True).stdout
-    times = {}
+    times, stresses = {}, {}
     for b in json.loads(out)["benchmarks"]:
         unit = {"ms": 1e-3, "us": 1e-6, "ns": 1e-9, "s": 1.0}[b["time_unit"]]
-        times[b["name"].split("/iterations")[0]] = b["cpu_time"] * unit
-    return times
+        name = b["name"].split("/iterations")[0]
+        on_threads = name.startswith("RespondentScalingOnThreads") and "/threads:1/" not in name + "/"
+        times[name] = (b["real_time"] if on_threads else b["cpu_time"]) * unit
+        if "stress" in b:
+            stresses[name] = b["stress"]
+    return times, stresses
 
 
 def main():
@@ -65,7 +80,7 @@ def main():
     have_r = shutil.which("Rscript") is not None
     with tempfile.TemporaryDirectory() as folder:
         subprocess.run([bench, "--dump_dir=" + folder], check=True, capture_output=True)
-        ours = our_times(bench)
+        ours, our_stress = our_times(bench)
         r_script = os.path.join(folder, "monomds.R")
         with open(r_script, "w") as f:
             f.write(R_SCRIPT)
@@ -82,10 +97,17 @@ def main():
                     peer = best_time(lambda: linkage(distance, method=method), repeats)
                     rows.append((side, n, "clustering, %s link" % method, ours.get(cluster_name % (n, code)),
                                  "scipy linkage", peer, None))
+                    if fastcluster is not None:
+                        fast = best_time(lambda: fastcluster.linkage(distance, method=method), repeats)
+                        rows.append((side, n, "clustering, %s link" % method, ours.get(cluster_name % (n, code)),
+                                     "fastcluster", fast, None))
                     history = ours.get("RespondentMergeHistory/respondents:%d/method:%d" % (n, code))
                     if side == "respondents" and history is not None:
                         rows.append((side, n, "merge history only, %s link" % method, history, "scipy linkage",
                                      peer, None))
+                        if fastcluster is not None:
+                            rows.append((side, n, "merge history only, %s link" % method, history,
+                                         "fastcluster", fast, None))
                 scaling_name = ("ItemScaling/%d" if side == "items" else "RespondentScaling/%d") % n
                 peer = None
                 peer_stress = None
@@ -93,7 +115,13 @@ def main():
                     out = subprocess.run(["Rscript", r_script, path, str(n)], check=True, capture_output=True,
                                          text=True).stdout.split()
                     peer, peer_stress = float(out[0]), float(out[1])
-                rows.append((side, n, "scaling", ours.get(scaling_name), "vegan monoMDS", peer, peer_stress))
+                rows.append((side, n, "scaling (stress %.4f)" % our_stress.get(scaling_name, float("nan")),
+                             ours.get(scaling_name), "vegan monoMDS", peer, peer_stress))
+                all_cores = [k for k in ours if k.startswith("RespondentScalingOnThreads/respondents:%d/" % n)]
+                if side == "respondents" and all_cores:
+                    widest = max(all_cores, key=lambda k: int(k.split("threads:")[1].split("/")[0]))
+                    rows.append((side, n, "scaling, wall time on %s threads" % widest.split("threads:")[1]
+                                 .split("/")[0], ours[widest], "vegan monoMDS", peer, peer_stress))
                 if side == "respondents":
                     rows.append((side, n, "consensus fit", ours.get("ConsensusFit/%d" % n), "", None, None))
 

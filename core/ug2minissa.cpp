@@ -3,12 +3,15 @@
 // regression.
 #include "core/ug2minissa.h"
 
+#include "core/uParallel.h"
 #include "core/ug2eigen.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 #include <utility>
 
 namespace {
@@ -26,6 +29,8 @@ constexpr int RankImageSteps = 5;
 
 const QString EigenFailureText =
     QStringLiteral("The eigen decomposition of the start configuration did not converge.");
+
+const QString OutOfMemoryText = QStringLiteral("Not enough memory for the scaling.");
 
 void Fail(QString* error, const QString& message)
 {
@@ -79,33 +84,107 @@ void RadixSort(std::vector<std::uint32_t>& keys, std::vector<std::uint32_t>& scr
     }
 }
 
-/// The containers' Shell sort (gap halving from n div 2, a swap while the later value is smaller), written as
-/// gapped insertion, which leaves equal values in the same order; the order of tied pairs sets the start.
-/// It moves 8-byte items (the value's order key above the pair's position) and permutes the pairs once.
-void ShellSortPairs(std::vector<TMdsPair>& pairs)
+/// Shell sort of items[0..count) by key ascending as the containers sort: gap count div 2, halving; for
+/// every i from 0 to count - gap - 1 the item at i + gap moves back by the gap while its key is strictly
+/// smaller than the one before it. Equal keys may change order, and that order matters (the start weights,
+/// the rank images of tied data), so no other sort may stand in for it. A pass whose gap exceeds the longest
+/// distance between two items out of order swaps nothing; such passes are left out, which changes nothing
+/// but makes nearly sorted ranges cost about count x log2(that distance).
+/// One pass of the Shell sort at the given gap over the positions [first, last) (first >= gap): each item
+/// moves back by the gap while its key is strictly smaller than the key there.
+template <typename T, typename TKeyOf>
+inline void ShellPass(T* items, std::size_t first, std::size_t last, std::size_t gap, TKeyOf keyOf)
 {
-    const std::size_t n = pairs.size();
+    for (std::size_t i = first; i < last; ++i) {
+        if (!(keyOf(items[i]) < keyOf(items[i - gap]))) {
+            continue;
+        }
+        const T moving = items[i];
+        const auto key = keyOf(moving);
+        std::size_t j = i;
+        do {
+            items[j] = items[j - gap];
+            j -= gap;
+        } while (j >= gap && key < keyOf(items[j - gap]));
+        items[j] = moving;
+    }
+}
+
+template <typename T, typename TKeyOf> void ShellSort(T* items, std::size_t count, TKeyOf keyOf)
+{
+    if (count < 2) {
+        return;
+    }
+    using TKey = decltype(keyOf(items[0]));
+    std::size_t gap = count / 2;
+    if (count > 32) {
+        // The longest inversion from the prefix maxima and the suffix minima (both non-decreasing): walking
+        // both, a prefix maximum above a suffix minimum further on is an inversion that long.
+        thread_local std::vector<TKey> suffixMin;
+        suffixMin.resize(count);
+        TKey low = keyOf(items[count - 1]);
+        for (std::size_t j = count; j-- > 0;) {
+            const TKey key = keyOf(items[j]);
+            low = key < low ? key : low;
+            suffixMin[j] = low;
+        }
+        std::size_t longest = 0;
+        TKey high = keyOf(items[0]);
+        for (std::size_t i = 0, j = 0; i < count && j < count;) {
+            if (suffixMin[j] < high) {
+                longest = std::max(longest, j - i);
+                ++j;
+            } else {
+                ++i;
+                if (i < count) {
+                    const TKey key = keyOf(items[i]);
+                    high = high < key ? key : high;
+                }
+                j = std::max(j, i);
+            }
+        }
+        while (gap > longest) {
+            gap /= 2;
+        }
+    }
+    for (; gap != 0; gap /= 2) {
+        ShellPass(items, gap, count, gap, keyOf);
+    }
+}
+
+/// A long range of pairs by value: the Shell sort moves 8-byte items (the value's order key above the pair's
+/// position) and the pairs are permuted once at the end. Within one pass every chain of positions i, i + gap,
+/// i + 2 gap, ... is an insertion sort of its own, untouched by the others, so wide passes sort blocks of
+/// neighbouring chains on all threads, row by row through the block; the result is the same item for item.
+void ShellSortPairs(TMdsPair* pairs, std::size_t n)
+{
+    static constexpr auto KeyOfItem = [](std::uint64_t item) {
+        return static_cast<std::uint32_t>(item >> 32);
+    };
     std::vector<std::uint64_t> items(n);
     for (std::size_t k = 0; k < n; ++k) {
         items[k] = (static_cast<std::uint64_t>(SortKey(pairs[k].value)) << 32) | k;
     }
-    for (std::size_t gap = n / 2; gap != 0; gap /= 2) {
-        for (std::size_t i = gap; i < n; ++i) {
-            const std::uint64_t moving = items[i];
-            const std::uint64_t key = moving >> 32;
-            std::size_t j = i;
-            while (j >= gap && key < (items[j - gap] >> 32)) {
-                items[j] = items[j - gap];
-                j -= gap;
+    constexpr std::size_t chainsPerBlock = 256;
+    std::size_t gap = n / 2;
+    for (; gap >= 2 * chainsPerBlock; gap /= 2) {
+        std::uint64_t* data = items.data();
+        ParallelFor(ChunksOf(gap, chainsPerBlock), [data, gap, n](std::size_t block) {
+            const std::size_t firstChain = block * chainsPerBlock;
+            const std::size_t lastChain = std::min(gap, firstChain + chainsPerBlock);
+            for (std::size_t row = gap; row < n; row += gap) {
+                ShellPass(data, row + firstChain, std::min(n, row + lastChain), gap, KeyOfItem);
             }
-            items[j] = moving;
-        }
+        });
     }
-    std::vector<TMdsPair> sorted(n);
+    // the narrow passes as one Shell sort that starts at this gap
+    for (; gap != 0; gap /= 2) {
+        ShellPass(items.data(), gap, n, gap, KeyOfItem);
+    }
+    const std::vector<TMdsPair> unsorted(pairs, pairs + n);
     for (std::size_t k = 0; k < n; ++k) {
-        sorted[k] = pairs[static_cast<std::size_t>(items[k] & 0xffffffffu)];
+        pairs[k] = unsorted[static_cast<std::size_t>(items[k] & 0xffffffffu)];
     }
-    pairs.swap(sorted);
 }
 
 /// Sorts the pairs by value ascending exactly as the Shell sort would: when no two values are equal any sort
@@ -124,20 +203,52 @@ void SortPairsByValue(std::vector<TMdsPair>& pairs)
         tied = keys[k] == keys[k - 1] || FromSortKey(keys[k]) == FromSortKey(keys[k - 1]);
     }
     if (tied) {
-        ShellSortPairs(pairs);
+        SortPairRange(pairs, 0, pairs.size() - 1);
     } else {
         std::sort(pairs.begin(), pairs.end(),
                   [](const TMdsPair& a, const TMdsPair& b) { return a.value < b.value; });
     }
 }
 
+/// Pairs per chunk of the parallel passes. Fixed by the sizes alone, so the partial sums, and with them every
+/// digit of the result, are the same whatever the number of threads; a list of up to 32768 pairs (an items
+/// map of up to 256 items) is one chunk, summed in pair order.
+std::size_t PairChunkSize(int n, int dims)
+{
+    return std::max<std::size_t>(std::size_t{1} << 15, std::size_t{8} * static_cast<std::size_t>(n) * dims);
+}
+
+/// \brief One block of pool-adjacent-violators: the sum and the number of its distances.
+struct TBlock
+{
+    double sum;
+    std::size_t count;
+};
+
+/// Appends a block to a stack of blocks with increasing means, joining it with the blocks before it while
+/// their mean exceeds its own.
+inline void PoolBlock(std::vector<TBlock>& blocks, TBlock block)
+{
+    while (!blocks.empty() && blocks.back().sum * static_cast<double>(block.count) >
+                                  block.sum * static_cast<double>(blocks.back().count)) {
+        block.sum += blocks.back().sum;
+        block.count += blocks.back().count;
+        blocks.pop_back();
+    }
+    blocks.push_back(block);
+}
+
 /// \brief The state of one run: pairs with 0-based subject numbers, coordinates, disparities, gradients.
+///
+/// The passes over the pairs run in chunks of `PairChunkSize` pairs on all threads; sums over the pairs are
+/// summed per chunk and the chunk sums added in chunk order.
 class TMinissaRun
 {
 public:
     TMinissaRun(std::vector<TMdsPair>& pairs, int n, int dims, tmdsoptions& options,
                 std::vector<float>& config)
-        : m_pairs(pairs), m_n(n), m_dims(dims), m_options(options), m_config(config)
+        : m_pairs(pairs), m_n(n), m_dims(dims), m_options(options), m_config(config),
+          m_chunkSize(PairChunkSize(n, dims)), m_chunks(ChunksOf(pairs.size(), m_chunkSize))
     {
     }
 
@@ -149,16 +260,29 @@ private:
     void ComputeDistances();
     void RankImages();
     void Regression();
-    /// Sorts the pairs of every tied run by their distances; the order of equal distances is immaterial (they
-    /// meet the same disparities).
+    /// Sorts the pairs of every tied run by their distances with the Shell sort, from the order the last
+    /// sort left: equal distances keep the order that sort gives them, and it decides which disparity each
+    /// of them meets.
     void SortRunsByDistance();
     /// Stress against the current disparities; sets m_raw.
     double ComputeStress();
     /// `ComputeDistances` and `ComputeStress` in one pass over the pairs.
     double DistancesAndStress();
+    /// The stress from the chunks' sums (raw sum, sum of squared distances); sets m_raw.
+    double CombineStress();
     void Gradient(double f);
     double AngleFactor(double factor);
     bool ConfigFinite() const;
+    /// The distances of the pairs [first, last) into their values.
+    void DistancesOf(std::size_t first, std::size_t last);
+    /// LSD radix sort of m_keys (three passes of 11 bits), chunk by chunk.
+    void SortKeys();
+    /// The pairs [first, last) of a chunk.
+    std::pair<std::size_t, std::size_t> ChunkRange(std::size_t chunk) const
+    {
+        const std::size_t first = chunk * m_chunkSize;
+        return {first, std::min(m_pairs.size(), first + m_chunkSize)};
+    }
 
     struct TRun
     {
@@ -171,20 +295,24 @@ private:
     int m_dims;
     tmdsoptions& m_options;
     std::vector<float>& m_config;
+    std::size_t m_chunkSize;
+    std::size_t m_chunks;
 
     std::vector<TRun> m_runs;
-    std::vector<int> m_runOf;             // per position: its tied run, -1 outside runs
-    std::vector<std::size_t> m_runFill;   // per run: places handed out in the current distribution
-    std::vector<std::uint64_t> m_members; // distance key << 32 | position, of the positions in runs
-    std::vector<std::uint64_t> m_memberScratch;
-    std::vector<TMdsPair> m_runPairs;
+    /// Groups of consecutive runs sorted by one thread: group g holds runs [m_runGroups[g], [g + 1]).
+    std::vector<std::size_t> m_runGroups;
     std::vector<float> m_disparities;
     std::vector<double> m_gradient;
+    std::vector<double> m_chunkGradients; // chunks x (n x dims)
     std::vector<double> m_previousGradient;
+    std::vector<double> m_chunkSums; // per chunk: raw sum, sum of squared distances
+    std::vector<std::vector<TBlock>> m_chunkBlocks;
+    std::vector<TBlock> m_blocks;
     double m_previousGradientSquares = 0;
     int m_previousAngleCall = -1;
     std::vector<std::uint32_t> m_keys;
     std::vector<std::uint32_t> m_scratch;
+    std::vector<std::size_t> m_bucketStarts; // chunks x buckets
     double m_raw = 0;
 };
 
@@ -212,18 +340,21 @@ void TMinissaRun::Normalize()
     }
 }
 
-void TMinissaRun::ComputeDistances()
+void TMinissaRun::DistancesOf(std::size_t first, std::size_t last)
 {
     const float* x = m_config.data();
+    TMdsPair* pairs = m_pairs.data();
     if (m_dims == 2) {
-        for (TMdsPair& p : m_pairs) {
+        for (std::size_t k = first; k < last; ++k) {
+            TMdsPair& p = pairs[k];
             const double dx = static_cast<double>(x[2 * p.from]) - x[2 * p.to];
             const double dy = static_cast<double>(x[2 * p.from + 1]) - x[2 * p.to + 1];
             p.value = static_cast<float>(std::sqrt(dx * dx + dy * dy));
         }
         return;
     }
-    for (TMdsPair& p : m_pairs) {
+    for (std::size_t k = first; k < last; ++k) {
+        TMdsPair& p = pairs[k];
         double sum = 0;
         for (int a = 0; a < m_dims; ++a) {
             const double t = static_cast<double>(x[p.from * m_dims + a]) - x[p.to * m_dims + a];
@@ -233,35 +364,58 @@ void TMinissaRun::ComputeDistances()
     }
 }
 
+void TMinissaRun::ComputeDistances()
+{
+    ParallelFor(m_chunks, [this](std::size_t chunk) {
+        const auto [first, last] = ChunkRange(chunk);
+        DistancesOf(first, last);
+    });
+}
+
 void TMinissaRun::SortRunsByDistance()
 {
-    const auto less = [](const TMdsPair& a, const TMdsPair& b) { return a.value < b.value; };
-    for (const TRun& run : m_runs) {
-        TMdsPair* first = m_pairs.data() + run.first;
-        TMdsPair* last = first + run.length;
-        // Insertion from the order of the last evaluation, which the steps change little; when the run has
-        // moved more than a few places per pair, a full sort of the rest is cheaper.
-        std::size_t budget = 8 * run.length + 64;
-        TMdsPair* i = first + 1;
-        for (; i < last; ++i) {
-            if (!(i->value < (i - 1)->value)) {
-                continue; // in place already: no write
+    ParallelFor(m_runGroups.size() - 1, [this](std::size_t group) {
+        for (std::size_t r = m_runGroups[group]; r < m_runGroups[group + 1]; ++r) {
+            ShellSort(m_pairs.data() + m_runs[r].first, m_runs[r].length,
+                      [](const TMdsPair& p) { return p.value; });
+        }
+    });
+}
+
+void TMinissaRun::SortKeys()
+{
+    constexpr int bits = 11;
+    constexpr std::size_t buckets = std::size_t{1} << bits;
+    m_scratch.resize(m_keys.size());
+    m_bucketStarts.resize(m_chunks * buckets);
+    for (int pass = 0; pass < 3; ++pass) {
+        const int shift = pass * bits;
+        ParallelFor(m_chunks, [&](std::size_t chunk) {
+            std::size_t* count = m_bucketStarts.data() + chunk * buckets;
+            std::fill_n(count, buckets, 0);
+            const auto [first, last] = ChunkRange(chunk);
+            for (std::size_t k = first; k < last; ++k) {
+                ++count[(m_keys[k] >> shift) & (buckets - 1)];
             }
-            const TMdsPair moving = *i;
-            TMdsPair* j = i;
-            while (j > first && moving.value < (j - 1)->value && budget > 0) {
-                *j = *(j - 1);
-                --j;
-                --budget;
-            }
-            *j = moving;
-            if (budget == 0) {
-                break;
+        });
+        // bucket by bucket, chunk by chunk: each chunk's keys of a bucket follow the earlier chunks' ones
+        std::size_t sum = 0;
+        for (std::size_t bucket = 0; bucket < buckets; ++bucket) {
+            for (std::size_t chunk = 0; chunk < m_chunks; ++chunk) {
+                std::size_t& start = m_bucketStarts[chunk * buckets + bucket];
+                const std::size_t here = start;
+                start = sum;
+                sum += here;
             }
         }
-        if (i < last) {
-            std::sort(first, last, less);
-        }
+        ParallelFor(m_chunks, [&](std::size_t chunk) {
+            std::size_t* next = m_bucketStarts.data() + chunk * buckets;
+            const auto [first, last] = ChunkRange(chunk);
+            for (std::size_t k = first; k < last; ++k) {
+                m_scratch[next[(m_keys[k] >> shift) & (buckets - 1)]++] = m_keys[k];
+            }
+        });
+        m_keys.swap(m_scratch);
     }
 }
 
@@ -269,13 +423,19 @@ void TMinissaRun::RankImages()
 {
     // position k receives the k-th smallest distance (distances are not negative: their bits sort as keys)
     m_keys.resize(m_pairs.size());
-    for (std::size_t k = 0; k < m_pairs.size(); ++k) {
-        m_keys[k] = SortKey(m_pairs[k].value);
-    }
-    RadixSort(m_keys, m_scratch);
-    for (std::size_t k = 0; k < m_keys.size(); ++k) {
-        m_disparities[k] = FromSortKey(m_keys[k]);
-    }
+    ParallelFor(m_chunks, [this](std::size_t chunk) {
+        const auto [first, last] = ChunkRange(chunk);
+        for (std::size_t k = first; k < last; ++k) {
+            m_keys[k] = SortKey(m_pairs[k].value);
+        }
+    });
+    SortKeys();
+    ParallelFor(m_chunks, [this](std::size_t chunk) {
+        const auto [first, last] = ChunkRange(chunk);
+        for (std::size_t k = first; k < last; ++k) {
+            m_disparities[k] = FromSortKey(m_keys[k]);
+        }
+    });
     // within a tied run the smaller distance meets the smaller disparity
     SortRunsByDistance();
 }
@@ -283,41 +443,39 @@ void TMinissaRun::RankImages()
 void TMinissaRun::Regression()
 {
     SortRunsByDistance();
-    // pool adjacent violators; invariant: the block means on the stack are strictly increasing
-    struct TBlock
-    {
-        double sum;
-        std::size_t count;
-    };
-    std::vector<TBlock> blocks;
-    blocks.reserve(1024);
-    for (const TMdsPair& p : m_pairs) {
-        TBlock block{p.value, 1};
-        while (!blocks.empty() && blocks.back().sum * static_cast<double>(block.count) >
-                                      block.sum * static_cast<double>(blocks.back().count)) {
-            block.sum += blocks.back().sum;
-            block.count += blocks.back().count;
-            blocks.pop_back();
+    // Pool adjacent violators chunk by chunk, then the chunks' blocks in order; invariant: the block means
+    // on a stack are strictly increasing. The regression is unique, so only the rounding of the block sums
+    // depends on the chunks, and they depend on the sizes alone.
+    m_chunkBlocks.resize(m_chunks);
+    ParallelFor(m_chunks, [this](std::size_t chunk) {
+        std::vector<TBlock>& blocks = m_chunkBlocks[chunk];
+        blocks.clear();
+        const auto [first, last] = ChunkRange(chunk);
+        for (std::size_t k = first; k < last; ++k) {
+            PoolBlock(blocks, {m_pairs[k].value, 1});
         }
-        blocks.push_back(block);
+    });
+    m_blocks.clear();
+    for (const std::vector<TBlock>& blocks : m_chunkBlocks) {
+        for (const TBlock& block : blocks) {
+            PoolBlock(m_blocks, block);
+        }
     }
     std::size_t position = 0;
-    for (const TBlock& block : blocks) {
+    for (const TBlock& block : m_blocks) {
         const float mean = static_cast<float>(block.sum / static_cast<double>(block.count));
-        std::fill_n(m_disparities.begin() + position, block.count, mean);
+        std::fill_n(m_disparities.begin() + static_cast<std::ptrdiff_t>(position), block.count, mean);
         position += block.count;
     }
 }
 
-double TMinissaRun::ComputeStress()
+double TMinissaRun::CombineStress()
 {
     double raw = 0;
     double squares = 0;
-    for (std::size_t k = 0; k < m_pairs.size(); ++k) {
-        const double d = m_pairs[k].value;
-        const double t = d - m_disparities[k];
-        raw += t * t;
-        squares += d * d;
+    for (std::size_t chunk = 0; chunk < m_chunks; ++chunk) {
+        raw += m_chunkSums[2 * chunk];
+        squares += m_chunkSums[2 * chunk + 1];
     }
     m_raw = raw;
     if (!(squares > 0)) {
@@ -326,51 +484,84 @@ double TMinissaRun::ComputeStress()
     return std::sqrt(raw / squares);
 }
 
+double TMinissaRun::ComputeStress()
+{
+    ParallelFor(m_chunks, [this](std::size_t chunk) {
+        const auto [first, last] = ChunkRange(chunk);
+        double raw = 0;
+        double squares = 0;
+        for (std::size_t k = first; k < last; ++k) {
+            const double d = m_pairs[k].value;
+            const double t = d - m_disparities[k];
+            raw += t * t;
+            squares += d * d;
+        }
+        m_chunkSums[2 * chunk] = raw;
+        m_chunkSums[2 * chunk + 1] = squares;
+    });
+    return CombineStress();
+}
+
 double TMinissaRun::DistancesAndStress()
 {
-    const float* x = m_config.data();
-    double raw = 0;
-    double squares = 0;
-    for (std::size_t k = 0; k < m_pairs.size(); ++k) {
-        TMdsPair& p = m_pairs[k];
-        double sum = 0;
-        for (int a = 0; a < m_dims; ++a) {
-            const double t = static_cast<double>(x[p.from * m_dims + a]) - x[p.to * m_dims + a];
-            sum += t * t;
+    ParallelFor(m_chunks, [this](std::size_t chunk) {
+        const auto [first, last] = ChunkRange(chunk);
+        DistancesOf(first, last);
+        double raw = 0;
+        double squares = 0;
+        for (std::size_t k = first; k < last; ++k) {
+            const double d = m_pairs[k].value;
+            const double t = d - m_disparities[k];
+            raw += t * t;
+            squares += d * d;
         }
-        p.value = static_cast<float>(std::sqrt(sum));
-        const double d = p.value;
-        const double t = d - m_disparities[k];
-        raw += t * t;
-        squares += d * d;
-    }
-    m_raw = raw;
-    if (!(squares > 0)) {
-        return std::nan("");
-    }
-    return std::sqrt(raw / squares);
+        m_chunkSums[2 * chunk] = raw;
+        m_chunkSums[2 * chunk + 1] = squares;
+    });
+    return CombineStress();
 }
 
 void TMinissaRun::Gradient(double f)
 {
-    std::fill(m_gradient.begin(), m_gradient.end(), 0.0);
-    const float* x = m_config.data();
-    double* g = m_gradient.data();
-    for (std::size_t k = 0; k < m_pairs.size(); ++k) {
-        const TMdsPair& p = m_pairs[k];
-        const double d = p.value;
-        if (!(std::abs(d) > GradientEpsilon)) {
-            continue;
-        }
-        const double w = f - m_disparities[k] / d;
-        for (int a = 0; a < m_dims; ++a) {
-            const double t = static_cast<double>(x[p.from * m_dims + a]) - x[p.to * m_dims + a];
-            if (std::abs(t) > GradientEpsilon) {
-                g[p.from * m_dims + a] += w * t;
-                g[p.to * m_dims + a] -= w * t;
+    const std::size_t cells = m_gradient.size();
+    ParallelFor(m_chunks, [&](std::size_t chunk) {
+        double* g = m_chunks == 1 ? m_gradient.data() : m_chunkGradients.data() + chunk * cells;
+        std::fill_n(g, cells, 0.0);
+        const float* x = m_config.data();
+        const auto [first, last] = ChunkRange(chunk);
+        for (std::size_t k = first; k < last; ++k) {
+            const TMdsPair& p = m_pairs[k];
+            const double d = p.value;
+            if (!(std::abs(d) > GradientEpsilon)) {
+                continue;
+            }
+            const double w = f - m_disparities[k] / d;
+            for (int a = 0; a < m_dims; ++a) {
+                const double t = static_cast<double>(x[p.from * m_dims + a]) - x[p.to * m_dims + a];
+                if (std::abs(t) > GradientEpsilon) {
+                    g[p.from * m_dims + a] += w * t;
+                    g[p.to * m_dims + a] -= w * t;
+                }
             }
         }
+    });
+    if (m_chunks == 1) {
+        return;
     }
+    // the chunks' gradients added in chunk order, a block of coordinates per thread
+    constexpr std::size_t block = 512;
+    ParallelFor(ChunksOf(cells, block), [&](std::size_t b) {
+        const std::size_t first = b * block;
+        const std::size_t last = std::min(cells, first + block);
+        double* g = m_gradient.data();
+        std::fill(g + first, g + last, 0.0);
+        for (std::size_t chunk = 0; chunk < m_chunks; ++chunk) {
+            const double* part = m_chunkGradients.data() + chunk * cells;
+            for (std::size_t c = first; c < last; ++c) {
+                g[c] += part[c];
+            }
+        }
+    });
 }
 
 double TMinissaRun::AngleFactor(double factor)
@@ -423,12 +614,29 @@ bool TMinissaRun::Run(QString* error)
             }
         }
     }
+    // consecutive runs in groups of about a chunk's pairs, each group sorted by one thread
+    m_runGroups.push_back(0);
+    std::size_t grouped = 0;
+    for (std::size_t r = 0; r < m_runs.size(); ++r) {
+        grouped += m_runs[r].length;
+        if (grouped >= m_chunkSize) {
+            m_runGroups.push_back(r + 1);
+            grouped = 0;
+        }
+    }
+    if (m_runGroups.back() != m_runs.size()) {
+        m_runGroups.push_back(m_runs.size());
+    }
     for (TMdsPair& p : m_pairs) {
         p.from -= 1; // 0-based from here on
         p.to -= 1;
     }
     m_disparities.assign(npairs, 0.0f);
     m_gradient.assign(static_cast<std::size_t>(m_n) * m_dims, 0.0);
+    if (m_chunks > 1) {
+        m_chunkGradients.assign(m_chunks * m_gradient.size(), 0.0);
+    }
+    m_chunkSums.assign(2 * m_chunks, 0.0);
     std::vector<float> bestConfig = m_config;
 
     int& iterations = m_options.Iterations;
@@ -566,6 +774,19 @@ bool TMinissaRun::Run(QString* error)
 
 } // namespace
 
+void SortPairRange(std::vector<TMdsPair>& pairs, std::size_t first, std::size_t last)
+{
+    if (first >= last || last >= pairs.size()) {
+        return;
+    }
+    const std::size_t count = last - first + 1;
+    if (count >= 4096) {
+        ShellSortPairs(pairs.data() + first, count);
+    } else {
+        ShellSort(pairs.data() + first, count, [](const TMdsPair& p) { return p.value; });
+    }
+}
+
 std::vector<int> MarkTies(const std::vector<float>& values, double tolerance)
 {
     const std::size_t n = values.size();
@@ -648,19 +869,36 @@ bool StartConfiguration(const std::vector<TMdsPair>& pairs, int dims, int n, std
     std::vector<std::vector<double>> vectors;
     bool found = false;
     if (n > denseMaxOrder) {
-        // each cell of the lower triangle is read once for both of its places
-        const auto multiply = [&cells, order](const double* x, double* y) {
-            std::fill_n(y, order, 0.0);
-            for (std::size_t i = 0; i < order; ++i) {
-                const float* row = cells.data() + i * (i + 1) / 2;
-                const double xi = x[i];
-                double sum = 0;
-                for (std::size_t k = 0; k < i; ++k) {
-                    sum += row[k] * x[k];
-                    y[k] += row[k] * xi;
+        // The full square of Single cells, so that every row of the product is one thread's dot product;
+        // four running sums per row, added in a fixed order.
+        std::vector<float> full(order * order);
+        ParallelFor(ChunksOf(order, 64), [&](std::size_t chunk) {
+            const std::size_t last = std::min(order, (chunk + 1) * 64);
+            for (std::size_t i = chunk * 64; i < last; ++i) {
+                float* row = full.data() + i * order;
+                for (std::size_t k = 0; k < order; ++k) {
+                    row[k] = cells[packed(std::max(i, k), std::min(i, k))];
                 }
-                y[i] += sum + row[i] * xi;
             }
+        });
+        const auto multiply = [&full, order](const double* x, double* y) {
+            ParallelFor(ChunksOf(order, 64), [&](std::size_t chunk) {
+                const std::size_t last = std::min(order, (chunk + 1) * 64);
+                for (std::size_t i = chunk * 64; i < last; ++i) {
+                    const float* row = full.data() + i * order;
+                    double sums[4] = {0, 0, 0, 0};
+                    std::size_t k = 0;
+                    for (; k + 4 <= order; k += 4) {
+                        for (std::size_t u = 0; u < 4; ++u) {
+                            sums[u] += row[k + u] * x[k + u];
+                        }
+                    }
+                    for (; k < order; ++k) {
+                        sums[0] += row[k] * x[k];
+                    }
+                    y[i] = (sums[0] + sums[1]) + (sums[2] + sums[3]);
+                }
+            });
         };
         found = LeadingEigenpairs(n, multiply, wanted, values, vectors);
     }
@@ -700,8 +938,10 @@ bool StartConfiguration(const std::vector<TMdsPair>& pairs, int dims, int n, std
     return true;
 }
 
-bool MinissaPairs(std::vector<TMdsPair>& pairs, int n, int dims, bool similarities, tmdsoptions& options,
-                  std::vector<float>& config, QString* error)
+namespace {
+
+bool ScalePairs(std::vector<TMdsPair>& pairs, int n, int dims, bool similarities, tmdsoptions& options,
+                std::vector<float>& config, QString* error)
 {
     if (n < 2) {
         Fail(error, QStringLiteral("Scaling needs at least 2 points."));
@@ -756,8 +996,25 @@ bool MinissaPairs(std::vector<TMdsPair>& pairs, int n, int dims, bool similariti
     return run.Run(error);
 }
 
-bool Minissa(tedgelist& Pairs, tsmat& Config, int N, tmdsoptions& Options, bool Similarities, int Dims,
-             int NPairs)
+} // namespace
+
+bool MinissaPairs(std::vector<TMdsPair>& pairs, int n, int dims, bool similarities, tmdsoptions& options,
+                  std::vector<float>& config, QString* error)
+{
+    try {
+        return ScalePairs(pairs, n, dims, similarities, options, config, error);
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    AllocError = 1;
+    Fail(error, OutOfMemoryText);
+    return false;
+}
+
+namespace {
+
+bool ScaleContainers(tedgelist& Pairs, tsmat& Config, int N, tmdsoptions& Options, bool Similarities,
+                     int Dims, int NPairs)
 {
     if (NPairs < 0 || NPairs > Pairs.Capacity() || N < 0 || Dims < 0) {
         return false;
@@ -805,4 +1062,18 @@ bool Minissa(tedgelist& Pairs, tsmat& Config, int N, tmdsoptions& Options, bool 
         }
     }
     return true;
+}
+
+} // namespace
+
+bool Minissa(tedgelist& Pairs, tsmat& Config, int N, tmdsoptions& Options, bool Similarities, int Dims,
+             int NPairs)
+{
+    try {
+        return ScaleContainers(Pairs, Config, N, Options, Similarities, Dims, NPairs);
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    AllocError = 1;
+    return false;
 }

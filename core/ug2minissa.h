@@ -62,8 +62,9 @@ struct TMdsPair
 /// `MinissaDenseEigenMaxOrder`). Refused (false, with a reason in *error when given): n < 2, dims < 1, no
 /// pair, a subject number outside 1..n, a missing (1e37 or more) or non-finite value, a start configuration
 /// of the wrong size. The run fails (false) when the eigen decomposition of the start does not converge or a
-/// stress or coordinate stops being finite. Degenerate outputs: data with all values tied end at stress 0 on
-/// the first evaluation, with the start configuration as the map.
+/// stress or coordinate stops being finite. When memory runs out the result is false with AllocError 1 and
+/// the reason "Not enough memory for the scaling."; nothing is thrown. Degenerate outputs: data with all
+/// values tied end at stress 0 on the first evaluation, with the start configuration as the map.
 bool MinissaPairs(std::vector<TMdsPair>& pairs, int n, int dims, bool similarities, tmdsoptions& options,
                   std::vector<float>& config, QString* error = nullptr);
 
@@ -74,6 +75,13 @@ bool MinissaPairs(std::vector<TMdsPair>& pairs, int n, int dims, bool similariti
 /// the decomposition fails. config receives n x dims cells, row by row.
 bool StartConfiguration(const std::vector<TMdsPair>& pairs, int dims, int n, std::vector<float>& config,
                         int denseMaxOrder = MinissaDenseEigenMaxOrder);
+
+/// Shell sort of pairs[first..last] (0-based, inclusive) by value ascending, as the containers sort: gap
+/// (last - first + 1) div 2, halving to 1; at each gap every pair moves back by the gap while its value is
+/// strictly smaller than the value there. Equal values may change order (5a, 5b, 1, 9 becomes 1, 5b, 5a, 9);
+/// the scaling relies on exactly this order for tied data. Nothing happens when first >= last or last is
+/// outside the list.
+void SortPairRange(std::vector<TMdsPair>& pairs, std::size_t first, std::size_t last);
 
 /// Tie vector of sorted values: ties[b] = run length - 1 at the first position b of each run of values within
 /// tolerance of the run's first value, 0 elsewhere; 0-based over values.size() positions.

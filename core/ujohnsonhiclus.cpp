@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <stdexcept>
 
 #include <sys/mman.h>
 
@@ -16,6 +17,8 @@ namespace {
 constexpr float NoPair = std::numeric_limits<float>::infinity();
 /// Cells at or beyond this (in the "smaller is closer" orientation) never merge: missing values.
 constexpr float MergeBound = 1e37f;
+/// No machine holds a working matrix beyond this (2^48 bytes); asking the allocator would only risk an abort.
+constexpr std::size_t MaxCostBytes = std::size_t{1} << 48;
 
 /// The working matrix in "smaller is closer" orientation: similarities are negated, which is exact in Single
 /// and maps max to min and the average to the negated average, so one search serves both orientations.
@@ -30,6 +33,9 @@ public:
         // cell. The hint is advisory; without it the cells work the same, only slower on large orders.
         constexpr std::size_t largePage = std::size_t{1} << 21;
         const std::size_t bytes = (static_cast<std::size_t>(n) * (n - 1) / 2 + 1) * sizeof(float);
+        if (bytes > MaxCostBytes) {
+            throw std::bad_alloc(); // more than any address space holds
+        }
         const std::size_t rounded = (bytes + largePage - 1) / largePage * largePage;
         m_cells.reset(static_cast<float*>(std::aligned_alloc(largePage, rounded)));
         if (!m_cells) {
@@ -151,8 +157,10 @@ bool SingleLinkBySpanningTree(int n, TCostMatrix& cost, TJohnsonResult& result)
 
 } // namespace
 
-bool JohnsonClusteringLower(int n, const float* cells, std::size_t stride, bool similarities, int method,
-                            TJohnsonResult& result)
+namespace {
+
+bool ClusterLower(int n, const float* cells, std::size_t stride, bool similarities, int method,
+                  TJohnsonResult& result)
 {
     result = TJohnsonResult();
     if (method < JohnsonSingleLink || method > JohnsonAverageLink || n < 0) {
@@ -279,7 +287,24 @@ bool JohnsonClusteringLower(int n, const float* cells, std::size_t stride, bool 
     return true;
 }
 
-bool JohnsonClustering(const tsmat& Prox, timat& Partition, bool Similarities, tsngvec& Levels, int Method)
+} // namespace
+
+bool JohnsonClusteringLower(int n, const float* cells, std::size_t stride, bool similarities, int method,
+                            TJohnsonResult& result)
+{
+    try {
+        return ClusterLower(n, cells, stride, similarities, method, result);
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    result = TJohnsonResult();
+    AllocError = 1;
+    return false;
+}
+
+namespace {
+
+bool ClusterContainers(const tsmat& Prox, timat& Partition, bool Similarities, tsngvec& Levels, int Method)
 {
     if (Method < JohnsonSingleLink || Method > JohnsonAverageLink) {
         return false;
@@ -332,4 +357,17 @@ bool JohnsonClustering(const tsmat& Prox, timat& Partition, bool Similarities, t
     });
     Partition.SetCols(levelCount);
     return true;
+}
+
+} // namespace
+
+bool JohnsonClustering(const tsmat& Prox, timat& Partition, bool Similarities, tsngvec& Levels, int Method)
+{
+    try {
+        return ClusterContainers(Prox, Partition, Similarities, Levels, Method);
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    AllocError = 1;
+    return false;
 }

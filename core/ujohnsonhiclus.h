@@ -57,6 +57,8 @@ struct TJohnsonResult
 /// values (exact Single comparison) form one level. Missing cells (1e37 or more, or not a number) and, for
 /// similarities, values at or below -1e37 never merge: when no pair qualifies the result is false.
 ///
+/// When memory runs out the result is false with AllocError 1 and an empty result; nothing is thrown.
+///
 /// Cost: n^2 / 2 Single cells; each row caches its best cell (first in scan order), so a merge costs O(n)
 /// plus a rescan of the rows whose cached cell went away, O(n^2) in total on typical data and O(n^3) at
 /// worst.
@@ -68,5 +70,6 @@ bool JohnsonClusteringLower(int n, const float* cells, std::size_t stride, bool 
 /// allocated; its row count is left to the caller) and Levels (element k: the merge value of level k; sized
 /// to n when not allocated; Count left to the caller). Method: 1 single, 2 complete, 3 average link.
 /// False for another method, when the outputs cannot be allocated, or when at some merge no pair qualifies
-/// (missing values); the outputs are then not changed by the merging.
+/// (missing values); the outputs are then not changed by the merging. When memory runs out the result is
+/// false with AllocError 1; nothing is thrown.
 bool JohnsonClustering(const tsmat& Prox, timat& Partition, bool Similarities, tsngvec& Levels, int Method);

@@ -3,12 +3,14 @@
 #include "core/ug2minissa.h"
 
 #include "core/NumericReference.h"
+#include "core/uParallel.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -401,4 +403,495 @@ TEST(Minissa, RefusesWhatItCannotScale)
         EXPECT_FALSE(MinissaPairs(pairs, c.n, 2, true, options, config, &error));
         EXPECT_FALSE(error.isEmpty());
     }
+}
+
+namespace {
+
+/// The containers' Shell sort written as it reads, with swaps: the reference order for tied values.
+void SwapShellSort(std::vector<TMdsPair>& pairs, std::size_t first, std::size_t last)
+{
+    const std::size_t count = last - first + 1;
+    for (std::size_t gap = count / 2; gap != 0; gap /= 2) {
+        for (std::size_t i = first; i + gap <= last; ++i) {
+            for (std::ptrdiff_t j = static_cast<std::ptrdiff_t>(i);
+                 j >= static_cast<std::ptrdiff_t>(first) && pairs[j + gap].value < pairs[j].value;
+                 j -= static_cast<std::ptrdiff_t>(gap)) {
+                std::swap(pairs[j], pairs[j + gap]);
+            }
+        }
+    }
+}
+
+/// \brief The scaling written step by step as the method reads (1-based pair positions in a 0-based list,
+/// one pass per step, no shortcuts): the reference for runs on tied data.
+class TStepByStepScaling
+{
+public:
+    TStepByStepScaling(std::vector<TMdsPair> pairs, int n, std::vector<float> start = {})
+        : m_x(std::move(start)), m_pairs(std::move(pairs)), m_n(n)
+    {
+    }
+
+    /// Similarities, two dimensions, default options (the start from the data unless one was given); false
+    /// when the start cannot be computed.
+    bool Run()
+    {
+        float lo = m_pairs[0].value, hi = m_pairs[0].value;
+        for (const TMdsPair& p : m_pairs) {
+            lo = std::min(lo, p.value);
+            hi = std::max(hi, p.value);
+        }
+        for (TMdsPair& p : m_pairs) {
+            p.value = static_cast<float>(static_cast<double>(lo) + hi - p.value);
+        }
+        SwapShellSort(m_pairs, 0, m_pairs.size() - 1);
+        if (m_x.empty() && !StartConfiguration(m_pairs, 2, m_n, m_x)) {
+            return false;
+        }
+        // tie vector with the sentinel after the last value
+        m_ties.assign(m_pairs.size(), 0);
+        std::size_t b = 0;
+        for (std::size_t a = 1; a <= m_pairs.size(); ++a) {
+            const double value = a < m_pairs.size() ? m_pairs[a].value : m_pairs.back().value + 1.0 + 1e-15;
+            if (!(value - m_pairs[b].value <= 1e-15)) {
+                m_ties[b] = static_cast<int>(a - b - 1);
+                b = a;
+            }
+        }
+        m_fitted.assign(m_pairs.size(), 0);
+        Iterate();
+        return true;
+    }
+
+    double stress = 0;
+    int iterations = 0;
+    std::vector<float> m_x; // n x 2, row by row
+
+private:
+    void Normalize()
+    {
+        double squares = 0;
+        for (int a = 0; a < 2; ++a) {
+            double mean = 0;
+            for (int i = 0; i < m_n; ++i) {
+                mean += m_x[i * 2 + a];
+            }
+            mean /= m_n;
+            for (int i = 0; i < m_n; ++i) {
+                m_x[i * 2 + a] = static_cast<float>(m_x[i * 2 + a] - mean);
+                squares += static_cast<double>(m_x[i * 2 + a]) * m_x[i * 2 + a];
+            }
+        }
+        const double scale = std::sqrt(m_n / squares);
+        for (float& x : m_x) {
+            x = static_cast<float>(x * scale);
+        }
+    }
+
+    void Distances()
+    {
+        for (TMdsPair& p : m_pairs) {
+            const double dx = static_cast<double>(m_x[(p.from - 1) * 2]) - m_x[(p.to - 1) * 2];
+            const double dy = static_cast<double>(m_x[(p.from - 1) * 2 + 1]) - m_x[(p.to - 1) * 2 + 1];
+            p.value = static_cast<float>(std::sqrt(dx * dx + dy * dy));
+        }
+    }
+
+    void SortTiedRuns()
+    {
+        for (std::size_t a = 0; a < m_pairs.size(); ++a) {
+            if (m_ties[a] > 0) {
+                SwapShellSort(m_pairs, a, a + m_ties[a]);
+            }
+        }
+    }
+
+    void RankImages()
+    {
+        std::vector<float> sorted;
+        for (const TMdsPair& p : m_pairs) {
+            sorted.push_back(p.value);
+        }
+        std::sort(sorted.begin(), sorted.end());
+        m_fitted = sorted;
+        SortTiedRuns();
+    }
+
+    void Regression()
+    {
+        SortTiedRuns();
+        std::vector<double> sums;
+        std::vector<std::size_t> counts;
+        for (const TMdsPair& p : m_pairs) {
+            sums.push_back(p.value);
+            counts.push_back(1);
+            while (sums.size() > 1 && sums[sums.size() - 2] * static_cast<double>(counts.back()) >
+                                          sums.back() * static_cast<double>(counts[counts.size() - 2])) {
+                sums[sums.size() - 2] += sums.back();
+                counts[counts.size() - 2] += counts.back();
+                sums.pop_back();
+                counts.pop_back();
+            }
+        }
+        std::size_t k = 0;
+        for (std::size_t block = 0; block < sums.size(); ++block) {
+            for (std::size_t c = 0; c < counts[block]; ++c) {
+                m_fitted[k++] = static_cast<float>(sums[block] / static_cast<double>(counts[block]));
+            }
+        }
+    }
+
+    double Stress()
+    {
+        double squares = 0;
+        m_raw = 0;
+        for (std::size_t k = 0; k < m_pairs.size(); ++k) {
+            const double d = m_pairs[k].value;
+            m_raw += (d - m_fitted[k]) * (d - m_fitted[k]);
+            squares += d * d;
+        }
+        return std::sqrt(m_raw / squares);
+    }
+
+    void Iterate()
+    {
+        std::vector<float> best(m_x);
+        std::vector<double> gradient(m_x.size()), previous(m_x.size());
+        double previousSquares = 0;
+        bool previousCall = false;
+        int& it = iterations;
+        it = 1;
+        int phase = 1, bestIt = 0, minEnd = 0, maxEnd = 0, gap = 0, previousStep = -2, steps = 5;
+        double bestStress = 0, improvement = 0, factor = 1;
+        bool finished = false;
+        auto restart = [&] {
+            minEnd = 6 + it - 1;
+            maxEnd = it + 25 - 1;
+            bestStress = 1e37;
+            previousStep = -2;
+            previousCall = false;
+            steps = phase == 1 ? 5 : 1;
+        };
+        restart();
+        for (;;) {
+            Normalize();
+            Distances();
+            if (phase == 1) {
+                RankImages();
+            } else {
+                Regression();
+            }
+            const double s = Stress();
+            stress = s;
+            if (finished) {
+                return;
+            }
+            if (s < 0.0005) {
+                finished = true;
+                continue;
+            }
+            bool endPhase = false;
+            if (std::abs(bestStress - s) / s < 1e-5) {
+                endPhase = true;
+            } else {
+                if (bestStress - s >= 0) {
+                    gap = it - bestIt;
+                    improvement = bestStress - s;
+                    bestStress = s;
+                    bestIt = it;
+                    best = m_x;
+                }
+                if (it < minEnd) {
+                } else if (it > 50) {
+                    finished = true;
+                    continue;
+                } else if (it >= maxEnd || it - 4 >= bestIt) {
+                    m_x = best;
+                    it = bestIt;
+                    endPhase = true;
+                } else if (it == bestIt && improvement < 0.0002 * gap * gap * s) {
+                    endPhase = true;
+                }
+            }
+            if (endPhase) {
+                if (phase == 1) {
+                    phase = 2;
+                    it += 1;
+                    restart();
+                } else {
+                    finished = true;
+                }
+                continue;
+            }
+            it += 1;
+            const double f = phase == 1 ? 1 : 1 - s * s;
+            for (int k = 1; k <= steps; ++k) {
+                std::fill(gradient.begin(), gradient.end(), 0.0);
+                for (std::size_t q = 0; q < m_pairs.size(); ++q) {
+                    const TMdsPair& p = m_pairs[q];
+                    const double d = p.value;
+                    if (!(std::abs(d) > 1e-7)) {
+                        continue;
+                    }
+                    const double w = f - m_fitted[q] / d;
+                    for (int a = 0; a < 2; ++a) {
+                        const double t =
+                            static_cast<double>(m_x[(p.from - 1) * 2 + a]) - m_x[(p.to - 1) * 2 + a];
+                        if (std::abs(t) > 1e-7) {
+                            gradient[(p.from - 1) * 2 + a] += w * t;
+                            gradient[(p.to - 1) * 2 + a] -= w * t;
+                        }
+                    }
+                }
+                // the angle factor
+                double squares = 0, dot = 0;
+                for (std::size_t i = 0; i < gradient.size(); ++i) {
+                    squares += gradient[i] * gradient[i];
+                    dot += gradient[i] * previous[i];
+                }
+                double angle = 1;
+                if (previousCall && squares * previousSquares > 0) {
+                    const double cosine = dot / std::sqrt(squares * previousSquares);
+                    angle = std::pow(4.0, cosine * cosine * cosine) * std::cbrt(factor);
+                }
+                previous = gradient;
+                previousSquares = squares;
+                previousCall = true;
+                factor = angle;
+                const int stepIndex = it - 2 + k;
+                if (!(bestIt == it - 1 && stepIndex == previousStep + 1)) {
+                    factor = 1;
+                }
+                previousStep = stepIndex;
+                const double scale = factor / (m_n * (phase == 1 ? 1 : 1 - s * s));
+                for (std::size_t i = 0; i < m_x.size(); ++i) {
+                    m_x[i] = static_cast<float>(m_x[i] - scale * gradient[i]);
+                }
+                if (phase == 2) {
+                    break;
+                }
+                const double previousRaw = m_raw;
+                Distances();
+                const double stepStress = Stress();
+                if (stepStress < 0.001 || m_raw > 0.99 * previousRaw) {
+                    break;
+                }
+            }
+        }
+    }
+
+    std::vector<TMdsPair> m_pairs;
+    int m_n;
+    std::vector<int> m_ties;
+    std::vector<float> m_fitted;
+    double m_raw = 0;
+};
+
+/// Pairs of the lower triangle row by row, as the map hands them over.
+std::vector<TMdsPair> LowerTrianglePairs(const TCells& prox)
+{
+    std::vector<TMdsPair> pairs;
+    for (int row = 2; row <= static_cast<int>(prox.size()); ++row) {
+        for (int col = 1; col < row; ++col) {
+            pairs.push_back({prox[row - 1][col - 1], row, col});
+        }
+    }
+    return pairs;
+}
+
+} // namespace
+
+TEST(SortPairRange, OrdersTiedValuesAsTheShellSortDoes)
+{
+    // Worked by hand. 5a 5b 1 9, gap 2: 1 < 5a swaps (1 5b 5a 9), 9 < 5b does not; gap 1: nothing moves.
+    // A stable sort would give 1 5a 5b 9.
+    struct Case
+    {
+        const char* name;
+        std::vector<TMdsPair> pairs;
+        std::size_t first;
+        std::size_t last;
+        std::vector<int> expectedFrom; // the pairs are told apart by their first subject
+    };
+    const std::vector<Case> cases = {
+        {"5a 5b 1 9", {{5, 1, 0}, {5, 2, 0}, {1, 3, 0}, {9, 4, 0}}, 0, 3, {3, 2, 1, 4}},
+        // range 3a 3b 3c 1 inside the list, gap 2: 1 < 3b swaps (3a 1 3c 3b); gap 1: 1 < 3a swaps
+        {"inside a longer list",
+         {{0, 9, 0}, {3, 1, 0}, {3, 2, 0}, {3, 3, 0}, {1, 4, 0}, {7, 8, 0}},
+         1,
+         4,
+         {9, 4, 1, 3, 2, 8}},
+        // gap 3 div 2 = 1 only: a plain insertion, so the equal values keep their order
+        {"three", {{2, 1, 0}, {2, 2, 0}, {1, 3, 0}}, 0, 2, {3, 1, 2}},
+        {"one pair", {{4, 1, 0}}, 0, 0, {1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<TMdsPair> pairs = c.pairs;
+        SortPairRange(pairs, c.first, c.last);
+        std::vector<int> from;
+        for (const TMdsPair& p : pairs) {
+            from.push_back(p.from);
+        }
+        EXPECT_EQ(from, c.expectedFrom);
+    }
+}
+
+TEST(SortPairRange, FollowsTheSwappingShellSortOnLongRangesWithManyTies)
+{
+    // long ranges (nearly sorted, shuffled, reversed) with few distinct values, against the sort written
+    // with swaps as it reads
+    std::vector<std::vector<TMdsPair>> inputs;
+    for (const int length : {33, 100, 1000, 20000}) {
+        std::vector<TMdsPair> nearly, shuffled, reversed;
+        for (int k = 0; k < length; ++k) {
+            nearly.push_back({static_cast<float>(k / 7 + ((k * 37) % 11 == 0 ? 2 : 0)), k, 0});
+            shuffled.push_back({static_cast<float>((k * 7919) % 13), k, 0});
+            reversed.push_back({static_cast<float>((length - k) / 3), k, 0});
+        }
+        inputs.insert(inputs.end(), {nearly, shuffled, reversed});
+    }
+    for (const std::vector<TMdsPair>& input : inputs) {
+        std::vector<TMdsPair> ours = input, reference = input;
+        SortPairRange(ours, 0, ours.size() - 1);
+        SwapShellSort(reference, 0, reference.size() - 1);
+        for (std::size_t k = 0; k < ours.size(); ++k) {
+            ASSERT_EQ(ours[k].from, reference[k].from) << "length " << input.size() << ", place " << k;
+        }
+    }
+}
+
+TEST(Minissa, TiedDataFollowTheStepsAsTheyRead)
+{
+    // Aggregates of 25 sorts (values k / 25, many ties), the second with three items repeated so that equal
+    // distances meet inside tied runs; each against the method carried out step by step with the Shell sort.
+    const TRefFile data(QStringLiteral("core/ug2minissa/pilesorts.txt"));
+    const TCells pile30 = FromReference(data.Block(QStringLiteral("pile30.matrix")));
+    TCells repeated = pile30;
+    for (int copy : {0, 4, 9}) {
+        for (auto& row : repeated) {
+            row.push_back(row[copy]);
+        }
+        std::vector<float> row = repeated[copy];
+        row.back() = 1;
+        repeated.push_back(row);
+    }
+    for (const auto& [name, prox] :
+         {std::pair{"pile30", pile30}, std::pair{"with repeated items", repeated}}) {
+        SCOPED_TRACE(name);
+        const int n = static_cast<int>(prox.size());
+        TStepByStepScaling reference(LowerTrianglePairs(prox), n);
+        ASSERT_TRUE(reference.Run());
+        std::vector<TMdsPair> pairs = LowerTrianglePairs(prox);
+        std::vector<float> config;
+        tmdsoptions options;
+        ASSERT_TRUE(MinissaPairs(pairs, n, 2, true, options, config));
+        EXPECT_NEAR(options.Stress, reference.stress, 1e-6);
+        EXPECT_EQ(options.Iterations, reference.iterations);
+        ASSERT_EQ(config.size(), reference.m_x.size());
+        double largest = 0;
+        for (std::size_t i = 0; i < config.size(); ++i) {
+            largest = std::max(largest, std::abs(static_cast<double>(config[i]) - reference.m_x[i]));
+        }
+        EXPECT_LT(largest, 1e-4);
+    }
+}
+
+TEST(Minissa, EqualDistancesInTiedRunsMeetTheirDisparitiesInShellSortOrder)
+{
+    // Data and start both symmetric under x -> -x and y -> -y: mirrored pairs are tied in the data and have
+    // exactly equal distances at the start, so the order the Shell sort leaves them in decides which
+    // disparity each one meets.
+    const auto mirrored = [](std::vector<std::pair<double, double>> quarter) {
+        std::vector<std::pair<double, double>> points;
+        for (const auto& [x, y] : quarter) {
+            points.insert(points.end(), {{x, y}, {-x, y}, {x, -y}, {-x, -y}});
+        }
+        return points;
+    };
+    const auto data = mirrored({{1, 2}, {3, 0.5}, {2.5, 3}});
+    const auto start = mirrored({{1.5, 1}, {2, 2.5}, {0.5, 3}});
+    const int n = static_cast<int>(data.size());
+    TCells prox(n, std::vector<float>(n, 0));
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) {
+            const double d = std::hypot(data[i].first - data[j].first, data[i].second - data[j].second);
+            prox[i][j] = static_cast<float>(std::round(d * 2) / 2); // dissimilarities in steps of 0.5
+        }
+    }
+    std::vector<float> startCells;
+    for (const auto& [x, y] : start) {
+        startCells.insert(startCells.end(), {static_cast<float>(x), static_cast<float>(y)});
+    }
+    // the step-by-step reference reflects similarities; hand it the data negated so that the order is kept
+    TCells negated = prox;
+    for (auto& row : negated) {
+        for (float& cell : row) {
+            cell = -cell;
+        }
+    }
+    TStepByStepScaling reference(LowerTrianglePairs(negated), n, startCells);
+    ASSERT_TRUE(reference.Run());
+    std::vector<TMdsPair> pairs = LowerTrianglePairs(negated);
+    std::vector<float> config = startCells;
+    tmdsoptions options;
+    options.InitialConfiguration = false;
+    ASSERT_TRUE(MinissaPairs(pairs, n, 2, true, options, config));
+    EXPECT_NEAR(options.Stress, reference.stress, 1e-6);
+    EXPECT_EQ(options.Iterations, reference.iterations);
+    double largest = 0;
+    for (std::size_t i = 0; i < config.size(); ++i) {
+        largest = std::max(largest, std::abs(static_cast<double>(config[i]) - reference.m_x[i]));
+    }
+    EXPECT_LT(largest, 1e-4);
+}
+
+TEST(Minissa, ReturnsFalseWhenMemoryRunsOut)
+{
+    // a point count whose start matrix no machine holds
+    const int n = 2147483647;
+    std::vector<TMdsPair> pairs = {{0.5f, 2, 1}, {0.3f, 3, 1}, {0.1f, 3, 2}};
+    std::vector<float> config;
+    tmdsoptions options;
+    QString error;
+    AllocError = 0;
+    EXPECT_FALSE(MinissaPairs(pairs, n, 2, true, options, config, &error));
+    EXPECT_EQ(error, QStringLiteral("Not enough memory for the scaling."));
+    EXPECT_EQ(AllocError, 1);
+    AllocError = 0;
+}
+
+TEST(Minissa, LargeRunsGiveTheSameResultOnAnyNumberOfThreads)
+{
+    // 300 points (44,850 pairs: two chunks of the parallel passes) with proximities rounded to 1/40,
+    // so that long tied runs are sorted at every evaluation; against the steps carried out one by one
+    const std::vector<std::vector<double>> known = KnownPoints(300);
+    TCells prox = SimilaritiesOf(known);
+    for (auto& row : prox) {
+        for (float& cell : row) {
+            cell = std::round(cell * 40) / 40;
+        }
+    }
+    const int n = static_cast<int>(prox.size());
+    TStepByStepScaling reference(LowerTrianglePairs(prox), n);
+    ASSERT_TRUE(reference.Run());
+
+    const int machine = std::max(3, ParallelThreads());
+    std::vector<float> first;
+    for (const int threads : {1, 2, machine}) {
+        SCOPED_TRACE(threads);
+        SetParallelThreads(threads);
+        std::vector<TMdsPair> pairs = LowerTrianglePairs(prox);
+        std::vector<float> config;
+        tmdsoptions options;
+        ASSERT_TRUE(MinissaPairs(pairs, n, 2, true, options, config));
+        EXPECT_NEAR(options.Stress, reference.stress, 1e-6);
+        EXPECT_EQ(options.Iterations, reference.iterations);
+        if (first.empty()) {
+            first = config;
+        } else {
+            EXPECT_EQ(config, first); // every digit
+        }
+    }
+    SetParallelThreads(0);
 }

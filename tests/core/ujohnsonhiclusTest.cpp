@@ -318,3 +318,19 @@ TEST(JohnsonClustering, RefusesUnknownMethods)
         EXPECT_FALSE(JohnsonClustering(prox, partition, false, levels, method)) << method;
     }
 }
+
+TEST(JohnsonClustering, ReturnsFalseWhenMemoryRunsOut)
+{
+    // a subject count whose working matrix no machine holds; nothing is read before it is refused
+    const float cell = 0;
+    for (const int method : {1, 2, 3}) {
+        SCOPED_TRACE(method);
+        AllocError = 0;
+        TJohnsonResult result;
+        result.levels = {1.0f};
+        EXPECT_FALSE(JohnsonClusteringLower(2147483647, &cell, 0, false, method, result));
+        EXPECT_EQ(AllocError, 1);
+        EXPECT_TRUE(result.levels.empty());
+    }
+    AllocError = 0;
+}

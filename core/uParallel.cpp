@@ -1,0 +1,178 @@
+// SPDX-License-Identifier: MIT
+// Parallel loops over fixed chunks for the numeric analyses: results never depend on the thread count.
+#include "core/uParallel.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace {
+
+/// True on a pool worker and on a caller inside a loop: loops started there run inline.
+thread_local bool InsideLoop = false;
+
+/// \brief A fixed set of worker threads that wait for one loop at a time.
+class TWorkerPool
+{
+public:
+    ~TWorkerPool() { Stop(); }
+
+    int Threads() const { return m_threads; }
+
+    void SetThreads(int count)
+    {
+        const int wanted = count > 0 ? count : DefaultThreads();
+        if (wanted == m_threads) {
+            return;
+        }
+        Stop();
+        m_threads = wanted;
+    }
+
+    void Run(std::size_t chunks, const std::function<void(std::size_t)>& body)
+    {
+        if (chunks == 0) {
+            return;
+        }
+        if (chunks == 1 || m_threads <= 1 || InsideLoop) {
+            for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
+                body(chunk);
+            }
+            return;
+        }
+        std::lock_guard<std::mutex> oneLoop(m_loopMutex); // two callers never share the workers
+        Start();
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_body = &body;
+            m_chunks = chunks;
+            m_next.store(0);
+            m_busy = m_workers.size();
+            m_error = nullptr;
+            ++m_generation;
+        }
+        m_wake.notify_all();
+        InsideLoop = true;
+        Work();
+        InsideLoop = false;
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_done.wait(lock, [this] { return m_busy == 0; });
+        m_body = nullptr;
+        if (m_error) {
+            std::rethrow_exception(std::exchange(m_error, nullptr));
+        }
+    }
+
+private:
+    static int DefaultThreads()
+    {
+        return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    }
+
+    void Start()
+    {
+        if (!m_workers.empty()) {
+            return;
+        }
+        m_stopping = false;
+        for (int t = 1; t < m_threads; ++t) {
+            m_workers.emplace_back([this] { WorkerLoop(); });
+        }
+    }
+
+    void Stop()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_all();
+        for (std::thread& worker : m_workers) {
+            worker.join();
+        }
+        m_workers.clear();
+    }
+
+    /// Takes chunks until none is left.
+    void Work()
+    {
+        for (;;) {
+            const std::size_t chunk = m_next.fetch_add(1);
+            if (chunk >= m_chunks) {
+                return;
+            }
+            try {
+                (*m_body)(chunk);
+            } catch (...) {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                if (!m_error) {
+                    m_error = std::current_exception();
+                }
+            }
+        }
+    }
+
+    void WorkerLoop()
+    {
+        InsideLoop = true;
+        std::size_t seen = 0;
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_wake.wait(lock, [&] { return m_stopping || m_generation != seen; });
+                if (m_stopping) {
+                    return;
+                }
+                seen = m_generation;
+            }
+            Work();
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                --m_busy;
+            }
+            m_done.notify_one();
+        }
+    }
+
+    int m_threads = DefaultThreads();
+    std::vector<std::thread> m_workers;
+    std::mutex m_loopMutex;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_done;
+    const std::function<void(std::size_t)>* m_body = nullptr;
+    std::size_t m_chunks = 0;
+    std::atomic<std::size_t> m_next{0};
+    std::size_t m_busy = 0;
+    std::size_t m_generation = 0;
+    bool m_stopping = false;
+    std::exception_ptr m_error;
+};
+
+TWorkerPool& Pool()
+{
+    static TWorkerPool pool;
+    return pool;
+}
+
+} // namespace
+
+int ParallelThreads()
+{
+    return Pool().Threads();
+}
+
+void SetParallelThreads(int count)
+{
+    Pool().SetThreads(count);
+}
+
+void ParallelFor(std::size_t chunks, const std::function<void(std::size_t)>& body)
+{
+    Pool().Run(chunks, body);
+}

@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: MIT
+// Parallel loops over fixed chunks for the numeric analyses: results never depend on the thread count.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+/// \brief How work is shared: the analyses cut their loops into chunks whose bounds depend on the data size
+/// alone, compute each chunk's partial result on its own, and combine the partial results in chunk order.
+/// The number of threads then changes the time, never a digit of the result.
+///
+/// The number of threads the loops use: the machine's hardware threads unless set. At least 1.
+int ParallelThreads();
+
+/// Sets the number of threads (1 runs every loop on the calling thread; 0 or less restores the default).
+/// Not to be called while a loop runs.
+void SetParallelThreads(int count);
+
+/// Runs body(chunk) once for every chunk in [0, chunks), spread over the threads, the calling thread
+/// included, and returns when all are done. Chunks run in any order and at the same time: body must write
+/// only to what belongs to its chunk. A loop started inside a body runs on the calling thread. An exception
+/// thrown by a body (the first one) is thrown again here once every chunk has ended.
+void ParallelFor(std::size_t chunks, const std::function<void(std::size_t)>& body);
+
+/// The number of chunks of at most chunkSize elements that cover count elements.
+inline std::size_t ChunksOf(std::size_t count, std::size_t chunkSize)
+{
+    return (count + chunkSize - 1) / chunkSize;
+}
