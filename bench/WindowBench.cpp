@@ -25,7 +25,9 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -164,6 +166,29 @@ void BM_ScrollMatrixGrid(benchmark::State& state)
     state.counters["cells"] = double(count) * count;
 }
 BENCHMARK(BM_ScrollMatrixGrid)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+/// The Text Data editor taking in the whole text of a generated study, as after a load, and drawing it.
+void BM_ShowTextData(benchmark::State& state)
+{
+    TStudyShape shape;
+    shape.Items = int(state.range(0));
+    shape.Respondents = int(state.range(1));
+    const QString text = GenerateStudy(shape).ToDataLanguage().join(u'\n');
+    TfrmDisplayWin window;
+    window.resize(1600, 1000);
+    window.show();
+    QCoreApplication::processEvents();
+    QPlainTextEdit* editor = window.Source();
+    for (auto _ : state) {
+        const QSignalBlocker quiet(editor);
+        editor->setPlainText(text);
+        editor->moveCursor(QTextCursor::Start);
+        editor->viewport()->repaint();
+    }
+    state.counters["lines"] = double(editor->document()->blockCount());
+    state.counters["chars"] = double(text.size());
+}
+BENCHMARK(BM_ShowTextData)->Args({200, 2000})->Args({500, 5000})->Unit(benchmark::kMillisecond);
 
 /// The log sink of a window nobody reads: lines are dropped.
 class TSilentSink : public ILogSink
