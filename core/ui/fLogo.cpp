@@ -26,7 +26,9 @@ int g_splashCount = 0;
 
 constexpr int SplashMilliseconds = 1500;
 
-/// The logo: a scaling map of items in three clusters over the program name.
+/// The logo: a scaling map of items in three clusters over the program name. The About box's OK button
+/// stands over the picture's top right corner (at 313, 13 in the picture, 55 x 21): the clusters keep clear
+/// of it by a margin, so the button never sits on the drawing.
 QPixmap DrawLogo()
 {
     QPixmap logo(386, 201);
@@ -43,26 +45,26 @@ QPixmap DrawLogo()
         QColor colour;
         int count;
     };
-    const Cluster clusters[] = {{{88, 58}, QColor(0x00, 0x7B, 0xDE), 7},
-                                {{196, 44}, QColor(0xD9, 0x6B, 0x1C), 6},
-                                {{300, 70}, QColor(0x3A, 0x9A, 0x4A), 8}};
+    const Cluster clusters[] = {{{88, 62}, QColor(0x00, 0x7B, 0xDE), 7},
+                                {{196, 52}, QColor(0xD9, 0x6B, 0x1C), 6},
+                                {{300, 72}, QColor(0x3A, 0x9A, 0x4A), 8}};
     QRandomGenerator scatter(20061); // fixed seed: the same picture every run
     for (const Cluster& cluster : clusters) {
         QColor hull = cluster.colour;
         hull.setAlpha(40);
         painter.setPen(QPen(cluster.colour.lighter(130), 1.2));
         painter.setBrush(hull);
-        painter.drawRoundedRect(QRectF(cluster.centre - QPointF(48, 30), QSizeF(96, 60)), 26, 26);
+        painter.drawRoundedRect(QRectF(cluster.centre - QPointF(48, 23), QSizeF(96, 46)), 21, 21);
         painter.setPen(Qt::NoPen);
         painter.setBrush(cluster.colour);
         for (int node = 0; node < cluster.count; ++node) {
-            const QPointF offset(scatter.bounded(70) - 35, scatter.bounded(40) - 20);
+            const QPointF offset(scatter.bounded(70) - 35, scatter.bounded(30) - 15);
             painter.drawEllipse(cluster.centre + offset, 4.5, 4.5);
         }
     }
     painter.setPen(QPen(QColor(0xB0, 0xB8, 0xC4), 1, Qt::DashLine));
-    painter.drawLine(QPointF(136, 58), QPointF(148, 46));
-    painter.drawLine(QPointF(244, 46), QPointF(252, 66));
+    painter.drawLine(QPointF(136, 62), QPointF(148, 52));
+    painter.drawLine(QPointF(244, 52), QPointF(252, 72));
 
     QFont title(QStringLiteral("Times New Roman"));
     title.setPixelSize(34);

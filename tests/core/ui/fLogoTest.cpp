@@ -33,6 +33,25 @@ TEST(TfrmLogo, AboutBoxShowsTheProgramVersionAndOk)
     QCoreApplication::setApplicationVersion(previous);
 }
 
+TEST(TfrmLogo, TheOkButtonStandsClearOfTheLogosDrawing)
+{
+    TfrmLogo about;
+    about.ShowVersionInfo();
+    const QImage shown = about.grab().toImage();
+    const QRect button(331, 21, 55, 21);
+    // Around the button, a margin of 8 pixels shows only the picture's plain background: its shading runs
+    // from top to bottom, so every row of the margin is one colour.
+    const QRect margin = button.adjusted(-8, -8, 8, 8);
+    for (int y = margin.top(); y <= margin.bottom(); ++y) {
+        const QRgb first = shown.pixel(margin.left(), y);
+        for (int x = margin.left(); x <= margin.right(); ++x) {
+            if (!button.contains(x, y)) {
+                ASSERT_EQ(shown.pixel(x, y), first) << "drawing at " << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST(TfrmLogo, AnyKeyClosesTheAboutBoxWithOk)
 {
     for (Qt::Key key : {Qt::Key_Space, Qt::Key_Q, Qt::Key_Escape}) {
