@@ -403,24 +403,25 @@ void TfrmMain::PlaceInWorkArea()
     }
 }
 
-bool TfrmMain::event(QEvent* event)
-{
-    // The window manager frames the window after it was shown; the first moves and activation tell.
-    if (m_placing && (event->type() == QEvent::Move || event->type() == QEvent::WindowActivate)) {
-        PlaceInWorkArea();
-    }
-    return QMainWindow::event(event);
-}
-
 void TfrmMain::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     if (m_firstShow) {
         m_firstShow = false;
         PlaceInWorkArea();
-        m_placing = true;
-        // The placement follows the frame only while the window settles, never the user's own moves.
-        QTimer::singleShot(2000, this, [this]() { m_placing = false; });
+        // The window manager frames the window some time after it was shown, and says so by no event the
+        // window gets in every case: look for the frame a few times a second for two seconds at most. A
+        // placement happens only when the frame's size changed, so the user's own moves are left alone.
+        auto* settle = new QTimer(this);
+        settle->setInterval(25);
+        connect(settle, &QTimer::timeout, this, [this, settle, ticks = 0]() mutable {
+            PlaceInWorkArea();
+            if (!m_placedMargins.isNull() || ++ticks >= 80) {
+                settle->stop();
+                settle->deleteLater();
+            }
+        });
+        settle->start();
         m_manager->ShowDisplay();
     }
     ReadDefaultDirectory();

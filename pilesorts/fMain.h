@@ -72,7 +72,6 @@ public:
     void ReadDefaultDirectory();
 
 protected:
-    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -94,7 +93,6 @@ private:
     QString m_lastDir;
     bool m_firstShow = true;
     bool m_placed = false;
-    bool m_placing = false;
     QMargins m_placedMargins;
 };
 
