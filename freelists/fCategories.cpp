@@ -4,6 +4,7 @@
 #include "core/uFreelists.h"
 #include "core/uGlobalVars.h"
 #include "freelists/tvUtils.h"
+#include "freelists/uDialogButtons.h"
 #include "platform/uDialogs.h"
 
 #include <QApplication>
@@ -211,28 +212,22 @@ TfrmCategories::TfrmCategories(QWidget* parent) : QDialog(parent)
     tvCategories->setObjectName(QStringLiteral("tvCategories"));
     tvCategories->setItemDelegate(new TFolderNameDelegate(this));
 
-    auto makeButton = [this](const QString& name, const QString& caption, const QString& hint) {
-        auto* button = new QPushButton(caption, this);
-        button->setObjectName(name);
-        button->setToolTip(hint);
-        button->setAutoDefault(false);
-        return button;
-    };
-    btnAdd =
-        makeButton(QStringLiteral("btnAdd"), QStringLiteral("-->"), QStringLiteral("Add selected items"));
-    btnRemove = makeButton(QStringLiteral("btnRemove"), QStringLiteral("<--"),
-                           QStringLiteral("Remove selected items"));
-    btnNew =
-        makeButton(QStringLiteral("btnNew"), QStringLiteral("New"), QStringLiteral("Add category folder"));
-    btnDelete = makeButton(QStringLiteral("btnDelete"), QStringLiteral("Delete"),
-                           QStringLiteral("Reform category folder"));
-    btnRename = makeButton(QStringLiteral("btnRename"), QStringLiteral("Rename"),
-                           QStringLiteral("Rename category folder"));
-    btnReset = makeButton(QStringLiteral("btnReset"), QStringLiteral("Reset"),
-                          QStringLiteral("Clear category tree"));
-    btnOK = makeButton(QStringLiteral("btnOK"), QStringLiteral("OK"), QStringLiteral("Apply categories."));
-    btnCancel = makeButton(QStringLiteral("btnCancel"), QStringLiteral("Cancel"),
-                           QStringLiteral("Quit without applying changes."));
+    btnAdd = NewHintButton(this, QStringLiteral("btnAdd"), QStringLiteral("-->"),
+                           QStringLiteral("Add selected items"));
+    btnRemove = NewHintButton(this, QStringLiteral("btnRemove"), QStringLiteral("<--"),
+                              QStringLiteral("Remove selected items"));
+    btnNew = NewHintButton(this, QStringLiteral("btnNew"), QStringLiteral("New"),
+                           QStringLiteral("Add category folder"));
+    btnDelete = NewHintButton(this, QStringLiteral("btnDelete"), QStringLiteral("Delete"),
+                              QStringLiteral("Reform category folder"));
+    btnRename = NewHintButton(this, QStringLiteral("btnRename"), QStringLiteral("Rename"),
+                              QStringLiteral("Rename category folder"));
+    btnReset = NewHintButton(this, QStringLiteral("btnReset"), QStringLiteral("Reset"),
+                             QStringLiteral("Clear category tree"));
+    btnOK = NewHintButton(this, QStringLiteral("btnOK"), QStringLiteral("OK"),
+                          QStringLiteral("Apply categories."));
+    btnCancel = NewHintButton(this, QStringLiteral("btnCancel"), QStringLiteral("Cancel"),
+                              QStringLiteral("Quit without applying changes."));
     cbExclusive = new QCheckBox(QStringLiteral("Mutually excusive categories"), this);
     cbExclusive->setObjectName(QStringLiteral("cbExclusive"));
     cbExclusive->setChecked(true);

@@ -4,6 +4,7 @@
 #include "core/uFreelists.h"
 #include "core/uGlobalVars.h"
 #include "freelists/tvUtils.h"
+#include "freelists/uDialogButtons.h"
 #include "platform/uDialogs.h"
 
 #include <QCheckBox>
@@ -39,19 +40,13 @@ TfrmGroups::TfrmGroups(QWidget* parent) : QDialog(parent)
     boxes->addWidget(cbAverageRank);
     boxes->addWidget(cbSalience);
 
-    auto makeButton = [this](const QString& name, const QString& caption, const QString& hint) {
-        auto* button = new QPushButton(caption, this);
-        button->setObjectName(name);
-        button->setToolTip(hint);
-        button->setAutoDefault(false);
-        return button;
-    };
-    btnOK = makeButton(QStringLiteral("btnOK"), QStringLiteral("OK"), QStringLiteral("Apply selection."));
+    btnOK = NewHintButton(this, QStringLiteral("btnOK"), QStringLiteral("OK"),
+                          QStringLiteral("Apply selection."));
     btnOK->setDefault(true);
-    btnCancel = makeButton(QStringLiteral("btnCancel"), QStringLiteral("Cancel"),
-                           QStringLiteral("Quit without applying changes."));
-    btnReset = makeButton(QStringLiteral("btnReset"), QStringLiteral("Reset"),
-                          QStringLiteral("Uncheck all and check Frequency stat."));
+    btnCancel = NewHintButton(this, QStringLiteral("btnCancel"), QStringLiteral("Cancel"),
+                              QStringLiteral("Quit without applying changes."));
+    btnReset = NewHintButton(this, QStringLiteral("btnReset"), QStringLiteral("Reset"),
+                             QStringLiteral("Uncheck all and check Frequency stat."));
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(btnReset);
     buttons->addStretch();

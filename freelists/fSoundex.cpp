@@ -3,6 +3,7 @@
 
 #include "core/uFreelists.h"
 #include "core/uSoundex.h"
+#include "freelists/uDialogButtons.h"
 #include "platform/uDialogs.h"
 
 #include <QGridLayout>
@@ -76,21 +77,14 @@ TfrmSoundex::TfrmSoundex(TFreelistsObject& data, const QStringList& spellings, Q
     lists->addWidget(lboxItem, 1, 0);
     lists->addWidget(lboxSameAs, 1, 1);
 
-    auto makeButton = [this](const QString& name, const QString& caption, const QString& hint) {
-        auto* button = new QPushButton(caption, this);
-        button->setObjectName(name);
-        button->setToolTip(hint);
-        button->setAutoDefault(false);
-        return button;
-    };
-    btnDefault = makeButton(QStringLiteral("btnDefault"), QStringLiteral("Reset"),
-                            QStringLiteral("Restore initial items list."));
-    btnApply = makeButton(QStringLiteral("btnApply"), QStringLiteral("Apply"),
-                          QStringLiteral("Apply selected assignment."));
-    btnOK =
-        makeButton(QStringLiteral("btnOK"), QStringLiteral("OK"), QStringLiteral("Apply whole soundex map."));
-    btnCancel = makeButton(QStringLiteral("btnCancel"), QStringLiteral("Cancel"),
-                           QStringLiteral("Quit without applying changes."));
+    btnDefault = NewHintButton(this, QStringLiteral("btnDefault"), QStringLiteral("Reset"),
+                               QStringLiteral("Restore initial items list."));
+    btnApply = NewHintButton(this, QStringLiteral("btnApply"), QStringLiteral("Apply"),
+                             QStringLiteral("Apply selected assignment."));
+    btnOK = NewHintButton(this, QStringLiteral("btnOK"), QStringLiteral("OK"),
+                          QStringLiteral("Apply whole soundex map."));
+    btnCancel = NewHintButton(this, QStringLiteral("btnCancel"), QStringLiteral("Cancel"),
+                              QStringLiteral("Quit without applying changes."));
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(btnDefault);
     buttons->addWidget(btnApply);

@@ -5,7 +5,12 @@
 
 #include "core/uFreelists.h"
 
+#include "core/uGlobalVars.h"
+#include "platform/uDialogs.h"
+
 #include "common/TestSupport.h"
+
+#include <QDialog>
 
 #include <QAbstractItemView>
 #include <QListWidget>
@@ -91,3 +96,26 @@ inline void DoubleClickEntry(QListWidget* list, QListWidgetItem* entry)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
 }
+
+/// The modal result a dialog closed with, as its modal run would return it.
+inline int ModalResultOf(const QDialog& dialog)
+{
+    return dialog.result() == QDialog::Accepted ? int(mrOk) : int(mrCancel);
+}
+
+/// \brief A dialog filled from the fruit study and shown, with the shared flags as at program start.
+template <typename TDialog> class TStudyDialogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Globals().Reset();
+        LoadStudy(m_data, ExampleStudyPath());
+        m_dialog.Fill(&m_data);
+        m_dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_dialog));
+    }
+
+    TFreelistsObject m_data;
+    TDialog m_dialog;
+};

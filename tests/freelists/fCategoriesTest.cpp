@@ -17,11 +17,6 @@
 
 namespace {
 
-int Result(const QDialog& dialog)
-{
-    return dialog.result() == QDialog::Accepted ? int(mrOk) : int(mrCancel);
-}
-
 /// The tree as "Folder: item, item" lines in tree order.
 QStringList TreeLines(const QTreeWidget* tree)
 {
@@ -75,17 +70,9 @@ QLineEdit* NameEditor(QTreeWidget* tree)
     return nullptr;
 }
 
-class TfrmCategoriesTest : public ::testing::Test
+class TfrmCategoriesTest : public TStudyDialogTest<TfrmCategories>
 {
 protected:
-    void SetUp() override
-    {
-        Globals().Reset();
-        LoadStudy(m_data, ExampleStudyPath());
-        m_dialog.Fill(&m_data);
-        m_dialog.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_dialog));
-    }
     QTreeWidget* Tree() { return m_dialog.Tree(); }
     QTreeWidgetItem* Folder(const QString& name) { return FindTopLevelNode(Tree(), name); }
     void SelectNode(QTreeWidgetItem* node)
@@ -126,9 +113,6 @@ protected:
         EXPECT_EQ(m_data.Process({}, m_dialog.Folders(), flsAll), 0);
         return ReportRows(m_data.ItemStats);
     }
-
-    TFreelistsObject m_data;
-    TfrmCategories m_dialog;
 };
 
 TEST_F(TfrmCategoriesTest, StartsWithTheEnabledItemsAndOneNewFolder)
@@ -165,7 +149,7 @@ TEST_F(TfrmCategoriesTest, FilesItemsIntoFoldersAndReportsTheCategories)
     TDialogScript script;
     script.Form(QStringLiteral("Categories"), [](QDialog& form) {
         static_cast<TfrmCategories&>(form).OkButton()->click();
-        return Result(form);
+        return ModalResultOf(form);
     });
     Globals().SetDataProcessed(true);
     EXPECT_TRUE(m_dialog.Categorize());
@@ -306,14 +290,14 @@ TEST_F(TfrmCategoriesTest, CancelKeepsTheTreeAndClearStartsOver)
     TDialogScript script;
     script.Form(QStringLiteral("Categories"), [](QDialog& form) {
         static_cast<TfrmCategories&>(form).OkButton()->click();
-        return Result(form);
+        return ModalResultOf(form);
     });
     EXPECT_FALSE(m_dialog.Categorize()) << "OK without a change closes with Cancel";
 
     script.Form(QStringLiteral("Categories"), [this](QDialog& form) {
         File({"apple"}, QStringLiteral("[new category]"));
         QTest::keyClick(Tree(), Qt::Key_Escape);
-        return Result(form);
+        return ModalResultOf(form);
     });
     EXPECT_FALSE(m_dialog.Categorize());
     EXPECT_EQ(TreeLines(Tree()), QStringList{"[new category]: apple"}) << "Cancel keeps the tree";

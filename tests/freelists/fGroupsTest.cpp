@@ -14,11 +14,6 @@
 
 namespace {
 
-int Result(const QDialog& dialog)
-{
-    return dialog.result() == QDialog::Accepted ? int(mrOk) : int(mrCancel);
-}
-
 /// The check marks of a variable node and its values, as "name:1" or "name:0".
 QStringList Marks(const QTreeWidgetItem* variable)
 {
@@ -29,17 +24,9 @@ QStringList Marks(const QTreeWidgetItem* variable)
     return marks;
 }
 
-class TfrmGroupsTest : public ::testing::Test
+class TfrmGroupsTest : public TStudyDialogTest<TfrmGroups>
 {
 protected:
-    void SetUp() override
-    {
-        Globals().Reset();
-        LoadStudy(m_data, ExampleStudyPath());
-        m_dialog.Fill(&m_data);
-        m_dialog.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_dialog));
-    }
     QTreeWidgetItem* Variable(const char* name)
     {
         return FindTopLevelNode(m_dialog.Tree(), QLatin1String(name));
@@ -65,9 +52,6 @@ protected:
         }
         return rows;
     }
-
-    TFreelistsObject m_data;
-    TfrmGroups m_dialog;
 };
 
 TEST_F(TfrmGroupsTest, OffersEveryRespondentVariableWithItsValuesUnchecked)
@@ -195,7 +179,7 @@ TEST_F(TfrmGroupsTest, OkRecomputesOnlyAfterAChangeAndCancelKeepsChanges)
     TDialogScript script;
     script.Form(QStringLiteral("Groups"), [](QDialog& form) {
         static_cast<TfrmGroups&>(form).OkButton()->click();
-        return Result(form);
+        return ModalResultOf(form);
     });
     EXPECT_FALSE(m_dialog.CompareGroups()) << "OK without a change closes with Cancel";
 
@@ -203,7 +187,7 @@ TEST_F(TfrmGroupsTest, OkRecomputesOnlyAfterAChangeAndCancelKeepsChanges)
     script.Form(QStringLiteral("Groups"), [this](QDialog& form) {
         Click(Value("Sex", "F"));
         static_cast<TfrmGroups&>(form).CancelButton()->click();
-        return Result(form);
+        return ModalResultOf(form);
     });
     EXPECT_FALSE(m_dialog.CompareGroups());
     EXPECT_TRUE(Globals().DataProcessed());
@@ -211,7 +195,7 @@ TEST_F(TfrmGroupsTest, OkRecomputesOnlyAfterAChangeAndCancelKeepsChanges)
 
     script.Form(QStringLiteral("Groups"), [](QDialog& form) {
         static_cast<TfrmGroups&>(form).OkButton()->click();
-        return Result(form);
+        return ModalResultOf(form);
     });
     EXPECT_TRUE(m_dialog.CompareGroups()) << "after the first change every OK recomputes";
     EXPECT_FALSE(Globals().DataProcessed());

@@ -43,11 +43,6 @@ void ChooseTarget(TfrmSoundex& dialog, const QString& text)
     dialog.SameAsList()->setCurrentItem(found.first());
 }
 
-int Result(const QDialog& dialog)
-{
-    return dialog.result() == QDialog::Accepted ? int(mrOk) : int(mrCancel);
-}
-
 TEST(SoundexOrder, SortsByTheCodeAsASignedNumber)
 {
     // Codes and their values with the first character in the lowest byte: "" and "1984" give 0000
@@ -100,7 +95,7 @@ TEST_F(TfrmSoundexTest, ListsSpellingsByCodeAndShowsTheVariantsOfTheCurrentOne)
 
         // OK without an Apply closes with Cancel.
         dialog.OkButton()->click();
-        return Result(form);
+        return ModalResultOf(form);
     });
     EXPECT_EQ(ExecuteSoundexDialog(m_data), int(mrCancel));
     EXPECT_TRUE(script.Done());
@@ -134,7 +129,7 @@ TEST_F(TfrmSoundexTest, MergesIntoATargetThenIntoANewSpellingAndRecomputes)
         // fruit is F630 (0x30333646), above B500.
         EXPECT_EQ(ListTexts(dialog.ItemList()), (QStringList{"banana", "bananna", "fruit"}));
         dialog.OkButton()->click();
-        return Result(form);
+        return ModalResultOf(form);
     });
 
     // When the re-coding is confirmed
@@ -182,7 +177,7 @@ TEST_F(TfrmSoundexTest, ResetAsksOnceChangedAndOkThenLeavesTheListsAlone)
         EXPECT_FALSE(dialog.Changed());
         EXPECT_EQ(ListTexts(dialog.ItemList()), (QStringList{"banana", "bananna", "apel", "aple", "Apple"}));
         dialog.OkButton()->click();
-        return Result(form);
+        return ModalResultOf(form);
     });
     EXPECT_FALSE(RecodeSpellings(m_data));
     EXPECT_TRUE(script.Done());
@@ -201,7 +196,7 @@ TEST_F(TfrmSoundexTest, AMapBuiltAfterResetAppliesToTheListsAsRead)
             ExpectReplace(script, QStringLiteral("\"aple\""), QStringLiteral("Apple"));
             dialog.ApplyButton()->click();
             dialog.OkButton()->click();
-            return Result(form);
+            return ModalResultOf(form);
         });
         ASSERT_TRUE(RecodeSpellings(m_data));
     }
@@ -220,7 +215,7 @@ TEST_F(TfrmSoundexTest, AMapBuiltAfterResetAppliesToTheListsAsRead)
         ExpectReplace(script, QStringLiteral("\"bananna\""), QStringLiteral("banana"));
         dialog.ApplyButton()->click();
         dialog.OkButton()->click();
-        return Result(form);
+        return ModalResultOf(form);
     });
     ASSERT_TRUE(RecodeSpellings(m_data));
     EXPECT_EQ(ListItems(m_data), (std::vector<QStringList>{
@@ -249,7 +244,7 @@ TEST_F(TfrmSoundexTest, NewSpellingIsStoredInLowerCase)
         // An entry that is neither "[new spelling]" nor the last one opens nothing.
         DoubleClickEntry(dialog.SameAsList(), dialog.SameAsList()->item(0));
         dialog.CancelButton()->click();
-        return Result(form);
+        return ModalResultOf(form);
     });
     EXPECT_EQ(ExecuteSoundexDialog(m_data), int(mrCancel));
     EXPECT_TRUE(script.Done());
