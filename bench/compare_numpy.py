@@ -125,16 +125,15 @@ def blas3_matrices(items, respondents, sorts):
         together = (codes == 1).sum(axis=0, dtype=np.float64)
         for r, values in multiple.items():
             v = values[first:last]
+            together -= codes[r] == 1  # the pile numbers keep one place per item: take the exact values
+            together += np.where((v > 0) & (v < 1e37), v, 0)
             codes[r] = np.where(v >= 1e37, 2, np.where(v == 0, 0, np.where(v == 1, 1, 3 + np.searchsorted(
                 fractions, v))))
-            together -= codes[r] == 1
-            together += np.where((v > 0) & (v < 1e37), v, 0)
         aggregate_upper[first:last] = together
         started = time.perf_counter()
         for code in range(code_count):
-            x = np.asfortranarray((codes == code).astype(np.float32))
-            if x.any():
-                equal = ssyrk(1.0, x, beta=1.0, c=equal, lower=0, overwrite_c=1)
+            x = (codes == code).astype(np.float32)  # respondents x pairs, by rows: x.T is by columns
+            equal = ssyrk(1.0, x.T, beta=1.0, c=equal, trans=1, lower=0, overwrite_c=1)
         agreement_time += time.perf_counter() - started
     aggregate = np.zeros((n, n))
     aggregate[upper_i, upper_j] = aggregate_upper

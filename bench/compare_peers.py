@@ -118,6 +118,10 @@ def main():
                 rows.append((side, n, "scaling (stress %.4f)" % our_stress.get(scaling_name, float("nan")),
                              ours.get(scaling_name), "vegan monoMDS", peer, peer_stress))
                 all_cores = [k for k in ours if k.startswith("RespondentScalingOnThreads/respondents:%d/" % n)]
+                one_thread = "RespondentScalingOnThreads/respondents:%d/threads:1" % n
+                if side == "respondents" and one_thread in ours:
+                    rows.append((side, n, "scaling, CPU on 1 thread", ours[one_thread], "vegan monoMDS", peer,
+                                 peer_stress))
                 if side == "respondents" and all_cores:
                     widest = max(all_cores, key=lambda k: int(k.split("threads:")[1].split("/")[0]))
                     rows.append((side, n, "scaling, wall time on %s threads" % widest.split("threads:")[1]
