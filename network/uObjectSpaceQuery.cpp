@@ -111,6 +111,16 @@ TBooleanExpressionNode::TOperator OperatorOf(const std::unique_ptr<TExpressionNo
 
 TResult<TDLColumnList> TDLColumnList::Create(const TSubjects& subjects)
 {
+    return CreateFiltered(subjects, false);
+}
+
+TResult<TDLColumnList> TDLColumnList::CreatePartitions(const TSubjects& subjects)
+{
+    return CreateFiltered(subjects, true);
+}
+
+TResult<TDLColumnList> TDLColumnList::CreateFiltered(const TSubjects& subjects, bool partitionsOnly)
+{
     TDLColumnList list;
     const TVariables& variables = subjects.Variables();
     if (variables.Count() == 0) {
@@ -129,6 +139,9 @@ TResult<TDLColumnList> TDLColumnList::Create(const TSubjects& subjects)
         const QStringList values = subjects.Data().GetCol(variable);
         if (values.size() != ids.size()) {
             return TResult<TDLColumnList>::Failure(LengthMismatchMessage);
+        }
+        if (partitionsOnly && !variables.Name(variable).startsWith(QLatin1String("_partition"))) {
+            continue;
         }
         std::vector<TIDColumnPair> pairs;
         pairs.reserve(std::size_t(ids.size()));
@@ -184,6 +197,21 @@ TResult<QStringList> TDLColumnList::SelectIDs(const QString& variable, const QSt
     QStringList ids;
     for (const TIDColumnPair& pair : m_columns[std::size_t(index)]) {
         if (accepted.contains(pair.Value.toCaseFolded())) {
+            ids.append(pair.ID);
+        }
+    }
+    return ids;
+}
+
+TResult<QStringList> TDLColumnList::SelectIDsEqual(const QString& variable, const QString& category) const
+{
+    const int index = IndexOf(variable);
+    if (index < 0) {
+        return TResult<QStringList>::Failure(UnknownVariableMessage);
+    }
+    QStringList ids;
+    for (const TIDColumnPair& pair : m_columns[std::size_t(index)]) {
+        if (pair.Value == category) {
             ids.append(pair.ID);
         }
     }

@@ -31,6 +31,9 @@ public:
     /// with "Number of column values don't match number of ID values" when a column is shorter or longer
     /// than the key column. A table without variables gives an empty list.
     static TResult<TDLColumnList> Create(const TSubjects& subjects);
+    /// The columns of the clustering results only: the variables whose name begins with "_partition" (the
+    /// key still supplies the IDs but is no column). Fails as Create does.
+    static TResult<TDLColumnList> CreatePartitions(const TSubjects& subjects);
 
     int Count() const { return int(m_names.size()); }
     QString Name(int index) const { return m_names.at(std::size_t(index)); }
@@ -49,8 +52,13 @@ public:
     /// without regard to case: a checked category NA matches the rows "NA" and "na"). Fails with
     /// "Variable name not found" when the list does not hold the variable. Linear in rows + categories.
     TResult<QStringList> SelectIDs(const QString& variable, const QStringList& categories) const;
+    /// The IDs of the rows, in row order, whose value of the variable equals the category exactly (with
+    /// case). Fails with "Variable name not found" when the list does not hold the variable.
+    TResult<QStringList> SelectIDsEqual(const QString& variable, const QString& category) const;
 
 private:
+    static TResult<TDLColumnList> CreateFiltered(const TSubjects& subjects, bool partitionsOnly);
+
     std::vector<QString> m_names;
     std::vector<std::vector<TIDColumnPair>> m_columns;
     QString m_keyName;

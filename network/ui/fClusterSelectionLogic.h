@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: MIT
+// The cluster panel of a map: one condition box over the clustering results, whose ticked clusters and their
+// colours go to the map as outlines.
+#pragma once
+
+#include "core/uResult.h"
+#include "network/uObjectSpaceQuery.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QFrame;
+class QScrollArea;
+class QVBoxLayout;
+class TSubjects;
+class TfrmFilterBox;
+
+/// \brief A borderless panel, 197 pixels wide, with one condition box whose variables are the partitions
+/// ("_partition..." variables) of the table, whose categories are cluster numbers and whose colour square is
+/// on. Every change of the box hands the receiver one line of member IDs and one colour per ticked cluster.
+class TfrmClusterSelectionLogic : public QWidget
+{
+    Q_OBJECT
+public:
+    /// The receiver: cluster lines (IDs joined by blanks) and colour lines, both joined by CR LF.
+    using TClustersEvent = std::function<void(const QString& clusters, const QString& colors)>;
+
+    explicit TfrmClusterSelectionLogic(QWidget* parent = nullptr);
+    ~TfrmClusterSelectionLogic() override;
+
+    /// New columns from the table (a failure reaches the caller), one new box, the receiver, then Refresh.
+    TStatus Init(const TSubjects& subjects, TClustersEvent onClusters);
+    /// The box chooses its first partition, which fills, ticks and colours its clusters and refreshes.
+    void SelectFirstVariable();
+    /// Hands the receiver the ticked clusters and their colours (two empty texts when none is ticked).
+    void Refresh();
+
+    TfrmFilterBox* Box() const { return m_box; }
+
+private:
+    QFrame* Panel1 = nullptr;
+    QScrollArea* sbClusterHolder = nullptr;
+    QWidget* m_holderContents = nullptr;
+    QVBoxLayout* m_holderLayout = nullptr;
+
+    TfrmFilterBox* m_box = nullptr;
+    std::optional<TDLColumnList> m_columns;
+    TClustersEvent OnClusters;
+};

@@ -1,0 +1,467 @@
+// SPDX-License-Identifier: MIT
+// A condition box of the query and cluster panels.
+#include "network/ui/fFilterBox.h"
+
+#include "network/ui/uDialogParts.h"
+#include "platform/uDialogs.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int ColorRole = Qt::UserRole + 1;
+
+/// \brief Draws a category at the fixed row height and, while colours are on, its swatch at the right edge.
+class TCategoryDelegate : public QStyledItemDelegate
+{
+public:
+    TCategoryDelegate(const TfrmFilterBox* box, QObject* parent) : QStyledItemDelegate(parent), m_box(box) {}
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return QSize(QStyledItemDelegate::sizeHint(option, index).width(), TfrmFilterBox::ItemHeight);
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        if (!m_box->ColorChooserShown()) {
+            return;
+        }
+        const QRect r = option.rect;
+        const QVariant stored = index.data(ColorRole);
+        const TColor color = stored.isValid() ? TColor(stored.toUInt()) : 0;
+        painter->fillRect(QRect(QPoint(r.right() + 1 - r.height(), r.top() + 1), QPoint(r.right() - 1, r.bottom() - 1)),
+                          ColorToQColor(color));
+    }
+
+private:
+    const TfrmFilterBox* m_box;
+};
+
+/// The small pictures of the four flat buttons.
+QIcon ButtonPicture(int kind)
+{
+    QPixmap picture(12, 12);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setPen(QPen(Qt::black, 1));
+    switch (kind) {
+    case 0: // check all: a ticked box
+        painter.drawRect(1, 1, 9, 9);
+        painter.drawLine(3, 6, 5, 8);
+        painter.drawLine(5, 8, 9, 3);
+        break;
+    case 1: // uncheck all: an empty box
+        painter.drawRect(1, 1, 9, 9);
+        break;
+    case 2: // maximize: an arrow down to a bar
+        painter.drawLine(1, 10, 10, 10);
+        painter.setBrush(Qt::black);
+        painter.drawPolygon(QPolygon({QPoint(2, 3), QPoint(9, 3), QPoint(5, 8)}));
+        break;
+    default: // restore: an arrow up to a bar
+        painter.drawLine(1, 1, 10, 1);
+        painter.setBrush(Qt::black);
+        painter.drawPolygon(QPolygon({QPoint(2, 8), QPoint(9, 8), QPoint(5, 3)}));
+        break;
+    }
+    return QIcon(picture);
+}
+
+QToolButton* FlatButton(const QString& name, const QString& hint, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setAutoRaise(true);
+    button->setToolTip(hint);
+    button->setFixedSize(18, 18);
+    return button;
+}
+
+} // namespace
+
+TfrmFilterBox::TfrmFilterBox(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmFilterBox"));
+    resize(210, NormalHeight);
+    setFixedHeight(NormalHeight);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    Panel4 = new QFrame(this);
+    Panel4->setObjectName(QStringLiteral("Panel4"));
+    Panel4->setFrameShape(QFrame::StyledPanel);
+    outer->addWidget(Panel4);
+
+    auto* layout = new QVBoxLayout(Panel4);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(1);
+    cbxVariables = new QComboBox(Panel4);
+    cbxVariables->setObjectName(QStringLiteral("cbxVariables"));
+    cbxVariables->setEditable(false);
+    QFont bold = cbxVariables->font();
+    bold.setBold(true);
+    cbxVariables->setFont(bold);
+    layout->addWidget(cbxVariables);
+
+    clbCategories = new QListWidget(Panel4);
+    clbCategories->setObjectName(QStringLiteral("clbCategories"));
+    clbCategories->setUniformItemSizes(true);
+    clbCategories->setItemDelegate(new TCategoryDelegate(this, clbCategories));
+    layout->addWidget(clbCategories, 1);
+
+    auto* row = new QHBoxLayout();
+    row->setSpacing(1);
+    sbCheckAll = FlatButton(QStringLiteral("sbCheckAll"), QStringLiteral("Select All"), Panel4);
+    sbCheckAll->setIcon(ButtonPicture(0));
+    sbUncheckAll = FlatButton(QStringLiteral("sbUncheckAll"), QStringLiteral("Unselect All"), Panel4);
+    sbUncheckAll->setIcon(ButtonPicture(1));
+    shColor = new QFrame(Panel4);
+    shColor->setObjectName(QStringLiteral("shColor"));
+    shColor->setFixedSize(15, 15);
+    shColor->setCursor(Qt::PointingHandCursor);
+    shColor->setAutoFillBackground(true);
+    shColor->setFrameShape(QFrame::Box);
+    ShowSquareColor(0);
+    shColor->hide();
+    shColor->installEventFilter(this);
+    cbxJoinCondition = new QComboBox(Panel4);
+    cbxJoinCondition->setObjectName(QStringLiteral("cbxJoinCondition"));
+    cbxJoinCondition->setEditable(false);
+    cbxJoinCondition->setFixedWidth(54);
+    sbMinimize = FlatButton(QStringLiteral("sbMinimize"), QStringLiteral("Restore"), Panel4);
+    sbMinimize->setIcon(ButtonPicture(3));
+    sbMinimize->setEnabled(false);
+    sbMaximize = FlatButton(QStringLiteral("sbMaximize"), QStringLiteral("Maximize"), Panel4);
+    sbMaximize->setIcon(ButtonPicture(2));
+    sbClose = FlatButton(QStringLiteral("sbClose"), QString(), Panel4);
+    sbClose->setText(QStringLiteral("\u00D7"));
+    row->addWidget(sbCheckAll);
+    row->addWidget(sbUncheckAll);
+    row->addWidget(shColor);
+    row->addStretch(1);
+    row->addWidget(cbxJoinCondition);
+    row->addStretch(1);
+    row->addWidget(sbMinimize);
+    row->addWidget(sbMaximize);
+    row->addWidget(sbClose);
+    layout->addLayout(row);
+
+    connect(cbxVariables, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (!m_updating) {
+            VariableChosen(index);
+        }
+    });
+    connect(cbxJoinCondition, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (!m_updating) {
+            JoinChosen(index);
+        }
+    });
+    connect(clbCategories, &QListWidget::itemChanged, this, [this](QListWidgetItem*) {
+        if (!m_updating && OnBoxChange) {
+            OnBoxChange();
+        }
+    });
+    connect(clbCategories, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
+        if (m_colorsShown && item != nullptr) {
+            ShowSquareColor(ItemColor(item));
+        }
+    });
+    connect(sbCheckAll, &QToolButton::clicked, this, [this]() { SetAllChecks(true); });
+    connect(sbUncheckAll, &QToolButton::clicked, this, [this]() { SetAllChecks(false); });
+    connect(sbMaximize, &QToolButton::clicked, this, [this]() { sbMaximizeClick(); });
+    connect(sbMinimize, &QToolButton::clicked, this, [this]() { sbMinimizeClick(); });
+    connect(sbClose, &QToolButton::clicked, this, [this]() {
+        if (OnBoxClose) {
+            OnBoxClose(this);
+        }
+    });
+}
+
+void TfrmFilterBox::SetColumnText(const QString& text)
+{
+    m_columnText = text;
+    m_variables.MergeText(text);
+    ListVariables();
+    m_updating = true;
+    cbxVariables->setCurrentIndex(-1);
+    m_updating = false;
+    m_lastVariableIndex = -1;
+}
+
+void TfrmFilterBox::RefreshColumnText(const QString& text)
+{
+    if (text == m_columnText) {
+        return;
+    }
+    const QString chosen = GetVariable();
+    m_columnText = text;
+    m_variables.MergeText(text);
+    ListVariables();
+    m_updating = true;
+    const int index = chosen.isEmpty() ? -1 : cbxVariables->findText(chosen, Qt::MatchFixedString);
+    cbxVariables->setCurrentIndex(index);
+    m_updating = false;
+    m_lastVariableIndex = index;
+}
+
+void TfrmFilterBox::ListVariables()
+{
+    m_updating = true;
+    cbxVariables->clear();
+    cbxVariables->addItems(m_variables.Names());
+    m_updating = false;
+}
+
+void TfrmFilterBox::SetJoinItems(const QStringList& items)
+{
+    m_updating = true;
+    const int index = cbxJoinCondition->currentIndex();
+    cbxJoinCondition->clear();
+    cbxJoinCondition->addItems(items);
+    cbxJoinCondition->setCurrentIndex(index < items.size() ? index : -1);
+    m_updating = false;
+}
+
+void TfrmFilterBox::SetCallbacks(TJoinChange joinChange, TBoxClose boxClose, TBoxChange boxChange)
+{
+    OnJoinChange = std::move(joinChange);
+    OnBoxClose = std::move(boxClose);
+    OnBoxChange = std::move(boxChange);
+}
+
+void TfrmFilterBox::HideCloseButton()
+{
+    sbClose->hide();
+}
+
+void TfrmFilterBox::ShowCloseButton()
+{
+    sbClose->show();
+}
+
+void TfrmFilterBox::ClearJoin()
+{
+    m_updating = true;
+    cbxJoinCondition->setCurrentIndex(-1);
+    m_updating = false;
+    m_lastJoinIndex = -1;
+}
+
+void TfrmFilterBox::ShowColorChooser()
+{
+    m_colorsShown = true;
+    shColor->show();
+}
+
+void TfrmFilterBox::SetJoinVisible(bool visible)
+{
+    cbxJoinCondition->setVisible(visible);
+}
+
+void TfrmFilterBox::SelectVariable(int index)
+{
+    if (cbxVariables->count() == 0 || index < 0 || index >= cbxVariables->count()) {
+        return;
+    }
+    m_updating = true;
+    cbxVariables->setCurrentIndex(index);
+    m_updating = false;
+    m_lastVariableIndex = index;
+    FillCategories();
+    if (OnBoxChange) {
+        OnBoxChange();
+    }
+}
+
+void TfrmFilterBox::SelectIDVariable()
+{
+    const int index = cbxVariables->findText(QStringLiteral("ID"), Qt::MatchFixedString);
+    if (index < 0) {
+        return;
+    }
+    m_updating = true;
+    cbxVariables->setCurrentIndex(index);
+    m_updating = false;
+    m_lastVariableIndex = index;
+    FillCategories();
+}
+
+void TfrmFilterBox::VariableChosen(int index)
+{
+    if (index == m_lastVariableIndex) {
+        return;
+    }
+    m_lastVariableIndex = index;
+    FillCategories();
+    if (OnBoxChange) {
+        OnBoxChange();
+    }
+}
+
+void TfrmFilterBox::JoinChosen(int index)
+{
+    if (index == m_lastJoinIndex) {
+        return;
+    }
+    m_lastJoinIndex = index;
+    if (OnJoinChange) {
+        OnJoinChange(this, !GetJoin().isEmpty());
+    }
+}
+
+void TfrmFilterBox::FillCategories()
+{
+    QStringList values = m_variables.Values(GetVariable());
+    SortCategories(values);
+    m_updating = true;
+    clbCategories->clear();
+    for (int index = 0; index < values.size(); ++index) {
+        auto* item = new QListWidgetItem(values[index]);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Checked);
+        if (m_colorsShown) {
+            item->setData(ColorRole, uint(BoxColor(index)));
+        }
+        clbCategories->addItem(item);
+    }
+    m_updating = false;
+    if (m_colorsShown && clbCategories->count() > 0) {
+        clbCategories->setCurrentRow(0);
+        ShowSquareColor(ItemColor(clbCategories->item(0)));
+    }
+}
+
+void TfrmFilterBox::SetAllChecks(bool checked)
+{
+    m_updating = true;
+    for (int row = 0; row < clbCategories->count(); ++row) {
+        clbCategories->item(row)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    }
+    m_updating = false;
+    if (OnBoxChange) {
+        OnBoxChange();
+    }
+}
+
+QString TfrmFilterBox::GetVariable() const
+{
+    return cbxVariables->currentIndex() < 0 ? QString() : cbxVariables->currentText();
+}
+
+QString TfrmFilterBox::GetJoin() const
+{
+    return cbxJoinCondition->currentIndex() < 0 ? QString() : cbxJoinCondition->currentText();
+}
+
+QStringList TfrmFilterBox::GetCheckedCategories() const
+{
+    QStringList checked;
+    for (int row = 0; row < clbCategories->count(); ++row) {
+        const QListWidgetItem* item = clbCategories->item(row);
+        if (item->checkState() == Qt::Checked) {
+            checked.append(item->text());
+        }
+    }
+    return checked;
+}
+
+bool TfrmFilterBox::IsComplete() const
+{
+    if (GetVariable().isEmpty()) {
+        return false;
+    }
+    for (int row = 0; row < clbCategories->count(); ++row) {
+        if (clbCategories->item(row)->checkState() == Qt::Checked) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QStringList TfrmFilterBox::GetCheckedColors() const
+{
+    QStringList colors;
+    for (int row = 0; row < clbCategories->count(); ++row) {
+        const QListWidgetItem* item = clbCategories->item(row);
+        if (item->checkState() == Qt::Checked) {
+            colors.append(ColorToText(ItemColor(item)));
+        }
+    }
+    return colors;
+}
+
+TColor TfrmFilterBox::ItemColor(const QListWidgetItem* item)
+{
+    const QVariant stored = item->data(ColorRole);
+    return stored.isValid() ? TColor(stored.toUInt()) : 0;
+}
+
+void TfrmFilterBox::sbMaximizeClick()
+{
+    const int count = clbCategories->count();
+    const int listHeight = clbCategories->height();
+    if (count * ItemHeight > listHeight) {
+        setFixedHeight(count * ItemHeight - listHeight + height() + count);
+    }
+    sbMaximize->setEnabled(false);
+    sbMinimize->setEnabled(true);
+}
+
+void TfrmFilterBox::sbMinimizeClick()
+{
+    if (height() > NormalHeight) {
+        setFixedHeight(NormalHeight);
+    }
+    sbMaximize->setEnabled(true);
+    sbMinimize->setEnabled(false);
+}
+
+void TfrmFilterBox::shColorClick()
+{
+    QListWidgetItem* selected = clbCategories->currentItem();
+    if (selected == nullptr) {
+        TDialogs::MessageDlg(QStringLiteral("No cluster selected in the list box. Select a cluster first and try again."),
+                             TMsgDlgType::Information, TMsgButtons::Ok);
+        return;
+    }
+    TColor color = m_lastColor;
+    // A colour equal to the selected cluster's own changes nothing; one just given to another cluster is
+    // still applied to this one.
+    if (!PickColor(color) || color == ItemColor(selected)) {
+        return;
+    }
+    m_updating = true;
+    selected->setData(ColorRole, uint(color));
+    m_updating = false;
+    m_lastColor = color;
+    ShowSquareColor(color);
+    clbCategories->viewport()->update();
+    if (OnBoxChange) {
+        OnBoxChange();
+    }
+}
+
+void TfrmFilterBox::ShowSquareColor(TColor color)
+{
+    QPalette palette = shColor->palette();
+    palette.setColor(QPalette::Window, ColorToQColor(color));
+    shColor->setPalette(palette);
+}
+
+bool TfrmFilterBox::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == shColor && event->type() == QEvent::MouseButtonPress) {
+        shColorClick();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,117 @@
+// SPDX-License-Identifier: MIT
+// One condition of a map panel: a variable, its values as check-marked categories, a join to the next box
+// and, in the cluster panel, a colour for each category.
+#pragma once
+
+#include "network/DGraphs.h"
+#include "network/uFilterBoxModel.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QComboBox;
+class QFrame;
+class QListWidget;
+class QListWidgetItem;
+class QToolButton;
+
+/// \brief A condition box (210 x 116 at start). It knows nothing of the attribute table: it works on the
+/// column text ("name=value" lines) its panel hands it, and reports every change through three events.
+class TfrmFilterBox : public QWidget
+{
+    Q_OBJECT
+public:
+    using TBoxChange = std::function<void()>;
+    using TBoxClose = std::function<void(TfrmFilterBox*)>;
+    using TJoinChange = std::function<void(TfrmFilterBox*, bool joined)>;
+
+    /// The height of a box at start and after "Restore".
+    static constexpr int NormalHeight = 116;
+    /// The fixed height of a category row.
+    static constexpr int ItemHeight = 16;
+
+    explicit TfrmFilterBox(QWidget* parent = nullptr);
+
+    /// Stores and merges the text, lists the variables and leaves none chosen.
+    void SetColumnText(const QString& text);
+    /// Merges a new text (nothing when it equals the last one); the chosen variable stays chosen, the
+    /// categories and their check marks stay as they are.
+    void RefreshColumnText(const QString& text);
+    /// Replaces the join list, keeping the chosen index.
+    void SetJoinItems(const QStringList& items);
+    void SetCallbacks(TJoinChange joinChange, TBoxClose boxClose, TBoxChange boxChange);
+    void HideCloseButton();
+    void ShowCloseButton();
+    /// No join chosen, without raising the join event.
+    void ClearJoin();
+    /// Shows the colour square: from now on categories carry colours.
+    void ShowColorChooser();
+    void SetJoinVisible(bool visible);
+    /// Chooses the variable at the index (when there is one), fills its categories and raises the change.
+    void SelectVariable(int index);
+    /// Chooses a variable named "ID" (any case) with every category checked, without raising an event.
+    void SelectIDVariable();
+
+    QString GetVariable() const;
+    QString GetJoin() const;
+    /// The checked categories in list order.
+    QStringList GetCheckedCategories() const;
+    bool IsComplete() const;
+    /// The colour text of each checked category in list order (black when it carries none).
+    QStringList GetCheckedColors() const;
+
+    /// "Maximize": grows the box to show every category.
+    void sbMaximizeClick();
+    /// "Restore": back to the normal height.
+    void sbMinimizeClick();
+    /// A click on the colour square.
+    void shColorClick();
+
+    QComboBox* Variables() const { return cbxVariables; }
+    QListWidget* Categories() const { return clbCategories; }
+    QComboBox* JoinCondition() const { return cbxJoinCondition; }
+    QToolButton* CheckAllButton() const { return sbCheckAll; }
+    QToolButton* UncheckAllButton() const { return sbUncheckAll; }
+    QToolButton* MaximizeButton() const { return sbMaximize; }
+    QToolButton* RestoreButton() const { return sbMinimize; }
+    QToolButton* CloseButton() const { return sbClose; }
+    QFrame* ColorSquare() const { return shColor; }
+    bool ColorChooserShown() const { return m_colorsShown; }
+    /// The colour a category carries (black when none).
+    static TColor ItemColor(const QListWidgetItem* item);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FillCategories();
+    void ListVariables();
+    void VariableChosen(int index);
+    void JoinChosen(int index);
+    void SetAllChecks(bool checked);
+    void ShowSquareColor(TColor color);
+
+    QFrame* Panel4 = nullptr;
+    QComboBox* cbxVariables = nullptr;
+    QListWidget* clbCategories = nullptr;
+    QToolButton* sbCheckAll = nullptr;
+    QToolButton* sbUncheckAll = nullptr;
+    QFrame* shColor = nullptr;
+    QComboBox* cbxJoinCondition = nullptr;
+    QToolButton* sbMinimize = nullptr;
+    QToolButton* sbMaximize = nullptr;
+    QToolButton* sbClose = nullptr;
+
+    TBoxVariables m_variables;
+    QString m_columnText;
+    int m_lastVariableIndex = -1;
+    int m_lastJoinIndex = -1;
+    TColor m_lastColor = 0;
+    bool m_colorsShown = false;
+    /// Set while the box changes its own controls, so that their signals raise no event.
+    bool m_updating = false;
+    TBoxChange OnBoxChange;
+    TBoxClose OnBoxClose;
+    TJoinChange OnJoinChange;
+};

@@ -1,0 +1,213 @@
+// SPDX-License-Identifier: MIT
+// A condition box on its own: merging column texts, picking variables, check marks, stretching and the colour
+// square of the cluster panel.
+#include "network/ui/fFilterBox.h"
+
+#include "network/ui/ModalForm.h"
+
+#include "common/DialogScript.h"
+#include "common/TestSupport.h"
+
+#include <QColorDialog>
+#include <QComboBox>
+#include <QFrame>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+/// A box with its events counted.
+struct TCountedBox
+{
+    TCountedBox()
+    {
+        box.SetCallbacks([this](TfrmFilterBox*, bool joined) { joins.push_back(joined); },
+                         [this](TfrmFilterBox*) { ++closes; }, [this]() { ++changes; });
+        box.SetJoinItems({QString(), QStringLiteral("OR"), QStringLiteral("AND")});
+        box.show();
+    }
+    TfrmFilterBox box;
+    int changes = 0;
+    int closes = 0;
+    std::vector<bool> joins;
+};
+
+QString Lines(const QString& variable, int count)
+{
+    QString text;
+    for (int value = 1; value <= count; ++value) {
+        text += QStringLiteral("%1=%2\r\n").arg(variable).arg(value);
+    }
+    return text;
+}
+
+} // namespace
+
+TEST(TfrmFilterBox, ListsVariablesAndTheirValuesSorted)
+{
+    TCountedBox counted;
+    TfrmFilterBox& box = counted.box;
+    EXPECT_EQ(box.size(), QSize(210, 116));
+    EXPECT_FALSE(box.Variables()->isEditable()) << "a pick list";
+    EXPECT_FALSE(box.JoinCondition()->isEditable());
+    EXPECT_EQ(box.CheckAllButton()->toolTip(), QStringLiteral("Select All"));
+    EXPECT_EQ(box.UncheckAllButton()->toolTip(), QStringLiteral("Unselect All"));
+    EXPECT_EQ(box.CloseButton()->text(), QStringLiteral("\u00D7"));
+    EXPECT_FALSE(box.RestoreButton()->isEnabled());
+
+    box.SetColumnText(QStringLiteral("Color=Red\r\nColor=red\r\nColor=Blue\r\nShape=Circle\r\n"));
+    EXPECT_TRUE(box.GetVariable().isEmpty()) << "no variable chosen yet";
+    EXPECT_FALSE(box.IsComplete());
+    box.Variables()->setCurrentIndex(0);
+    EXPECT_EQ(counted.changes, 1);
+    EXPECT_EQ(box.GetCheckedCategories(), (QStringList{"Blue", "Red"})) << "the form seen first wins";
+    EXPECT_TRUE(box.IsComplete());
+
+    // Picking the chosen variable again neither refills nor unticks.
+    box.Categories()->item(0)->setCheckState(Qt::Unchecked);
+    EXPECT_EQ(counted.changes, 2) << "a tick is a change";
+    box.Variables()->setCurrentIndex(1);
+    box.Variables()->setCurrentIndex(0);
+    EXPECT_EQ(box.GetCheckedCategories(), (QStringList{"Blue", "Red"})) << "another variable refills";
+    box.Categories()->item(0)->setCheckState(Qt::Unchecked);
+    const int changes = counted.changes;
+    box.SelectVariable(0);
+    EXPECT_EQ(counted.changes, changes + 1);
+    box.Variables()->setCurrentIndex(0);
+    EXPECT_EQ(counted.changes, changes + 1);
+
+    box.UncheckAllButton()->click();
+    EXPECT_FALSE(box.IsComplete());
+    box.CheckAllButton()->click();
+    EXPECT_EQ(box.GetCheckedCategories(), (QStringList{"Blue", "Red"}));
+    EXPECT_EQ(counted.changes, changes + 3) << "one change per button";
+}
+
+TEST(TfrmFilterBox, RefreshingKeepsTheChoiceAndOnlyAdds)
+{
+    TCountedBox counted;
+    TfrmFilterBox& box = counted.box;
+    const QString text = QStringLiteral("ID=1\r\nColor=Red\r\n");
+    box.SetColumnText(text);
+    box.Variables()->setCurrentIndex(1);
+    box.Categories()->item(0)->setCheckState(Qt::Unchecked);
+    const int changes = counted.changes;
+    box.RefreshColumnText(text);
+    box.RefreshColumnText(QStringLiteral("ID=1\r\nID=2\r\nSize=4\r\n"));
+    EXPECT_EQ(counted.changes, changes) << "a refresh raises nothing";
+    EXPECT_EQ(box.GetVariable(), QStringLiteral("Color"));
+    QStringList names;
+    for (int index = 0; index < box.Variables()->count(); ++index) {
+        names.append(box.Variables()->itemText(index));
+    }
+    EXPECT_EQ(names, (QStringList{"ID", "Color", "Size"})) << "Color left the table but stays";
+    EXPECT_FALSE(box.IsComplete()) << "check marks untouched";
+}
+
+TEST(TfrmFilterBox, JoinsAndCloseRaiseTheirEvents)
+{
+    TCountedBox counted;
+    counted.box.JoinCondition()->setCurrentIndex(2);
+    counted.box.JoinCondition()->setCurrentIndex(2);
+    counted.box.JoinCondition()->setCurrentIndex(0);
+    EXPECT_EQ(counted.joins, (std::vector<bool>{true, false}));
+    EXPECT_EQ(counted.box.GetJoin(), QString());
+    counted.box.JoinCondition()->setCurrentIndex(1);
+    counted.box.ClearJoin();
+    EXPECT_EQ(counted.joins.size(), 3u) << "clearing raises nothing";
+    EXPECT_TRUE(counted.box.GetJoin().isEmpty());
+    counted.box.CloseButton()->click();
+    EXPECT_EQ(counted.closes, 1);
+}
+
+TEST(TfrmFilterBox, MaximizeShowsEveryCategoryAndRestoreGoesBack)
+{
+    TCountedBox counted;
+    TfrmFilterBox& box = counted.box;
+    box.SetColumnText(Lines(QStringLiteral("N"), 20));
+    box.SelectVariable(0);
+    QCoreApplication::processEvents();
+    const int listHeight = box.Categories()->height();
+    box.MaximizeButton()->click();
+    EXPECT_EQ(box.height(), 20 * TfrmFilterBox::ItemHeight - listHeight + 116 + 20);
+    EXPECT_FALSE(box.MaximizeButton()->isEnabled());
+    EXPECT_TRUE(box.RestoreButton()->isEnabled());
+    box.RestoreButton()->click();
+    EXPECT_EQ(box.height(), 116);
+    EXPECT_TRUE(box.MaximizeButton()->isEnabled());
+
+    // Few categories fit: the height stays, the buttons still swap.
+    box.SetColumnText(QStringLiteral("M=1\r\n"));
+    box.SelectVariable(1);
+    box.MaximizeButton()->click();
+    EXPECT_EQ(box.height(), 116);
+    box.RestoreButton()->click();
+    EXPECT_EQ(box.height(), 116) << "restore at exactly 116 does nothing";
+}
+
+TEST(TfrmFilterBox, TheColourSquareColoursCategoriesInTurn)
+{
+    TCountedBox counted;
+    TfrmFilterBox& box = counted.box;
+    box.ShowColorChooser();
+    EXPECT_FALSE(box.ColorSquare()->isHidden());
+    EXPECT_EQ(box.ColorSquare()->size(), QSize(15, 15));
+    box.SetColumnText(Lines(QStringLiteral("_partition1"), 15));
+    box.SelectVariable(0);
+    // Sorted as text: 1, 10, 11, ..., 15, 2, ..., 9; the 14th and 15th take black and blue again.
+    EXPECT_EQ(box.GetCheckedColors().mid(12),
+              (QStringList{"clYellow", "clBlack", "clBlue"}));
+    EXPECT_EQ(box.GetCheckedCategories().mid(0, 3), (QStringList{"1", "10", "11"}));
+    EXPECT_EQ(box.Categories()->currentRow(), 0) << "the first category is selected";
+    box.Categories()->item(1)->setCheckState(Qt::Unchecked);
+    EXPECT_EQ(box.GetCheckedColors().mid(0, 2), (QStringList{"clBlack", "clFuchsia"}));
+}
+
+TEST(TfrmFilterBox, TheColourDialogRecoloursTheSelectedCategory)
+{
+    TCountedBox counted;
+    TfrmFilterBox& box = counted.box;
+    box.ShowColorChooser();
+    box.SetColumnText(Lines(QStringLiteral("_partition1"), 3));
+    box.SelectVariable(0);
+    const auto chooseColor = [](const QColor& color, bool ok) {
+        return [=](QDialog& form) {
+            return AnswerModal<QColorDialog>(form, [&](QColorDialog& dialog) {
+                dialog.setCurrentColor(color);
+                ok ? dialog.accept() : dialog.reject();
+            });
+        };
+    };
+    {
+        TDialogScript script;
+        script.Form(QStringLiteral("Color"), chooseColor(Qt::red, false))
+            .Form(QStringLiteral("Color"), chooseColor(Qt::black, true))
+            .Form(QStringLiteral("Color"), chooseColor(Qt::red, true));
+        const int changes = counted.changes;
+        box.shColorClick();
+        box.shColorClick();
+        EXPECT_EQ(counted.changes, changes) << "Cancel, or the category's own colour, changes nothing";
+        QTest::mouseClick(box.ColorSquare(), Qt::LeftButton);
+        EXPECT_EQ(counted.changes, changes + 1);
+        EXPECT_EQ(box.GetCheckedColors(), (QStringList{"clRed", "clBlue", "clFuchsia"}));
+    }
+    {
+        // Red was applied last; giving it to the second category as well is still a change.
+        box.Categories()->setCurrentRow(1);
+        TDialogScript script;
+        script.Form(QStringLiteral("Color"), chooseColor(Qt::red, true));
+        box.shColorClick();
+        EXPECT_EQ(box.GetCheckedColors(), (QStringList{"clRed", "clRed", "clFuchsia"}));
+    }
+    {
+        box.Categories()->setCurrentItem(nullptr);
+        TDialogScript script;
+        script.Message(QStringLiteral("No cluster selected in the list box. Select a cluster first and try again."),
+                       TMsgDlgType::Information);
+        box.shColorClick();
+    }
+}

@@ -1,0 +1,249 @@
+// SPDX-License-Identifier: MIT
+// The query panel driven through its boxes: texts and IDs for OR/AND mixes, empty boxes, "na" values and a
+// variable that left the table; the stacking of boxes, their close buttons and deferred destruction.
+#include "network/ui/fObjectSpaceQueryIntf.h"
+
+#include "network/ui/fFilterBox.h"
+
+#include "common/DialogScript.h"
+#include "common/TestSupport.h"
+#include "network/SubjectTables.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QListWidget>
+#include <QPointer>
+#include <QRadioButton>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::unique_ptr<TSubjects> Items()
+{
+    return MakeSubjectTable(QStringLiteral("ID Color Shape Size"),
+                            {QStringLiteral("1 Red Circle 10"), QStringLiteral("2 blue Square na"),
+                             QStringLiteral("3 Blue Circle NA"), QStringLiteral("7 red Circle 5"),
+                             QStringLiteral("10 Green Triangle 10")});
+}
+
+struct TReport
+{
+    QString Text;
+    QString IDs;
+};
+
+/// One box as the user leaves it: the variable chosen (none when empty), the categories ticked, the join.
+struct TBoxSetting
+{
+    const char* Variable;
+    QStringList Categories;
+    const char* Join;
+};
+
+void SetBox(TfrmFilterBox& box, const TBoxSetting& setting)
+{
+    const QString variable = QString::fromLatin1(setting.Variable);
+    if (!variable.isEmpty()) {
+        box.Variables()->setCurrentIndex(box.Variables()->findText(variable));
+        box.UncheckAllButton()->click();
+        for (const QString& category : setting.Categories) {
+            const QList<QListWidgetItem*> found = box.Categories()->findItems(category, Qt::MatchExactly);
+            ASSERT_EQ(found.size(), 1) << "category " << category.toStdString();
+            found.first()->setCheckState(Qt::Checked);
+        }
+    }
+    const QString join = QString::fromLatin1(setting.Join);
+    if (!join.isEmpty()) {
+        box.JoinCondition()->setCurrentIndex(box.JoinCondition()->findText(join));
+    }
+}
+
+void DeleteReleasedBoxes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+class TfrmObjectSpaceQueryIntfTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        subjects = Items();
+        ASSERT_TRUE(panel.Init(*subjects, [this](const QString& text, const QString& ids) {
+                             reports.push_back({text, ids});
+                             filteringAtReport.push_back(panel.rbFiltering->isChecked());
+                         }).ok());
+    }
+    void TearDown() override { DeleteReleasedBoxes(); }
+
+    std::unique_ptr<TSubjects> subjects;
+    TfrmObjectSpaceQueryIntf panel;
+    std::vector<TReport> reports;
+    std::vector<bool> filteringAtReport;
+};
+
+} // namespace
+
+TEST_F(TfrmObjectSpaceQueryIntfTest, StartsWithOneBoxOnTheKeyWithEveryValueTicked)
+{
+    ASSERT_EQ(panel.Boxes().size(), 1u);
+    TfrmFilterBox* box = panel.Boxes().front();
+    EXPECT_EQ(box->GetVariable(), QStringLiteral("ID"));
+    EXPECT_EQ(box->GetCheckedCategories(), (QStringList{"1", "10", "2", "3", "7"})) << "sorted as text";
+    EXPECT_TRUE(box->CloseButton()->isHidden());
+    EXPECT_EQ(box->JoinCondition()->count(), 3);
+    EXPECT_EQ(box->JoinCondition()->itemText(1), QStringLiteral("OR"));
+    EXPECT_EQ(box->JoinCondition()->itemText(2), QStringLiteral("AND"));
+    ASSERT_EQ(reports.size(), 1u) << "Init reports once";
+    EXPECT_EQ(reports[0].Text, QStringLiteral("ID in [1,10,2,3,7]"));
+    EXPECT_EQ(reports[0].IDs, QStringLiteral("1\r\n2\r\n3\r\n7\r\n10\r\n")) << "in row order";
+    EXPECT_EQ(panel.width(), 197);
+    EXPECT_EQ(panel.rbFiltering->toolTip(), QStringLiteral("Click Filtering to use tree-view\r\nas node filtering tool"));
+}
+
+TEST_F(TfrmObjectSpaceQueryIntfTest, BoxSettingsGiveTheQueryTextAndIDs)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<TBoxSetting> boxes;
+        const char* text;
+        const char* ids;
+    };
+    const Case cases[] = {
+        {"one category", {{"Color", {"Red"}, ""}}, "Color is Red", "1\r\n7\r\n"},
+        {"two categories", {{"Color", {"blue", "Red"}, ""}}, "Color in [blue,Red]", "1\r\n2\r\n3\r\n7\r\n"},
+        {"AND binds tighter than OR",
+         {{"Color", {"blue"}, "OR"}, {"Shape", {"Circle"}, "AND"}, {"ID", {"7"}, ""}},
+         "Color is blue OR ( Shape is Circle AND ID is 7 )",
+         "2\r\n3\r\n7\r\n"},
+        {"AND before OR",
+         {{"Color", {"Red"}, "AND"}, {"Shape", {"Circle"}, "OR"}, {"Shape", {"Triangle"}, ""}},
+         "( Color is Red AND Shape is Circle ) OR Shape is Triangle",
+         "1\r\n7\r\n10\r\n"},
+        {"OR after OR groups from the left",
+         {{"Shape", {"Triangle"}, "OR"}, {"Color", {"Red"}, "OR"}, {"ID", {"2"}, ""}},
+         "Shape is Triangle OR Color is Red OR ID is 2",
+         "10\r\n1\r\n7\r\n2\r\n"},
+        {"an empty box in the middle drops out with its join",
+         {{"Color", {"Red"}, "OR"}, {"ID", {}, "AND"}, {"Shape", {"Triangle"}, ""}},
+         "Color is Red OR Shape is Triangle",
+         "1\r\n7\r\n10\r\n"},
+        {"a join to a box without a variable is ignored", {{"Color", {"Green"}, "OR"}, {"", {}, ""}}, "Color is Green",
+         "10\r\n"},
+        {"a ticked NA takes the rows na and NA", {{"Size", {"NA"}, ""}}, "Size is NA", "2\r\n3\r\n"},
+        {"no complete box", {{"ID", {}, ""}}, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        panel.Clear();
+        DeleteReleasedBoxes();
+        ASSERT_TRUE(panel.Init(*subjects, [this](const QString& text, const QString& ids) {
+                             reports.push_back({text, ids});
+                         }).ok());
+        for (std::size_t index = 0; index < c.boxes.size(); ++index) {
+            ASSERT_EQ(panel.Boxes().size(), index + 1) << "a join adds the next box";
+            SetBox(*panel.Boxes()[index], c.boxes[index]);
+        }
+        EXPECT_EQ(reports.back().Text, QString::fromLatin1(c.text));
+        EXPECT_EQ(reports.back().IDs, QString::fromLatin1(c.ids));
+    }
+}
+
+TEST_F(TfrmObjectSpaceQueryIntfTest, NaValuesOfferNoCategory)
+{
+    TfrmFilterBox* box = panel.Boxes().front();
+    box->Variables()->setCurrentIndex(box->Variables()->findText(QStringLiteral("Size")));
+    EXPECT_EQ(box->GetCheckedCategories(), (QStringList{"10", "5", "NA"}));
+}
+
+TEST_F(TfrmObjectSpaceQueryIntfTest, AVariableThatLeftTheTableDropsItsBoxFromTheQuery)
+{
+    SetBox(*panel.Boxes()[0], {"Color", {"Red"}, "AND"});
+    SetBox(*panel.Boxes()[1], {"Shape", {"Circle"}, ""});
+    EXPECT_EQ(reports.back().Text, QStringLiteral("( Color is Red AND Shape is Circle )"));
+
+    // The map is built again from a table without Color: the box keeps offering and showing it.
+    const auto withoutColor = MakeSubjectTable(
+        QStringLiteral("ID Shape"), {QStringLiteral("1 Circle"), QStringLiteral("3 Circle"), QStringLiteral("10 Triangle")});
+    TDialogScript script; // no message box is expected
+    ASSERT_TRUE(panel.Init(*withoutColor, [this](const QString& text, const QString& ids) {
+                         reports.push_back({text, ids});
+                     }).ok());
+    EXPECT_EQ(panel.Boxes()[0]->GetVariable(), QStringLiteral("Color"));
+    EXPECT_EQ(reports.back().Text, QStringLiteral("Shape is Circle"));
+    EXPECT_EQ(reports.back().IDs, QStringLiteral("1\r\n3\r\n"));
+}
+
+TEST_F(TfrmObjectSpaceQueryIntfTest, AJoinAddsABoxAndClosingItClearsTheJoin)
+{
+    TfrmFilterBox* first = panel.Boxes().front();
+    first->JoinCondition()->setCurrentIndex(1);
+    ASSERT_EQ(panel.Boxes().size(), 2u);
+    QPointer<TfrmFilterBox> second = panel.Boxes()[1];
+    EXPECT_FALSE(first->CloseButton()->isHidden()) << "two boxes: the first can be closed";
+    EXPECT_FALSE(second->CloseButton()->isHidden());
+    EXPECT_TRUE(second->GetVariable().isEmpty());
+
+    const std::size_t before = reports.size();
+    second->CloseButton()->click();
+    ASSERT_FALSE(second.isNull()) << "not destroyed inside its own handler";
+    EXPECT_EQ(panel.Boxes().size(), 1u);
+    EXPECT_TRUE(first->GetJoin().isEmpty());
+    EXPECT_EQ(first->JoinCondition()->currentIndex(), -1);
+    EXPECT_TRUE(first->CloseButton()->isHidden());
+    EXPECT_EQ(reports.size(), before + 1) << "one report, no join event for the cleared join";
+    DeleteReleasedBoxes();
+    EXPECT_TRUE(second.isNull());
+}
+
+TEST_F(TfrmObjectSpaceQueryIntfTest, ClosingTheFirstOfTwoBoxesLeavesTheSecond)
+{
+    TfrmFilterBox* first = panel.Boxes().front();
+    first->JoinCondition()->setCurrentIndex(2);
+    TfrmFilterBox* second = panel.Boxes()[1];
+    SetBox(*second, {"Shape", {"Triangle"}, ""});
+    first->CloseButton()->click();
+    ASSERT_EQ(panel.Boxes().size(), 1u);
+    EXPECT_EQ(panel.Boxes().front(), second);
+    EXPECT_TRUE(second->CloseButton()->isHidden());
+    EXPECT_EQ(reports.back().Text, QStringLiteral("Shape is Triangle"));
+}
+
+TEST_F(TfrmObjectSpaceQueryIntfTest, TheEmptyJoinDropsEveryBoxBelow)
+{
+    panel.Boxes()[0]->JoinCondition()->setCurrentIndex(1);
+    panel.Boxes()[1]->JoinCondition()->setCurrentIndex(2);
+    ASSERT_EQ(panel.Boxes().size(), 3u);
+    QPointer<TfrmFilterBox> third = panel.Boxes()[2];
+    panel.Boxes()[0]->JoinCondition()->setCurrentIndex(0);
+    EXPECT_EQ(panel.Boxes().size(), 1u);
+    EXPECT_TRUE(panel.Boxes()[0]->CloseButton()->isHidden());
+    EXPECT_EQ(reports.back().Text, QStringLiteral("ID in [1,10,2,3,7]"));
+    DeleteReleasedBoxes();
+    EXPECT_TRUE(third.isNull());
+}
+
+TEST_F(TfrmObjectSpaceQueryIntfTest, OnlyAChangeOfModeReports)
+{
+    const std::size_t before = reports.size();
+    panel.rbFiltering->click();
+    EXPECT_EQ(reports.size(), before) << "the current mode again does nothing";
+    panel.rbSelection->click();
+    ASSERT_EQ(reports.size(), before + 1);
+    EXPECT_FALSE(filteringAtReport.back()) << "the receiver reads the new mode";
+    panel.rbSelection->click();
+    EXPECT_EQ(reports.size(), before + 1);
+}
+
+TEST_F(TfrmObjectSpaceQueryIntfTest, ClearStartsAgainFromOneBox)
+{
+    panel.Boxes()[0]->JoinCondition()->setCurrentIndex(1);
+    panel.Clear();
+    EXPECT_TRUE(panel.Boxes().empty());
+    ASSERT_TRUE(panel.Init(*subjects, [](const QString&, const QString&) {}).ok());
+    ASSERT_EQ(panel.Boxes().size(), 1u);
+    EXPECT_EQ(panel.Boxes()[0]->GetVariable(), QStringLiteral("ID"));
+}
