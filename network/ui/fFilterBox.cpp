@@ -282,9 +282,9 @@ void TfrmFilterBox::SelectVariable(int index)
     }
 }
 
-void TfrmFilterBox::SelectIDVariable()
+void TfrmFilterBox::SelectIDVariable(const QString& keyName)
 {
-    const int index = cbxVariables->findText(QStringLiteral("ID"), Qt::MatchFixedString);
+    const int index = cbxVariables->findText(keyName, Qt::MatchFixedString);
     if (index < 0) {
         return;
     }

@@ -50,8 +50,9 @@ public:
     void SetJoinVisible(bool visible);
     /// Chooses the variable at the index (when there is one), fills its categories and raises the change.
     void SelectVariable(int index);
-    /// Chooses a variable named "ID" (any case) with every category checked, without raising an event.
-    void SelectIDVariable();
+    /// Chooses the key variable (any case; "ID" unless the table names its key otherwise) with every
+    /// category checked, without raising an event.
+    void SelectIDVariable(const QString& keyName = QStringLiteral("ID"));
 
     QString GetVariable() const;
     QString GetJoin() const;

@@ -110,7 +110,8 @@ TStatus TfrmObjectSpaceQueryIntf::Init(const TSubjects& subjects, TResultEvent o
         }
     } else {
         TfrmFilterBox* first = AddBox(false);
-        first->SelectIDVariable();
+        // The key need not be named "ID": a first box on the key shows every node whatever its name.
+        first->SelectIDVariable(m_columns->KeyName());
     }
     EvaluateAndReport();
     return {};

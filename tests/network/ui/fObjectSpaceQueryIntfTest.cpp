@@ -247,3 +247,20 @@ TEST_F(TfrmObjectSpaceQueryIntfTest, ClearStartsAgainFromOneBox)
     ASSERT_EQ(panel.Boxes().size(), 1u);
     EXPECT_EQ(panel.Boxes()[0]->GetVariable(), QStringLiteral("ID"));
 }
+
+TEST(TfrmObjectSpaceQueryIntf, TheFirstBoxTakesTheKeyWhateverItsName)
+{
+    // Without an "ID" column the first column is the key; the first box must still show every node.
+    const auto subjects = MakeSubjectTable(QStringLiteral("Name Age"),
+                                           {QStringLiteral("ann 30"), QStringLiteral("bob 41")});
+    TfrmObjectSpaceQueryIntf panel;
+    QString lastText;
+    QString lastIDs;
+    ASSERT_TRUE(panel.Init(*subjects, [&](const QString& text, const QString& ids) {
+                         lastText = text;
+                         lastIDs = ids;
+                     }).ok());
+    EXPECT_EQ(panel.Boxes().front()->GetVariable(), QStringLiteral("Name"));
+    EXPECT_EQ(lastText, QStringLiteral("Name in [ann,bob]"));
+    EXPECT_EQ(lastIDs, QStringLiteral("ann\r\nbob\r\n"));
+}

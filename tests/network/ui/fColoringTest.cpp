@@ -1,0 +1,157 @@
+// SPDX-License-Identifier: MIT
+// The colour dialog through its widgets: the grid, default category colours, recolouring and Cancel.
+#include "network/ui/fColoring.h"
+
+#include "network/ui/ModalForm.h"
+
+#include "common/DialogScript.h"
+#include "common/TestSupport.h"
+#include "network/SubjectTables.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+/// Seventeen kinds a to q, so that the last one is past the colour table.
+std::unique_ptr<TSubjects> Kinds()
+{
+    QStringList rows;
+    for (char kind = 'a'; kind <= 'q'; ++kind) {
+        rows.append(QStringLiteral("%1 %2 yes").arg(int(kind)).arg(QLatin1Char(kind)));
+    }
+    return MakeSubjectTable(QStringLiteral("ID Kind Enabled"), rows);
+}
+
+QStringList Items(const QComboBox* box)
+{
+    QStringList items;
+    for (int index = 0; index < box->count(); ++index) {
+        items.append(box->itemText(index));
+    }
+    return items;
+}
+
+} // namespace
+
+TEST(TfrmColoring, OneColourForTheSelectedNodesFromTheGrid)
+{
+    const auto subjects = Kinds();
+    TDialogScript script;
+    script.Form(QStringLiteral("Color"), [](QDialog& dialog) {
+        return AnswerModal<TfrmColoring>(dialog, [](TfrmColoring& form) {
+            EXPECT_EQ(form.size(), QSize(332, 224));
+            EXPECT_EQ(Items(form.cbAttributes), (QStringList{"All/Selected nodes", "ID", "Kind"}))
+                << "Enabled is not offered";
+            EXPECT_FALSE(form.cbAttributes->isEditable());
+            EXPECT_TRUE(form.lvCategories->isHidden());
+            EXPECT_TRUE(form.btnSelect->isHidden());
+            EXPECT_EQ(form.btnSelect->text(), QStringLiteral("Select Color..."));
+            EXPECT_EQ(form.ColorGrid()->buttons().size(), 16);
+            EXPECT_EQ(form.MarkedColor(), std::optional<TColor>(0x0000FF)) << "the incoming red is marked";
+            form.ColorGrid()->button(12)->click(); // blue
+            EXPECT_TRUE(form.btnOK->isDefault());
+            form.btnOK->click();
+        });
+    });
+    QString attribute = QStringLiteral("left over");
+    TCategoryList categories{{QStringLiteral("old"), 1}};
+    TColor color = 0x0000FF;
+    EXPECT_EQ(TfrmColoring::Execute(*subjects, attribute, categories, color), 1);
+    EXPECT_EQ(attribute, QStringLiteral("All/Selected nodes"));
+    EXPECT_EQ(color, TColor(0xFF0000));
+    EXPECT_TRUE(categories.empty());
+}
+
+TEST(TfrmColoring, CategoriesStartWithTheTableColoursThenRandomOnes)
+{
+    const auto subjects = Kinds();
+    TDialogScript script;
+    script.Form(QStringLiteral("Color"), [](QDialog& dialog) {
+        return AnswerModal<TfrmColoring>(dialog, [](TfrmColoring& form) {
+            form.ChooseAttribute(QStringLiteral("Kind"));
+            EXPECT_FALSE(form.lvCategories->isHidden());
+            EXPECT_EQ(form.lbCategories->text(), QStringLiteral("Categories:"));
+            EXPECT_EQ(form.lvCategories->topLevelItemCount(), 17);
+            form.btnOK->click();
+        });
+    });
+    QString attribute;
+    TCategoryList categories;
+    TColor color = 0;
+    ASSERT_EQ(TfrmColoring::Execute(*subjects, attribute, categories, color), 1);
+    EXPECT_EQ(attribute, QStringLiteral("Kind"));
+    ASSERT_EQ(categories.size(), 17u);
+    // black, red, blue, maroon, yellow, aqua, green, fuchsia, lime, purple, gray, navy, teal, olive, silver,
+    // white.
+    const TColor table[16] = {0x000000, 0x0000FF, 0xFF0000, 0x000080, 0x00FFFF, 0xFFFF00, 0x008000, 0xFF00FF,
+                              0x00FF00, 0x800080, 0x808080, 0x800000, 0x808000, 0x008080, 0xC0C0C0, 0xFFFFFF};
+    for (int index = 0; index < 16; ++index) {
+        EXPECT_EQ(categories[std::size_t(index)].Text, QString(QLatin1Char(char('a' + index))));
+        EXPECT_EQ(TColor(categories[std::size_t(index)].Value), table[index]) << "category " << index;
+    }
+    const std::set<int> levels{0, 63, 127, 191, 255};
+    const TColor random = TColor(categories[16].Value);
+    for (int channel = 0; channel < 3; ++channel) {
+        EXPECT_EQ(levels.count(int((random >> (8 * channel)) & 0xFF)), 1u) << std::hex << random;
+    }
+}
+
+TEST(TfrmColoring, ACategoryTakesTheColourPickedForIt)
+{
+    const auto subjects = Kinds();
+    TDialogScript script;
+    script.Form(QStringLiteral("Color"), [](QDialog& dialog) {
+        return AnswerModal<TfrmColoring>(dialog, [](TfrmColoring& form) {
+            form.ChooseAttribute(QStringLiteral("Kind"));
+            form.btnSelect->click(); // nothing selected: the information box
+            form.lvCategories->setCurrentItem(form.lvCategories->topLevelItem(2));
+            form.btnSelect->click();
+            form.btnOK->click();
+        });
+    });
+    script.Message(QStringLiteral("Please select category first."), TMsgDlgType::Information);
+    script.Form(QStringLiteral("Color"), [](QDialog& dialog) {
+        return AnswerModal<QColorDialog>(dialog, [](QColorDialog& picker) {
+            EXPECT_EQ(QColorToColor(picker.currentColor()), TColor(0xFF0000)) << "starts at the category's colour";
+            picker.setCurrentColor(QColor(0x12, 0x34, 0x56));
+            picker.accept();
+        });
+    });
+    QString attribute;
+    TCategoryList categories;
+    TColor color = 0;
+    ASSERT_EQ(TfrmColoring::Execute(*subjects, attribute, categories, color), 1);
+    ASSERT_GE(categories.size(), 3u);
+    EXPECT_EQ(TColor(categories[2].Value), TColor(0x563412));
+}
+
+TEST(TfrmColoring, CancelKeepsWhatCameIn)
+{
+    const auto subjects = Kinds();
+    TDialogScript script;
+    script.Form(QStringLiteral("Color"), [](QDialog& dialog) {
+        return AnswerModal<TfrmColoring>(dialog, [](TfrmColoring& form) {
+            form.ChooseAttribute(QStringLiteral("Kind"));
+            form.ColorGrid()->button(3)->click();
+            form.btnCancel->click();
+        });
+    });
+    QString attribute = QStringLiteral("Kind");
+    const TCategoryList incoming{{QStringLiteral("a"), 5}};
+    TCategoryList categories = incoming;
+    TColor color = 0x008000;
+    EXPECT_EQ(TfrmColoring::Execute(*subjects, attribute, categories, color), 2);
+    EXPECT_EQ(attribute, QStringLiteral("All/Selected nodes"));
+    EXPECT_EQ(color, TColor(0x008000));
+    EXPECT_EQ(categories, incoming);
+}

@@ -1,0 +1,124 @@
+// SPDX-License-Identifier: MIT
+// The enabling dialog through its widgets: one state for the selected or other nodes, or a state per
+// category.
+#include "network/ui/fEnabling.h"
+
+#include "network/ui/ModalForm.h"
+
+#include "common/DialogScript.h"
+#include "common/TestSupport.h"
+#include "network/SubjectTables.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::unique_ptr<TSubjects> Table()
+{
+    return MakeSubjectTable(QStringLiteral("ID Color Enabled ENABLED"),
+                            {QStringLiteral("1 Red y y"), QStringLiteral("2 blue y y"), QStringLiteral("3 Green y y")});
+}
+
+} // namespace
+
+TEST(TfrmEnabling, OneStateForTheNodesThatAreNotSelected)
+{
+    const auto subjects = Table();
+    TDialogScript script;
+    script.Form(QStringLiteral("Enable/Disable"), [](QDialog& dialog) {
+        return AnswerModal<TfrmEnabling>(dialog, [](TfrmEnabling& form) {
+            EXPECT_EQ(form.size(), QSize(332, 224));
+            QStringList items;
+            for (int index = 0; index < form.cbAttributes->count(); ++index) {
+                items.append(form.cbAttributes->itemText(index));
+            }
+            EXPECT_EQ(items, (QStringList{"All/Selected nodes", "All - except selected nodes", "ID", "Color"}));
+            EXPECT_TRUE(form.rbDisabled->isChecked()) << "the incoming state";
+            EXPECT_TRUE(form.lvCategories->isHidden());
+            EXPECT_TRUE(form.btnEnableAll->isHidden());
+            EXPECT_EQ(form.lbSelectState->text(), QStringLiteral("Select state for All/Selected nodes:"));
+            form.cbAttributes->setCurrentIndex(1);
+            EXPECT_EQ(form.lbSelectState->text(), QStringLiteral("Select state for All - except selected nodes:"));
+            form.btnOK->click();
+        });
+    });
+    QString attribute;
+    TCategoryList categories{{QStringLiteral("old"), 1}};
+    bool enabled = false;
+    ASSERT_EQ(TfrmEnabling::Execute(*subjects, attribute, categories, enabled), 1);
+    EXPECT_EQ(attribute, QStringLiteral("All - except selected nodes"));
+    EXPECT_FALSE(enabled);
+    EXPECT_TRUE(categories.empty());
+}
+
+TEST(TfrmEnabling, AStatePerTickedCategory)
+{
+    const auto subjects = Table();
+    TDialogScript script;
+    script.Form(QStringLiteral("Enable/Disable"), [](QDialog& dialog) {
+        return AnswerModal<TfrmEnabling>(dialog, [](TfrmEnabling& form) {
+            EXPECT_TRUE(form.rbEnabled->isChecked());
+            form.ChooseAttribute(QStringLiteral("Color"));
+            EXPECT_FALSE(form.lvCategories->isHidden());
+            EXPECT_EQ(form.lvCategories->headerItem()->text(0), QStringLiteral("Node Enable state"));
+            ASSERT_EQ(form.lvCategories->topLevelItemCount(), 3);
+            form.lvCategories->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+            form.lvCategories->topLevelItem(2)->setCheckState(0, Qt::Unchecked);
+            form.btnOK->click();
+        });
+    });
+    QString attribute;
+    TCategoryList categories;
+    bool enabled = true;
+    ASSERT_EQ(TfrmEnabling::Execute(*subjects, attribute, categories, enabled), 1);
+    EXPECT_EQ(attribute, QStringLiteral("Color"));
+    EXPECT_EQ(categories, (TCategoryList{{"blue", 0}, {"Green", 1}, {"Red", 0}}));
+
+    script.Form(QStringLiteral("Enable/Disable"), [](QDialog& dialog) {
+        return AnswerModal<TfrmEnabling>(dialog, [](TfrmEnabling& form) {
+            form.ChooseAttribute(QStringLiteral("Color"));
+            form.btnDisableAll->click();
+            form.btnOK->click();
+        });
+    });
+    ASSERT_EQ(TfrmEnabling::Execute(*subjects, attribute, categories, enabled), 1);
+    EXPECT_EQ(categories, (TCategoryList{{"blue", 0}, {"Green", 0}, {"Red", 0}}));
+
+    script.Form(QStringLiteral("Enable/Disable"), [](QDialog& dialog) {
+        return AnswerModal<TfrmEnabling>(dialog, [](TfrmEnabling& form) {
+            form.ChooseAttribute(QStringLiteral("Color"));
+            form.btnDisableAll->click();
+            form.btnEnableAll->click();
+            form.btnOK->click();
+        });
+    });
+    ASSERT_EQ(TfrmEnabling::Execute(*subjects, attribute, categories, enabled), 1);
+    EXPECT_EQ(categories, (TCategoryList{{"blue", 1}, {"Green", 1}, {"Red", 1}}));
+}
+
+TEST(TfrmEnabling, CancelKeepsTheStateAndTheList)
+{
+    const auto subjects = Table();
+    TDialogScript script;
+    script.Form(QStringLiteral("Enable/Disable"), [](QDialog& dialog) {
+        return AnswerModal<TfrmEnabling>(dialog, [](TfrmEnabling& form) {
+            form.ChooseAttribute(QStringLiteral("Color"));
+            form.rbDisabled->click();
+            form.btnCancel->click();
+        });
+    });
+    QString attribute = QStringLiteral("Color");
+    const TCategoryList incoming{{QStringLiteral("Red"), 1}};
+    TCategoryList categories = incoming;
+    bool enabled = true;
+    EXPECT_EQ(TfrmEnabling::Execute(*subjects, attribute, categories, enabled), 2);
+    EXPECT_EQ(attribute, QStringLiteral("All/Selected nodes"));
+    EXPECT_TRUE(enabled);
+    EXPECT_EQ(categories, incoming);
+}
