@@ -26,12 +26,7 @@ TfrmAttributeStyling::TfrmAttributeStyling(const TSubjects& subjects, const QStr
 {
     setWindowTitle(caption);
     setFixedSize(332, 224);
-    auto* attributeLabel = new QLabel(QStringLiteral("Attribute:"), this);
-    attributeLabel->setGeometry(8, 8, 225, 16);
-    cbAttributes = new QComboBox(this);
-    cbAttributes->setObjectName(QStringLiteral("cbAttributes"));
-    cbAttributes->setEditable(false);
-    cbAttributes->setGeometry(8, 24, 225, 22);
+    cbAttributes = AddAttributeBox(this);
     lbCategories = new QLabel(QStringLiteral("Categories:"), this);
     lbCategories->setObjectName(QStringLiteral("lbCategories"));
     lbCategories->setGeometry(8, 52, 225, 16);
@@ -46,21 +41,9 @@ TfrmAttributeStyling::TfrmAttributeStyling(const TSubjects& subjects, const QStr
     btnSelect->setObjectName(QStringLiteral("btnSelect"));
     btnSelect->setAutoDefault(false);
     btnSelect->setGeometry(8, 192, 110, 25);
-    auto* bevel = new QFrame(this);
-    bevel->setFrameShape(QFrame::VLine);
-    bevel->setFrameShadow(QFrame::Sunken);
-    bevel->setGeometry(240, 8, 2, 208);
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnOK->setGeometry(249, 8, 75, 25);
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setAutoDefault(false);
-    btnCancel->setGeometry(249, 40, 75, 25);
+    AddOkCancel(this, btnOK, btnCancel, true, false);
 
     connect(btnOK, &QPushButton::clicked, this, [this]() { btnOKClick(); });
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnSelect, &QPushButton::clicked, this, [this]() { SelectCategoryValue(); });
     connect(lvCategories, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
         if (item != nullptr && !lvCategories->selectedItems().isEmpty()) {

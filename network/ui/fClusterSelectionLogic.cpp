@@ -5,6 +5,7 @@
 #include "core/uCommonObjects.h"
 #include "network/uClusterSelection.h"
 #include "network/ui/fFilterBox.h"
+#include "network/ui/uDialogParts.h"
 #include "platform/uDialogs.h"
 
 #include <QFrame>
@@ -22,16 +23,8 @@ TfrmClusterSelectionLogic::TfrmClusterSelectionLogic(QWidget* parent) : QWidget(
     outer->addWidget(Panel1);
     auto* layout = new QVBoxLayout(Panel1);
     layout->setContentsMargins(0, 0, 0, 0);
-    sbClusterHolder = new QScrollArea(Panel1);
-    sbClusterHolder->setObjectName(QStringLiteral("sbClusterHolder"));
-    sbClusterHolder->setFrameShape(QFrame::NoFrame);
-    sbClusterHolder->setWidgetResizable(true);
-    sbClusterHolder->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_holderContents = new QWidget(sbClusterHolder);
-    m_holderLayout = new QVBoxLayout(m_holderContents);
-    m_holderLayout->setContentsMargins(0, 0, 0, 0);
-    m_holderLayout->addStretch(1);
-    sbClusterHolder->setWidget(m_holderContents);
+    sbClusterHolder = AddBoxHolder(Panel1, QStringLiteral("sbClusterHolder"), m_holderLayout);
+    m_holderContents = sbClusterHolder->widget();
     layout->addWidget(sbClusterHolder);
 }
 

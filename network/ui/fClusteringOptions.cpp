@@ -38,19 +38,11 @@ TfrmClusteringOptions::TfrmClusteringOptions() : QDialog(nullptr)
     edMaxClusters->setObjectName(QStringLiteral("edMaxClusters"));
     edMaxClusters->setGeometry(160, 124, 73, 22);
     InstallNumberKeyFilter(edMaxClusters);
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnOK->setGeometry(249, 8, 75, 25);
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setAutoDefault(false);
-    btnCancel->setGeometry(249, 40, 75, 25);
+    AddOkCancel(this, btnOK, btnCancel, false, false);
 
     connect(cbMethod, &QComboBox::currentIndexChanged, this,
             [this](int index) { lbExplanation->setText(ClusteringMethodExplanation(index + 1)); });
     connect(btnOK, &QPushButton::clicked, this, [this]() { btnOKClick(); });
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 int TfrmClusteringOptions::Execute(int& method, int& maxClusters)

@@ -18,12 +18,7 @@ TfrmEnabling::TfrmEnabling(const TSubjects& subjects) : QDialog(nullptr), m_subj
 {
     setWindowTitle(QStringLiteral("Enable/Disable"));
     setFixedSize(332, 224);
-    auto* attributeLabel = new QLabel(QStringLiteral("Attribute:"), this);
-    attributeLabel->setGeometry(8, 8, 225, 16);
-    cbAttributes = new QComboBox(this);
-    cbAttributes->setObjectName(QStringLiteral("cbAttributes"));
-    cbAttributes->setEditable(false);
-    cbAttributes->setGeometry(8, 24, 225, 22);
+    cbAttributes = AddAttributeBox(this);
 
     pnRadioBtns = new QFrame(this);
     pnRadioBtns->setObjectName(QStringLiteral("pnRadioBtns"));
@@ -61,18 +56,7 @@ TfrmEnabling::TfrmEnabling(const TSubjects& subjects) : QDialog(nullptr), m_subj
     btnDisableAll->setAutoDefault(false);
     btnDisableAll->setGeometry(116, 192, 100, 25);
 
-    auto* bevel = new QFrame(this);
-    bevel->setFrameShape(QFrame::VLine);
-    bevel->setFrameShadow(QFrame::Sunken);
-    bevel->setGeometry(240, 8, 2, 208);
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnOK->setGeometry(249, 8, 75, 25);
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setAutoDefault(false);
-    btnCancel->setGeometry(249, 40, 75, 25);
+    AddOkCancel(this, btnOK, btnCancel, true);
 
     cbAttributes->addItem(AllSelectedNodes);
     cbAttributes->addItem(AllExceptSelectedNodes);
@@ -83,8 +67,6 @@ TfrmEnabling::TfrmEnabling(const TSubjects& subjects) : QDialog(nullptr), m_subj
     connect(cbAttributes, &QComboBox::currentIndexChanged, this, [this]() { AttributeIndexChanged(); });
     connect(btnEnableAll, &QPushButton::clicked, this, [this]() { SetAllTicks(true); });
     connect(btnDisableAll, &QPushButton::clicked, this, [this]() { SetAllTicks(false); });
-    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 int TfrmEnabling::Execute(const TSubjects& subjects, QString& attribute, TCategoryList& categories, bool& enabled)

@@ -4,6 +4,7 @@
 
 #include "core/uCommonObjects.h"
 #include "network/ui/fFilterBox.h"
+#include "network/ui/uDialogParts.h"
 #include "platform/uDialogs.h"
 
 #include <QComboBox>
@@ -67,18 +68,8 @@ TfrmObjectSpaceQueryIntf::TfrmObjectSpaceQueryIntf(QWidget* parent) : QWidget(pa
     modes->addWidget(rbSelection);
     layout->addWidget(pnlCriteriaType);
 
-    sbFilterBoxHolder = new QScrollArea(Panel1);
-    sbFilterBoxHolder->setObjectName(QStringLiteral("sbFilterBoxHolder"));
-    sbFilterBoxHolder->setFrameShape(QFrame::NoFrame);
-    sbFilterBoxHolder->setWidgetResizable(true);
-    sbFilterBoxHolder->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_holderContents = new QWidget(sbFilterBoxHolder);
-    m_holderLayout = new QVBoxLayout(m_holderContents);
-    m_holderLayout->setContentsMargins(0, 0, 0, 0);
-    // Boxes stand one pixel apart, from the top.
-    m_holderLayout->setSpacing(1);
-    m_holderLayout->addStretch(1);
-    sbFilterBoxHolder->setWidget(m_holderContents);
+    sbFilterBoxHolder = AddBoxHolder(Panel1, QStringLiteral("sbFilterBoxHolder"), m_holderLayout);
+    m_holderContents = sbFilterBoxHolder->widget();
     layout->addWidget(sbFilterBoxHolder, 1);
 
     connect(rbFiltering, &QRadioButton::clicked, this, [this]() { ModeClicked(rbFiltering); });

@@ -10,11 +10,18 @@
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QColorDialog>
+#include <QComboBox>
+#include <QDialog>
+#include <QFrame>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPolygon>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -141,4 +148,53 @@ std::uint8_t PressedShape(const QButtonGroup* group)
 {
     const QAbstractButton* pressed = group->checkedButton();
     return pressed == nullptr ? std::uint8_t(0) : ShapeFromButtonName(pressed->objectName());
+}
+
+QComboBox* AddAttributeBox(QDialog* dialog)
+{
+    auto* label = new QLabel(QStringLiteral("Attribute:"), dialog);
+    label->setGeometry(8, 8, 225, 16);
+    auto* box = new QComboBox(dialog);
+    box->setObjectName(QStringLiteral("cbAttributes"));
+    box->setEditable(false);
+    box->setGeometry(8, 24, 225, 22);
+    return box;
+}
+
+void AddOkCancel(QDialog* dialog, QPushButton*& ok, QPushButton*& cancel, bool bevel, bool acceptOnOk)
+{
+    if (bevel) {
+        auto* line = new QFrame(dialog);
+        line->setFrameShape(QFrame::VLine);
+        line->setFrameShadow(QFrame::Sunken);
+        line->setGeometry(240, 8, 2, dialog->height() - 16);
+    }
+    ok = new QPushButton(QStringLiteral("OK"), dialog);
+    ok->setObjectName(QStringLiteral("btnOK"));
+    ok->setDefault(true);
+    ok->setGeometry(249, 8, 75, 25);
+    cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
+    cancel->setObjectName(QStringLiteral("btnCancel"));
+    cancel->setAutoDefault(false);
+    cancel->setGeometry(249, 40, 75, 25);
+    if (acceptOnOk) {
+        QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    }
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+}
+
+QScrollArea* AddBoxHolder(QWidget* parent, const QString& name, QVBoxLayout*& layout)
+{
+    auto* holder = new QScrollArea(parent);
+    holder->setObjectName(name);
+    holder->setFrameShape(QFrame::NoFrame);
+    holder->setWidgetResizable(true);
+    holder->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* contents = new QWidget(holder);
+    layout = new QVBoxLayout(contents);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(1);
+    layout->addStretch(1);
+    holder->setWidget(contents);
+    return holder;
 }

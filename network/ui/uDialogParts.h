@@ -46,3 +46,19 @@ QButtonGroup* AddShapeButtons(QWidget* parent);
 void PressShape(QButtonGroup* group, int shape);
 /// The shape of the pressed button, read from its name; 0 when none is pressed.
 std::uint8_t PressedShape(const QButtonGroup* group);
+
+class QComboBox;
+class QDialog;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+
+/// The "Attribute:" label and a pick-only attribute box at the top left of a map dialog.
+QComboBox* AddAttributeBox(QDialog* dialog);
+/// "OK" (result 1; the default button unless okDefault is false) and "Cancel" (result 2), top right, stacked,
+/// wired to accept and reject; a sunken bevel to their left when bevel is set. OK is left unwired when
+/// acceptOnOk is false (the dialog checks its input first).
+void AddOkCancel(QDialog* dialog, QPushButton*& ok, QPushButton*& cancel, bool bevel, bool acceptOnOk = true);
+/// A borderless scroll box filling the parent's layout that stacks boxes from the top, one pixel apart; layout
+/// receives the stack's layout (its last entry is the closing stretch).
+QScrollArea* AddBoxHolder(QWidget* parent, const QString& name, QVBoxLayout*& layout);
