@@ -12,20 +12,14 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class TSubjects;
 
-/// \brief One category of an attribute with the value a dialog gives it: a colour, a shape code, a size or
-/// an enabled flag (1 or 0).
-struct TCategoryEntry
-{
-    QString Text;
-    int Value = 0;
-
-    bool operator==(const TCategoryEntry&) const = default;
-};
-using TCategoryList = std::vector<TCategoryEntry>;
+/// Categories of an attribute in list order, each with the value a dialog gives it (first the category's text,
+/// second a colour, a shape code, a size or an enabled flag 1 or 0); the map applies them by text.
+using TCategoryList = std::vector<std::pair<QString, qint64>>;
 
 /// The first item of the styling and enabling dialogs: one value for the selected nodes (all when none is).
 inline const QString AllSelectedNodes = QStringLiteral("All/Selected nodes");

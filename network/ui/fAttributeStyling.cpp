@@ -79,11 +79,11 @@ void TfrmAttributeStyling::AttributeIndexChanged()
         const TCategoryList values = DefaultValues(m_subjects.GetDistinctValues(name), numeric);
         QList<QTreeWidgetItem*> items;
         items.reserve(qsizetype(values.size()));
-        for (const TCategoryEntry& entry : values) {
+        for (const auto& entry : values) {
             auto* item = new QTreeWidgetItem();
-            item->setText(m_textColumn, entry.Text);
-            item->setData(0, TextRole, entry.Text);
-            SetValue(item, entry.Value);
+            item->setText(m_textColumn, entry.first);
+            item->setData(0, TextRole, entry.first);
+            SetValue(item, entry.second);
             items.append(item);
         }
         lvCategories->addTopLevelItems(items);

@@ -96,11 +96,11 @@ TEST(TfrmColoring, CategoriesStartWithTheTableColoursThenRandomOnes)
     const TColor table[16] = {0x000000, 0x0000FF, 0xFF0000, 0x000080, 0x00FFFF, 0xFFFF00, 0x008000, 0xFF00FF,
                               0x00FF00, 0x800080, 0x808080, 0x800000, 0x808000, 0x008080, 0xC0C0C0, 0xFFFFFF};
     for (int index = 0; index < 16; ++index) {
-        EXPECT_EQ(categories[std::size_t(index)].Text, QString(QLatin1Char(char('a' + index))));
-        EXPECT_EQ(TColor(categories[std::size_t(index)].Value), table[index]) << "category " << index;
+        EXPECT_EQ(categories[std::size_t(index)].first, QString(QLatin1Char(char('a' + index))));
+        EXPECT_EQ(TColor(categories[std::size_t(index)].second), table[index]) << "category " << index;
     }
     const std::set<int> levels{0, 63, 127, 191, 255};
-    const TColor random = TColor(categories[16].Value);
+    const TColor random = TColor(categories[16].second);
     for (int channel = 0; channel < 3; ++channel) {
         EXPECT_EQ(levels.count(int((random >> (8 * channel)) & 0xFF)), 1u) << std::hex << random;
     }
@@ -132,7 +132,7 @@ TEST(TfrmColoring, ACategoryTakesTheColourPickedForIt)
     TColor color = 0;
     ASSERT_EQ(TfrmColoring::Execute(*subjects, attribute, categories, color), 1);
     ASSERT_GE(categories.size(), 3u);
-    EXPECT_EQ(TColor(categories[2].Value), TColor(0x563412));
+    EXPECT_EQ(TColor(categories[2].second), TColor(0x563412));
 }
 
 TEST(TfrmColoring, CancelKeepsWhatCameIn)

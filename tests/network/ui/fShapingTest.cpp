@@ -86,8 +86,8 @@ TEST(TfrmShaping, TheShapeOfACategoryIsPickedInTheSmallDialog)
     std::uint8_t shape = 9;
     ASSERT_EQ(TfrmShaping::Execute(*subjects, attribute, categories, shape), 1);
     ASSERT_GE(categories.size(), 3u);
-    EXPECT_EQ(categories[0].Value, 0) << "untouched";
-    EXPECT_EQ(categories[1].Value, Diamond);
+    EXPECT_EQ(categories[0].second, 0) << "untouched";
+    EXPECT_EQ(categories[1].second, Diamond);
     EXPECT_EQ(shape, Ellipse) << "the pressed button on OK";
 }
 

@@ -66,8 +66,8 @@ TEST(TfrmSizing, NumericAttributesAreScaledAndOthersTakeTheTable)
     });
     ASSERT_EQ(TfrmSizing::Execute(*subjects, attribute, categories, size), 1);
     ASSERT_EQ(categories.size(), 9u);
-    EXPECT_EQ(categories[6].Value, 50);
-    EXPECT_EQ(categories[8].Value, 15) << "category 8: 8 mod 7 = 1";
+    EXPECT_EQ(categories[6].second, 50);
+    EXPECT_EQ(categories[8].second, 15) << "category 8: 8 mod 7 = 1";
 }
 
 TEST(TfrmSizing, OkTakesOnlyASizeFrom4To1000ForTheSelectedNodes)
