@@ -56,7 +56,7 @@ void TKorvantaNodeDrawer::Draw(QPainter& canvas, const IGraphNode& node)
         canvas.fillRect(box, Qt::white);
         canvas.setFont(metrics.Font());
         canvas.setPen(ColorToQColor(enabled ? node.GetFont().Color : DisabledLabelColor));
-        canvas.drawText(QPoint(box.left(), box.top() + metrics.Ascent()), node.GetLabel());
+        canvas.drawStaticText(box.topLeft(), metrics.Layout(node.GetLabel()));
     }
     if (node.GetSelected()) {
         FrameBox(canvas, box.left() - 2, box.top() - 1, box.left() + box.width() + 2,

@@ -61,6 +61,22 @@ int TLabelMetrics::Width(const QString& text)
     return width;
 }
 
+const QStaticText& TLabelMetrics::Layout(const QString& text)
+{
+    auto found = m_layouts.find(text);
+    if (found == m_layouts.end()) {
+        if (m_layouts.size() > 200000) {
+            m_layouts.clear();
+        }
+        QStaticText layout(text);
+        layout.setTextFormat(Qt::PlainText);
+        layout.setPerformanceHint(QStaticText::AggressiveCaching);
+        layout.prepare(QTransform(), m_font);
+        found = m_layouts.insert(text, layout);
+    }
+    return *found;
+}
+
 QRect LabelBox(const IGraphNode& node)
 {
     TLabelMetrics& metrics = TLabelMetrics::For(node.GetFont());

@@ -12,6 +12,7 @@
 #include <QPen>
 #include <QPoint>
 #include <QRect>
+#include <QStaticText>
 
 class QPainter;
 
@@ -32,6 +33,8 @@ public:
     int Ascent() const { return m_ascent; }
     /// The advance width of the text.
     int Width(const QString& text);
+    /// The text laid out once in this font, for drawing it again and again.
+    const QStaticText& Layout(const QString& text);
 
     explicit TLabelMetrics(const TNodeFont& font);
 
@@ -41,6 +44,7 @@ private:
     int m_height = 0;
     int m_ascent = 0;
     QHash<QString, int> m_widths;
+    QHash<QString, QStaticText> m_layouts;
 };
 
 /// The label box of a node: its label position as top-left, the label's width and the height of "H" in the
