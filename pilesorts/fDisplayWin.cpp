@@ -5,14 +5,17 @@
 
 #include "core/uCommonObjects.h"
 #include "core/uGlobalVars.h"
+#include "core/uStrings6.h"
 #include "core/uTStringMatrix.h"
 #include "core/ui/grUtils.h"
 #include "core/ui/uElidedLabel.h"
+#include "core/ui/uExcelExport.h"
 #include "core/ui/uGridCellSources.h"
 #include "core/utmat.h"
 #include "pilesorts/uMainIcons.h"
 #include "platform/uDialogs.h"
 #include "platform/uEvents.h"
+#include "platform/uFindDialog.h"
 #include "platform/uPageControl.h"
 #include "platform/uStringAlignGrid.h"
 
@@ -20,9 +23,13 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPrinter>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -133,6 +140,24 @@ TfrmDisplayWin::TfrmDisplayWin(QWidget* parent) : QWidget(parent)
     connect(pcTabs, &QTabWidget::currentChanged, this, [this](int index) { pcTabsChange(index); });
     connect(btnHide, &QToolButton::clicked, this, [this]() { HideCurrentTab(); });
     connect(reSource, &QPlainTextEdit::textChanged, this, [this]() { SetDataChanged(true); });
+    reSource->installEventFilter(this);
+    BuildPopupMenu();
+    const auto popupOn = [this](QWidget* widget, QWidget* area) {
+        area->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(area, &QWidget::customContextMenuRequested, this, [this, widget, area](const QPoint& pos) {
+            Q_UNUSED(widget);
+            ShowPopupMenu(area->mapToGlobal(pos));
+        });
+    };
+    popupOn(reSource, reSource);
+    if (reCompetenceInfo) {
+        popupOn(reCompetenceInfo, reCompetenceInfo);
+    }
+    for (const TPage& page : m_pages) {
+        if (page.Grid) {
+            popupOn(page.Grid, page.Grid);
+        }
+    }
     m_currentTabKind = tkSource;
     UpdateCloseButton();
 }
@@ -201,6 +226,7 @@ QWidget* TfrmDisplayWin::AddPage(int kind, const QString& caption, const QString
             grid->SetSelection({1, row, grid->ColCount() - 1, row});
         });
         if (kind == tkItemAttr || kind == tkRespAttr) {
+            grid->installEventFilter(this);
             grid->SetEditing(true);
             grid->SetAutoEditNextCell(true);
             connect(grid, &TStringAlignGrid::BeforeEdit, this, [this]() {
@@ -240,6 +266,27 @@ QWidget* TfrmDisplayWin::AddPage(int kind, const QString& caption, const QString
 
 bool TfrmDisplayWin::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (watched == reSource) {
+            SourceKeyPress(key);
+        } else if (auto* grid = qobject_cast<TStringAlignGrid*>(watched)) {
+            if (AttributeGridKeyPress(grid, key)) {
+                return true;
+            }
+        }
+    }
+    if (event->type() == QEvent::MouseButtonPress) {
+        auto* press = static_cast<QMouseEvent*>(event);
+        for (const TPage& page : m_pages) {
+            // Another button than the right one outside every cell ends the selection.
+            if (page.Grid && page.Grid->viewport() == watched && press->button() != Qt::RightButton &&
+                !page.Grid->indexAt(press->position().toPoint()).isValid()) {
+                DeselectGridIfNotEditing(page.Grid);
+                break;
+            }
+        }
+    }
     if (event->type() == QEvent::Wheel) {
         for (const TPage& page : m_pages) {
             if (page.Grid && page.Grid->viewport() == watched) {
@@ -780,4 +827,365 @@ bool TfrmDisplayWin::SaveOrPrintMatrix(int kind, bool toFile, const QString& fil
     printer->setDocName(QStringLiteral("OLM Matrix Data"));
     document.print(printer);
     return true;
+}
+
+bool TfrmDisplayWin::ExportToExcel()
+{
+    const int kind = m_currentTabKind;
+    const bool gridTab =
+        kind == tkItemAttr || kind == tkRespAttr || (kind >= tkItemAggProx && kind <= tkRespComp);
+    const TPage* page = gridTab ? PageOfKind(kind) : nullptr;
+    TStringAlignGrid* grid = page ? page->Grid : nullptr;
+    if (grid == nullptr) {
+        TDialogs::MessageDlg(QStringLiteral("To export data to Excel please select a tab containing grid."),
+                             TMsgDlgType::Information);
+        return false;
+    }
+    if (grid->ColCount() > TExcelExport::MaxColumns) {
+        TDialogs::MessageDlg(QStringLiteral("Can't export more than 256 columns to Excel.\r\nColumn count in "
+                                            "current grid:  %1.")
+                                 .arg(grid->ColCount()),
+                             TMsgDlgType::Information);
+        return false;
+    }
+    const TGridRect kept = grid->Selection();
+    SelectAllCells(grid, false);
+    CopyGridCells(grid, false);
+    const bool exported = TExcelExport::Execute(grid);
+    grid->SetSelection(kept);
+    return exported;
+}
+
+TStringAlignGrid* TfrmDisplayWin::CurrentGrid() const
+{
+    const int kind = m_currentTabKind;
+    const bool gridTab =
+        kind == tkItemAttr || kind == tkRespAttr || (kind >= tkItemAggProx && kind <= tkRespComp);
+    return gridTab ? Grid(kind) : nullptr;
+}
+
+TStringAlignGrid* TfrmDisplayWin::CurrentAttributeGrid() const
+{
+    return m_currentTabKind == tkItemAttr || m_currentTabKind == tkRespAttr ? Grid(m_currentTabKind)
+                                                                            : nullptr;
+}
+
+void TfrmDisplayWin::BeforeSourceEdit()
+{
+    if (!Globals().TextEditRecorded) {
+        Globals().TextEditRecorded = true;
+        RequestSnapshot();
+    }
+}
+
+bool TfrmDisplayWin::SourceKeyPress(QKeyEvent* event)
+{
+    // The editing keys: backspace, space, the cursor and editing block, digits, letters, the keypad and the
+    // function keys, and every key that types a character.
+    const int key = event->key();
+    const bool editing = key == Qt::Key_Backspace || key == Qt::Key_Space || key == Qt::Key_Delete ||
+                         key == Qt::Key_Insert || (key >= Qt::Key_Home && key <= Qt::Key_PageDown) ||
+                         (key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z) ||
+                         (key >= Qt::Key_F1 && key <= Qt::Key_F16) ||
+                         (!event->text().isEmpty() && event->text().at(0).isPrint());
+    if (editing) {
+        BeforeSourceEdit();
+    }
+    return false;
+}
+
+bool TfrmDisplayWin::AttributeGridKeyPress(TStringAlignGrid* grid, QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Delete || !grid->Editing() || grid->EditorMode()) {
+        return false;
+    }
+    const TGridRect selection = grid->Selection();
+    if (selection.Left < 0 || selection.Top < 0 || selection.Right < 0 || selection.Bottom < 0) {
+        return false;
+    }
+    for (int row = selection.Top; row <= selection.Bottom; ++row) {
+        for (int col = selection.Left; col <= selection.Right; ++col) {
+            grid->SetCell(col, row, QString());
+        }
+    }
+    SetDataChanged(true);
+    return true;
+}
+
+void TfrmDisplayWin::CopySelection()
+{
+    if (m_currentTabKind == tkSource) {
+        reSource->copy();
+    } else if (TStringAlignGrid* grid = CurrentGrid()) {
+        CopyGridCells(grid, false);
+    }
+}
+
+void TfrmDisplayWin::PasteIntoTab()
+{
+    if (m_currentTabKind == tkSource) {
+        if (reSource->hasFocus()) {
+            BeforeSourceEdit();
+            reSource->paste();
+        }
+        return;
+    }
+    TStringAlignGrid* grid = CurrentGrid();
+    if (grid == nullptr) {
+        return;
+    }
+    const TGridRect selection = grid->Selection();
+    if (selection.Left <= 0 || selection.Top <= 0) {
+        TDialogs::MessageDlg(QStringLiteral("Select paste area or single cell first."),
+                             TMsgDlgType::Information);
+        return;
+    }
+    int rows = 0;
+    int cols = 0;
+    ClipboardTableSize(QGuiApplication::clipboard()->text(), rows, cols);
+    if (selection.Left + cols > grid->ColCount() || selection.Top + rows > grid->RowCount()) {
+        TDialogs::MessageDlg(
+            QStringLiteral(
+                "The information cannot be pasted because the paste area exceedes size of the grid."),
+            TMsgDlgType::Information);
+        return;
+    }
+    SetDataChanged(true);
+    RequestSnapshot();
+    PasteIntoGrid(grid, cols, rows);
+}
+
+void TfrmDisplayWin::SelectAllInTab()
+{
+    if (m_currentTabKind == tkSource) {
+        reSource->selectAll();
+    } else if (TStringAlignGrid* grid = CurrentGrid()) {
+        SelectAllCells(grid, false);
+    }
+}
+
+void TfrmDisplayWin::AddColumn()
+{
+    TStringAlignGrid* grid = CurrentAttributeGrid();
+    QString name;
+    if (grid == nullptr ||
+        !TDialogs::InputQuery(QStringLiteral("Add Column (new Attribute)"),
+                              QStringLiteral("Enter column header (Attribute name):"), name) ||
+        name.isEmpty()) {
+        return;
+    }
+    SetDataChanged(true);
+    RequestSnapshot();
+    const int col = grid->ColCount();
+    grid->SetColCount(col + 1);
+    if (col == 1) {
+        grid->SetFixedCols(1);
+        grid->SetColWidth(0, 120);
+        if (grid->RowCount() > 1) {
+            grid->SetFixedRows(1);
+        }
+        grid->SetFixedColor(InfoBackground);
+    }
+    for (int row = 0; row < grid->RowCount(); ++row) {
+        grid->SetCell(col, row, QString());
+    }
+    grid->SetCell(col, 0, name);
+    if (grid->RowCount() > 1) {
+        grid->SetSelection({col, 1, col, 1});
+    }
+    grid->verticalScrollBar()->setValue(0);
+    grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+}
+
+void TfrmDisplayWin::AddRow()
+{
+    TStringAlignGrid* grid = CurrentAttributeGrid();
+    QString name;
+    if (grid == nullptr ||
+        !TDialogs::InputQuery(QStringLiteral("Add Row (new subject)"), QStringLiteral("Enter row header:"),
+                              name) ||
+        name.isEmpty()) {
+        return;
+    }
+    SetDataChanged(true);
+    RequestSnapshot();
+    const int row = grid->RowCount();
+    grid->SetRowCount(row + 1);
+    if (row == 1) {
+        grid->SetFixedRows(1);
+        if (grid->ColCount() > 1) {
+            grid->SetFixedCols(1);
+        }
+        grid->SetColWidth(0, 120);
+        grid->SetFixedColor(InfoBackground);
+    }
+    for (int col = 0; col < grid->ColCount(); ++col) {
+        grid->SetCell(col, row, QString());
+    }
+    grid->SetCell(0, row, name);
+    if (grid->ColCount() > 1) {
+        grid->SetSelection({1, row, 1, row});
+    }
+    grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+    grid->horizontalScrollBar()->setValue(0);
+}
+
+void TfrmDisplayWin::DeleteColumn()
+{
+    TStringAlignGrid* grid = CurrentAttributeGrid();
+    if (grid == nullptr) {
+        return;
+    }
+    const TGridRect selection = grid->Selection();
+    if (selection.Left == -1 || selection.Right == -1) {
+        return;
+    }
+    const auto isEnabledColumn = [grid](int col) {
+        return grid->Cell(col, 0).compare(QStringLiteral("enabled"), Qt::CaseInsensitive) == 0;
+    };
+    // The label column is no category: it is never deleted.
+    const int first = std::max(selection.Left, grid->FixedCols());
+    if (first > selection.Right) {
+        return;
+    }
+    if (first == selection.Right) {
+        if (isEnabledColumn(first)) {
+            return;
+        }
+        const QString question =
+            QStringLiteral("This will permanently delete category \"%1\".\r\n\r\nContinue?")
+                .arg(grid->Cell(first, 0));
+        if (TDialogs::MessageDlg(question, TMsgDlgType::Confirmation, TMsgButtons::YesNo) != mrYes) {
+            return;
+        }
+        SetDataChanged(true);
+        RequestSnapshot();
+        grid->DeleteColumn(first);
+        return;
+    }
+    if (TDialogs::MessageDlg(
+            QStringLiteral("This will permanently delete selected categories.\r\n\r\nContinue?"),
+            TMsgDlgType::Confirmation, TMsgButtons::YesNo) != mrYes) {
+        return;
+    }
+    SetDataChanged(true);
+    RequestSnapshot();
+    for (int col = selection.Right; col >= first; --col) {
+        if (!isEnabledColumn(col)) {
+            grid->DeleteColumn(col);
+        }
+    }
+}
+
+void TfrmDisplayWin::BuildPopupMenu()
+{
+    m_popup = new QMenu(this);
+    m_popup->setObjectName(QStringLiteral("GridPopupMenu"));
+    const auto add = [this](const char* name, const QString& caption, void (TfrmDisplayWin::*handler)()) {
+        QAction* action = m_popup->addAction(caption);
+        action->setObjectName(QString::fromLatin1(name));
+        connect(action, &QAction::triggered, this, handler);
+    };
+    const auto separator = [this](const char* name) {
+        m_popup->addSeparator()->setObjectName(QString::fromLatin1(name));
+    };
+    add("SelectAll1", QStringLiteral("Select All"), &TfrmDisplayWin::SelectAllInTab);
+    add("Copy1", QStringLiteral("Copy"), &TfrmDisplayWin::CopySelection);
+    add("Paste1", QStringLiteral("Paste"), &TfrmDisplayWin::PasteIntoTab);
+    separator("N4");
+    add("Find1", QStringLiteral("Find"), &TfrmDisplayWin::Find);
+    separator("N2");
+    add("AddColumn1", QStringLiteral("Add Column"), &TfrmDisplayWin::AddColumn);
+    add("AddRow1", QStringLiteral("Add Row"), &TfrmDisplayWin::AddRow);
+    separator("N1");
+    add("DeleteColumn1", QStringLiteral("Delete Column"), &TfrmDisplayWin::DeleteColumn);
+    separator("N3");
+    add("Close1", QStringLiteral("Close this tab"), &TfrmDisplayWin::HideCurrentTab);
+}
+
+void TfrmDisplayWin::UpdatePopupMenu()
+{
+    const int kind = m_currentTabKind;
+    const bool attributes = kind == tkItemAttr || kind == tkRespAttr;
+    for (QAction* action : m_popup->actions()) {
+        const QString name = action->objectName();
+        bool visible = true;
+        if (name == QLatin1String("Paste1") || name == QLatin1String("AddColumn1") ||
+            name == QLatin1String("AddRow1") || name == QLatin1String("DeleteColumn1")) {
+            visible = attributes;
+        } else if (name == QLatin1String("N4")) {
+            visible = false;
+        } else if (name == QLatin1String("Find1")) {
+            visible = kind == tkSource;
+        } else if (name == QLatin1String("Close1")) {
+            visible = kind != tkSource;
+        }
+        action->setVisible(visible);
+    }
+}
+
+void TfrmDisplayWin::ShowPopupMenu(const QPoint& globalPos)
+{
+    UpdatePopupMenu();
+    m_popup->popup(globalPos);
+}
+
+void TfrmDisplayWin::Find()
+{
+    if (m_currentTabKind != tkSource || IsSourceEmpty()) {
+        return;
+    }
+    if (m_find == nullptr) {
+        m_find = new TFindDialog(this);
+        connect(m_find, &TFindDialog::Find, this, [this]() { FindDialogFind(); });
+        // The editor repaints the lines the dialog covered.
+        connect(m_find, &TFindDialog::Closed, reSource->viewport(), qOverload<>(&QWidget::update));
+    }
+    QTextCursor cursor = reSource->textCursor();
+    const QString selected = cursor.selectedText();
+    m_find->SetFindText(selected);
+    m_lastFindText = selected;
+    cursor.movePosition(QTextCursor::Start);
+    reSource->setTextCursor(cursor);
+    m_find->move(reSource->mapToGlobal(QPoint(reSource->width() / 2, 40)));
+    m_findFound = false;
+    m_find->show();
+    m_find->raise();
+    m_find->activateWindow();
+}
+
+void TfrmDisplayWin::FindDialogFind()
+{
+    const QString text = m_find->FindText();
+    int start = 0;
+    if (text != m_lastFindText) {
+        m_lastFindText = text;
+    } else {
+        const QTextCursor current = reSource->textCursor();
+        start = current.hasSelection() ? current.selectionStart() + int(current.selectedText().size()) : 0;
+    }
+    QTextDocument::FindFlags flags;
+    if (m_find->MatchCase()) {
+        flags |= QTextDocument::FindCaseSensitively;
+    }
+    if (m_find->WholeWord()) {
+        flags |= QTextDocument::FindWholeWords;
+    }
+    const QTextCursor found = text.isEmpty() ? QTextCursor() : reSource->document()->find(text, start, flags);
+    if (!found.isNull()) {
+        reSource->setTextCursor(found);
+        reSource->ensureCursorVisible();
+        m_findFound = true;
+        m_find->activateWindow();
+        return;
+    }
+    QString message = QStringLiteral("End of the text.");
+    if (!m_findFound) {
+        message += QStringLiteral("\r\n\"%1\" not found.").arg(text);
+    }
+    TDialogs::MessageDlg(message, TMsgDlgType::Information);
+    QTextCursor top = reSource->textCursor();
+    top.movePosition(QTextCursor::Start);
+    reSource->setTextCursor(top);
+    reSource->verticalScrollBar()->setValue(0);
 }

@@ -10,12 +10,15 @@
 #include <array>
 #include <optional>
 
+class QKeyEvent;
 class QLabel;
+class QMenu;
 class QPlainTextEdit;
 class QPrinter;
 class QTextEdit;
 class QToolButton;
 class TElidedLabel;
+class TFindDialog;
 class TPageControl;
 class TStringAlignGrid;
 class TStringMatrix;
@@ -103,6 +106,28 @@ public:
     /// on printer (job "OLM Matrix Data"). The clipboard carries the grid on the way, as it always has.
     bool SaveOrPrintMatrix(int kind, bool toFile, const QString& fileName, int format,
                            QPrinter* printer = nullptr);
+    /// The Edit commands on the current tab: copy the text or grid selection, paste into the Text Data (while
+    /// it has the focus) or into a grid, select all text or every data cell.
+    void CopySelection();
+    void PasteIntoTab();
+    void SelectAllInTab();
+    /// The first change of a run of typing (a key, a cut, a paste) records an undo snapshot; later ones
+    /// of the same run take none.
+    void BeforeSourceEdit();
+    /// The attribute grids' commands: a new column or row named by the user, deleting the selected columns
+    /// (never the "enabled" one).
+    void AddColumn();
+    void AddRow();
+    void DeleteColumn();
+    /// Opens the modeless find dialog on the Text Data, starting with the selected text.
+    void Find();
+    TFindDialog* FindDialog() const { return m_find; }
+    /// The popup menu of the editor and the grids, its items shown as the current tab allows.
+    QMenu* PopupMenu() const { return m_popup; }
+    void UpdatePopupMenu();
+    /// The current grid (attribute and result tabs) to the spreadsheet program, headers included; the
+    /// selection is kept. False with an information box on a tab without a grid or a grid too wide.
+    bool ExportToExcel();
     /// The matrix text SaveOrPrintMatrix writes, or nothing for a tab without a filled grid.
     std::optional<QStringList> MatrixText(int kind, int format);
     /// The title of a kind in matrix files ("Item Aggregate Proximity Matrix", ...); empty for other kinds.
@@ -155,6 +180,14 @@ private:
     void SetupGrid(TStringAlignGrid* grid, int rows, int cols, const QString& fontName);
     void AutoSizeColumns(TStringAlignGrid* grid);
     void RequestSnapshot();
+    /// The grid of the current tab when it is an attribute or result tab, else null.
+    TStringAlignGrid* CurrentGrid() const;
+    TStringAlignGrid* CurrentAttributeGrid() const;
+    void BuildPopupMenu();
+    void ShowPopupMenu(const QPoint& globalPos);
+    void FindDialogFind();
+    bool SourceKeyPress(QKeyEvent* event);
+    bool AttributeGridKeyPress(TStringAlignGrid* grid, QKeyEvent* event);
 
     IDisplayClient* m_client = nullptr;
     TElidedLabel* lbSrcTitle = nullptr;
@@ -165,4 +198,8 @@ private:
     QList<TPage> m_pages;
     int m_currentTabKind = 0;
     bool m_changingFromCode = false;
+    QMenu* m_popup = nullptr;
+    TFindDialog* m_find = nullptr;
+    QString m_lastFindText;
+    bool m_findFound = false;
 };

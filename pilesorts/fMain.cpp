@@ -23,10 +23,11 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QStatusBar>
-#include <QToolBar>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QWindow>
 
@@ -262,13 +263,40 @@ void TfrmMain::BuildMenu()
     bind("HelpMethods1", &TfrmMain::HelpMethods1Execute);
     bind("HelpAbout1", &TfrmMain::HelpAbout1Execute);
     connect(m_actions.value(QStringLiteral("FileExit1")), &QAction::triggered, this, &QWidget::close);
-    connect(m_actions.value(QStringLiteral("EditCut1")), &QAction::triggered, this,
-            []() { OnFocusedEditor("cut"); });
+    connect(m_actions.value(QStringLiteral("EditCut1")), &QAction::triggered, this, [this]() {
+        SnapshotBeforeEditorChange();
+        OnFocusedEditor("cut");
+    });
+    const auto editCommand = [this](const char* name, void (TOLMManager::*command)()) {
+        connect(m_actions.value(QString::fromLatin1(name)), &QAction::triggered, this,
+                [this, command]() { (m_manager->*command)(); });
+    };
+    editCommand("EditCopy1", &TOLMManager::CopySelection);
+    editCommand("EditPaste1", &TOLMManager::PasteIntoTab);
+    editCommand("EditSelectAll1", &TOLMManager::SelectAllInTab);
     bind("FileNew1", &TfrmMain::FileNew1Execute);
     bind("FileOpen1", &TfrmMain::FileOpen1Execute);
     bind("FileImport1", &TfrmMain::FileImport1Execute);
     bind("FileAddAttributes1", &TfrmMain::FileAddAttributes1Execute);
     bind("FileSaveAs1", &TfrmMain::FileSaveAs1Execute);
+    bind("FileSaveAll1", &TfrmMain::FileSaveAll1Execute);
+    bind("FilePrint1", &TfrmMain::FilePrint1Execute);
+    bind("FileMSExcel1", &TfrmMain::FileMSExcel1Execute);
+    const auto trovelExport = [this](const char* name, const char* suffix,
+                                     void (TOLMManager::*exporter)(const QString&)) {
+        connect(m_actions.value(QString::fromLatin1(name)), &QAction::triggered, this,
+                [this, suffix, exporter]() {
+                    const TCommandScope command;
+                    QString fileName;
+                    if (command.Entered() && ChooseTrovelFile(QString::fromLatin1(suffix), fileName)) {
+                        (m_manager->*exporter)(fileName);
+                    }
+                });
+    };
+    trovelExport("FileAggregateProximity1", "_agpm.##h", &TOLMManager::ExportAggregateProximity);
+    trovelExport("FileRespondentAttributes1", "_ram.##h", &TOLMManager::ExportRespondentAttributes);
+    trovelExport("FileIndividualProximity1", "_iagpm.##h", &TOLMManager::ExportIndividualProximity);
+    trovelExport("FileItemAttributes1", "_iam.##h", &TOLMManager::ExportItemAttributes);
     const auto view = [this](const char* name, void (TOLMManager::*show)()) {
         connect(m_actions.value(QString::fromLatin1(name)), &QAction::triggered, this, [this, show]() {
             const TCommandScope command;
@@ -286,6 +314,13 @@ void TfrmMain::BuildMenu()
                                  QStringLiteral("FileImport1"),
                                  QStringLiteral("FileAddAttributes1"),
                                  QStringLiteral("FileSaveAs1"),
+                                 QStringLiteral("FileSaveAll1"),
+                                 QStringLiteral("FilePrint1"),
+                                 QStringLiteral("FileMSExcel1"),
+                                 QStringLiteral("FileAggregateProximity1"),
+                                 QStringLiteral("FileRespondentAttributes1"),
+                                 QStringLiteral("FileIndividualProximity1"),
+                                 QStringLiteral("FileItemAttributes1"),
                                  QStringLiteral("ItemsAggregateProximity1"),
                                  QStringLiteral("ItemsAttribute1"),
                                  QStringLiteral("RespondentsAgreement1"),
@@ -298,6 +333,9 @@ void TfrmMain::BuildMenu()
                                  QStringLiteral("FileExit1"),
                                  QStringLiteral("FileLoad2"),
                                  QStringLiteral("EditCut1"),
+                                 QStringLiteral("EditCopy1"),
+                                 QStringLiteral("EditPaste1"),
+                                 QStringLiteral("EditSelectAll1"),
                                  QStringLiteral("HelpKorvanta1"),
                                  QStringLiteral("HelpMethods1"),
                                  QStringLiteral("HelpAbout1")};
@@ -347,7 +385,10 @@ void TfrmMain::BuildToolBar()
     QAction* paste = AddCommand(nullptr, QStringLiteral("EditPaste2"), QStringLiteral("Paste"), {},
                                 QStringLiteral("Paste|Inserts Clipboard contents"));
     paste->setIcon(CommandIcon(TCommandIcon::Paste));
-    connect(paste, &QAction::triggered, this, []() { OnFocusedEditor("paste"); });
+    connect(paste, &QAction::triggered, this, [this]() {
+        SnapshotBeforeEditorChange();
+        OnFocusedEditor("paste");
+    });
     m_toolBar->addAction(paste);
     m_toolBar->addAction(Action(QStringLiteral("EditUndo1")));
     m_toolBar->widgetForAction(Action(QStringLiteral("EditUndo1")))->setObjectName(QStringLiteral("tbUndo"));
@@ -375,6 +416,14 @@ void TfrmMain::BuildToolBar()
     connect(import, &QAction::triggered, this, &TfrmMain::FileImport1Execute);
     for (const char* name : {"ItemsMDS2", "RespondentsMDS2"}) {
         Action(QString::fromLatin1(name))->setEnabled(false);
+    }
+}
+
+void TfrmMain::SnapshotBeforeEditorChange()
+{
+    // Cut and paste change the Text Data as typing does: the first change of a run is recorded for undo.
+    if (m_manager && QApplication::focusWidget() == m_manager->Display()->Source()) {
+        m_manager->Display()->BeforeSourceEdit();
     }
 }
 
@@ -594,6 +643,36 @@ void TfrmMain::FileSaveAs1Execute()
     const TCommandScope command;
     if (command.Entered()) {
         m_manager->SaveCurrentTab();
+    }
+}
+
+void TfrmMain::FileSaveAll1Execute()
+{
+    const TCommandScope command;
+    if (!command.Entered() || m_manager->IsSourceEmpty()) {
+        return;
+    }
+    const QString start = Globals().MatricesDir.isEmpty() ? QDir::rootPath() : Globals().MatricesDir;
+    const QString folder =
+        TDialogs::SelectFolder(QStringLiteral("Select the folder for matrices data files"), start);
+    if (!folder.isEmpty()) {
+        m_manager->SaveAllMatrices(AddBackslash(folder));
+    }
+}
+
+void TfrmMain::FilePrint1Execute()
+{
+    const TCommandScope command;
+    if (command.Entered()) {
+        m_manager->PrintCurrentTab();
+    }
+}
+
+void TfrmMain::FileMSExcel1Execute()
+{
+    const TCommandScope command;
+    if (command.Entered()) {
+        m_manager->ExportToExcel();
     }
 }
 

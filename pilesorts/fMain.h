@@ -55,6 +55,10 @@ public:
     void FileImport1Execute();
     void FileAddAttributes1Execute();
     void FileSaveAs1Execute();
+    /// Save All Matrices into a folder the user picks; Print; the spreadsheet export of the current grid.
+    void FileSaveAll1Execute();
+    void FilePrint1Execute();
+    void FileMSExcel1Execute();
     /// Opens a data file as File/Open does after its dialog (the program's start on a study).
     void OpenSource(const QString& fileName);
 
@@ -81,6 +85,7 @@ private:
     void BuildToolBar();
     bool RunFileDialog(TFileDialog& dialog, bool folderRule);
     void UpdateUndoRedo();
+    void SnapshotBeforeEditorChange();
     /// Places the window's frame inside the screen's work area.
     void PlaceInWorkArea();
 

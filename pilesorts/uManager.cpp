@@ -8,17 +8,26 @@
 #include "core/uLogSink.h"
 #include "core/uPSFileReader.h"
 #include "core/uPilesorts.h"
+#include "interchange/uExportTrovelFileSystem.h"
 #include "pilesorts/fPilesortsSections.h"
 #include "platform/uDialogs.h"
 #include "platform/uEvents.h"
 
+#include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QSignalBlocker>
 #include <QTextCursor>
 #include <QWidget>
+
+#include <charconv>
+#include <cmath>
 
 namespace {
 
@@ -26,6 +35,72 @@ const QString EmptyTabMessage =
     QStringLiteral("Empty tab. Use File/Open or File/Import menu items to load data.");
 const QString TempSaveError = QStringLiteral("TempFile save error: OLM_Source.txt");
 constexpr int LoadedPause = 750; // the log stays readable this long after a successful load
+const QString EmptySourceMessage =
+    QStringLiteral("Empty source.\r\nUse File/Open or File/Import menu items to load data.");
+// Trovel files count rows, columns and levels in 16 bits.
+constexpr int MaxTrovelCount = 32767;
+constexpr quint8 TrovelTypeCode = 7;
+
+/// The shortest decimal text that reads back as the same single-precision value.
+QString ShortestText(float value)
+{
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return QString::fromLatin1(buffer, int(result.ptr - buffer));
+}
+
+TStatus CheckTrovelCount(qsizetype count, const QString& what)
+{
+    if (count > MaxTrovelCount) {
+        return TStatus::Failure(
+            QStringLiteral("%1 %2; at most %3 fit").arg(count).arg(what).arg(MaxTrovelCount));
+    }
+    return {};
+}
+
+/// The cells of the items' or respondents' table: numbers as they stand, other values as their ordinal.
+TStatus CollectAttributeCells(const TSubjects& subjects, QStringList& rows, QStringList& cols,
+                              QStringList& cells)
+{
+    rows = GetDisplayLabels(subjects);
+    cols = subjects.GetVariableNames();
+    const TStringMatrix& table = subjects.Data();
+    if (const TStatus counted = CheckTrovelCount(table.RowCount(), QStringLiteral("rows")); !counted) {
+        return counted;
+    }
+    if (const TStatus counted = CheckTrovelCount(cols.size(), QStringLiteral("columns")); !counted) {
+        return counted;
+    }
+    cells.reserve(qsizetype(table.RowCount()) * cols.size());
+    for (int row = 0; row < table.RowCount(); ++row) {
+        for (int col = 0; col < cols.size(); ++col) {
+            const QString value = table.GetCell(col, row);
+            bool number = false;
+            const double parsed = value.trimmed().toDouble(&number);
+            if (number && std::isfinite(parsed)) {
+                cells << value.trimmed();
+            } else {
+                cells << QString::number(GetValueOrdinal(subjects, cols[col], value));
+            }
+        }
+    }
+    return {};
+}
+
+/// A respondent ID becomes part of a file name: it may name no other folder.
+bool IsSafeFileNamePart(const QString& part)
+{
+    if (part.isEmpty() || part.contains(u'/') || part.contains(u'\\') ||
+        part.contains(QStringLiteral(".."))) {
+        return false;
+    }
+    for (const QChar c : part) {
+        if (c.unicode() < 32) {
+            return false;
+        }
+    }
+    return true;
+}
 
 } // namespace
 
@@ -564,4 +639,239 @@ void TOLMManager::ShowViewTab(int kind)
         return;
     }
     ShowTab(kind);
+}
+
+bool TOLMManager::MakeResultsCurrent()
+{
+    if (IsSourceEmpty() || !m_display->ApplyEdits()) {
+        return false;
+    }
+    // Stale matrices are never written as if they were the results of the data shown.
+    return Globals().DataProcessed() || ProcessDataAndReport();
+}
+
+bool TOLMManager::SaveAllMatrices(const QString& folder)
+{
+    if (!MakeResultsCurrent()) {
+        return false;
+    }
+    const QString dir = AddBackslash(folder);
+    if (QFileInfo::exists(dir + QStringLiteral("OLM_AgProxMatrix.olm")) ||
+        QFileInfo::exists(dir + QStringLiteral("OLM_RespByRespMatrix.olm"))) {
+        const QString question = QStringLiteral("Folder %1  contains OLM matrix files.\r\n").arg(dir) +
+                                 QStringLiteral("Do you want to replace them?");
+        if (TDialogs::MessageDlg(question, TMsgDlgType::Warning, TMsgButtons::YesNo) != mrYes) {
+            return true;
+        }
+    }
+    const auto failed = [](const QString& name) {
+        LogLine(QStringLiteral("Error:  File save error:  %1").arg(name));
+        LogShow();
+        return false;
+    };
+    for (const auto& [kind, fixedName] : {std::pair{int(tkItemAggProx), "OLM_AgProxMatrix.olm"},
+                                          std::pair{int(tkRespAgr), "OLM_RespByRespMatrix.olm"}}) {
+        const QString name = dir + QString::fromLatin1(fixedName);
+        LogLine(QStringLiteral("Saving pilesorts data:  %1").arg(name));
+        if (!m_display->SaveOrPrintMatrix(kind, true, name, 1)) {
+            return failed(name);
+        }
+    }
+    LogLine(QStringLiteral("Saving Individual Proximity Matrices to %1").arg(dir));
+    const QStringList labels = m_data->Items.GetLabels();
+    QStringList lines;
+    for (const TRespPiles& block : m_data->Pilesorts.Respondents) {
+        const QString name = dir + QStringLiteral("OLM_IndProxMatrix_") + block.ID + QStringLiteral(".olm");
+        // An ID naming another folder ("../x", "a/b") would write outside the chosen one: that file fails.
+        if (!IsSafeFileNamePart(block.ID)) {
+            return failed(name);
+        }
+        const int order = block.MatrixOrder();
+        lines = {QStringLiteral("*title"),
+                 m_data->Title,
+                 QStringLiteral("Respondent %1. Individual Proximity Matrix").arg(block.ID),
+                 QStringLiteral("*matrix dimensions"),
+                 QStringLiteral("rows %1").arg(order),
+                 QStringLiteral("columns %1").arg(order),
+                 QStringLiteral("*matrix data")};
+        if (!block.WriteProximityMatrix(lines, &labels) || !SaveLinesToFile(name, lines)) {
+            return failed(name);
+        }
+    }
+    SetStatus(QStringLiteral("Done."));
+    return true;
+}
+
+void TOLMManager::PrintCurrentTab()
+{
+    if (QPrinterInfo::availablePrinterNames().isEmpty()) {
+        TDialogs::MessageDlg(QStringLiteral("There are no available printers found in the system."),
+                             TMsgDlgType::Information);
+        return;
+    }
+    QPrinter printer;
+    QPrintDialog dialog(&printer, m_owner);
+    if (TDialogs::ExecModal(dialog) != mrOk) {
+        return;
+    }
+    const int kind = m_display->CurrentTabKind();
+    if (kind == tkSource) {
+        if (!IsSourceEmpty()) {
+            printer.setDocName(QStringLiteral("OLM Source Data"));
+            m_display->Source()->print(&printer);
+        }
+    } else if (kind == tkItemAttr || kind == tkRespAttr || (kind >= tkItemAggProx && kind <= tkRespComp)) {
+        PrintMatrixTab(kind, printer);
+    }
+    // The map tabs print themselves once they exist.
+}
+
+bool TOLMManager::PrintMatrixTab(int kind, QPrinter& printer)
+{
+    if (!Globals().DataProcessed()) {
+        return false;
+    }
+    return m_display->SaveOrPrintMatrix(kind, false, QString(), 1, &printer);
+}
+
+void TOLMManager::ExportTrovel(const QString& fileName, bool busy, const TTrovelCollect& collect,
+                               const QString& successText, const QString& failureText)
+{
+    if (IsSourceEmpty()) {
+        TDialogs::MessageDlg(EmptySourceMessage, TMsgDlgType::Information);
+        return;
+    }
+    const QFileInfo chosen(fileName);
+    const QString dir = AddBackslash(chosen.absolutePath());
+    const QString base = chosen.completeBaseName();
+    QStringList rows;
+    QStringList cols;
+    QStringList levels;
+    QStringList cells;
+    TResult<bool> written = TResult<bool>::Failure(QString());
+    {
+        std::optional<TBusyCursor> hourglass;
+        if (busy) {
+            hourglass.emplace();
+        }
+        const TStatus collected = collect(rows, cols, levels, cells);
+        if (collected) {
+            written = WriteTrovelFiles(dir, base, TrovelDateStamp(QDate::currentDate()), TrovelTypeCode,
+                                       m_data->Title, rows, cols, levels, cells, [](const QString& question) {
+                                           return TDialogs::MessageDlg(question, TMsgDlgType::Confirmation,
+                                                                       TMsgButtons::YesNo) == mrYes;
+                                       });
+        }
+    }
+    if (!written) {
+        TDialogs::MessageDlg(failureText, TMsgDlgType::Error);
+    } else if (written.value()) {
+        TDialogs::MessageDlg(successText, TMsgDlgType::Information);
+    }
+}
+
+void TOLMManager::ExportAggregateProximity(const QString& fileName)
+{
+    if (!IsSourceEmpty() && !MakeResultsCurrent()) {
+        return;
+    }
+    ExportTrovel(
+        fileName, true,
+        [this](QStringList& rows, QStringList& cols, QStringList&, QStringList& cells) {
+            const tsmat& matrix = m_data->ItemMatrix;
+            for (const TStatus& counted : {CheckTrovelCount(matrix.Rows(), QStringLiteral("rows")),
+                                           CheckTrovelCount(matrix.Cols(), QStringLiteral("columns"))}) {
+                if (!counted) {
+                    return counted;
+                }
+            }
+            rows = GetDisplayLabels(m_data->Items);
+            cols = rows;
+            cells.reserve(qsizetype(matrix.Rows()) * matrix.Cols());
+            for (int row = 1; row <= matrix.Rows(); ++row) {
+                for (int col = 1; col <= matrix.Cols(); ++col) {
+                    cells << ShortestText(matrix.GetCell(row, col));
+                }
+            }
+            return TStatus();
+        },
+        QStringLiteral("Aggregate Proximity Matrix exported successfully."),
+        QStringLiteral("Unable to export the Aggregate Proximity Matrix"));
+}
+
+void TOLMManager::ExportIndividualProximity(const QString& fileName)
+{
+    if (!IsSourceEmpty() && !MakeResultsCurrent()) {
+        return;
+    }
+    ExportTrovel(
+        fileName, true,
+        [this](QStringList& rows, QStringList& cols, QStringList& levels, QStringList& cells) {
+            const std::vector<TRespPiles>& blocks = m_data->Pilesorts.Respondents;
+            if (const TStatus counted = CheckTrovelCount(qsizetype(blocks.size()), QStringLiteral("levels"));
+                !counted) {
+                return counted;
+            }
+            if (blocks.empty()) {
+                return TStatus::Failure(QStringLiteral("No pile sorts"));
+            }
+            const int order = blocks.front().MatrixOrder();
+            if (const TStatus counted = CheckTrovelCount(order, QStringLiteral("rows")); !counted) {
+                return counted;
+            }
+            rows = GetDisplayLabels(m_data->Items);
+            cols = rows;
+            cells.reserve(qsizetype(blocks.size()) * order * order);
+            tsmat matrix;
+            for (const TRespPiles& block : blocks) {
+                levels << block.ID;
+                // Every level has the first block's shape; a block without it cannot be exported.
+                if (!block.GetProximityMatrix(matrix) || matrix.Rows() < order || matrix.Cols() < order) {
+                    return TStatus::Failure(
+                        QStringLiteral("No proximity matrix of respondent %1").arg(block.ID));
+                }
+                for (int row = 1; row <= order; ++row) {
+                    for (int col = 1; col <= order; ++col) {
+                        cells << ShortestText(matrix.GetCell(row, col));
+                    }
+                }
+            }
+            return TStatus();
+        },
+        QStringLiteral("Individual Aggregate Proximity Matrix exported successfully."),
+        QStringLiteral("Unable to export the Individual Aggregate Proximity Matrix"));
+}
+
+void TOLMManager::ExportItemAttributes(const QString& fileName)
+{
+    // A pending grid edit is part of the table that is exported.
+    if (!IsSourceEmpty() && !m_display->ApplyEdits()) {
+        return;
+    }
+    ExportTrovel(
+        fileName, false,
+        [this](QStringList& rows, QStringList& cols, QStringList&, QStringList& cells) {
+            return CollectAttributeCells(m_data->Items, rows, cols, cells);
+        },
+        QStringLiteral("Item Attribute Matrix exported successfully."),
+        QStringLiteral("Unable to export Item Attribute Matrix"));
+}
+
+void TOLMManager::ExportRespondentAttributes(const QString& fileName)
+{
+    if (!IsSourceEmpty() && !m_display->ApplyEdits()) {
+        return;
+    }
+    ExportTrovel(
+        fileName, false,
+        [this](QStringList& rows, QStringList& cols, QStringList&, QStringList& cells) {
+            return CollectAttributeCells(m_data->Respondents, rows, cols, cells);
+        },
+        QStringLiteral("Respondant Attribute Matrix exported successfully."),
+        QStringLiteral("Unable to export Respondant Attribute Matrix"));
+}
+
+bool TOLMManager::ExportToExcel()
+{
+    return m_display->ExportToExcel();
 }

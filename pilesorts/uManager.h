@@ -3,13 +3,16 @@
 #pragma once
 
 #include "core/uMemento.h"
+#include "core/uResult.h"
 #include "pilesorts/fDisplayWin.h"
 
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
+class QPrinter;
 class QWidget;
 class TPilesortsObject;
 
@@ -66,6 +69,23 @@ public:
     /// as a matrix file. The Text Data can always be saved, also while it does not parse. True when a file
     /// was written.
     bool SaveCurrentTab();
+    /// File/Save All Matrices into Folder (ending in a separator): the aggregate proximity and agreement
+    /// matrices under fixed names, then one individual proximity matrix per respondent. Results are made
+    /// current first. False when nothing could be written or a file failed.
+    bool SaveAllMatrices(const QString& folder);
+    /// File/Print of the current tab on a printer the user picks.
+    void PrintCurrentTab();
+    /// The four Trovel exports, to the full name chosen in the export dialog.
+    void ExportAggregateProximity(const QString& fileName);
+    void ExportIndividualProximity(const QString& fileName);
+    void ExportItemAttributes(const QString& fileName);
+    void ExportRespondentAttributes(const QString& fileName);
+    /// Edit/Copy, Edit/Paste and Edit/Select All on the display window's current tab.
+    void CopySelection() { m_display->CopySelection(); }
+    void PasteIntoTab() { m_display->PasteIntoTab(); }
+    void SelectAllInTab() { m_display->SelectAllInTab(); }
+    /// File/Export/MS Excel: the current grid to the spreadsheet program.
+    bool ExportToExcel();
 
     /// The View commands: a pending edit of the current tab is applied first (a refusal keeps the tab), and a
     /// result tab shown while the data are not processed is processed before it shows.
@@ -103,6 +123,14 @@ private:
     void SetStatus(const QString& text);
     bool SaveTextTab();
     bool SaveMatrixTab(int kind);
+    /// Applies a pending edit and processes stale results; false (nothing to write) when either refuses.
+    bool MakeResultsCurrent();
+    bool PrintMatrixTab(int kind, QPrinter& printer);
+    /// The Trovel export's common steps around collect, which fills the labels and cells or fails.
+    using TTrovelCollect =
+        std::function<TStatus(QStringList& rows, QStringList& cols, QStringList& levels, QStringList& cells)>;
+    void ExportTrovel(const QString& fileName, bool busy, const TTrovelCollect& collect,
+                      const QString& successText, const QString& failureText);
     void ReportSaveError(const QString& fileName);
     void BeginLoad(bool showLog);
     bool ReadSource(const QString& fileName, bool isTemplate, TPilesortsObject& target);

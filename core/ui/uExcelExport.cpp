@@ -65,10 +65,10 @@ TStatus TExcelExport::WriteWorkbook(const QString& fileName, const TStringAlignG
     return {};
 }
 
-void TExcelExport::Execute(TStringAlignGrid* grid)
+bool TExcelExport::Execute(TStringAlignGrid* grid)
 {
     if (grid == nullptr || grid->ColCount() > MaxColumns) {
-        return;
+        return false;
     }
     // An unpredictable name in the shared temporary folder; kept after the run for the spreadsheet program.
     QTemporaryFile reserved(QDir::tempPath() + QStringLiteral("/OLM_Export_XXXXXX.xlsx"));
@@ -76,7 +76,7 @@ void TExcelExport::Execute(TStringAlignGrid* grid)
     if (!reserved.open()) {
         TDialogs::ShowMessage(QStringLiteral("Cannot create a temporary file in %1: %2.")
                                   .arg(QDir::tempPath(), reserved.errorString()));
-        return;
+        return false;
     }
     const QString fileName = reserved.fileName();
     reserved.close();
@@ -84,7 +84,7 @@ void TExcelExport::Execute(TStringAlignGrid* grid)
     if (!written) {
         QFile::remove(fileName);
         TDialogs::ShowMessage(written.error());
-        return;
+        return false;
     }
-    LaunchDefaultViewer(fileName);
+    return LaunchDefaultViewer(fileName);
 }

@@ -17,8 +17,9 @@ public:
     /// Grids wider than this (the label column counted) are not exported.
     static constexpr int MaxColumns = 256;
 
-    /// Exports the grid; a failure to write shows one message box with the error text.
-    static void Execute(TStringAlignGrid* grid);
+    /// Exports the grid; a failure to write shows one message box with the error text. True when the
+    /// workbook was written and handed to the spreadsheet program.
+    static bool Execute(TStringAlignGrid* grid);
     /// Writes the grid's cells to fileName. A cell that reads as a plain decimal number becomes a number, as
     /// a spreadsheet makes of pasted text; every other cell (IDs with leading zeros, "na") stays text.
     static TStatus WriteWorkbook(const QString& fileName, const TStringAlignGrid& grid);

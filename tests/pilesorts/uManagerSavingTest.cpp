@@ -1,0 +1,450 @@
+// SPDX-License-Identifier: MIT
+#include "pilesorts/uManager.h"
+
+#include "core/uGlobalVars.h"
+#include "core/uPilesorts.h"
+#include "core/uRegistry.h"
+#include "core/ui/fLog.h"
+#include "pilesorts/fDisplayWin.h"
+#include "pilesorts/fMain.h"
+#include "platform/uEvents.h"
+#include "platform/uStringAlignGrid.h"
+
+#include "common/DialogScript.h"
+#include "common/TestSupport.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <bit>
+#include <cstring>
+
+namespace {
+
+/// A shown main window with settings in a throw-away folder, no waiting, and a folder for what it writes.
+class TSavingTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TRegistry::SetStorageFolder(m_settings.path());
+        SetDelaysEnabled(false);
+        m_main = std::make_unique<TfrmMain>();
+        m_main->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_main.get()));
+    }
+    void TearDown() override
+    {
+        m_main.reset();
+        TRegistry::SetStorageFolder(QString());
+        SetDelaysEnabled(true);
+        Globals().Reset();
+    }
+
+    TOLMManager& Manager() const { return *m_main->Manager(); }
+    TfrmDisplayWin& Display() const { return *Manager().Display(); }
+    QStringList LogSince(int mark) const { return m_main->Log()->Lines().mid(mark); }
+    int LogMark() const { return int(m_main->Log()->Lines().size()); }
+    QString Out(const QString& name) const { return m_out.path() + u'/' + name; }
+    static QString Fixture(const char* name)
+    {
+        return TestDataPath(QStringLiteral("pilesorts/") + QString::fromLatin1(name));
+    }
+    void Open(const QString& fileName)
+    {
+        TDialogScript script;
+        script.OpenFile(fileName);
+        m_main->Action(QStringLiteral("FileOpen1"))->trigger();
+    }
+    void Trigger(const char* name) { m_main->Action(QString::fromLatin1(name))->trigger(); }
+    static QByteArray Read(const QString& fileName)
+    {
+        QFile file(fileName);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QTemporaryDir m_settings;
+    QTemporaryDir m_out;
+    std::unique_ptr<TfrmMain> m_main;
+};
+
+QByteArray Le16(int value)
+{
+    QByteArray bytes;
+    bytes.append(char(value & 0xFF));
+    bytes.append(char((value >> 8) & 0xFF));
+    return bytes;
+}
+
+QByteArray Label(const QByteArray& text)
+{
+    return Le16(int(text.size())) + text;
+}
+
+/// Today's stamp worked out from the weekday's name: Sunday 1 to Saturday 7, then 2.
+QByteArray TodayStamp()
+{
+    const QDate today = QDate::currentDate();
+    const QStringList week = {QStringLiteral("Sun"), QStringLiteral("Mon"), QStringLiteral("Tue"),
+                              QStringLiteral("Wed"), QStringLiteral("Thu"), QStringLiteral("Fri"),
+                              QStringLiteral("Sat")};
+    const int dayOfWeek = int(week.indexOf(QLocale::c().toString(today, QStringLiteral("ddd")))) + 1;
+    return Le16(today.year()) + Le16(today.month()) + Le16(today.day()) + Le16(dayOfWeek) + Le16(2);
+}
+
+std::vector<float> Floats(const QByteArray& bytes)
+{
+    std::vector<float> values(size_t(bytes.size()) / 4);
+    for (size_t k = 0; k < values.size(); ++k) {
+        quint32 word = 0;
+        for (int b = 3; b >= 0; --b) {
+            word = (word << 8) | quint8(bytes[qsizetype(k * 4 + b)]);
+        }
+        values[k] = std::bit_cast<float>(word);
+    }
+    return values;
+}
+
+} // namespace
+
+TEST_F(TSavingTest, EveryFileCommandIsEnabled)
+{
+    for (const char* name :
+         {"FileSaveAs1", "FileSaveAll1", "FilePrint1", "FileMSExcel1", "FileAggregateProximity1",
+          "FileRespondentAttributes1", "FileIndividualProximity1", "FileItemAttributes1"}) {
+        EXPECT_TRUE(m_main->Action(QString::fromLatin1(name))->isEnabled()) << name;
+    }
+}
+
+TEST_F(TSavingTest, SaveAllMatricesWritesTheTwoFixedFilesAndOneFilePerRespondent)
+{
+    Open(Fixture("uManager/small.txt"));
+    const int mark = LogMark();
+    {
+        TDialogScript script;
+        script.Folder(m_out.path());
+        Trigger("FileSaveAll1");
+    }
+    const QString dir = m_out.path() + u'/';
+    EXPECT_EQ(
+        LogSince(mark),
+        (QStringList{
+            QStringLiteral("Saving pilesorts data:  ") + dir + QStringLiteral("OLM_AgProxMatrix.olm"),
+            QStringLiteral("Saving pilesorts data:  ") + dir + QStringLiteral("OLM_RespByRespMatrix.olm"),
+            QStringLiteral("Saving Individual Proximity Matrices to ") + dir}));
+    EXPECT_EQ(m_main->StatusText(), QStringLiteral(" Done."));
+    EXPECT_TRUE(
+        Read(Out(QStringLiteral("OLM_AgProxMatrix.olm")))
+            .startsWith("*title\r\nFour things\r\nItem Aggregate Proximity Matrix\r\n*matrix dimensions\r\n"
+                        "rows 4\r\ncolumns 4\r\n*matrix data\r\n\ta\tb\tc\td\r\na\t 1.000\t 0.667\t"));
+    EXPECT_TRUE(Read(Out(QStringLiteral("OLM_RespByRespMatrix.olm")))
+                    .startsWith("*title\r\nFour things\r\nRespondent Agreement Matrix\r\n"));
+    // r2 sorted a b c together and d alone; an item is not paired with itself (diagonal 0).
+    EXPECT_EQ(Read(Out(QStringLiteral("OLM_IndProxMatrix_r2.olm"))),
+              QByteArray("*title\r\nFour things\r\nRespondent r2. Individual Proximity Matrix\r\n"
+                         "*matrix dimensions\r\nrows 4\r\ncolumns 4\r\n*matrix data\r\n"
+                         "\ta\tb\tc\td\r\n"
+                         "a\t 0.000\t 1.000\t 1.000\t 0.000\r\n"
+                         "b\t 1.000\t 0.000\t 1.000\t 0.000\r\n"
+                         "c\t 1.000\t 1.000\t 0.000\t 0.000\r\n"
+                         "d\t 0.000\t 0.000\t 0.000\t 0.000\r\n"
+                         "\r\n\r\n"));
+    EXPECT_TRUE(QFileInfo::exists(Out(QStringLiteral("OLM_IndProxMatrix_r1.olm"))));
+    EXPECT_TRUE(QFileInfo::exists(Out(QStringLiteral("OLM_IndProxMatrix_r3.olm"))));
+}
+
+TEST_F(TSavingTest, SaveAllMatricesAsksOnlyBeforeReplacingTheFixedFiles)
+{
+    Open(Fixture("uManager/small.txt"));
+    const QString individual = Out(QStringLiteral("OLM_IndProxMatrix_r1.olm"));
+    QFile(individual).open(QIODevice::WriteOnly);
+    EXPECT_TRUE(Manager().SaveAllMatrices(m_out.path() + u'/')) << "individual files are replaced silently";
+    EXPECT_GT(QFileInfo(individual).size(), 0);
+
+    QFile(individual).resize(0);
+    const QString question =
+        QStringLiteral("Folder %1/  contains OLM matrix files.\r\nDo you want to replace them?")
+            .arg(m_out.path());
+    {
+        TDialogScript script;
+        script.Message(question, TMsgDlgType::Warning, mrNo);
+        EXPECT_TRUE(Manager().SaveAllMatrices(m_out.path() + u'/'));
+    }
+    EXPECT_EQ(QFileInfo(individual).size(), 0) << "No writes nothing";
+    {
+        TDialogScript script;
+        script.Message(question, TMsgDlgType::Warning, mrYes);
+        EXPECT_TRUE(Manager().SaveAllMatrices(m_out.path() + u'/'));
+    }
+    EXPECT_GT(QFileInfo(individual).size(), 0);
+}
+
+TEST_F(TSavingTest, ARespondentIDNamingAnotherFolderFailsItsFileAndWritesNothingOutside)
+{
+    Open(Fixture("uManagerSaving/escape.txt"));
+    QDir(m_out.path()).mkdir(QStringLiteral("chosen"));
+    const QString dir = Out(QStringLiteral("chosen/"));
+    const int mark = LogMark();
+    EXPECT_FALSE(Manager().SaveAllMatrices(dir)) << "a failed file is reported as a failure";
+    EXPECT_EQ(LogSince(mark).constLast(), QStringLiteral("Error:  File save error:  ") + dir +
+                                              QStringLiteral("OLM_IndProxMatrix_../x.olm"));
+    EXPECT_TRUE(m_main->Log()->isVisible());
+    EXPECT_NE(m_main->StatusText(), QStringLiteral(" Done."));
+    EXPECT_TRUE(QFileInfo::exists(dir + QStringLiteral("OLM_IndProxMatrix_r1.olm"))) << "written before it";
+    EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("OLM_IndProxMatrix_r3.olm")))
+        << "the run stops there";
+    EXPECT_EQ(QDir(m_out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("chosen")});
+}
+
+TEST_F(TSavingTest, SavingResultsAppliesAPendingEditAndProcessesFirst)
+{
+    Open(Fixture("uManager/small.txt"));
+    QDir(m_out.path()).mkdir(QStringLiteral("before"));
+    QDir(m_out.path()).mkdir(QStringLiteral("after"));
+    ASSERT_TRUE(Manager().SaveAllMatrices(Out(QStringLiteral("before/"))));
+    // Disabling item d in the attribute grid leaves the shown matrices stale until the edit is processed.
+    Display().ShowTab(Display().TabOfKind(tkItemAttr), true);
+    ASSERT_EQ(Display().CurrentTabKind(), tkItemAttr);
+    TStringAlignGrid* grid = Display().Grid(tkItemAttr);
+    ASSERT_EQ(grid->Cell(3, 0), QStringLiteral("enabled"));
+    grid->SetCell(3, 4, QStringLiteral("no"));
+    Display().SetDataChanged(true);
+    ASSERT_FALSE(Globals().DataProcessed());
+    EXPECT_TRUE(Manager().SaveAllMatrices(Out(QStringLiteral("after/"))));
+    EXPECT_TRUE(Globals().DataProcessed());
+    EXPECT_FALSE(Manager().Data().Items.IsEnabled(3));
+    EXPECT_NE(Read(Out(QStringLiteral("after/OLM_AgProxMatrix.olm"))),
+              Read(Out(QStringLiteral("before/OLM_AgProxMatrix.olm"))))
+        << "the matrix saved is that of the edited data";
+}
+
+TEST_F(TSavingTest, TheAggregateProximityExportWritesTheHeaderAndCellsOfTheMatrix)
+{
+    Open(Fixture("uManager/small.txt"));
+    const QString dir = m_out.path() + u'/';
+    {
+        TDialogScript script;
+        script.SaveFile(dir + QStringLiteral("small_agpm.##h"));
+        script.Message(QStringLiteral("Aggregate Proximity Matrix exported successfully."),
+                       TMsgDlgType::Information);
+        Trigger("FileAggregateProximity1");
+    }
+    const QByteArray labels = Label("New_York") + Label("beta") + Label("gamma") + Label("delta");
+    const QByteArray header = QByteArray("\x05"
+                                         "DATE:") +
+                              TodayStamp() + QByteArray("\x07", 1) + Le16(2) + Le16(4) + Le16(4) +
+                              QByteArray("\x0b"
+                                         "Four things") +
+                              QByteArray("\x01\x01") + labels + labels;
+    EXPECT_EQ(Read(dir + QStringLiteral("small_agpm.##h")).toHex(' ').toStdString(),
+              header.toHex(' ').toStdString());
+    // Shares of the three respondents who put each pair together.
+    const float third = 1.0f / 3.0f;
+    const float twoThirds = 2.0f / 3.0f;
+    const std::vector<float> expected = {1,     twoThirds, third, 0,         twoThirds, 1, third,     0,
+                                         third, third,     1,     twoThirds, 0,         0, twoThirds, 1};
+    EXPECT_EQ(Floats(Read(dir + QStringLiteral("small_agpm.##d"))), expected);
+}
+
+TEST_F(TSavingTest, TheIndividualProximityExportHasOneLevelPerRespondent)
+{
+    Open(Fixture("uManager/small.txt"));
+    const QString dir = m_out.path() + u'/';
+    {
+        TDialogScript script;
+        script.SaveFile(dir + QStringLiteral("small_iagpm.##h"));
+        script.Message(QStringLiteral("Individual Aggregate Proximity Matrix exported successfully."),
+                       TMsgDlgType::Information);
+        Trigger("FileIndividualProximity1");
+    }
+    const QByteArray header = Read(dir + QStringLiteral("small_iagpm.##h"));
+    EXPECT_TRUE(header.contains(Le16(3) + Le16(4) + Le16(4) + Le16(3)))
+        << "three lists: 4 rows, 4 columns, 3 levels";
+    EXPECT_TRUE(header.endsWith(Label("r1") + Label("r2") + Label("r3")));
+    // r1: {a b} {c d}; r2: {a b c} {d}; r3: {a} {b} {c d}; the diagonal is 0.
+    const std::vector<float> expected = {0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0,
+                                         0, 1, 1, 0, 1, 0, 1, 0, 1, 1, 0, 0, 0, 0, 0, 0,
+                                         0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0};
+    EXPECT_EQ(Floats(Read(dir + QStringLiteral("small_iagpm.##d"))), expected);
+}
+
+TEST_F(TSavingTest, TheAttributeExportsPassNumbersAndCodeOtherValuesByTheirAlphabeticalPlace)
+{
+    Open(Fixture("uManagerSaving/attributes.txt"));
+    const QString dir = m_out.path() + u'/';
+    {
+        TDialogScript script;
+        script.SaveFile(dir + QStringLiteral("fruit_iam.##h"));
+        script.Message(QStringLiteral("Item Attribute Matrix exported successfully."),
+                       TMsgDlgType::Information);
+        Trigger("FileItemAttributes1");
+    }
+    const QStringList names = Manager().Data().Items.GetVariableNames();
+    ASSERT_EQ(names.mid(0, 3),
+              (QStringList{QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("weight")}));
+    const std::vector<float> cells = Floats(Read(dir + QStringLiteral("fruit_iam.##d")));
+    ASSERT_EQ(cells.size(), size_t(4 * names.size()));
+    const auto row = [&](int r) {
+        return std::vector<float>(cells.begin() + r * names.size(), cells.begin() + r * names.size() + 3);
+    };
+    // id: 007 b c d are numbers or places 1..4 ("007" reads as the number 7); name sorted: alpha, beta,
+    // gamma, "Smith, John"; weight as written.
+    EXPECT_EQ(row(0), (std::vector<float>{7, 4, 2.5f}));
+    EXPECT_EQ(row(1), (std::vector<float>{2, 2, 10}));
+    EXPECT_EQ(row(2), (std::vector<float>{3, 3, -1}));
+    EXPECT_EQ(row(3), (std::vector<float>{4, 1, 3}));
+
+    {
+        TDialogScript script;
+        script.SaveFile(dir + QStringLiteral("fruit_ram.##h"));
+        script.Message(QStringLiteral("Respondant Attribute Matrix exported successfully."),
+                       TMsgDlgType::Information);
+        Trigger("FileRespondentAttributes1");
+    }
+    const std::vector<float> respondents = Floats(Read(dir + QStringLiteral("fruit_ram.##d")));
+    const int columns = int(Manager().Data().Respondents.GetVariableNames().size());
+    ASSERT_EQ(respondents.size(), size_t(3 * columns));
+    EXPECT_EQ(respondents[1], 1.0f) << "f is the first of f, m";
+    EXPECT_EQ(respondents[columns + 1], 2.0f);
+}
+
+TEST_F(TSavingTest, TrovelExportsOnAnEmptyWorkbenchOrAnswerNoToOverwriteWriteNothing)
+{
+    const QString dir = m_out.path() + u'/';
+    {
+        TDialogScript script;
+        script.SaveFile(dir + QStringLiteral("x_agpm.##h"));
+        script.Message(
+            QStringLiteral("Empty source.\r\nUse File/Open or File/Import menu items to load data."),
+            TMsgDlgType::Information);
+        Trigger("FileAggregateProximity1");
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("x_agpm.##h")));
+
+    Open(Fixture("uManager/small.txt"));
+    QFile old(dir + QStringLiteral("x_agpm.##h"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    {
+        TDialogScript script;
+        script.SaveFile(dir + QStringLiteral("x_agpm.##h"));
+        script.Message(dir + QStringLiteral("x_agpm.##h already exists. Do you wish to overwrite ?"),
+                       TMsgDlgType::Confirmation, mrNo);
+        Trigger("FileAggregateProximity1");
+    }
+    EXPECT_EQ(Read(dir + QStringLiteral("x_agpm.##h")), QByteArray("old"));
+}
+
+TEST_F(TSavingTest, TheSpreadsheetExportIsReadBackCellForCell)
+{
+    Open(Fixture("uManagerSaving/attributes.txt"));
+    Display().ShowTab(Display().TabOfKind(tkItemAttr), true);
+    TStringAlignGrid* grid = Display().Grid(tkItemAttr);
+    // The grid is what is exported: a text with quotes and a comma travels whole.
+    grid->SetCell(2, 2, QStringLiteral("say \"hi\", twice"));
+    TDialogScript script;
+    Trigger("FileMSExcel1");
+    ASSERT_FALSE(script.Launches().empty());
+    const QString workbook = script.Launches().back().FileName;
+
+    QTemporaryDir profile;
+    QProcess calc;
+    calc.start(QStringLiteral("soffice"), {QStringLiteral("-env:UserInstallation=file://") + profile.path(),
+                                           QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                                           QStringLiteral("csv:Text - txt - csv (StarCalc):9,34,76"),
+                                           QStringLiteral("--outdir"), m_out.path(), workbook});
+    ASSERT_TRUE(calc.waitForFinished(120000));
+    const QString csv =
+        QString::fromUtf8(Read(Out(QFileInfo(workbook).completeBaseName() + QStringLiteral(".csv"))));
+    QStringList lines = csv.split(u'\n', Qt::SkipEmptyParts);
+    for (QString& line : lines) {
+        line.remove(u'\r');
+    }
+    ASSERT_EQ(lines.size(), grid->RowCount()) << csv.toStdString();
+    for (int row = 0; row < grid->RowCount(); ++row) {
+        QStringList cells = lines[row].split(u'\t');
+        for (QString& cell : cells) {
+            if (cell.size() >= 2 && cell.startsWith(u'"') && cell.endsWith(u'"')) {
+                cell = cell.mid(1, cell.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+            }
+        }
+        ASSERT_EQ(cells.size(), grid->ColCount()) << lines[row].toStdString();
+        for (int col = 0; col < grid->ColCount(); ++col) {
+            const QString shown = grid->Cell(col, row).trimmed();
+            EXPECT_EQ(cells[col].toStdString(), shown.toStdString()) << "row " << row << " column " << col;
+        }
+    }
+}
+
+TEST_F(TSavingTest, TheSpreadsheetExportNeedsAGridTab)
+{
+    Open(Fixture("uManager/small.txt"));
+    Display().ShowTab(Display().TabOfKind(tkSource), true);
+    TDialogScript script;
+    script.Message(QStringLiteral("To export data to Excel please select a tab containing grid."),
+                   TMsgDlgType::Information);
+    EXPECT_FALSE(Manager().ExportToExcel());
+    EXPECT_TRUE(script.Launches().empty());
+}
+
+TEST_F(TSavingTest, PrintingTheTextDataGoesToThePrinterChosen)
+{
+    Open(Fixture("uManager/small.txt"));
+    Display().ShowTab(Display().TabOfKind(tkSource), true);
+    TDialogScript script;
+    if (QPrinterInfo::availablePrinterNames().isEmpty()) {
+        script.Message(QStringLiteral("There are no available printers found in the system."),
+                       TMsgDlgType::Information);
+        Trigger("FilePrint1");
+        return;
+    }
+    const QString pdf = Out(QStringLiteral("source.pdf"));
+    script.Form(QStringLiteral("Print"), [&](QDialog& form) {
+        QPrinter* printer = static_cast<QPrintDialog&>(form).printer();
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(pdf);
+        return int(mrOk);
+    });
+    Trigger("FilePrint1");
+    const QByteArray printed = Read(pdf);
+    EXPECT_TRUE(printed.startsWith("%PDF"));
+    EXPECT_GT(printed.size(), 1000);
+}
+
+TEST_F(TSavingTest, CutAndTheToolBarPasteStartARunOfTextEditsAsTypingDoes)
+{
+    Open(Fixture("uManager/small.txt"));
+    Display().ShowTab(Display().TabOfKind(tkSource), true);
+    QPlainTextEdit* editor = Display().Source();
+    m_main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_main.get()));
+    editor->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), editor);
+    QTextCursor cursor = editor->textCursor();
+    cursor.setPosition(0);
+    cursor.setPosition(1, QTextCursor::KeepAnchor);
+    editor->setTextCursor(cursor);
+
+    Globals().TextEditRecorded = false;
+    Trigger("EditCut1");
+    EXPECT_TRUE(Globals().TextEditRecorded);
+    EXPECT_FALSE(editor->toPlainText().startsWith(u'*'));
+
+    Globals().TextEditRecorded = false;
+    Trigger("EditPaste2");
+    EXPECT_TRUE(Globals().TextEditRecorded);
+    EXPECT_TRUE(editor->toPlainText().startsWith(QStringLiteral("*title")));
+}
