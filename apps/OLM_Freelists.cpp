@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The free-list workbench program.
-#include <QApplication>
+#include "freelists/uFreelistsProgram.h"
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    return 0;
+    return RunFreelists(argc, argv);
 }

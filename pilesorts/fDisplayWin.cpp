@@ -8,6 +8,7 @@
 #include "core/uStrings6.h"
 #include "core/uTStringMatrix.h"
 #include "core/ui/grUtils.h"
+#include "core/ui/uDisplayShared.h"
 #include "core/ui/uElidedLabel.h"
 #include "core/ui/uExcelExport.h"
 #include "core/ui/uGridCellSources.h"
@@ -19,9 +20,7 @@
 #include "platform/uPageControl.h"
 #include "platform/uStringAlignGrid.h"
 
-#include <QClipboard>
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -31,7 +30,6 @@
 #include <QPrinter>
 #include <QScrollBar>
 #include <QSignalBlocker>
-#include <QTextDocument>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QToolTip>
@@ -362,28 +360,12 @@ bool TfrmDisplayWin::CloseButtonVisible() const
 
 void TfrmDisplayWin::ShowTab(QWidget* sheet, bool visible)
 {
-    int index = pcTabs->indexOf(sheet);
-    if (index < 0) {
+    if (pcTabs->indexOf(sheet) < 0) {
         return;
     }
     m_changingFromCode = true;
-    if (visible) {
-        if (!pcTabs->isTabVisible(index)) {
-            const QList<int> shown = pcTabs->VisiblePages();
-            const int lastVisible = shown.isEmpty() ? -1 : shown.last();
-            const int target = index > lastVisible ? lastVisible + 1 : lastVisible;
-            pcTabs->MovePage(index, target);
-            index = target;
-            pcTabs->setTabVisible(index, true);
-        }
-        if (pcTabs->currentIndex() != index) {
-            pcTabs->setCurrentIndex(index);
-        }
-        m_currentTabKind = KindOfTab(sheet);
-    } else {
-        pcTabs->setTabVisible(index, false);
-        m_currentTabKind = KindOfTab(pcTabs->currentWidget());
-    }
+    ShowPage(pcTabs, sheet, visible);
+    m_currentTabKind = visible ? KindOfTab(sheet) : KindOfTab(pcTabs->currentWidget());
     m_changingFromCode = false;
     UpdateCloseButton();
 }
@@ -459,20 +441,10 @@ QString TfrmDisplayWin::NumberText(double value)
 
 bool TfrmDisplayWin::ValidateGridTab(TStringAlignGrid* grid, int kind)
 {
-    if (grid->RowCount() <= 1 && grid->ColCount() <= 1) {
-        return true;
-    }
-    int col = -1;
-    if (CheckNoEmptyCells(grid, col)) {
-        return true;
-    }
     const QString prefix = kind == tkItemAttr   ? QStringLiteral("Item attribute")
                            : kind == tkRespAttr ? QStringLiteral("Respondent attribute")
                                                 : QStringLiteral("Attribute");
-    TDialogs::MessageDlg(prefix + QStringLiteral(" tab contains empty value(s). Check attribute \"") +
-                             grid->Cell(col, 0) + QStringLiteral("\"."),
-                         TMsgDlgType::Information);
-    return false;
+    return CheckGridTabForBlanks(grid, prefix);
 }
 
 bool TfrmDisplayWin::ApplyEdits()
@@ -684,38 +656,8 @@ bool TfrmDisplayWin::ReadAttributeGrid(int kind, TSubjects& subjects)
     if (!grid || grid->ColCount() <= 1 || grid->RowCount() <= 1 || !ValidateGridTab(grid, kind)) {
         return false;
     }
-    int enabledCol = -1;
-    for (int col = 0; col < grid->ColCount(); ++col) {
-        if (grid->Cell(col, 0).toLower() == QStringLiteral("enabled")) {
-            enabledCol = col;
-            break;
-        }
-    }
-    QStringList names;
-    for (int col = 1; col < grid->ColCount(); ++col) {
-        if (col != enabledCol) {
-            names << grid->Cell(col, 0);
-        }
-    }
-    QStringList lines;
-    for (int row = 1; row < grid->RowCount(); ++row) {
-        QStringList cells;
-        for (int col = 1; col < grid->ColCount(); ++col) {
-            if (col != enabledCol) {
-                cells << grid->Cell(col, row);
-            }
-        }
-        lines << cells.join(u'\t');
-    }
-    subjects.ReplaceData(names, lines);
-    if (enabledCol < 0) {
-        subjects.EnableAll(true);
-    } else {
-        for (int row = 1; row < grid->RowCount(); ++row) {
-            subjects.EditData().SetRowEnabledText(row - 1, grid->Cell(enabledCol, row));
-        }
-    }
-    return true;
+    // Column 0 holds the labels, which are not read back.
+    return ReadAttributeGridInto(grid, 1, subjects);
 }
 
 namespace {
@@ -796,14 +738,7 @@ std::optional<QStringList> TfrmDisplayWin::MatrixText(int kind, int format)
         lines << QStringLiteral("data:");
     }
     // All data cells selected and copied: the whole grid with its headers travels through the clipboard.
-    SelectAllCells(grid, false);
-    CopyGridCells(grid, false);
-    QString copied = QGuiApplication::clipboard()->text();
-    grid->SetSelection({-1, -1, -1, -1});
-    if (copied.endsWith(QStringLiteral("\r\n"))) {
-        copied.chop(2);
-    }
-    lines << copied.split(QStringLiteral("\r\n"));
+    lines << WholeGridLines(grid);
     return lines;
 }
 
@@ -820,12 +755,7 @@ bool TfrmDisplayWin::SaveOrPrintMatrix(int kind, bool toFile, const QString& fil
     if (toFile) {
         return SaveLinesToFile(fileName, *lines);
     }
-    QTextDocument document(lines->join(u'\n'));
-    QFont courier(QStringLiteral("Courier New"));
-    courier.setPointSize(9);
-    document.setDefaultFont(courier);
-    printer->setDocName(QStringLiteral("OLM Matrix Data"));
-    document.print(printer);
+    PrintPlainText(*lines, printer, QStringLiteral("OLM Matrix Data"));
     return true;
 }
 

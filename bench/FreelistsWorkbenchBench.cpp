@@ -1,0 +1,142 @@
+// SPDX-License-Identifier: MIT
+// The free-list window road on a large study: 10,000 respondents naming 50 items each (from 400 items),
+// from File/Open to both reports shown, a filter tick to refreshed reports, and sorting a report column.
+#include "core/uGlobalVars.h"
+#include "freelists/fDisplayWin_F.h"
+#include "freelists/fMain_F.h"
+#include "freelists/fTools_F.h"
+#include "freelists/fTools_FTree.h"
+#include "platform/uEvents.h"
+#include "platform/uStringAlignGrid.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QTreeWidget>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <random>
+
+namespace {
+
+constexpr int Respondents = 10000;
+constexpr int Mentions = 50;
+constexpr int ItemPool = 400;
+
+/// Writes a seeded study: items of skewed popularity, no repeats within a list.
+QString WriteStudy(const QTemporaryDir& folder)
+{
+    const QString fileName = folder.filePath(QStringLiteral("large_freelists.txt"));
+    QFile file(fileName);
+    file.open(QIODevice::WriteOnly);
+    QTextStream out(&file);
+    out << "*title\nLarge generated free lists\n\n*respondent data\nID Sex Region\n";
+    for (int r = 0; r < Respondents; ++r) {
+        out << "R" << r << (r % 2 ? " F" : " M") << " region" << r % 5 << "\n";
+    }
+    out << "\n*freelists\n";
+    std::mt19937 random(4242);
+    std::vector<double> weights(ItemPool);
+    for (int item = 0; item < ItemPool; ++item) {
+        weights[item] = 1.0 / (1.0 + item * 0.02);
+    }
+    std::discrete_distribution<int> pick(weights.begin(), weights.end());
+    for (int r = 0; r < Respondents; ++r) {
+        out << "respondent R" << r << "\n";
+        std::vector<char> named(ItemPool, 0);
+        for (int place = 0; place < Mentions;) {
+            const int item = pick(random);
+            if (!named[item]) {
+                named[item] = 1;
+                out << "item" << item << "\n";
+                ++place;
+            }
+        }
+    }
+    return fileName;
+}
+
+struct TRoad
+{
+    TRoad() : study(WriteStudy(folder))
+    {
+        SetDelaysEnabled(false);
+        main = std::make_unique<TfrmMain_F>();
+        main->show();
+    }
+    QTemporaryDir folder;
+    QString study;
+    std::unique_ptr<TfrmMain_F> main;
+};
+
+TRoad& Road()
+{
+    static TRoad road;
+    return road;
+}
+
+void BM_OpenToReportsShown(benchmark::State& state)
+{
+    TRoad& road = Road();
+    for (auto _ : state) {
+        road.main->OpenSource(road.study);
+        QCoreApplication::processEvents();
+    }
+    state.counters["respondents"] = Respondents;
+    state.counters["mentions"] = Mentions;
+    state.counters["report_rows"] = road.main->Manager()->Display()->Grid(fkRespFreq)->RowCount() - 1;
+}
+BENCHMARK(BM_OpenToReportsShown)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_FilterTickToRefreshedReports(benchmark::State& state)
+{
+    TRoad& road = Road();
+    road.main->OpenSource(road.study);
+    TfrmToolsTree* tree = road.main->Manager()->Display()->Tools()->RespondentsTree();
+    QTreeWidgetItem* sex = nullptr;
+    for (int index = 0; index < tree->Tree()->topLevelItemCount(); ++index) {
+        if (tree->Tree()->topLevelItem(index)->text(0) == QStringLiteral("Sex")) {
+            sex = tree->Tree()->topLevelItem(index);
+        }
+    }
+    for (auto _ : state) {
+        tree->ClickNode(sex->child(0)); // REPLACE: that value alone, then back to all
+        road.main->Manager()->RunItemFrequencies();
+        QCoreApplication::processEvents();
+    }
+    state.counters["respondents"] = Respondents;
+}
+BENCHMARK(BM_FilterTickToRefreshedReports)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+void BM_SortReportColumn(benchmark::State& state)
+{
+    TRoad& road = Road();
+    road.main->OpenSource(road.study);
+    TfrmDisplayWin_F* display = road.main->Manager()->Display();
+    bool ascending = true;
+    for (auto _ : state) {
+        display->SortReportColumn(fkRespFreq, 2, ascending);
+        ascending = !ascending;
+    }
+    state.counters["rows"] = display->Grid(fkRespFreq)->RowCount() - 1;
+}
+BENCHMARK(BM_SortReportColumn)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QTemporaryDir dataDir;
+    qputenv("OLM_DATA_DIR", dataDir.path().toLocal8Bit());
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,1114 @@
+// SPDX-License-Identifier: MIT
+#include "freelists/fDisplayWin_F.h"
+
+#include "core/uCommonObjects.h"
+#include "core/uFreelists.h"
+#include "core/uGlobalVars.h"
+#include "core/uLogSink.h"
+#include "core/uStrings6.h"
+#include "core/uTStringMatrix.h"
+#include "core/uTextReader.h"
+#include "core/ui/grUtils.h"
+#include "core/ui/uDisplayShared.h"
+#include "core/ui/uExcelExport.h"
+#include "freelists/fTools_F.h"
+#include "freelists/grUtils_F.h"
+#include "platform/uDialogs.h"
+#include "platform/uEvents.h"
+#include "platform/uPageControl.h"
+#include "platform/uStringAlignGrid.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QStyle>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace {
+
+const QColor TitleColour(0x00, 0x7B, 0xDE); // $DE7B00 in the desktop's blue-green-red order
+const QColor DisabledColour(0x8C, 0x8C, 0x8C);
+const QColor InfoBackground(0xFF, 0xFF, 0xE1);
+const QString ReportFontName = QStringLiteral("Tahoma");
+constexpr int MaxColumnWidth = 200;
+
+QColor TextColour(bool enabled)
+{
+    return enabled ? QColor(Qt::black) : DisabledColour;
+}
+
+/// Keys that count as the first edit of the Text Data: backspace and the printable, cursor and function
+/// keys (the desktop's key codes 8 and 32 to 127).
+bool IsEditingKey(const QKeyEvent* event)
+{
+    const int key = event->key();
+    if (key == Qt::Key_Backspace || (key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde)) {
+        return true;
+    }
+    return (key >= Qt::Key_Home && key <= Qt::Key_PageDown) || (key >= Qt::Key_F1 && key <= Qt::Key_F16) ||
+           key == Qt::Key_Insert || key == Qt::Key_Delete;
+}
+
+class TSourceKeys : public QObject
+{
+public:
+    TSourceKeys(QObject* parent, std::function<void()> firstEdit)
+        : QObject(parent), m_firstEdit(std::move(firstEdit))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && IsEditingKey(static_cast<QKeyEvent*>(event))) {
+            m_firstEdit();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_firstEdit;
+};
+
+/// The Delete key on an editable grid: empties the selected cells and marks the data changed.
+class TGridDeleteKey : public QObject
+{
+public:
+    TGridDeleteKey(TStringAlignGrid* grid, std::function<void()> changed)
+        : QObject(grid), m_grid(grid), m_changed(std::move(changed))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete &&
+            m_grid->Editing() && !m_grid->EditorMode()) {
+            const TGridRect selection = m_grid->Selection();
+            if (selection.Left >= 0 && selection.Top >= 0 && selection.Right >= 0 && selection.Bottom >= 0) {
+                for (int col = selection.Left; col <= selection.Right; ++col) {
+                    for (int row = std::max(selection.Top, m_grid->FixedRows()); row <= selection.Bottom; ++row) {
+                        m_grid->SetCell(col, row, QString());
+                    }
+                }
+                m_changed();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    TStringAlignGrid* m_grid;
+    std::function<void()> m_changed;
+};
+
+} // namespace
+
+TfrmDisplayWin_F::TfrmDisplayWin_F(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmDisplayWin_F"));
+
+    auto* titleStrip = new QWidget(this);
+    titleStrip->setObjectName(QStringLiteral("pnSrcTitle"));
+    titleStrip->setFixedHeight(22);
+    lbSrcTitle = new QLabel(titleStrip);
+    lbSrcTitle->setObjectName(QStringLiteral("lbSrcTitle"));
+    QFont titleFont(QStringLiteral("Tahoma"));
+    titleFont.setBold(true);
+    lbSrcTitle->setFont(titleFont);
+    QPalette titlePalette = lbSrcTitle->palette();
+    titlePalette.setColor(QPalette::WindowText, TitleColour);
+    lbSrcTitle->setPalette(titlePalette);
+    pnNeedUpdate = new QWidget(titleStrip);
+    pnNeedUpdate->setObjectName(QStringLiteral("pnNeedUpdate"));
+    auto* needLayout = new QHBoxLayout(pnNeedUpdate);
+    needLayout->setContentsMargins(0, 0, 0, 0);
+    auto* needIcon = new QLabel(pnNeedUpdate);
+    needIcon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(16, 16));
+    auto* needText = new QLabel(QStringLiteral("Tab data need update!"), pnNeedUpdate);
+    needText->setObjectName(QStringLiteral("lbNeedUpdate"));
+    QFont needFont = needText->font();
+    needFont.setBold(true);
+    needText->setFont(needFont);
+    QPalette needPalette = needText->palette();
+    needPalette.setColor(QPalette::WindowText, QColor(Qt::red));
+    needText->setPalette(needPalette);
+    needLayout->addWidget(needIcon);
+    needLayout->addWidget(needText);
+    QSizePolicy keepPlace = pnNeedUpdate->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    pnNeedUpdate->setSizePolicy(keepPlace);
+    auto* titleLayout = new QHBoxLayout(titleStrip);
+    titleLayout->setContentsMargins(6, 0, 8, 0);
+    titleLayout->addWidget(lbSrcTitle, 1);
+    titleLayout->addWidget(pnNeedUpdate);
+
+    TimerNeedUpdate = new QTimer(this);
+    TimerNeedUpdate->setInterval(1000);
+    connect(TimerNeedUpdate, &QTimer::timeout, this, [this]() { TimerNeedUpdateTimer(); });
+
+    pcTabs = new TPageControl(this);
+    pcTabs->setObjectName(QStringLiteral("pcTabs"));
+    pcTabs->setTabPosition(QTabWidget::South);
+    pcTabs->setDocumentMode(true);
+    m_tools = new TfrmTools(this);
+    AddPage(fkSource, QStringLiteral("Text Data"), QString(), QStringLiteral("Text Data"), QString());
+    AddPage(fkItemAttr, QStringLiteral("I - Attr.Matrix"), QStringLiteral("Items Attribute Matrix"),
+            QStringLiteral("Attribute Matrix"), QStringLiteral("lbItemsTotal"));
+    AddPage(fkRespAttr, QStringLiteral("R - Attr.Matrix"), QStringLiteral("Respondents Attribute Matrix"),
+            QStringLiteral("Attribute Matrix"), QStringLiteral("lbRespTotal"));
+    AddPage(fkItemFreq, QStringLiteral("I - Frequencies"), QString(), QStringLiteral("Frequencies"),
+            QStringLiteral("Label3"));
+    AddPage(fkRespFreq, QStringLiteral("R - Frequencies"), QString(), QStringLiteral("Frequencies"),
+            QStringLiteral("Label7"));
+    for (int index = 1; index < pcTabs->count(); ++index) {
+        pcTabs->setTabVisible(index, false);
+    }
+    pcTabs->setCurrentIndex(0);
+    DockTools(fkItemFreq);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(titleStrip);
+    layout->addWidget(pcTabs, 1);
+
+    m_popup = new QMenu(this);
+    const auto addItem = [this](const char* name, const QString& caption, std::function<void()> handler) {
+        QAction* action = m_popup->addAction(caption);
+        action->setObjectName(QString::fromLatin1(name));
+        connect(action, &QAction::triggered, this, std::move(handler));
+    };
+    const auto addSeparator = [this](const char* name) {
+        m_popup->addSeparator()->setObjectName(QString::fromLatin1(name));
+    };
+    addItem("SelectAll1", QStringLiteral("Select All"), [this]() { SelectAllInTab(); });
+    addItem("Copy1", QStringLiteral("Copy"), [this]() { CopySelection(); });
+    addItem("Paste1", QStringLiteral("Paste"), [this]() { PasteIntoTab(); });
+    addSeparator("N4");
+    addItem("Find1", QStringLiteral("Find"), [this]() { Find(); });
+    addSeparator("N2");
+    addItem("AddColumn1", QStringLiteral("Add Column"), [this]() { AddColumn(); });
+    addItem("DeleteColumn1", QStringLiteral("Delete Column"), [this]() { DeleteColumn(); });
+    addSeparator("N1");
+    addSeparator("N3");
+    addItem("SortAZ1", QStringLiteral("Sort Ascending (A-Z)"), [this]() { SortCurrentGrid(true); });
+    addItem("SortZA1", QStringLiteral("Sort Descending (Z-A)"), [this]() { SortCurrentGrid(false); });
+    addSeparator("N5");
+
+    pcTabs->SetOnChanging([this]() { return pcTabsChanging(); });
+    connect(pcTabs, &QTabWidget::currentChanged, this, [this](int index) { pcTabsChange(index); });
+    connect(reSource, &QPlainTextEdit::textChanged, this, [this]() { SetDataChanged(true); });
+    reSource->installEventFilter(new TSourceKeys(reSource, [this]() {
+        if (!Globals().TextEditRecorded) {
+            Globals().TextEditRecorded = true;
+            RequestSnapshot();
+        }
+    }));
+    reSource->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(reSource, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { OpenPopup(reSource->viewport(), at); });
+    m_currentTabKind = fkSource;
+    ShowNeedUpdate(false);
+}
+
+void TfrmDisplayWin_F::AddPage(int kind, const QString& caption, const QString& hint, const QString& heading,
+                               const QString& infoName)
+{
+    TPage page;
+    page.Kind = kind;
+    page.Sheet = new QWidget(pcTabs);
+    auto* layout = new QVBoxLayout(page.Sheet);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* strip = new QWidget(page.Sheet);
+    strip->setFixedHeight(20);
+    auto* stripLayout = new QHBoxLayout(strip);
+    stripLayout->setContentsMargins(4, 0, 8, 0);
+    auto* headingLabel = new QLabel(heading, strip);
+    QFont bold = headingLabel->font();
+    bold.setBold(true);
+    headingLabel->setFont(bold);
+    stripLayout->addWidget(headingLabel);
+    stripLayout->addSpacing(40);
+    page.Info = new QLabel(strip);
+    if (!infoName.isEmpty()) {
+        page.Info->setObjectName(infoName);
+    }
+    stripLayout->addWidget(page.Info, 1);
+    layout->addWidget(strip);
+
+    if (kind == fkSource) {
+        reSource = new QPlainTextEdit(page.Sheet);
+        reSource->setObjectName(QStringLiteral("reSource"));
+        QFont fixedPitch(QStringLiteral("Courier New"));
+        fixedPitch.setPixelSize(12);
+        reSource->setFont(fixedPitch);
+        reSource->setLineWrapMode(QPlainTextEdit::NoWrap);
+        reSource->setTabChangesFocus(false);
+        reSource->setUndoRedoEnabled(false);
+        layout->addWidget(reSource, 1);
+    } else {
+        page.Grid = new TStringAlignGrid(page.Sheet);
+        TStringAlignGrid* grid = page.Grid;
+        grid->setObjectName(QStringLiteral("StringAlignGrid%1")
+                                .arg(kind == fkItemAttr   ? 3
+                                     : kind == fkRespAttr ? 6
+                                     : kind == fkItemFreq ? 2
+                                                          : 4));
+        grid->SetDefaultRowHeight(18);
+        QFont fixedFont(ReportFontName);
+        fixedFont.setPixelSize(11);
+        grid->SetFixedFont(fixedFont);
+        connect(grid, &TStringAlignGrid::ColumnHeaderClicked, grid,
+                [grid](int col) { SelectGridColumn(grid, col); });
+        grid->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(grid, &QWidget::customContextMenuRequested, this,
+                [this, grid](const QPoint& at) { OpenPopup(grid->viewport(), at); });
+        if (kind == fkItemAttr || kind == fkRespAttr) {
+            grid->SetDefaultColWidth(55);
+            grid->SetFixedColor(InfoBackground);
+            QFont cellFont(QStringLiteral("Courier New"));
+            cellFont.setPixelSize(11);
+            grid->SetCellFont(cellFont);
+            grid->SetEditing(true);
+            grid->SetAutoEditNextCell(true);
+            connect(grid, &TStringAlignGrid::BeforeEdit, this, [this]() {
+                SetDataChanged(true);
+                RequestSnapshot();
+            });
+            grid->installEventFilter(new TGridDeleteKey(grid, [this]() { SetDataChanged(true); }));
+            layout->addWidget(grid, 1);
+        } else {
+            grid->SetFixedColor(QColor(Qt::white));
+            grid->setShowGrid(false);
+            QFont cellFont(ReportFontName);
+            cellFont.setPixelSize(11);
+            grid->SetCellFont(cellFont);
+            auto* splitter = new QSplitter(Qt::Horizontal, page.Sheet);
+            splitter->setChildrenCollapsible(false);
+            splitter->addWidget(grid);
+            page.ToolsBase = new QWidget(splitter);
+            page.ToolsBase->setObjectName(kind == fkItemFreq ? QStringLiteral("pnIToolsBase")
+                                                             : QStringLiteral("pnRToolsBase"));
+            page.ToolsBase->setMinimumWidth(100);
+            auto* baseLayout = new QVBoxLayout(page.ToolsBase);
+            baseLayout->setContentsMargins(0, 0, 0, 0);
+            splitter->addWidget(page.ToolsBase);
+            splitter->setStretchFactor(0, 1);
+            splitter->setStretchFactor(1, 0);
+            splitter->setSizes({800, 190});
+            layout->addWidget(splitter, 1);
+        }
+    }
+
+    const int index = pcTabs->addTab(page.Sheet, caption);
+    if (!hint.isEmpty()) {
+        pcTabs->setTabToolTip(index, hint);
+    }
+    m_pages.append(page);
+}
+
+const TfrmDisplayWin_F::TPage* TfrmDisplayWin_F::PageOfKind(int kind) const
+{
+    for (const TPage& page : m_pages) {
+        if (page.Kind == kind) {
+            return &page;
+        }
+    }
+    return nullptr;
+}
+
+QWidget* TfrmDisplayWin_F::TabOfKind(int kind) const
+{
+    const TPage* page = kind >= fkItemAttr && kind <= fkRespFreq ? PageOfKind(kind) : nullptr;
+    return page ? page->Sheet : PageOfKind(fkSource)->Sheet;
+}
+
+int TfrmDisplayWin_F::KindOfTab(const QWidget* sheet) const
+{
+    for (const TPage& page : m_pages) {
+        if (page.Sheet == sheet) {
+            return page.Kind;
+        }
+    }
+    return fkSource;
+}
+
+TStringAlignGrid* TfrmDisplayWin_F::Grid(int kind) const
+{
+    const TPage* page = PageOfKind(kind);
+    return page ? page->Grid : nullptr;
+}
+
+QLabel* TfrmDisplayWin_F::InfoLabel(int kind) const
+{
+    const TPage* page = PageOfKind(kind);
+    return page ? page->Info : nullptr;
+}
+
+QStringList TfrmDisplayWin_F::VisibleTabCaptions() const
+{
+    QStringList captions;
+    for (int index : pcTabs->VisiblePages()) {
+        captions << pcTabs->tabText(index);
+    }
+    return captions;
+}
+
+void TfrmDisplayWin_F::DockTools(int kind)
+{
+    const TPage* page = PageOfKind(kind);
+    if (!page || !page->ToolsBase || m_tools->parentWidget() == page->ToolsBase) {
+        return;
+    }
+    m_tools->setParent(page->ToolsBase);
+    page->ToolsBase->layout()->addWidget(m_tools);
+    m_tools->show();
+}
+
+void TfrmDisplayWin_F::ShowTab(QWidget* sheet, bool visible)
+{
+    if (pcTabs->indexOf(sheet) < 0) {
+        return;
+    }
+    m_changingFromCode = true;
+    ShowPage(pcTabs, sheet, visible);
+    m_currentTabKind = KindOfTab(pcTabs->currentWidget());
+    DockTools(m_currentTabKind);
+    m_changingFromCode = false;
+}
+
+void TfrmDisplayWin_F::ActivateTab(QWidget* sheet)
+{
+    m_changingFromCode = true;
+    if (pcTabs->currentWidget() != sheet) {
+        pcTabs->setCurrentWidget(sheet);
+    }
+    m_currentTabKind = KindOfTab(sheet);
+    DockTools(m_currentTabKind);
+    m_changingFromCode = false;
+}
+
+void TfrmDisplayWin_F::HideResultTabs()
+{
+    m_changingFromCode = true;
+    pcTabs->setCurrentWidget(TabOfKind(fkSource));
+    for (int index = 0; index < pcTabs->count(); ++index) {
+        if (pcTabs->widget(index) != TabOfKind(fkSource)) {
+            pcTabs->setTabVisible(index, false);
+        }
+    }
+    m_currentTabKind = fkSource;
+    m_changingFromCode = false;
+    ShowNeedUpdate(false);
+}
+
+void TfrmDisplayWin_F::ClearAll()
+{
+    {
+        const QSignalBlocker quiet(reSource);
+        reSource->clear();
+    }
+    for (const TPage& page : m_pages) {
+        if (page.Grid) {
+            ClearGrid(page.Grid);
+        }
+        page.Info->clear();
+    }
+    const bool focusSource = pcTabs->hasFocus() && m_currentTabKind == fkSource;
+    HideResultTabs();
+    if (focusSource) {
+        reSource->setFocus();
+    }
+    SetDataChanged(false);
+}
+
+void TfrmDisplayWin_F::ClearTabGrid(QWidget* sheet)
+{
+    if (TStringAlignGrid* grid = Grid(KindOfTab(sheet))) {
+        ClearGrid(grid);
+    }
+}
+
+bool TfrmDisplayWin_F::IsSourceEmpty() const
+{
+    return reSource->document()->isEmpty();
+}
+
+void TfrmDisplayWin_F::SetSourceTitle(const QString& text)
+{
+    lbSrcTitle->setText(text);
+}
+
+QString TfrmDisplayWin_F::SourceTitle() const
+{
+    return lbSrcTitle->text();
+}
+
+void TfrmDisplayWin_F::SetDataChanged(bool value)
+{
+    Globals().SetDataChanged(value);
+    Globals().ChangedTabKind = value ? static_cast<unsigned char>(m_currentTabKind) : 15;
+}
+
+void TfrmDisplayWin_F::RequestSnapshot()
+{
+    if (m_client) {
+        m_client->TakeSnapshot();
+    }
+}
+
+// ---- change of tab
+// -----------------------------------------------------------------------------------------
+
+bool TfrmDisplayWin_F::pcTabsChanging()
+{
+    // Report tabs are never read back: their empty separator rows must not keep the user there.
+    if (m_currentTabKind == fkItemAttr || m_currentTabKind == fkRespAttr) {
+        return CheckGridTabForBlanks(Grid(m_currentTabKind), m_currentTabKind == fkItemAttr
+                                                                 ? QStringLiteral("Item attribute")
+                                                                 : QStringLiteral("Respondent attribute"));
+    }
+    return true;
+}
+
+void TfrmDisplayWin_F::pcTabsChange(int index)
+{
+    if (m_changingFromCode || index < 0) {
+        return;
+    }
+    const int newKind = KindOfTab(pcTabs->widget(index));
+    DockTools(newKind);
+    if (!ApplyEdits()) {
+        return; // the pending edit and its kind stay those of the tab that was left
+    }
+    SetDataChanged(false);
+    m_currentTabKind = newKind;
+    ShowNeedUpdate(!Globals().DataProcessed());
+}
+
+bool TfrmDisplayWin_F::ApplyEdits()
+{
+    if (!Globals().DataChanged()) {
+        return true;
+    }
+    bool result = true;
+    switch (m_currentTabKind) {
+    case fkSource:
+        result = m_client && m_client->ReparseSourceText();
+        break;
+    case fkItemAttr:
+    case fkRespAttr:
+        result = m_client && m_client->ApplyAttributeEdits(m_currentTabKind);
+        break;
+    default:
+        break;
+    }
+    if (result && m_currentTabKind <= fkRespAttr) {
+        if (m_client) {
+            m_client->RefillAfterApply(m_currentTabKind);
+        }
+        Globals().SetDataProcessed(false);
+    }
+    if (result) {
+        SetDataChanged(false);
+    }
+    return result;
+}
+
+// ---- the out-of-date signal
+// ---------------------------------------------------------------------------------
+
+void TfrmDisplayWin_F::ShowNeedUpdate(bool value)
+{
+    if (m_currentTabKind != fkItemFreq && m_currentTabKind != fkRespFreq) {
+        TimerNeedUpdate->stop();
+        pnNeedUpdate->hide();
+        return;
+    }
+    if (value && TimerNeedUpdate->isActive()) {
+        return;
+    }
+    pnNeedUpdate->setVisible(value);
+    if (value) {
+        TimerNeedUpdate->start();
+    } else {
+        TimerNeedUpdate->stop();
+    }
+}
+
+bool TfrmDisplayWin_F::NeedUpdateBlinking() const
+{
+    return TimerNeedUpdate->isActive();
+}
+
+void TfrmDisplayWin_F::TimerNeedUpdateTimer()
+{
+    pnNeedUpdate->setVisible(pnNeedUpdate->isHidden());
+}
+
+// ---- fills ------------------------------------------------------------------------------------------------
+
+void TfrmDisplayWin_F::SetupGrid(TStringAlignGrid* grid, int rows, int cols, const QString& fontName)
+{
+    grid->SetSelection({-1, -1, -1, -1});
+    grid->SetRowCount(rows + 1);
+    grid->SetColCount(cols);
+    grid->SetFixedCols(0);
+    grid->SetFixedRows(grid->RowCount() > 1 ? 1 : 0);
+    QFont fixedFont = grid->FixedFont();
+    fixedFont.setFamily(fontName);
+    grid->SetFixedFont(fixedFont);
+}
+
+void TfrmDisplayWin_F::FillAttributeMatrix(QWidget* sheet, const TStringMatrix& data,
+                                           const TSubjects& subjects, QStringList columnNames)
+{
+    TStringAlignGrid* grid = Grid(KindOfTab(sheet));
+    if (!grid || KindOfTab(sheet) > fkRespAttr) {
+        return;
+    }
+    grid->setUpdatesEnabled(false);
+    SetupGrid(grid, data.RowCount(), data.ColCount() + 1, ReportFontName);
+    columnNames.append(QStringLiteral("enabled"));
+    if (columnNames.size() != grid->ColCount()) {
+        LogLine(
+            QStringLiteral("Number of data columns in *respondent section is different from column headers "
+                           "specified. Please check the *respondent section and add quoted-string as "
+                           "necessary."));
+    }
+    for (int col = 0; col < std::min<int>(columnNames.size(), grid->ColCount()); ++col) {
+        grid->SetCell(col, 0, columnNames.at(col));
+    }
+    for (int i = 0; i < data.RowCount(); ++i) {
+        const bool enabled = data.IsRowEnabled(i);
+        for (int j = 0; j < data.ColCount(); ++j) {
+            const QString text = data.GetCell(j, i);
+            grid->SetCell(j, i + 1, text.isEmpty() ? QStringLiteral("na") : text);
+            grid->SetCellFontColor(j, i + 1, TextColour(enabled));
+        }
+        const int last = grid->ColCount() - 1;
+        grid->SetCell(last, i + 1, enabled ? QStringLiteral("yes") : QStringLiteral("no"));
+        grid->SetCellFontColor(last, i + 1, TextColour(enabled));
+    }
+    Q_UNUSED(subjects);
+    FormatReportGrid(grid);
+    grid->setUpdatesEnabled(true);
+}
+
+void TfrmDisplayWin_F::SetTotals(int kind, const TSubjects& subjects)
+{
+    QLabel* label = InfoLabel(kind);
+    if (!label) {
+        return;
+    }
+    const QString text = kind == fkItemAttr ? QStringLiteral("Items:  %1     Items enabled:  %2")
+                                            : QStringLiteral("Respondents:  %1     Respondents enabled:  %2");
+    label->setText(text.arg(subjects.Data().RowCount()).arg(subjects.EnabledCount()));
+}
+
+void TfrmDisplayWin_F::RefreshEnabledColumn(int kind, const TSubjects& subjects)
+{
+    TStringAlignGrid* grid = Grid(kind);
+    if (!grid || grid->RowCount() <= 1 || kind > fkRespAttr) {
+        return;
+    }
+    int enabledCol = -1;
+    int keyCol = -1;
+    const int keyVariable = subjects.Variables().IndexOfKind(vkKey);
+    const QString keyName = keyVariable >= 0 ? subjects.Variables().Name(keyVariable) : QString();
+    for (int col = 0; col < grid->ColCount(); ++col) {
+        const QString header = grid->Cell(col, 0);
+        if (enabledCol < 0 && header.toLower() == QStringLiteral("enabled")) {
+            enabledCol = col;
+        } else if (keyCol < 0 && !keyName.isEmpty() && header.compare(keyName, Qt::CaseInsensitive) == 0) {
+            keyCol = col;
+        }
+    }
+    if (enabledCol < 0 || keyCol < 0) {
+        return;
+    }
+    grid->setUpdatesEnabled(false);
+    for (int row = 1; row < grid->RowCount(); ++row) {
+        const int subject = subjects.IndexOfID(grid->Cell(keyCol, row));
+        if (subject < 0) {
+            continue;
+        }
+        const bool enabled = subjects.IsEnabled(subject);
+        grid->SetCell(enabledCol, row, enabled ? QStringLiteral("yes") : QStringLiteral("no"));
+        for (int col = 0; col < grid->ColCount(); ++col) {
+            grid->SetCellFontColor(col, row, TextColour(enabled));
+        }
+    }
+    grid->setUpdatesEnabled(true);
+    SetTotals(kind, subjects);
+}
+
+void TfrmDisplayWin_F::FillReportGrid(const TSubjects& subjects, TStringAlignGrid* grid,
+                                      const TStringMatrix& report)
+{
+    SetupGrid(grid, report.RowCount(), report.ColCount(), ReportFontName);
+    for (int col = 0; col < report.ColCount(); ++col) {
+        grid->SetCell(col, 0, report.ColName(col));
+    }
+    for (int i = 0; i < report.RowCount(); ++i) {
+        const QString key = report.GetCell(0, i);
+        if (key.isEmpty()) {
+            for (int col = 0; col < grid->ColCount(); ++col) {
+                grid->SetCell(col, i + 1, QString());
+            }
+            continue;
+        }
+        const int subject = subjects.IndexOfID(key);
+        QColor colour;
+        if (subject >= 0) {
+            colour = TextColour(subjects.IsEnabled(subject));
+        } else {
+            colour = TextColour(key == key.toUpper());
+        }
+        grid->SetCell(0, i + 1, key);
+        grid->SetCellFontColor(0, i + 1, colour);
+        for (int col = 1; col < report.ColCount(); ++col) {
+            const QString text = report.GetCell(col, i);
+            grid->SetCell(col, i + 1, text.isEmpty() ? QStringLiteral("na") : text);
+            grid->SetCellFontColor(col, i + 1, colour);
+        }
+    }
+    if (grid->RowCount() > 1) {
+        grid->setRowHeight(0, int(std::nearbyint(grid->rowHeight(1) * 1.3)));
+    }
+    FormatReportGrid(grid);
+}
+
+void TfrmDisplayWin_F::FormatReportGrid(TStringAlignGrid* grid)
+{
+    const int first = grid->Cell(0, 0).toLower() == QStringLiteral("category") ? 2 : 1;
+    for (int col = first; col < grid->ColCount(); ++col) {
+        grid->SetColAlignment(col, Qt::AlignRight | Qt::AlignVCenter);
+    }
+    for (int col = 0; col < first && col < grid->ColCount(); ++col) {
+        grid->SetColAlignment(col, Qt::AlignLeft | Qt::AlignVCenter);
+        for (int row = 0; row < grid->RowCount(); ++row) {
+            grid->SetCellFontName(col, row, ReportFontName);
+        }
+    }
+    for (int col = 0; col < grid->ColCount(); ++col) {
+        grid->SetCellFontName(col, 0, ReportFontName);
+    }
+    // Widest text of each column in its own cell font, plus 15 pixels, at most 200.
+    for (int col = 0; col < grid->ColCount(); ++col) {
+        int widest = 0;
+        QFont lastFont;
+        std::optional<QFontMetrics> metrics;
+        for (int row = 0; row < grid->RowCount(); ++row) {
+            const QFont font = grid->FontOfCell(col, row);
+            if (!metrics || font != lastFont) {
+                metrics.emplace(font);
+                lastFont = font;
+            }
+            widest = std::max(widest, metrics->horizontalAdvance(grid->Cell(col, row)));
+        }
+        grid->SetColWidth(col, std::min(widest + 15, MaxColumnWidth));
+    }
+}
+
+void TfrmDisplayWin_F::FillItemReport(const TFreelistsObject& data, bool hasCategories)
+{
+    TStringAlignGrid* grid = Grid(fkItemFreq);
+    setUpdatesEnabled(false);
+    FillReportGrid(data.Items, grid, data.ItemStats);
+    if (!hasCategories) {
+        SortReportColumn(fkItemFreq, 1, false);
+    }
+    setUpdatesEnabled(true);
+}
+
+void TfrmDisplayWin_F::FillRespondentReport(const TFreelistsObject& data)
+{
+    TStringAlignGrid* grid = Grid(fkRespFreq);
+    setUpdatesEnabled(false);
+    FillReportGrid(data.Respondents, grid, data.RespStats);
+    SortReportColumn(fkRespFreq, 3, false);
+    setUpdatesEnabled(true);
+}
+
+void TfrmDisplayWin_F::SortReportColumn(int kind, int col, bool ascending)
+{
+    TStringAlignGrid* grid = Grid(kind);
+    if (!grid || grid->RowCount() <= 2 || grid->ColCount() < col + 1) {
+        return;
+    }
+    grid->SetSelection({col, 1, col, 1});
+    SortGridBySelectedColumn(grid, ascending);
+    ShowGridColumnTop(grid, 0);
+}
+
+// ---- sorting from the popup -----------------------------------------------------------------------------
+
+void TfrmDisplayWin_F::SortCurrentGrid(bool ascending)
+{
+    TStringAlignGrid* grid = m_currentTabKind >= fkItemAttr ? Grid(m_currentTabKind) : nullptr;
+    if (!grid) {
+        return;
+    }
+    if (grid->Cell(0, 0).toLower() != QStringLiteral("category")) {
+        const int col = grid->Selection().Left;
+        if (SortGridBySelectedColumn(grid, ascending)) {
+            ShowGridColumnTop(grid, col);
+        }
+        return;
+    }
+    SortWithinCategories(grid, ascending);
+}
+
+void TfrmDisplayWin_F::SortWithinCategories(TStringAlignGrid* grid, bool ascending)
+{
+    const TGridRect selection = grid->Selection();
+    if (grid->RowCount() <= 2 || selection.Left < 0 || selection.Right < 0) {
+        return;
+    }
+    if (selection.Left != selection.Right) {
+        TDialogs::MessageDlg(QStringLiteral("Please select single column to sort."),
+                             TMsgDlgType::Information);
+        return;
+    }
+    const int col = selection.Left;
+    ProcessMessages();
+    TBusyCursor busy;
+    setUpdatesEnabled(false);
+    // Each block is a folder row and the item rows below it that repeat its name; the items are ordered
+    // within the block, the folder row stays on top.
+    int head = -1;
+    QString name;
+    const auto closeBlock = [&](int last) {
+        if (head >= 0 && last - head >= 2) {
+            SortGridRows(grid, head + 1, last, col, ascending);
+        }
+        head = -1;
+    };
+    for (int row = 1; row < grid->RowCount(); ++row) {
+        const QString key = grid->Cell(0, row);
+        if (head < 0) {
+            if (!key.isEmpty()) {
+                head = row;
+                name = key;
+            }
+            continue;
+        }
+        // A row that ends a block by another name does not open one itself.
+        if (key.isEmpty() || key != name) {
+            closeBlock(row - 1);
+        }
+    }
+    closeBlock(grid->RowCount() - 1);
+    ShowGridColumnTop(grid, col);
+    setUpdatesEnabled(true);
+}
+
+// ---- reading back, saving, printing ----------------------------------------------------------------------
+
+bool TfrmDisplayWin_F::ReadAttributeGrid(int kind, TSubjects& subjects)
+{
+    TStringAlignGrid* grid = (kind == fkItemAttr || kind == fkRespAttr) ? Grid(kind) : nullptr;
+    if (!grid || grid->ColCount() <= 1 || grid->RowCount() <= 1 ||
+        !CheckGridTabForBlanks(grid, kind == fkItemAttr ? QStringLiteral("Item attribute")
+                                                        : QStringLiteral("Respondent attribute"))) {
+        return false;
+    }
+    return ReadAttributeGridInto(grid, 0, subjects);
+}
+
+QString TfrmDisplayWin_F::KindTitle(int kind)
+{
+    switch (kind) {
+    case fkSource:
+        return QStringLiteral("Text Data");
+    case fkItemAttr:
+        return QStringLiteral("Item Attribute Matrix");
+    case fkRespAttr:
+        return QStringLiteral("Respondent Attribute Matrix");
+    case fkItemFreq:
+        return QStringLiteral("Item Frequency Statistics");
+    case fkRespFreq:
+        return QStringLiteral("Respondent Frequency Statistics");
+    default:
+        return QString();
+    }
+}
+
+bool TfrmDisplayWin_F::SaveOrPrintSource(const QString& fileName)
+{
+    if (fileName.isEmpty() || IsSourceEmpty()) {
+        return false;
+    }
+    return SaveLinesToFile(fileName, reSource->toPlainText().split(u'\n'));
+}
+
+QStringList TfrmDisplayWin_F::GridText(int kind)
+{
+    TStringAlignGrid* grid = kind >= fkItemAttr && kind <= fkRespFreq ? Grid(kind) : nullptr;
+    if (!grid || (grid->RowCount() == 1 && grid->ColCount() == 1)) {
+        return {};
+    }
+    QStringList lines{lbSrcTitle->text(), KindTitle(kind), QString()};
+    lines << WholeGridLines(grid);
+    return lines;
+}
+
+bool TfrmDisplayWin_F::SaveOrPrintGrid(int kind, bool toFile, const QString& fileName, QPrinter* printer)
+{
+    if ((toFile && fileName.isEmpty()) || (!toFile && !printer)) {
+        return false;
+    }
+    const QStringList lines = GridText(kind);
+    if (lines.isEmpty()) {
+        return false;
+    }
+    if (toFile) {
+        return SaveLinesToFile(fileName, lines);
+    }
+    PrintPlainText(lines, printer, QStringLiteral("OLM Matrix Data"));
+    return true;
+}
+
+// ---- editing --------------------------------------------------------------------------------------------
+
+void TfrmDisplayWin_F::CutSelection()
+{
+    if (m_currentTabKind == fkSource) {
+        reSource->cut();
+        SetDataChanged(true);
+    }
+}
+
+void TfrmDisplayWin_F::CopySelection()
+{
+    if (m_currentTabKind == fkSource) {
+        reSource->copy();
+    } else if (TStringAlignGrid* grid = Grid(m_currentTabKind)) {
+        CopyGridCells(grid, false);
+    }
+}
+
+void TfrmDisplayWin_F::PasteIntoTab()
+{
+    if (m_currentTabKind == fkSource) {
+        if (reSource->hasFocus()) {
+            if (!Globals().TextEditRecorded) {
+                Globals().TextEditRecorded = true;
+                RequestSnapshot();
+            }
+            reSource->paste();
+        }
+        return;
+    }
+    TStringAlignGrid* grid = Grid(m_currentTabKind);
+    if (!grid) {
+        return;
+    }
+    const TGridRect selection = grid->Selection();
+    // The free-list grids have no label column: any cell below the header row takes a paste.
+    if (selection.Left < grid->FixedCols() || selection.Top < 1) {
+        TDialogs::MessageDlg(QStringLiteral("Select paste area or single cell first."),
+                             TMsgDlgType::Information);
+        return;
+    }
+    int rows = 0;
+    int cols = 0;
+    ClipboardTableSize(QGuiApplication::clipboard()->text(), rows, cols);
+    if (selection.Left + cols > grid->ColCount() || selection.Top + rows > grid->RowCount()) {
+        TDialogs::MessageDlg(
+            QStringLiteral(
+                "The information cannot be pasted because the paste area exceedes size of the grid."),
+            TMsgDlgType::Information);
+        return;
+    }
+    SetDataChanged(true);
+    RequestSnapshot();
+    PasteIntoGrid(grid, cols, rows);
+}
+
+void TfrmDisplayWin_F::SelectAllInTab()
+{
+    if (m_currentTabKind == fkSource) {
+        reSource->selectAll();
+    } else if (TStringAlignGrid* grid = Grid(m_currentTabKind)) {
+        SelectAllCells(grid, false);
+    }
+}
+
+bool TfrmDisplayWin_F::ExportToExcel()
+{
+    TStringAlignGrid* grid = m_currentTabKind >= fkItemAttr ? Grid(m_currentTabKind) : nullptr;
+    if (!grid) {
+        TDialogs::MessageDlg(
+            QStringLiteral(
+                "To export data to Excel please select a tab containing frequency report or grid."),
+            TMsgDlgType::Information);
+        return false;
+    }
+    if (grid->ColCount() > TExcelExport::MaxColumns) {
+        TDialogs::MessageDlg(QStringLiteral("Can't export more than 256 columns to Excel.\r\nColumn count in "
+                                            "current report:  %1.")
+                                 .arg(grid->ColCount()),
+                             TMsgDlgType::Information);
+        return false;
+    }
+    const TGridRect selection = grid->Selection();
+    TExcelExport::Execute(grid);
+    grid->SetSelection(selection);
+    return true;
+}
+
+void TfrmDisplayWin_F::AddColumn()
+{
+    TStringAlignGrid* grid = Grid(fkRespAttr);
+    if (m_currentTabKind != fkRespAttr) {
+        return;
+    }
+    QString header;
+    if (!TDialogs::InputQuery(QStringLiteral("Add Column (new Attribute)"),
+                              QStringLiteral("Enter column header (Attribute name):"), header) ||
+        header.isEmpty()) {
+        return;
+    }
+    SetDataChanged(true);
+    RequestSnapshot();
+    const int col = grid->ColCount();
+    grid->SetColCount(col + 1);
+    for (int row = 0; row < grid->RowCount(); ++row) {
+        grid->SetCell(col, row, QString());
+    }
+    grid->SetCell(col, 0, header);
+    if (grid->RowCount() > 1) {
+        grid->SetSelection({col, 1, col, 1});
+    }
+    grid->scrollToTop();
+    grid->scrollTo(grid->model()->index(0, col));
+}
+
+void TfrmDisplayWin_F::DeleteColumn()
+{
+    TStringAlignGrid* grid = Grid(fkRespAttr);
+    if (m_currentTabKind != fkRespAttr) {
+        return;
+    }
+    const TGridRect selection = grid->Selection();
+    if (selection.Left < 0 || selection.Right < 0) {
+        return;
+    }
+    if (selection.Left == selection.Right) {
+        if (TDialogs::MessageDlg(QStringLiteral("This will delete attribute \"") +
+                                     grid->Cell(selection.Left, 0) +
+                                     QStringLiteral("\" data.\r\n\r\nContinue?"),
+                                 TMsgDlgType::Confirmation, TMsgButtons::YesNo) != mrYes) {
+            return;
+        }
+        SetDataChanged(true);
+        RequestSnapshot();
+        grid->DeleteColumn(selection.Left);
+        return;
+    }
+    if (TDialogs::MessageDlg(QStringLiteral("This will delete selected attributes' data.\r\n\r\nContinue?"),
+                             TMsgDlgType::Confirmation, TMsgButtons::YesNo) != mrYes) {
+        return;
+    }
+    SetDataChanged(true);
+    RequestSnapshot();
+    for (int col = selection.Right; col >= selection.Left; --col) {
+        if (grid->Cell(col, 0).toLower() != QStringLiteral("enabled")) {
+            grid->DeleteColumn(col);
+        }
+    }
+}
+
+bool TfrmDisplayWin_F::FindNext(const QString& text, bool matchCase, bool wholeWord)
+{
+    int start = 0;
+    if (text != m_lastFindText) {
+        m_lastFindText = text;
+    } else if (reSource->textCursor().hasSelection()) {
+        start = reSource->textCursor().selectionEnd();
+    }
+    QTextDocument::FindFlags flags;
+    if (matchCase) {
+        flags |= QTextDocument::FindCaseSensitively;
+    }
+    if (wholeWord) {
+        flags |= QTextDocument::FindWholeWords;
+    }
+    const QTextCursor found = reSource->document()->find(text, start, flags);
+    if (!found.isNull()) {
+        reSource->setTextCursor(found);
+        reSource->ensureCursorVisible();
+        m_findFound = true;
+        return true;
+    }
+    TDialogs::MessageDlg(m_findFound ? QStringLiteral("End of the text.")
+                                     : QStringLiteral("End of the text.\r\n\"") + text +
+                                           QStringLiteral("\" not found."),
+                         TMsgDlgType::Information);
+    reSource->moveCursor(QTextCursor::Start);
+    reSource->verticalScrollBar()->setValue(0);
+    return false;
+}
+
+void TfrmDisplayWin_F::Find()
+{
+    if (m_currentTabKind != fkSource || IsSourceEmpty()) {
+        return;
+    }
+    QString text = reSource->textCursor().selectedText();
+    m_lastFindText = QString();
+    m_findFound = false;
+    reSource->moveCursor(QTextCursor::Start);
+    if (TDialogs::InputQuery(QStringLiteral("Find"), QStringLiteral("Find what:"), text) && !text.isEmpty()) {
+        FindNext(text);
+    }
+}
+
+void TfrmDisplayWin_F::PreparePopup()
+{
+    const int kind = m_currentTabKind;
+    const auto show = [this](const char* name, bool visible) {
+        for (QAction* action : m_popup->actions()) {
+            if (action->objectName() == QString::fromLatin1(name)) {
+                action->setVisible(visible);
+            }
+        }
+    };
+    show("Paste1", kind == fkRespAttr);
+    show("N4", false);
+    show("Find1", kind == fkSource);
+    show("AddColumn1", kind == fkRespAttr);
+    show("DeleteColumn1", kind == fkRespAttr);
+    show("SortAZ1", kind >= fkItemAttr);
+    show("SortZA1", kind >= fkItemAttr);
+    show("N5", false);
+}
+
+void TfrmDisplayWin_F::OpenPopup(QWidget* source, const QPoint& at)
+{
+    PreparePopup();
+    m_popup->popup(source->mapToGlobal(at));
+}

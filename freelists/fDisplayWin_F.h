@@ -1,0 +1,169 @@
+// SPDX-License-Identifier: MIT
+// The tabbed display window of the free-list workbench: Text Data, attribute tables and frequency reports.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QPrinter;
+class QSplitter;
+class QTimer;
+class TFreelistsObject;
+class TPageControl;
+class TStringAlignGrid;
+class TStringMatrix;
+class TSubjects;
+class TfrmTools;
+
+/// Fixed kinds of the free-list tabs.
+enum TFreelistTabKind : int
+{
+    fkSource = 0,
+    fkItemAttr = 1,
+    fkRespAttr = 2,
+    fkItemFreq = 3,
+    fkRespFreq = 4
+};
+
+/// \brief What the free-list display window asks of the manager behind it.
+class IFreelistsDisplayClient
+{
+public:
+    virtual ~IFreelistsDisplayClient() = default;
+    virtual void TakeSnapshot() = 0;
+    /// Hand an edited tab back; false after the user was told why it was not taken over.
+    virtual bool ReparseSourceText() = 0;
+    virtual bool ApplyAttributeEdits(int kind) = 0;
+    /// After a tab's edit was taken over: refill the trees and dialogs that show that table.
+    virtual void RefillAfterApply(int kind) = 0;
+    /// The items (true) or respondents (false) of the current data.
+    virtual TSubjects* Subjects(bool items) = 0;
+};
+
+/// \brief The one tabbed window of the free-list workbench. Tabs have fixed kinds: 0 "Text Data",
+/// 1 "I - Attr.Matrix", 2 "R - Attr.Matrix", 3 "I - Frequencies", 4 "R - Frequencies". It owns the editing
+/// rules, the change-of-tab protocol (blank-cell check before, hand-over of the pending edit after), the
+/// presentation and sorting of the reports and the blinking "Tab data need update!" signal.
+class TfrmDisplayWin_F : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TfrmDisplayWin_F(QWidget* parent = nullptr);
+
+    void SetClient(IFreelistsDisplayClient* client) { m_client = client; }
+
+    QWidget* TabOfKind(int kind) const;
+    int KindOfTab(const QWidget* sheet) const;
+    /// Shows a tab after the visible ones and makes it current, or hides it.
+    void ShowTab(QWidget* sheet, bool visible);
+    /// Makes the sheet current (without the change-of-tab protocol).
+    void ActivateTab(QWidget* sheet);
+    void HideResultTabs();
+    void ClearAll();
+    void ClearTabGrid(QWidget* sheet);
+    bool IsSourceEmpty() const;
+    void SetSourceTitle(const QString& text);
+    QString SourceTitle() const;
+
+    void FillAttributeMatrix(QWidget* sheet, const TStringMatrix& data, const TSubjects& subjects,
+                             QStringList columnNames);
+    /// The item report; sorted by column 1, highest first, unless it has categories.
+    void FillItemReport(const TFreelistsObject& data, bool hasCategories);
+    /// The respondent report, sorted by column 3, highest first.
+    void FillRespondentReport(const TFreelistsObject& data);
+    /// Rewrites the "enabled" column, the text colours and the count label of an attribute grid from the
+    /// table's flags, pairing grid rows with table rows by ID.
+    void RefreshEnabledColumn(int kind, const TSubjects& subjects);
+    /// "Items:  N     Items enabled:  M" or the respondents' twin.
+    void SetTotals(int kind, const TSubjects& subjects);
+
+    /// The out-of-date signal: on a report tab, value true makes "Tab data need update!" blink once a
+    /// second; false, or any other tab, stops and hides it.
+    void ShowNeedUpdate(bool value);
+    bool NeedUpdateBlinking() const;
+    QWidget* NeedUpdatePanel() const { return pnNeedUpdate; }
+    /// One tick of the blinker (the timer calls it every second).
+    void TimerNeedUpdateTimer();
+
+    bool ApplyEdits();
+    bool ReadAttributeGrid(int kind, TSubjects& subjects);
+    void SetDataChanged(bool value);
+
+    bool SaveOrPrintSource(const QString& fileName);
+    /// Writes (toFile) or prints a grid tab: the title, the tab's title, an empty line, then the grid.
+    /// False for an empty file name, the Text Data tab or an empty grid (one row and one column), or when
+    /// writing fails.
+    bool SaveOrPrintGrid(int kind, bool toFile, const QString& fileName, QPrinter* printer = nullptr);
+    /// The lines SaveOrPrintGrid writes; empty for a tab without a filled grid.
+    QStringList GridText(int kind);
+    static QString KindTitle(int kind);
+
+    void CutSelection();
+    void CopySelection();
+    void PasteIntoTab();
+    void SelectAllInTab();
+    bool ExportToExcel();
+
+    /// The popup's sorts on the current grid tab, also within categories.
+    void SortCurrentGrid(bool ascending);
+    /// Sorts a report column as the fills do: select (col, 1), sort, show column 0 at the top.
+    void SortReportColumn(int kind, int col, bool ascending);
+    void AddColumn();
+    void DeleteColumn();
+    /// Find in the Text Data: from the top for a new text, after the selection for the same one.
+    bool FindNext(const QString& text, bool matchCase = false, bool wholeWord = false);
+    void Find();
+
+    int CurrentTabKind() const { return m_currentTabKind; }
+    void SetCurrentTabKind(int kind) { m_currentTabKind = kind; }
+    QStringList VisibleTabCaptions() const;
+    TStringAlignGrid* Grid(int kind) const;
+    QPlainTextEdit* Source() const { return reSource; }
+    QLabel* InfoLabel(int kind) const;
+    TPageControl* Tabs() const { return pcTabs; }
+    TfrmTools* Tools() const { return m_tools; }
+    QMenu* GridPopupMenu() const { return m_popup; }
+    /// Sets the visibility of the popup's items for the current kind (done before it opens).
+    void PreparePopup();
+
+private:
+    struct TPage
+    {
+        int Kind = 0;
+        QWidget* Sheet = nullptr;
+        TStringAlignGrid* Grid = nullptr;
+        QLabel* Info = nullptr;
+        QWidget* ToolsBase = nullptr;
+    };
+
+    void AddPage(int kind, const QString& caption, const QString& hint, const QString& heading,
+                 const QString& infoName);
+    const TPage* PageOfKind(int kind) const;
+    bool pcTabsChanging();
+    void pcTabsChange(int index);
+    void DockTools(int kind);
+    void SetupGrid(TStringAlignGrid* grid, int rows, int cols, const QString& fontName);
+    void FormatReportGrid(TStringAlignGrid* grid);
+    void FillReportGrid(const TSubjects& subjects, TStringAlignGrid* grid, const TStringMatrix& report);
+    void SortWithinCategories(TStringAlignGrid* grid, bool ascending);
+    void RequestSnapshot();
+    void OpenPopup(QWidget* source, const QPoint& at);
+
+    IFreelistsDisplayClient* m_client = nullptr;
+    QLabel* lbSrcTitle = nullptr;
+    QWidget* pnNeedUpdate = nullptr;
+    QTimer* TimerNeedUpdate = nullptr;
+    TPageControl* pcTabs = nullptr;
+    QPlainTextEdit* reSource = nullptr;
+    TfrmTools* m_tools = nullptr;
+    QMenu* m_popup = nullptr;
+    QList<TPage> m_pages;
+    int m_currentTabKind = fkSource;
+    bool m_changingFromCode = false;
+    QString m_lastFindText;
+    bool m_findFound = false;
+};

@@ -1,0 +1,455 @@
+// SPDX-License-Identifier: MIT
+#include "freelists/fMain_F.h"
+
+#include "core/uGlobalVars.h"
+#include "core/uLogSink.h"
+#include "core/uNotepad.h"
+#include "core/ui/fLog.h"
+#include "core/ui/fLogo.h"
+#include "pilesorts/fMain.h"
+#include "pilesorts/uMainIcons.h"
+#include "platform/uDialogs.h"
+#include "platform/uEvents.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QToolBar>
+
+namespace {
+
+const QString Title = QStringLiteral("Visual Korvanta 1.0 - Freelists");
+const QString SourceFilter = QStringLiteral("Text Files (*.txt)|*.TXT|All Files (*.*)|*.*");
+const QString ImportFilter =
+    QStringLiteral("Korvanta Freelists (DOS) Files (*.fl)|*.FL|Text Files (*.txt)|*.TXT|All Files (*.*)|*.*");
+const QString EmptySource =
+    QStringLiteral("Empty source.\r\nUse File/Open or File/Import menu items to load data.");
+
+} // namespace
+
+TfrmMain_F::TfrmMain_F(QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("frmMain_F"));
+    Globals().AppTitle = Title;
+    SetApplicationTitle(Globals().AppTitle);
+    SetFileCaption(QString());
+    Globals().AppDir = AddBackslash(QCoreApplication::applicationDirPath());
+    Globals().MatricesDir = Globals().AppDir;
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect work = screen->availableGeometry();
+        setGeometry(work.left() + 2, work.top() + 2, work.width() - 2, work.height() - 2);
+    }
+
+    BuildMenu();
+    BuildToolBar();
+    m_statusLabel = new QLabel(this);
+    m_statusLabel->setObjectName(QStringLiteral("StatusText"));
+    statusBar()->addWidget(m_statusLabel, 1);
+    Gauge1 = new QProgressBar(statusBar());
+    Gauge1->setObjectName(QStringLiteral("Gauge1"));
+    Gauge1->setRange(0, 100);
+    Gauge1->setTextVisible(true);
+    Gauge1->setFormat(QStringLiteral("%p%"));
+    Gauge1->hide();
+
+    m_notepad = std::make_unique<TNotepad>();
+    m_firstShow = true;
+    m_log = new TfrmLog(this);
+    frmLog = m_log;
+    m_log->StartLog(UserDataDir() + QStringLiteral("OLM_LogFile.txt"), Globals().AppTitle);
+    m_manager = new Freelists::TOLMManager(this, this);
+    setCentralWidget(m_manager->Display());
+    connect(m_manager, &Freelists::TOLMManager::StacksChanged, this, &TfrmMain_F::UpdateUndoRedo);
+    UpdateUndoRedo();
+    new TShortcutRouter(this, {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_V),
+                               QKeySequence(Qt::CTRL | Qt::Key_A)});
+    SetStatusText(QString());
+    ShowProgressGauge(false);
+}
+
+TfrmMain_F::~TfrmMain_F()
+{
+    m_notepad.reset();
+    delete m_manager;
+    m_manager = nullptr;
+    if (frmLog == m_log) {
+        frmLog = nullptr;
+    }
+    delete m_log;
+    m_log = nullptr;
+}
+
+void TfrmMain_F::SetStatusText(const QString& text)
+{
+    m_statusLabel->setText(text.isEmpty() ? QString() : u' ' + text);
+    m_statusLabel->repaint();
+    ProcessMessages();
+}
+
+QString TfrmMain_F::StatusText() const
+{
+    return m_statusLabel->text();
+}
+
+void TfrmMain_F::SetFileCaption(const QString& fileName)
+{
+    setWindowTitle(fileName.isEmpty() ? Globals().AppTitle
+                                      : fileName + QStringLiteral(" - ") + Globals().AppTitle);
+}
+
+void TfrmMain_F::SetApplicationTitle(const QString& title)
+{
+    QGuiApplication::setApplicationDisplayName(title);
+}
+
+void TfrmMain_F::ShowProgressGauge(bool visible)
+{
+    QStatusBar* bar = statusBar();
+    const QRect client = bar->contentsRect();
+    Gauge1->setGeometry(140, 4, std::max(0, client.width() - 140 - 20), std::max(0, client.height() - 6));
+    Gauge1->setValue(0);
+    m_statusLabel->setText(QString());
+    Gauge1->setTextVisible(visible);
+    Gauge1->setVisible(visible);
+    Gauge1->raise();
+    ProcessMessages();
+}
+
+void TfrmMain_F::SetProgress(const QString& text, int percent)
+{
+    if (Gauge1->value() == percent) {
+        return;
+    }
+    m_statusLabel->setText(text);
+    Gauge1->setValue(std::clamp(percent, 0, 100));
+    Gauge1->repaint();
+    ProcessMessages();
+}
+
+QAction* TfrmMain_F::AddCommand(QMenu* menu, const QString& name, const QString& caption,
+                                const QKeySequence& shortcut, const QString& hint)
+{
+    auto* action = new QAction(caption, this);
+    action->setObjectName(name);
+    if (!shortcut.isEmpty()) {
+        action->setShortcut(shortcut);
+    }
+    if (!hint.isEmpty()) {
+        SetHint(action, hint);
+    }
+    if (menu) {
+        menu->addAction(action);
+    }
+    m_actions.insert(name, action);
+    return action;
+}
+
+void TfrmMain_F::Run(void (TfrmMain_F::*command)())
+{
+    const TCommandScope scope;
+    if (scope.Entered()) {
+        (this->*command)();
+    }
+}
+
+void TfrmMain_F::BuildMenu()
+{
+    QMenuBar* bar = menuBar();
+    QMenu* file = bar->addMenu(QStringLiteral("File"));
+    AddCommand(file, QStringLiteral("FileNew1"), QStringLiteral("&New"), QKeySequence(Qt::CTRL | Qt::Key_N),
+               QStringLiteral("New|Create a new file"))
+        ->setIcon(CommandIcon(TCommandIcon::New));
+    AddCommand(file, QStringLiteral("FileOpen1"), QStringLiteral("&Open"), QKeySequence(Qt::CTRL | Qt::Key_O),
+               QStringLiteral("Open|Open a file"))
+        ->setIcon(CommandIcon(TCommandIcon::Open));
+    AddCommand(file, QStringLiteral("FileSaveAs1"), QStringLiteral("Save &As..."),
+               QKeySequence(Qt::CTRL | Qt::Key_S),
+               QStringLiteral("Save As|Save current tab data with different name"))
+        ->setIcon(CommandIcon(TCommandIcon::SaveAs));
+    AddCommand(file, QStringLiteral("FileSaveAll1"), QStringLiteral("Save All Matrices"));
+    file->addSeparator();
+    AddCommand(file, QStringLiteral("FileAddFreelists1"), QStringLiteral("Add Freelists"));
+    AddCommand(file, QStringLiteral("FileImport1"), QStringLiteral("Import"), {}, QStringLiteral("Import"))
+        ->setIcon(CommandIcon(TCommandIcon::Import));
+    QMenu* exportMenu = file->addMenu(QStringLiteral("Export"));
+    AddCommand(exportMenu, QStringLiteral("FileMSExcel1"), QStringLiteral("MS Excel"));
+    AddCommand(file, QStringLiteral("FileRunOLMPilesorts1"), QStringLiteral("Run OLM-Pilesorts"));
+    file->addSeparator();
+    AddCommand(file, QStringLiteral("FileSourceText1"), QStringLiteral("Source Text"));
+    AddCommand(file, QStringLiteral("FileLog1"), QStringLiteral("Log"))
+        ->setIcon(CommandIcon(TCommandIcon::Log));
+    file->addSeparator();
+    AddCommand(file, QStringLiteral("FilePrint1"), QStringLiteral("Print..."), {}, QStringLiteral("Print"))
+        ->setIcon(CommandIcon(TCommandIcon::Print));
+    file->addSeparator();
+    AddCommand(file, QStringLiteral("FileExit1"), QStringLiteral("E&xit"), {},
+               QStringLiteral("Exit|Exit application"))
+        ->setIcon(CommandIcon(TCommandIcon::Exit));
+
+    QMenu* edit = bar->addMenu(QStringLiteral("Edit"));
+    // Undo and redo hold empty tokens here: the commands exist, hidden, and never take Ctrl+Z from the
+    // editor.
+    QAction* undo =
+        AddCommand(nullptr, QStringLiteral("EditUndo1"), QStringLiteral("Undo Changes/Calculations"), {},
+                   QStringLiteral("Undo last changes/calculations"));
+    undo->setIcon(CommandIcon(TCommandIcon::Undo));
+    QAction* redo =
+        AddCommand(nullptr, QStringLiteral("EditRedo1"), QStringLiteral("Redo Changes/Calculations"), {},
+                   QStringLiteral("Redo last changes/calculations"));
+    redo->setIcon(CommandIcon(TCommandIcon::Redo));
+    AddCommand(edit, QStringLiteral("EditCut1"), QStringLiteral("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X),
+               QStringLiteral("Cut|Cuts the selection and puts it on the Clipboard"))
+        ->setIcon(CommandIcon(TCommandIcon::Cut));
+    AddCommand(edit, QStringLiteral("EditCopy1"), QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C),
+               QStringLiteral("Copy|Copies the selection and puts it on the Clipboard"))
+        ->setIcon(CommandIcon(TCommandIcon::Copy));
+    AddCommand(edit, QStringLiteral("EditPaste1"), QStringLiteral("&Paste"),
+               QKeySequence(Qt::CTRL | Qt::Key_V), QStringLiteral("Paste|Inserts Clipboard contents"))
+        ->setIcon(CommandIcon(TCommandIcon::Paste));
+    AddCommand(edit, QStringLiteral("EditSelectAll1"), QStringLiteral("Select All"),
+               QKeySequence(Qt::CTRL | Qt::Key_A));
+
+    QMenu* items = bar->addMenu(QStringLiteral("&Items"));
+    AddCommand(items, QStringLiteral("ItemsFrequency1"), QStringLiteral("Frequency Analysis"),
+               QKeySequence(Qt::Key_F9))
+        ->setIcon(CommandIcon(TCommandIcon::ItemsMap));
+    items->addSeparator();
+    AddCommand(items, QStringLiteral("ItemsSoundex1"), QStringLiteral("Re-coding (Soundex)"));
+    AddCommand(items, QStringLiteral("ItemsCompareGroups1"), QStringLiteral("Compare Groups"));
+    AddCommand(items, QStringLiteral("ItemsCategorizing1"), QStringLiteral("Categorizing"));
+
+    QMenu* respondents = bar->addMenu(QStringLiteral("&Respondents"));
+    AddCommand(respondents, QStringLiteral("RespondentsFrequency1"), QStringLiteral("Frequency Analysis"))
+        ->setIcon(CommandIcon(TCommandIcon::RespondentsMap));
+
+    QMenu* help = bar->addMenu(QStringLiteral("&Help"));
+    AddCommand(help, QStringLiteral("HelpKorvanta1"), QStringLiteral("Korvanta Help"),
+               QKeySequence(Qt::Key_F1))
+        ->setIcon(CommandIcon(TCommandIcon::Help));
+    AddCommand(help, QStringLiteral("HelpMethods1"), QStringLiteral("Methods Guide"));
+    AddCommand(help, QStringLiteral("HelpAbout1"), QStringLiteral("&About"))
+        ->setIcon(CommandIcon(TCommandIcon::About));
+
+    const auto bind = [this](const char* name, void (TfrmMain_F::*handler)()) {
+        connect(m_actions.value(QString::fromLatin1(name)), &QAction::triggered, this,
+                [this, handler]() { Run(handler); });
+    };
+    bind("FileNew1", &TfrmMain_F::FileNew1Execute);
+    bind("FileOpen1", &TfrmMain_F::FileOpen1Execute);
+    bind("FileSaveAs1", &TfrmMain_F::FileSaveAs1Execute);
+    bind("FileSaveAll1", &TfrmMain_F::FileSaveAll1Execute);
+    bind("FileAddFreelists1", &TfrmMain_F::FileAddFreelists1Execute);
+    bind("FileImport1", &TfrmMain_F::FileImport1Execute);
+    bind("FileMSExcel1", &TfrmMain_F::FileMSExcel1Execute);
+    bind("FileRunOLMPilesorts1", &TfrmMain_F::FileRunOLMPilesorts1Execute);
+    bind("FileSourceText1", &TfrmMain_F::FileSourceText1Execute);
+    bind("FileLog1", &TfrmMain_F::FileLog1Execute);
+    bind("FilePrint1", &TfrmMain_F::FilePrint1Execute);
+    bind("ItemsFrequency1", &TfrmMain_F::ItemsFrequency1Execute);
+    bind("RespondentsFrequency1", &TfrmMain_F::RespondentsFrequency1Execute);
+    bind("HelpKorvanta1", &TfrmMain_F::HelpKorvanta1Execute);
+    bind("HelpMethods1", &TfrmMain_F::HelpMethods1Execute);
+    bind("HelpAbout1", &TfrmMain_F::HelpAbout1Execute);
+    connect(m_actions.value(QStringLiteral("FileExit1")), &QAction::triggered, this, &QWidget::close);
+    connect(m_actions.value(QStringLiteral("EditCut1")), &QAction::triggered, this,
+            [this]() { m_manager->Display()->CutSelection(); });
+    connect(m_actions.value(QStringLiteral("EditCopy1")), &QAction::triggered, this,
+            [this]() { m_manager->Display()->CopySelection(); });
+    connect(m_actions.value(QStringLiteral("EditPaste1")), &QAction::triggered, this,
+            [this]() { m_manager->Display()->PasteIntoTab(); });
+    connect(m_actions.value(QStringLiteral("EditSelectAll1")), &QAction::triggered, this,
+            [this]() { m_manager->Display()->SelectAllInTab(); });
+    connect(undo, &QAction::triggered, this, [this]() { m_manager->Undo(); });
+    connect(redo, &QAction::triggered, this, [this]() { m_manager->Redo(); });
+    // The re-coding, groups and categories dialogs come with their own units; until then the commands wait.
+    for (const char* name : {"ItemsSoundex1", "ItemsCompareGroups1", "ItemsCategorizing1"}) {
+        m_actions.value(QString::fromLatin1(name))->setEnabled(false);
+    }
+}
+
+void TfrmMain_F::BuildToolBar()
+{
+    m_toolBar = addToolBar(QStringLiteral("ToolBar1"));
+    m_toolBar->setObjectName(QStringLiteral("ToolBar1"));
+    m_toolBar->setMovable(false);
+    m_toolBar->setIconSize(QSize(24, 24));
+    for (const char* name : {"FileNew1", "FileOpen1", "FileSaveAs1", "FileImport1", "FilePrint1"}) {
+        m_toolBar->addAction(Action(QString::fromLatin1(name)));
+    }
+    m_toolBar->addSeparator();
+    for (const char* name : {"EditCut1", "EditCopy1", "EditPaste1"}) {
+        m_toolBar->addAction(Action(QString::fromLatin1(name)));
+    }
+    m_toolBar->addAction(Action(QStringLiteral("EditUndo1")));
+    m_toolBar->addAction(Action(QStringLiteral("EditRedo1")));
+    Action(QStringLiteral("EditUndo1"))->setVisible(false);
+    Action(QStringLiteral("EditRedo1"))->setVisible(false);
+    m_toolBar->addSeparator();
+    QAction* itemsTool = AddCommand(nullptr, QStringLiteral("ToolItems1"), QStringLiteral("Items"), {},
+                                    QStringLiteral("Run analysis, show Item statistics"));
+    itemsTool->setIcon(CommandIcon(TCommandIcon::ItemsMap));
+    m_toolBar->addAction(itemsTool);
+    QAction* respondentsTool =
+        AddCommand(nullptr, QStringLiteral("ToolRespondents1"), QStringLiteral("Respondents"), {},
+                   QStringLiteral("Run analysis, show Respondent statistics"));
+    respondentsTool->setIcon(CommandIcon(TCommandIcon::RespondentsMap));
+    m_toolBar->addAction(respondentsTool);
+    m_toolBar->addAction(Action(QStringLiteral("FileLog1")));
+    connect(itemsTool, &QAction::triggered, this, [this]() { Run(&TfrmMain_F::ToolItemsExecute); });
+    connect(respondentsTool, &QAction::triggered, this,
+            [this]() { Run(&TfrmMain_F::ToolRespondentsExecute); });
+}
+
+void TfrmMain_F::UpdateUndoRedo()
+{
+    Action(QStringLiteral("EditUndo1"))->setEnabled(m_manager && m_manager->CanUndo());
+    Action(QStringLiteral("EditRedo1"))->setEnabled(m_manager && m_manager->CanRedo());
+}
+
+void TfrmMain_F::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (m_firstShow) {
+        m_firstShow = false;
+        m_manager->ShowDisplay();
+    }
+}
+
+void TfrmMain_F::FileNew1Execute()
+{
+    m_manager->Reset();
+    if (QFileInfo::exists(Freelists::TOLMManager::TemplateFileName())) {
+        m_manager->SetSourceFile(Freelists::TOLMManager::TemplateFileName());
+        m_manager->LoadSource(true);
+    } else {
+        m_manager->SetSourceFile(QStringLiteral("Untitled.txt"));
+    }
+}
+
+void TfrmMain_F::FileOpen1Execute()
+{
+    TFileDialog dialog;
+    dialog.Filter = SourceFilter;
+    if (TDialogs::OpenFile(dialog)) {
+        OpenSource(dialog.FileName);
+    }
+}
+
+void TfrmMain_F::OpenSource(const QString& fileName)
+{
+    m_manager->SetSourceFile(fileName);
+    m_manager->LoadSource(false);
+}
+
+void TfrmMain_F::FileSaveAs1Execute()
+{
+    m_manager->SaveCurrentTab();
+}
+
+void TfrmMain_F::FileSaveAll1Execute()
+{
+    if (m_manager->IsSourceEmpty()) {
+        return;
+    }
+    const QString start = Globals().MatricesDir.isEmpty() ? QDir::homePath() : Globals().MatricesDir;
+    const QString folder =
+        TDialogs::SelectFolder(QStringLiteral("Select the folder for matrices data files"), start);
+    if (!folder.isEmpty()) {
+        m_manager->SaveAllMatrices(AddBackslash(folder));
+    }
+}
+
+void TfrmMain_F::FileAddFreelists1Execute()
+{
+    TFileDialog dialog;
+    dialog.Filter = SourceFilter;
+    if (TDialogs::OpenFile(dialog)) {
+        m_manager->AddData(dialog.FileName);
+    }
+}
+
+void TfrmMain_F::FileImport1Execute()
+{
+    TFileDialog dialog;
+    dialog.Filter = ImportFilter;
+    if (TDialogs::OpenFile(dialog)) {
+        m_manager->SetSourceFile(dialog.FileName);
+        m_manager->ImportFLFile(dialog.FileName);
+    }
+}
+
+void TfrmMain_F::FilePrint1Execute()
+{
+    m_manager->PrintCurrentTab();
+}
+
+void TfrmMain_F::FileMSExcel1Execute()
+{
+    m_manager->ExportToExcel();
+}
+
+void TfrmMain_F::FileRunOLMPilesorts1Execute()
+{
+    LaunchDefaultViewer(Globals().AppDir + QStringLiteral("OLM_Pilesorts"), QStringLiteral("skiplogo"));
+}
+
+void TfrmMain_F::FileSourceText1Execute()
+{
+    LaunchDefaultViewer(m_manager->SourceFile());
+}
+
+void TfrmMain_F::FileLog1Execute()
+{
+    m_log->ShowLog();
+}
+
+void TfrmMain_F::ItemsFrequency1Execute()
+{
+    m_manager->RunItemFrequencies();
+}
+
+void TfrmMain_F::RespondentsFrequency1Execute()
+{
+    m_manager->RunRespondentFrequencies();
+}
+
+void TfrmMain_F::ToolItemsExecute()
+{
+    if (m_manager->IsSourceEmpty()) {
+        TDialogs::MessageDlg(EmptySource, TMsgDlgType::Information);
+        return;
+    }
+    m_manager->RunItemFrequencies();
+}
+
+void TfrmMain_F::ToolRespondentsExecute()
+{
+    if (m_manager->IsSourceEmpty()) {
+        TDialogs::MessageDlg(EmptySource, TMsgDlgType::Information);
+        return;
+    }
+    m_manager->RunRespondentFrequencies();
+}
+
+void TfrmMain_F::HelpKorvanta1Execute()
+{
+    LaunchDefaultViewer(Globals().AppDir + QStringLiteral("OLMHelp.hlp"));
+}
+
+void TfrmMain_F::HelpMethods1Execute()
+{
+    LaunchDefaultViewer(Globals().AppDir + QStringLiteral("OLMMeth.doc"));
+}
+
+void TfrmMain_F::HelpAbout1Execute()
+{
+    ShowAboutBox(QString::fromLatin1(FreelistsSubtitle));
+}

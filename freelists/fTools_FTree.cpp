@@ -1,0 +1,242 @@
+// SPDX-License-Identifier: MIT
+#include "freelists/fTools_FTree.h"
+
+#include "core/uCommonObjects.h"
+#include "freelists/tvUtils.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QRadioButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+TfrmToolsTree::TfrmToolsTree(QWidget* parent, bool topSpacer) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmToolsTree"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* panel2 = new QWidget(this);
+    panel2->setFixedHeight(20);
+    auto* captionLayout = new QHBoxLayout(panel2);
+    captionLayout->setContentsMargins(4, 0, 4, 0);
+    lbCategoriesCaption = new QLabel(QStringLiteral("Attribute-based Filtering"), panel2);
+    lbCategoriesCaption->setObjectName(QStringLiteral("lbCategoriesCaption"));
+    QFont bold = lbCategoriesCaption->font();
+    bold.setBold(true);
+    lbCategoriesCaption->setFont(bold);
+    captionLayout->addWidget(lbCategoriesCaption);
+    layout->addWidget(panel2);
+    if (topSpacer) {
+        layout->addSpacing(2);
+    }
+
+    tvCategories = new QTreeWidget(this);
+    tvCategories->setObjectName(QStringLiteral("tvCategories"));
+    tvCategories->setHeaderHidden(true);
+    tvCategories->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tvCategories->setContextMenuPolicy(Qt::CustomContextMenu);
+    layout->addWidget(tvCategories, 1);
+    layout->addSpacing(2);
+
+    auto* panel4 = new QWidget(this);
+    panel4->setFixedHeight(22);
+    auto* logicLayout = new QHBoxLayout(panel4);
+    logicLayout->setContentsMargins(4, 0, 4, 0);
+    cbANDLogic = new QRadioButton(QStringLiteral("AND"), panel4);
+    cbANDLogic->setObjectName(QStringLiteral("cbANDLogic"));
+    cbORLogic = new QRadioButton(QStringLiteral("OR"), panel4);
+    cbORLogic->setObjectName(QStringLiteral("cbORLogic"));
+    cbReplaceLogic = new QRadioButton(QStringLiteral("REPLACE"), panel4);
+    cbReplaceLogic->setObjectName(QStringLiteral("cbReplaceLogic"));
+    cbReplaceLogic->setChecked(true);
+    logicLayout->addWidget(cbANDLogic);
+    logicLayout->addWidget(cbORLogic);
+    logicLayout->addWidget(cbReplaceLogic);
+    logicLayout->addStretch(1);
+    layout->addWidget(panel4);
+
+    PopupMenu1 = new QMenu(this);
+    QAction* expandAll = PopupMenu1->addAction(QStringLiteral("Expand All"));
+    expandAll->setObjectName(QStringLiteral("ExpandAll1"));
+    QAction* collapseAll = PopupMenu1->addAction(QStringLiteral("Collapse All"));
+    collapseAll->setObjectName(QStringLiteral("CollapseAll1"));
+    QAction* checkAll = PopupMenu1->addAction(QStringLiteral("Check All"));
+    checkAll->setObjectName(QStringLiteral("CheckAll1"));
+    QAction* uncheckAll = PopupMenu1->addAction(QStringLiteral("Uncheck All"));
+    uncheckAll->setObjectName(QStringLiteral("UncheckAll1"));
+    connect(expandAll, &QAction::triggered, tvCategories, &QTreeWidget::expandAll);
+    connect(collapseAll, &QAction::triggered, tvCategories, &QTreeWidget::collapseAll);
+    connect(checkAll, &QAction::triggered, this, [this]() { CheckAll(); });
+    connect(uncheckAll, &QAction::triggered, this, [this]() { UncheckAll(); });
+    connect(tvCategories, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { PopupMenu1->popup(tvCategories->viewport()->mapToGlobal(at)); });
+    // A click on a node's box or its label toggles it; the view itself never toggles the box.
+    connect(tvCategories, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem* node, int) { ClickNode(node); });
+    for (QRadioButton* button : {cbANDLogic, cbORLogic, cbReplaceLogic}) {
+        connect(button, &QRadioButton::toggled, this, [this]() { CopyLogic(); });
+    }
+}
+
+void TfrmToolsTree::SetCaption(const QString& caption)
+{
+    lbCategoriesCaption->setText(caption);
+}
+
+QString TfrmToolsTree::Caption() const
+{
+    return lbCategoriesCaption->text();
+}
+
+void TfrmToolsTree::Fill(TSubjects* subjects)
+{
+    m_subjects = subjects;
+    tvCategories->setUpdatesEnabled(false);
+    tvCategories->clear();
+    int variableCount = 0;
+    if (subjects) {
+        const QStringList names = subjects->GetVariableNames();
+        variableCount = int(names.size());
+        for (const QString& name : names) {
+            if (name.toLower() == QStringLiteral("enabled")) {
+                continue;
+            }
+            const QStringList values = subjects->GetDistinctValues(name);
+            if (values.isEmpty()) {
+                continue;
+            }
+            auto* attribute = new QTreeWidgetItem(tvCategories, QStringList{name});
+            for (const QString& value : values) {
+                new QTreeWidgetItem(attribute, QStringList{value});
+            }
+        }
+    }
+    SetAllNodesChecked(tvCategories, true);
+    m_propagationDone = false;
+    if (variableCount < 3) {
+        tvCategories->expandAll();
+        cbORLogic->hide();
+    } else {
+        tvCategories->collapseAll();
+        cbORLogic->show();
+    }
+    RecomputeFlags();
+    tvCategories->setUpdatesEnabled(true);
+    tvCategories->setCurrentItem(nullptr);
+    tvCategories->clearSelection();
+}
+
+TAttributeFilter TfrmToolsTree::Filter() const
+{
+    TAttributeFilter filter;
+    filter.Logic = m_orMode ? TFilterLogic::Or : m_andMode ? TFilterLogic::And : TFilterLogic::Replace;
+    for (int index = 0; index < tvCategories->topLevelItemCount(); ++index) {
+        const QTreeWidgetItem* node = tvCategories->topLevelItem(index);
+        TFilterAttribute attribute;
+        attribute.Name = node->text(0);
+        attribute.Checked = IsNodeChecked(node);
+        for (int child = 0; child < node->childCount(); ++child) {
+            attribute.Values.emplace_back(node->child(child)->text(0), IsNodeChecked(node->child(child)));
+        }
+        filter.Attributes.push_back(std::move(attribute));
+    }
+    return filter;
+}
+
+void TfrmToolsTree::ApplyFilter()
+{
+    if (m_subjects) {
+        Filter().Apply(*m_subjects);
+    }
+}
+
+void TfrmToolsTree::CopyLogic()
+{
+    m_orMode = cbORLogic->isChecked();
+    m_andMode = cbANDLogic->isChecked();
+}
+
+void TfrmToolsTree::RecomputeFlags()
+{
+    m_noneChecked = NoNodeChecked(tvCategories);
+    m_someAttributeChecked = false;
+    if (!m_noneChecked) {
+        for (int index = 0; index < tvCategories->topLevelItemCount(); ++index) {
+            m_someAttributeChecked =
+                m_someAttributeChecked || IsNodeChecked(tvCategories->topLevelItem(index));
+        }
+    }
+}
+
+void TfrmToolsTree::ClickNode(QTreeWidgetItem* node)
+{
+    if (!node) {
+        return;
+    }
+    ToggleNodeChecked(node);
+    m_propagationDone = false;
+    Propagate(node);
+}
+
+void TfrmToolsTree::Propagate(QTreeWidgetItem* node)
+{
+    const bool isValue = !IsTopLevelNode(node);
+    if (cbReplaceLogic->isChecked()) {
+        const bool wasChecked = IsNodeChecked(node);
+        SetAllNodesChecked(tvCategories, false);
+        SetNodeChecked(node, wasChecked);
+        if (isValue || (m_someAttributeChecked && TopLevelCount(tvCategories) >= 2)) {
+            SetNodeChecked(node, true);
+        }
+    }
+    if (!m_propagationDone) {
+        m_propagationDone = true;
+        if (!isValue) {
+            for (int child = 0; child < node->childCount(); ++child) {
+                SetNodeChecked(node->child(child), IsNodeChecked(node));
+            }
+        } else if (!IsNodeChecked(node)) {
+            SetNodeChecked(node->parent(), false);
+        } else if (AllSiblingsChecked(node)) {
+            SetNodeChecked(node->parent(), true);
+        }
+    }
+    RecomputeFlags();
+    CopyLogic();
+    ApplyFilter();
+    TellDisplay();
+}
+
+void TfrmToolsTree::TellDisplay()
+{
+    if (OnFilterChanged) {
+        OnFilterChanged();
+    }
+    if (OnSelectionRequest) {
+        OnSelectionRequest(this);
+    }
+}
+
+void TfrmToolsTree::CheckAll()
+{
+    SetAllNodesChecked(tvCategories, true);
+    RecomputeFlags();
+    CopyLogic();
+    ApplyFilter();
+    TellDisplay();
+}
+
+void TfrmToolsTree::UncheckAll()
+{
+    SetAllNodesChecked(tvCategories, false);
+    m_noneChecked = true;
+    m_someAttributeChecked = false;
+    CopyLogic();
+    ApplyFilter();
+    TellDisplay();
+}

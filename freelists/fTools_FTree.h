@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: MIT
+// One attribute filtering tree: the attributes of the items or of the respondents with their values, ticked
+// to enable the rows that pass under AND, OR or REPLACE.
+#pragma once
+
+#include "core/uAttributeFilter.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QMenu;
+class QRadioButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TSubjects;
+
+/// \brief A filtering tree. Every change of the ticks at once sets the enabled flags of the table's rows,
+/// then tells the display window through OnFilterChanged.
+class TfrmToolsTree : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TfrmToolsTree(QWidget* parent = nullptr, bool topSpacer = true);
+
+    void SetCaption(const QString& caption);
+    QString Caption() const;
+    /// Rebuilds the tree from the table (remembered, not owned) with every node ticked; the rows' enabled
+    /// flags are not touched. Fewer than 3 variables: expanded, no "OR"; otherwise collapsed, "OR" shown.
+    void Fill(TSubjects* subjects);
+    /// Sets every row's enabled flag from the ticks.
+    void ApplyFilter();
+    /// The ticks as the filter sees them.
+    TAttributeFilter Filter() const;
+
+    /// A click on a node's box or label: toggles it and carries the tick (the user's click).
+    void ClickNode(QTreeWidgetItem* node);
+    void CheckAll();
+    void UncheckAll();
+
+    QTreeWidget* Tree() const { return tvCategories; }
+    QRadioButton* AndButton() const { return cbANDLogic; }
+    QRadioButton* OrButton() const { return cbORLogic; }
+    QRadioButton* ReplaceButton() const { return cbReplaceLogic; }
+    QMenu* PopupMenu() const { return PopupMenu1; }
+    TSubjects* Subjects() const { return m_subjects; }
+
+    /// Called after every change of the ticks has been applied to the rows.
+    std::function<void()> OnFilterChanged;
+    /// Raised after the display window has been told of a change, when set.
+    std::function<void(TfrmToolsTree*)> OnSelectionRequest;
+
+private:
+    void Propagate(QTreeWidgetItem* node);
+    void RecomputeFlags();
+    void CopyLogic();
+    void TellDisplay();
+
+    QLabel* lbCategoriesCaption = nullptr;
+    QTreeWidget* tvCategories = nullptr;
+    QRadioButton* cbANDLogic = nullptr;
+    QRadioButton* cbORLogic = nullptr;
+    QRadioButton* cbReplaceLogic = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    TSubjects* m_subjects = nullptr;
+    bool m_propagationDone = false;
+    bool m_orMode = false;
+    bool m_andMode = false;
+    bool m_noneChecked = false;
+    bool m_someAttributeChecked = false;
+};

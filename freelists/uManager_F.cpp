@@ -1,0 +1,813 @@
+// SPDX-License-Identifier: MIT
+#include "freelists/uManager_F.h"
+
+#include "core/uFLFileReader.h"
+#include "core/uFreelists.h"
+#include "core/uFreelistsReader.h"
+#include "core/uGlobalVars.h"
+#include "core/uLogSink.h"
+#include "core/uTextReader.h"
+#include "core/ui/uDisplayShared.h"
+#include "freelists/fFreelistsSections.h"
+#include "freelists/fTools_F.h"
+#include "freelists/fTools_FTree.h"
+#include "freelists/grUtils_F.h"
+#include "platform/uDialogs.h"
+#include "platform/uEvents.h"
+#include "platform/uPageControl.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QSignalBlocker>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QWidget>
+
+#include <cmath>
+
+namespace Freelists {
+
+namespace {
+
+const QString EmptyTabMessage =
+    QStringLiteral("Empty tab. Use File/Open or File/Import menu items to load data.");
+const QString TempSaveError = QStringLiteral("TempFile save error: OLM_Source.txt");
+const QString TextFilter = QStringLiteral("Text Files (*.txt)|*.TXT|All Files (*.*)|*.*");
+constexpr int LoadedPause = 750; // the log stays readable this long after a successful load
+
+/// The text of a file as the readers decode it; false when it cannot be read.
+bool ReadTextFile(const QString& fileName, QString& text)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    text = DecodeTextFile(file.readAll());
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return true;
+}
+
+/// Undo and redo hold empty tokens in this program: they record nothing.
+class TEmptyMemento : public TMemento
+{
+};
+
+} // namespace
+
+TOLMManager::TOLMManager(QWidget* owner, IFreelistsHost* host)
+    : QObject(owner), m_owner(owner), m_host(host), m_display(new TfrmDisplayWin_F(owner)),
+      m_data(std::make_unique<TFreelistsObject>())
+{
+    ConnectProgress();
+    m_display->hide();
+    m_display->SetClient(this);
+    m_display->ClearAll();
+    m_display->SetDataChanged(false);
+    Globals().SetDataProcessed(false);
+    Globals().GraphChanged = false;
+    Globals().TextEditRecorded = false;
+    m_display->Tools()->ItemsTree()->OnFilterChanged = [this]() { OnFilterChanged(true); };
+    m_display->Tools()->RespondentsTree()->OnFilterChanged = [this]() { OnFilterChanged(false); };
+}
+
+TOLMManager::~TOLMManager()
+{
+    QFile::remove(SourceTempFileName());
+    m_display->SetClient(nullptr);
+    delete m_display;
+    m_undo.Clear();
+    m_redo.Clear();
+}
+
+QString TOLMManager::SourceTempFileName()
+{
+    return UserDataDir() + QStringLiteral("OLM_Source.txt");
+}
+
+QString TOLMManager::TemplateFileName()
+{
+    return Globals().AppDir + QStringLiteral("OLM_FLTemplate.txt");
+}
+
+QString TOLMManager::RulesMessage()
+{
+    return QStringList{
+        QStringLiteral("Freelists Data Language format not recognized. Please check the following rules:"),
+        QStringLiteral("- MUST HAVE '*title', '*respondent data', and '*freelists' sections consecutively."),
+        QStringLiteral("- In the '*respondent data':"),
+        QStringLiteral("  - Column names (the first line) MUST be UNIQUE."),
+        QStringLiteral("  - MUST HAVE an 'ID' column name."),
+        QStringLiteral("  - Be careful with spaces and tabs, use \"quoted-string\" if necessary."),
+        QStringLiteral("    e.g: \"Visual Korvanta\" instead of Visual Korvanta."),
+        QStringLiteral("  - USE STANDARD quotation mark (\"), use Text-Editor instead of Word-Processor."),
+        QStringLiteral("  - DON'T USE \"quoted-string\" for 'ID' data."),
+        QStringLiteral("  - DON'T PUT a COMMA inside a \"quoted-string\"."),
+        QStringLiteral("- In the '*freelists':"),
+        QStringLiteral(
+            "  - MUST USE 'respondent <ID>' or 'resp <ID>' format to start a respondent freelist."),
+    }
+        .join(QStringLiteral("\r\n"));
+}
+
+void TOLMManager::ConnectProgress()
+{
+    m_data->OnProgress = [this](const QString& text, int current, int total) {
+        DataProgress(text, current, total);
+    };
+}
+
+void TOLMManager::ShowDisplay()
+{
+    m_display->show();
+}
+
+void TOLMManager::SetStatus(const QString& text)
+{
+    if (m_host) {
+        m_host->SetStatusText(text);
+    }
+}
+
+void TOLMManager::DataProgress(const QString& text, int current, int total)
+{
+    if (!m_host || total <= 0) {
+        return;
+    }
+    const int percent = std::clamp(int(std::nearbyint(current * 100.0 / total)), 0, 100);
+    m_host->SetProgress(text, percent);
+}
+
+void TOLMManager::Reset()
+{
+    m_display->ClearAll();
+    m_undo.Clear();
+    m_redo.Clear();
+    m_display->SetDataChanged(false);
+    Globals().SetDataProcessed(false);
+    emit StacksChanged();
+}
+
+bool TOLMManager::IsSourceEmpty() const
+{
+    return m_display->IsSourceEmpty();
+}
+
+TSubjects* TOLMManager::Subjects(bool items)
+{
+    return items ? &m_data->Items : &m_data->Respondents;
+}
+
+void TOLMManager::SetGroups(std::vector<TGroupVariable> groups, int statistics)
+{
+    m_groups = std::move(groups);
+    m_statistics = statistics;
+}
+
+void TOLMManager::SetCategories(std::vector<TCategoryFolder> categories)
+{
+    m_categories = std::move(categories);
+}
+
+bool TOLMManager::HasCategories() const
+{
+    for (const TCategoryFolder& folder : m_categories) {
+        if (!folder.Items.isEmpty()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---- the load road ----------------------------------------------------------------------------------------
+
+void TOLMManager::BeginLoad(bool showLog)
+{
+    m_display->HideResultTabs();
+    LogSave();
+    if (showLog) {
+        LogShow();
+    }
+    ProcessMessages();
+    LogLine(QString());
+}
+
+bool TOLMManager::ReadSource(const QString& fileName, bool textOnly, TFreelistsObject& target)
+{
+    target.Clear();
+    SetStatus(QStringLiteral("Reading freelists ..."));
+    LogLine(QStringLiteral("Loading data:  %1").arg(fileName));
+    if (textOnly) {
+        QString text;
+        const bool read = ReadTextFile(fileName, text);
+        SetStatus(QString());
+        if (read) {
+            QPlainTextEdit* editor = m_display->Source();
+            const QSignalBlocker quiet(editor);
+            editor->setPlainText(text);
+            editor->moveCursor(QTextCursor::Start);
+        }
+        return read;
+    }
+    const int code = target.LoadFromFile(fileName);
+    SetStatus(QString());
+    if (code != 0) {
+        LogLine(QStringLiteral("Error:  File read error:  %1").arg(m_sourceFile));
+        TDialogs::MessageDlg(QStringLiteral("File read error:  %1").arg(m_sourceFile), TMsgDlgType::Warning);
+        return false;
+    }
+    target.BuildItemList();
+    target.BuildPositionMatrix();
+    return true;
+}
+
+void TOLMManager::LoadSource(bool textOnly)
+{
+    BeginLoad(!textOnly);
+    if (m_sourceFile.isEmpty() || !QFileInfo(m_sourceFile).isFile()) {
+        TDialogs::MessageDlg(QStringLiteral("File not found:  %1").arg(m_sourceFile),
+                             TMsgDlgType::Information);
+        return;
+    }
+    LogLine(QStringLiteral("Loading source data from file %1").arg(m_sourceFile));
+    if (!textOnly) {
+        TFreelistsObject scan;
+        if (!TFreelistsReader(scan).ScanSections(m_sourceFile) || !scan.Sections.testFlag(dsFreelists)) {
+            // Shown as text and marked as an edit of the Text Data: the next command reads it, never the
+            // study that was loaded before.
+            QString text;
+            ReadTextFile(m_sourceFile, text);
+            {
+                const QSignalBlocker quiet(m_display->Source());
+                m_display->Source()->setPlainText(text);
+                m_display->Source()->moveCursor(QTextCursor::Start);
+            }
+            LogLine(RulesMessage());
+            m_display->SetCurrentTabKind(fkSource);
+            m_display->SetDataChanged(true);
+            return;
+        }
+    }
+    auto fresh = std::make_unique<TFreelistsObject>();
+    if (!ReadSource(m_sourceFile, textOnly, *fresh)) {
+        return; // the previous study stays as it was
+    }
+    m_data = std::move(fresh);
+    ConnectProgress();
+    if (textOnly) {
+        // The editor already holds the template; keep it through the reset.
+        const QString text = m_display->Source()->toPlainText();
+        Reset();
+        const QSignalBlocker quiet(m_display->Source());
+        m_display->Source()->setPlainText(text);
+    } else {
+        Reset();
+    }
+    if (m_host) {
+        m_host->SetFileCaption(m_sourceFile);
+    }
+    m_display->SetSourceTitle(m_data->Title.isEmpty() ? QStringLiteral("No title") : m_data->Title);
+    if (textOnly) {
+        ShowTab(fkSource);
+        // The template is parsed when the Text Data tab is left or the first analysis runs.
+        m_display->SetDataChanged(true);
+        return;
+    }
+    ShowStudy();
+    if (!CheckIntegrity()) {
+        LogShow();
+        return;
+    }
+    FinishLoad();
+}
+
+void TOLMManager::ShowStudy()
+{
+    RefreshTextAndAttributes();
+    FillFilterTrees();
+    ShowTab(fkSource);
+    ShowTab(fkItemAttr);
+    ShowTab(fkRespAttr);
+}
+
+void TOLMManager::FinishLoad()
+{
+    LogLine(QStringLiteral("Successfully loaded."));
+    LogLine(QString());
+    LogSave();
+    Delay(LoadedPause);
+    LogHide();
+    m_display->SetDataChanged(false);
+    RunItemFrequencies();
+}
+
+void TOLMManager::ImportFLFile(const QString& fileName)
+{
+    BeginLoad(true);
+    if (fileName.isEmpty() || !QFileInfo(fileName).isFile()) {
+        TDialogs::MessageDlg(QStringLiteral("File not found:  %1").arg(fileName), TMsgDlgType::Information);
+        return;
+    }
+    LogLine(QStringLiteral("Loading source data from file %1").arg(fileName));
+    auto fresh = std::make_unique<TFreelistsObject>();
+    if (TFLFileReader(*fresh).LoadFromFile(fileName) != 0) {
+        LogLine(QStringLiteral("Error:  File read error:  %1").arg(fileName));
+        return;
+    }
+    fresh->BuildItemList();
+    fresh->BuildPositionMatrix();
+    m_data = std::move(fresh);
+    ConnectProgress();
+    Reset();
+    if (m_host) {
+        m_host->SetFileCaption(m_sourceFile);
+    }
+    m_display->SetSourceTitle(m_data->Title.isEmpty() ? QStringLiteral("No title") : m_data->Title);
+    ShowStudy();
+    if (!CheckIntegrity()) {
+        LogShow();
+        return;
+    }
+    FinishLoad();
+}
+
+void TOLMManager::AddData(const QString& fileName)
+{
+    LogSave();
+    LogShow();
+    ProcessMessages();
+    LogLine(QStringLiteral("Adding freelists: %1").arg(m_sourceFile));
+    LogLine(QStringLiteral("Recognize Sections"));
+    TFreelistsObject scan;
+    if (!TFreelistsReader(scan).ScanSections(fileName)) {
+        LogLine(QStringLiteral("Error:  Freelists Data Language format not recognized:  %1").arg(fileName));
+        return;
+    }
+    if (IsSourceEmpty()) {
+        // Nothing to add to: the file is opened as File/Open would.
+        m_sourceFile = fileName;
+        LoadSource(false);
+        return;
+    }
+    if (!ApplyEdits()) {
+        return;
+    }
+    unsigned char chosen = static_cast<unsigned char>(scan.Sections.toInt());
+    if (TfrmFreelistsSections::Execute(chosen) != mrOk || chosen == 0) {
+        SetStatus(QString());
+        return;
+    }
+    SetStatus(QStringLiteral("Adding freelists data ..."));
+    // The merge goes into a copy; the workbench keeps its study until the copy has been read and checked.
+    auto merged = std::make_unique<TFreelistsObject>();
+    merged->Assign(*m_data);
+    const int code = merged->AddFromFile(fileName, TDLSections::fromInt(chosen));
+    SetStatus(QString());
+    if (code != 0) {
+        LogLine(QStringLiteral("Error:  ") + GetFreelistsErrorText(code));
+        return;
+    }
+    if (!CheckIntegrity(*merged)) {
+        LogShow();
+        return;
+    }
+    m_data = std::move(merged);
+    ConnectProgress();
+    Reset();
+    ShowStudy();
+    LogLine(QStringLiteral("Successfully loaded."));
+    LogLine(QString());
+    LogSave();
+    Delay(LoadedPause);
+    LogHide();
+    m_display->SetDataChanged(false);
+    m_data->BuildPositionMatrix();
+    RunItemFrequencies();
+}
+
+// ---- edits handed back --------------------------------------------------------------------------------
+
+bool TOLMManager::ReparseSourceText()
+{
+    if (IsSourceEmpty()) {
+        TDialogs::MessageDlg(EmptyTabMessage, TMsgDlgType::Warning);
+        return false;
+    }
+    if (!m_display->SaveOrPrintSource(SourceTempFileName())) {
+        LogLine(QStringLiteral("Error:  ") + TempSaveError);
+        TDialogs::MessageDlg(TempSaveError, TMsgDlgType::Warning);
+        return false;
+    }
+    const QString shownName = m_sourceFile;
+    m_sourceFile = SourceTempFileName();
+    auto fresh = std::make_unique<TFreelistsObject>();
+    const bool read = ReadSource(SourceTempFileName(), false, *fresh);
+    m_sourceFile = shownName;
+    if (!read) {
+        return false;
+    }
+    if (!CheckIntegrity(*fresh)) {
+        LogShow();
+        return false;
+    }
+    m_data = std::move(fresh);
+    ConnectProgress();
+    ClearResults();
+    RefreshTextAndAttributes();
+    return true;
+}
+
+bool TOLMManager::ApplyAttributeEdits(int kind)
+{
+    if (kind != fkItemAttr && kind != fkRespAttr) {
+        return false;
+    }
+    auto edited = std::make_unique<TFreelistsObject>();
+    edited->Assign(*m_data);
+    if (!m_display->ReadAttributeGrid(kind, kind == fkItemAttr ? edited->Items : edited->Respondents)) {
+        return false;
+    }
+    if (!CheckIntegrity(*edited)) {
+        LogShow();
+        return false;
+    }
+    m_data = std::move(edited);
+    ConnectProgress();
+    ClearResults();
+    RefreshTextAndAttributes();
+    return true;
+}
+
+void TOLMManager::RefillAfterApply(int kind)
+{
+    if (kind == fkSource || kind == fkItemAttr) {
+        m_display->Tools()->ItemsTree()->Fill(&m_data->Items);
+        m_categories.clear();
+    }
+    if (kind == fkSource || kind == fkRespAttr) {
+        m_display->Tools()->RespondentsTree()->Fill(&m_data->Respondents);
+        m_groups.clear();
+    }
+}
+
+bool TOLMManager::ApplyEdits()
+{
+    return m_display->ApplyEdits();
+}
+
+// ---- checking and processing ----------------------------------------------------------------------------
+
+bool TOLMManager::CheckIntegrity()
+{
+    return CheckIntegrity(*m_data);
+}
+
+bool TOLMManager::CheckIntegrity(TFreelistsObject& data)
+{
+    SetStatus(QStringLiteral("Data integrity checking ..."));
+    int code = 0;
+    {
+        TBusyCursor busy;
+        ProcessMessages();
+        code = data.CheckIntegrity();
+    }
+    if (code == -17) {
+        const QString id = PilesortsErrorDetail();
+        QString hint = id;
+        for (int col = 1; col < data.Respondents.Data().ColCount(); ++col) {
+            hint += QStringLiteral(" NA");
+        }
+        LogLine(QStringLiteral("Error:  ") + GetFreelistsErrorText(code) +
+                QStringLiteral("\r\nPlease add to the line:\r\n") + hint);
+    } else if (code != 0) {
+        LogLine(QStringLiteral("Error:  ") + GetFreelistsErrorText(code));
+    }
+    SetStatus(QString());
+    return code == 0;
+}
+
+void TOLMManager::ClearResults()
+{
+    m_display->ClearTabGrid(m_display->TabOfKind(fkItemFreq));
+    m_display->ClearTabGrid(m_display->TabOfKind(fkRespFreq));
+}
+
+bool TOLMManager::ProcessData()
+{
+    SetStatus(QStringLiteral("Processing freelists ..."));
+    LogLine(QStringLiteral("Running data processing"));
+    int code = 0;
+    {
+        TBusyCursor busy;
+        ProcessMessages();
+        if (m_host) {
+            m_host->ShowProgressGauge(true);
+        }
+        code = m_data->Process(m_groups, m_categories, m_statistics);
+        if (m_host) {
+            m_host->ShowProgressGauge(false);
+        }
+    }
+    if (code != 0) {
+        // No stale results stand as current: the reports go, and the report tabs say they need an update.
+        ClearResults();
+        Globals().SetDataProcessed(false);
+        m_display->ShowNeedUpdate(true);
+        const QString text = GetFreelistsErrorText(code);
+        LogLine(QStringLiteral("Error:  ") + text);
+        TDialogs::MessageDlg(text, TMsgDlgType::Information);
+        SetStatus(QString());
+        return false;
+    }
+    LogHide();
+    LogLine(QStringLiteral("Creating reports"));
+    SetStatus(QStringLiteral("Creating reports. Wait..."));
+    RefreshTextAndAttributes();
+    m_display->FillItemReport(*m_data, HasCategories());
+    m_display->FillRespondentReport(*m_data);
+    ShowGridColumnTop(m_display->Grid(fkItemFreq), 0);
+    ShowGridColumnTop(m_display->Grid(fkRespFreq), 0);
+    m_display->SetDataChanged(false);
+    Globals().SetDataProcessed(true);
+    m_display->ShowNeedUpdate(false);
+    SetStatus(QStringLiteral("Done."));
+    return true;
+}
+
+void TOLMManager::RunItemFrequencies()
+{
+    if (IsSourceEmpty() || !ApplyEdits()) {
+        return;
+    }
+    LogLine(QStringLiteral("Running Items/Respondents frequencies"));
+    if (!ProcessData()) {
+        return;
+    }
+    TBusyCursor busy;
+    m_display->setUpdatesEnabled(false);
+    ShowTab(fkItemFreq);
+    ShowTab(fkRespFreq);
+    m_display->ActivateTab(m_display->TabOfKind(fkItemFreq));
+    m_display->ShowNeedUpdate(false);
+    m_display->setUpdatesEnabled(true);
+}
+
+void TOLMManager::RunRespondentFrequencies()
+{
+    if (!Globals().DataProcessed()) {
+        RunItemFrequencies();
+        if (!Globals().DataProcessed()) {
+            return;
+        }
+    }
+    ShowTab(fkRespFreq);
+    m_display->ShowNeedUpdate(false);
+}
+
+void TOLMManager::OnFilterChanged(bool items)
+{
+    m_display->SetDataChanged(true);
+    m_display->ShowNeedUpdate(!Globals().DataProcessed());
+    // The attribute grids show the flags the filter has just set, so a later edit never reads stale ones.
+    m_display->RefreshEnabledColumn(items ? fkItemAttr : fkRespAttr,
+                                    items ? m_data->Items : m_data->Respondents);
+}
+
+// ---- text and attribute tabs ------------------------------------------------------------------------------
+
+void TOLMManager::RefreshTextAndAttributes()
+{
+    m_display->SetSourceTitle(m_data->Title);
+    RefreshSourceText();
+    FillAttributes(true);
+    FillAttributes(false);
+}
+
+void TOLMManager::RefreshSourceText()
+{
+    QStringList lines;
+    m_data->WriteDataSections(lines);
+    m_data->WriteFreelistsSection(lines);
+    QPlainTextEdit* editor = m_display->Source();
+    const QSignalBlocker quiet(editor); // rewriting the text is no edit of the user's
+    editor->setPlainText(lines.join(u'\n'));
+    editor->moveCursor(QTextCursor::Start);
+}
+
+void TOLMManager::FillAttributes(bool items)
+{
+    const int kind = items ? fkItemAttr : fkRespAttr;
+    const TSubjects& subjects = items ? m_data->Items : m_data->Respondents;
+    m_display->ClearTabGrid(m_display->TabOfKind(kind));
+    m_display->InfoLabel(kind)->clear();
+    if (subjects.VariableCount() < 1 || subjects.Data().RowCount() < 1) {
+        return;
+    }
+    m_display->FillAttributeMatrix(m_display->TabOfKind(kind), subjects.Data(), subjects,
+                                   subjects.GetVariableNames());
+    m_display->SetTotals(kind, subjects);
+}
+
+void TOLMManager::FillFilterTrees()
+{
+    m_display->Tools()->ItemsTree()->Fill(&m_data->Items);
+    m_display->Tools()->RespondentsTree()->Fill(&m_data->Respondents);
+    m_groups.clear();
+    m_categories.clear();
+}
+
+void TOLMManager::ShowTab(int kind)
+{
+    m_display->ShowTab(m_display->TabOfKind(kind), true);
+}
+
+// ---- saving, printing, export -------------------------------------------------------------------------
+
+void TOLMManager::ReportSaveError(const QString& fileName)
+{
+    LogLine(QStringLiteral("Error:  File save error:  %1").arg(fileName));
+    TDialogs::MessageDlg(QStringLiteral("File save error:  %1").arg(fileName), TMsgDlgType::Warning);
+}
+
+bool TOLMManager::SaveCurrentTab()
+{
+    if (IsSourceEmpty()) {
+        return false;
+    }
+    const int kind = m_display->CurrentTabKind();
+    bool written = false;
+    if (kind == fkSource) {
+        // The editor's text is saved as it stands, parsed or not: unfinished work is never trapped.
+        written = SaveTextTab();
+    } else if (!ApplyEdits()) {
+        return false;
+    } else if (kind == fkItemAttr || kind == fkRespAttr) {
+        written = SaveTextTab();
+    } else {
+        // Results are current before they are saved.
+        if (!Globals().DataProcessed() && !ProcessData()) {
+            return false;
+        }
+        written = SaveReportTab(kind);
+    }
+    if (written) {
+        SetStatus(QStringLiteral("Saved."));
+    }
+    return written;
+}
+
+bool TOLMManager::SaveTextTab()
+{
+    TFileDialog dialog;
+    dialog.Filter = TextFilter;
+    dialog.DefaultExt = QStringLiteral("txt");
+    dialog.OverwritePrompt = true;
+    if (!TDialogs::SaveFile(dialog)) {
+        return false; // cancelled: nothing written, nothing said
+    }
+    if (!m_display->SaveOrPrintSource(dialog.FileName)) {
+        ReportSaveError(dialog.FileName);
+        return false;
+    }
+    return true;
+}
+
+bool TOLMManager::SaveReportTab(int kind)
+{
+    TFileDialog dialog;
+    dialog.Filter = TextFilter;
+    dialog.DefaultExt = QStringLiteral("txt");
+    dialog.OverwritePrompt = true;
+    if (!TDialogs::SaveFile(dialog)) {
+        return false;
+    }
+    if (!m_display->SaveOrPrintGrid(kind, true, dialog.FileName)) {
+        ReportSaveError(dialog.FileName);
+        return false;
+    }
+    return true;
+}
+
+bool TOLMManager::SaveAllMatrices(const QString& folder)
+{
+    if (IsSourceEmpty() || !ApplyEdits()) {
+        return false;
+    }
+    // Results are current before they are saved.
+    if (!Globals().DataProcessed() && !ProcessData()) {
+        return false;
+    }
+    bool saved = true;
+    const QString source = QStringLiteral("OLM_FLSource.txt");
+    const QString items = QStringLiteral("OLM_FLItemStat.txt");
+    const QString respondents = QStringLiteral("OLM_FLRespStat.txt");
+    if (!m_display->SaveOrPrintSource(folder + source)) {
+        ReportSaveError(source);
+        saved = false;
+    } else if (!m_display->SaveOrPrintGrid(fkItemFreq, true, folder + items)) {
+        ReportSaveError(items);
+        saved = false;
+    } else if (!m_display->SaveOrPrintGrid(fkRespFreq, true, folder + respondents)) {
+        ReportSaveError(respondents);
+        saved = false;
+    }
+    if (saved) {
+        Globals().MatricesDir = folder;
+        SetStatus(QStringLiteral("Done."));
+        return true;
+    }
+    LogLine(QStringLiteral("Error:  Matrices save error. Folder: %1").arg(folder));
+    TDialogs::MessageDlg(QStringLiteral("Matrices save error. Folder: %1").arg(folder), TMsgDlgType::Warning);
+    return false;
+}
+
+bool TOLMManager::PrintTab(QPrinter* printer)
+{
+    const int kind = m_display->CurrentTabKind();
+    if (kind == fkSource) {
+        if (IsSourceEmpty()) {
+            return false;
+        }
+        PrintPlainText(m_display->Source()->toPlainText().split(u'\n'), printer,
+                       QStringLiteral("OLM Source Data"));
+        return true;
+    }
+    return m_display->SaveOrPrintGrid(kind, false, QString(), printer);
+}
+
+void TOLMManager::PrintCurrentTab()
+{
+    if (QPrinterInfo::availablePrinters().isEmpty()) {
+        TDialogs::MessageDlg(QStringLiteral("There are no available printers found in the system."),
+                             TMsgDlgType::Information);
+        return;
+    }
+    QPrinter printer;
+    QPrintDialog dialog(&printer, m_owner);
+    if (TDialogs::ExecModal(dialog) != mrOk) {
+        return;
+    }
+    const int kind = m_display->CurrentTabKind();
+    if (kind != fkSource && !ApplyEdits()) {
+        return;
+    }
+    if (!PrintTab(&printer)) {
+        // Every non-empty tab prints; an empty one says why nothing came out.
+        TDialogs::MessageDlg(QStringLiteral("Nothing to print: the current tab is empty."),
+                             TMsgDlgType::Information);
+    }
+}
+
+bool TOLMManager::ExportToExcel()
+{
+    return m_display->ExportToExcel();
+}
+
+// ---- undo tokens
+// -------------------------------------------------------------------------------------------
+
+void TOLMManager::TakeSnapshot()
+{
+    if (Globals().DataChanged() || Globals().GraphChanged || Globals().TextEditRecorded) {
+        auto token = std::make_unique<TEmptyMemento>();
+        if (m_undo.IsEmpty()) {
+            m_undo.SetBaseMemento(token.get());
+        }
+        m_undo.Push(std::move(token));
+        m_redo.Clear();
+        Globals().GraphChanged = false;
+        emit StacksChanged();
+    }
+}
+
+void TOLMManager::Undo()
+{
+    auto token = std::make_unique<TEmptyMemento>();
+    if (m_redo.IsEmpty()) {
+        m_redo.SetBaseMemento(token.get());
+    }
+    m_redo.Push(std::move(token));
+    if (!m_undo.IsEmpty()) {
+        m_undo.Pop();
+    }
+    emit StacksChanged();
+}
+
+void TOLMManager::Redo()
+{
+    auto token = std::make_unique<TEmptyMemento>();
+    if (m_undo.IsEmpty()) {
+        m_undo.SetBaseMemento(token.get());
+    }
+    m_undo.Push(std::move(token));
+    if (!m_redo.IsEmpty()) {
+        m_redo.Pop();
+    }
+    emit StacksChanged();
+}
+
+} // namespace Freelists

@@ -1,0 +1,140 @@
+// SPDX-License-Identifier: MIT
+// The free-list manager: the study, its display and its undo history, and every command behind the main
+// window of OLM_Freelists.
+#pragma once
+
+#include "core/uFreelistsStats.h"
+#include "core/uMemento.h"
+#include "freelists/fDisplayWin_F.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class QPrinter;
+class QWidget;
+class TFreelistsObject;
+
+/// \brief What the free-list manager needs of its main window.
+class IFreelistsHost
+{
+public:
+    virtual ~IFreelistsHost() = default;
+    virtual void SetStatusText(const QString& text) = 0;
+    virtual void SetFileCaption(const QString& fileName) = 0;
+    virtual void ShowProgressGauge(bool visible) = 0;
+    virtual void SetProgress(const QString& text, int percent) = 0;
+};
+
+namespace Freelists {
+
+/// \brief The controller of the free-list workbench (the free-list program's TOLMManager). Every read goes
+/// into a fresh object (or a copy) that replaces the current study only when it was read, and for edits and
+/// additions also checked: a failed read leaves the previous study, display and flags whole.
+class TOLMManager : public QObject, public IFreelistsDisplayClient
+{
+    Q_OBJECT
+public:
+    TOLMManager(QWidget* owner, IFreelistsHost* host);
+    ~TOLMManager() override;
+
+    void ShowDisplay();
+    TfrmDisplayWin_F* Display() const { return m_display; }
+    TFreelistsObject& Data() const { return *m_data; }
+
+    const QString& SourceFile() const { return m_sourceFile; }
+    void SetSourceFile(const QString& fileName) { m_sourceFile = fileName; }
+
+    void Reset();
+    bool IsSourceEmpty() const;
+
+    /// File/New (text only, the template) and File/Open.
+    void LoadSource(bool textOnly);
+    /// File/Import of an older "*.fl" file.
+    void ImportFLFile(const QString& fileName);
+    /// File/Add Freelists; into an empty workbench it opens the file instead.
+    void AddData(const QString& fileName);
+
+    bool ApplyEdits();
+    /// Items/Frequency Analysis: checks, computes and shows both reports, "I - Frequencies" current.
+    void RunItemFrequencies();
+    /// Respondents/Frequency Analysis: computes when the results are stale, then shows "R - Frequencies".
+    void RunRespondentFrequencies();
+    /// Checks the data, rebuilds the position matrix and both reports; false (with its message) on failure.
+    bool ProcessData();
+    bool CheckIntegrity();
+    void RefreshTextAndAttributes();
+    void FillFilterTrees();
+
+    /// The groups and categories the statistics use (set by their dialogs) and the statistics to report.
+    void SetGroups(std::vector<TGroupVariable> groups, int statistics);
+    void SetCategories(std::vector<TCategoryFolder> categories);
+    bool HasCategories() const;
+
+    /// File/Save As; true when a file was written.
+    bool SaveCurrentTab();
+    /// File/Save All Matrices into folder (with a trailing separator).
+    bool SaveAllMatrices(const QString& folder);
+    /// File/Print: the printer test, the print dialog, then the current tab.
+    void PrintCurrentTab();
+    /// Prints the current tab on the printer given; false when there is nothing to print.
+    bool PrintTab(QPrinter* printer);
+    bool ExportToExcel();
+
+    void TakeSnapshot() override;
+    void Undo();
+    void Redo();
+    bool CanUndo() const { return !m_undo.IsEmpty(); }
+    bool CanRedo() const { return !m_redo.IsEmpty(); }
+
+    /// Progress of the statistics: the gauge with the percentage of current over total.
+    void DataProgress(const QString& text, int current, int total);
+
+    // IFreelistsDisplayClient
+    bool ReparseSourceText() override;
+    bool ApplyAttributeEdits(int kind) override;
+    void RefillAfterApply(int kind) override;
+    TSubjects* Subjects(bool items) override;
+
+    /// "OLM_Source.txt" in the per-user data folder.
+    static QString SourceTempFileName();
+    /// "OLM_FLTemplate.txt" in the program folder.
+    static QString TemplateFileName();
+    /// The rules message logged when an opened file has no free-list section.
+    static QString RulesMessage();
+
+signals:
+    void StacksChanged();
+
+private:
+    void SetStatus(const QString& text);
+    void BeginLoad(bool showLog);
+    bool ReadSource(const QString& fileName, bool textOnly, TFreelistsObject& target);
+    bool CheckIntegrity(TFreelistsObject& data);
+    void FinishLoad();
+    void ShowStudy();
+    void RefreshSourceText();
+    void FillAttributes(bool items);
+    void ShowTab(int kind);
+    void ClearResults();
+    void ReportSaveError(const QString& fileName);
+    bool SaveTextTab();
+    bool SaveReportTab(int kind);
+    void ConnectProgress();
+    void OnFilterChanged(bool items);
+
+    QWidget* m_owner = nullptr;
+    IFreelistsHost* m_host = nullptr;
+    TfrmDisplayWin_F* m_display = nullptr;
+    std::unique_ptr<TFreelistsObject> m_data;
+    QString m_sourceFile;
+    TCaretaker m_undo;
+    TCaretaker m_redo;
+    std::vector<TGroupVariable> m_groups;
+    std::vector<TCategoryFolder> m_categories;
+    int m_statistics = flsAll;
+};
+
+} // namespace Freelists

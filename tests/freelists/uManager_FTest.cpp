@@ -1,0 +1,760 @@
+// SPDX-License-Identifier: MIT
+#include "freelists/uManager_F.h"
+
+#include "core/uFreelists.h"
+#include "core/uGlobalVars.h"
+#include "core/uRegistry.h"
+#include "core/ui/fLog.h"
+#include "core/ui/fLogo.h"
+#include "freelists/fDisplayWin_F.h"
+#include "freelists/fFreelistsSections.h"
+#include "freelists/fMain_F.h"
+#include "freelists/fTools_F.h"
+#include "freelists/fTools_FTree.h"
+#include "freelists/uFreelistsProgram.h"
+#include "platform/uEvents.h"
+#include "platform/uPageControl.h"
+#include "platform/uStringAlignGrid.h"
+
+#include "common/DialogScript.h"
+#include "common/TestSupport.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QFileInfo>
+#include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+using Freelists::TOLMManager;
+
+namespace {
+
+/// A shown free-list main window with settings in a throw-away folder and no waiting.
+class TFreelistsWorkbenchTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TRegistry::SetStorageFolder(m_settings.path());
+        SetDelaysEnabled(false);
+        m_main = std::make_unique<TfrmMain_F>();
+        m_main->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_main.get()));
+    }
+    void TearDown() override
+    {
+        m_main.reset();
+        TRegistry::SetStorageFolder(QString());
+        SetDelaysEnabled(true);
+        Globals().Reset();
+    }
+
+    TfrmDisplayWin_F& Display() const { return *m_main->Manager()->Display(); }
+    TOLMManager& Manager() const { return *m_main->Manager(); }
+    QStringList LogSince(int mark) const { return m_main->Log()->Lines().mid(mark); }
+    int LogMark() const { return int(m_main->Log()->Lines().size()); }
+    static QString Fixture(const char* name)
+    {
+        return TestDataPath(QStringLiteral("freelists/") + QLatin1String(name));
+    }
+
+    void Open(TDialogScript& script, const QString& fileName)
+    {
+        script.OpenFile(fileName);
+        m_main->Action(QStringLiteral("FileOpen1"))->trigger();
+    }
+    void ClickTab(const QString& caption)
+    {
+        QTabBar* bar = Display().Tabs()->tabBar();
+        for (int index = 0; index < bar->count(); ++index) {
+            if (bar->tabText(index) == caption && bar->isTabVisible(index)) {
+                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+                return;
+            }
+        }
+        ADD_FAILURE() << "no visible tab " << caption.toStdString();
+    }
+    /// Rows of a grid from row 1 on, each as its cells.
+    static std::vector<QStringList> Rows(TStringAlignGrid* grid, int first = 1, int count = -1)
+    {
+        std::vector<QStringList> rows;
+        const int last = count < 0 ? grid->RowCount() - 1 : std::min(grid->RowCount() - 1, first + count - 1);
+        for (int row = first; row <= last; ++row) {
+            QStringList cells;
+            for (int col = 0; col < grid->ColCount(); ++col) {
+                cells << grid->Cell(col, row);
+            }
+            rows.push_back(cells);
+        }
+        return rows;
+    }
+    static QTreeWidgetItem* Node(TfrmToolsTree* tree, const QString& attribute,
+                                 const QString& value = QString())
+    {
+        QTreeWidget* view = tree->Tree();
+        for (int index = 0; index < view->topLevelItemCount(); ++index) {
+            QTreeWidgetItem* node = view->topLevelItem(index);
+            if (node->text(0) != attribute) {
+                continue;
+            }
+            if (value.isEmpty()) {
+                return node;
+            }
+            for (int child = 0; child < node->childCount(); ++child) {
+                if (node->child(child)->text(0) == value) {
+                    return node->child(child);
+                }
+            }
+        }
+        ADD_FAILURE() << "no node " << attribute.toStdString() << "/" << value.toStdString();
+        return nullptr;
+    }
+
+    QTemporaryDir m_settings;
+    std::unique_ptr<TfrmMain_F> m_main;
+};
+
+const QStringList ItemHeader = {"Item", "Frequency (%)", "Average Rank", "Salience"};
+const QStringList RespondentHeader = {"Respondent", "Length of List", "Frequency Sum", "Avg. Frequency (%)"};
+
+} // namespace
+
+TEST_F(TFreelistsWorkbenchTest, OpeningTheFruitStudyShowsItsTablesAndBothReports)
+{
+    const QString study = ExampleDataPath(QStringLiteral("fruits_freelists.txt"));
+    TDialogScript script;
+    const int mark = LogMark();
+    Open(script, study);
+
+    const QStringList expectedLog = {
+        QString(),
+        QStringLiteral("Loading source data from file ") + study,
+        QStringLiteral("Loading data:  ") + study,
+        QStringLiteral("Loading objects"),
+        QStringLiteral("Updating item Position Matrix"),
+        QStringLiteral("Checking integrity of data"),
+        QStringLiteral("Successfully loaded."),
+        QString(),
+        QStringLiteral("Running Items/Respondents frequencies"),
+        QStringLiteral("Running data processing"),
+        QStringLiteral("Processing freelists data"),
+        QStringLiteral("Checking integrity of data"),
+        QStringLiteral("Updating item Position Matrix"),
+        QStringLiteral("Processing item frequences"),
+        QStringLiteral("Processing respondent frequences"),
+        QStringLiteral("Creating reports"),
+    };
+    EXPECT_EQ(LogSince(mark), expectedLog);
+    EXPECT_EQ(m_main->StatusText(), QStringLiteral(" Done."));
+    EXPECT_EQ(m_main->windowTitle(), study + QStringLiteral(" - Visual Korvanta 1.0 - Freelists"));
+    EXPECT_EQ(Display().SourceTitle(), QStringLiteral("Fruits: free lists from a market survey"));
+    EXPECT_FALSE(m_main->Log()->isVisible()) << "the log closes after a successful load";
+    EXPECT_FALSE(m_main->Gauge()->isVisible());
+    EXPECT_TRUE(Globals().DataProcessed());
+    EXPECT_FALSE(Globals().DataChanged());
+    EXPECT_EQ(Display().VisibleTabCaptions(), (QStringList{"Text Data", "I - Attr.Matrix", "R - Attr.Matrix",
+                                                           "I - Frequencies", "R - Frequencies"}));
+    EXPECT_EQ(Display().CurrentTabKind(), fkItemFreq);
+    EXPECT_EQ(Display().Tabs()->currentWidget(), Display().TabOfKind(fkItemFreq));
+    EXPECT_FALSE(Display().NeedUpdateBlinking());
+
+    // Values worked out by tests/reference/fruits_report_values.py, highest frequency first.
+    TStringAlignGrid* items = Display().Grid(fkItemFreq);
+    EXPECT_EQ(Rows(items, 0, 1).front(), ItemHeader);
+    EXPECT_EQ(Rows(items, 1, 1).front(), (QStringList{"banana", " 53.3", " 5.44", " 0.266"}));
+    const std::vector<QStringList> tied = Rows(items, 2, 2);
+    EXPECT_EQ(tied, (std::vector<QStringList>{{"apple", " 46.7", " 3.93", " 0.306"},
+                                              {"orange", " 46.7", " 4.86", " 0.239"}}));
+    TStringAlignGrid* respondents = Display().Grid(fkRespFreq);
+    EXPECT_EQ(Rows(respondents, 0, 1).front(), RespondentHeader);
+    const std::vector<QStringList> all = Rows(respondents);
+    ASSERT_EQ(all.size(), 30u);
+    const auto row = [&all](const QString& id) {
+        for (const QStringList& cells : all) {
+            if (cells.first() == id) {
+                return cells;
+            }
+        }
+        return QStringList();
+    };
+    EXPECT_EQ(row("R01"), (QStringList{"R01", " 8.0", "270.0", "33.75"}));
+    EXPECT_EQ(row("R02"), (QStringList{"R02", " 5.0", "163.3", "32.67"}));
+    EXPECT_EQ(row("R03"), (QStringList{"R03", "11.0", "360.0", "32.73"}));
+
+    // The attribute tables and their counts.
+    EXPECT_EQ(Display().InfoLabel(fkRespAttr)->text(),
+              QStringLiteral("Respondents:  30     Respondents enabled:  30"));
+    TStringAlignGrid* respondentAttributes = Display().Grid(fkRespAttr);
+    EXPECT_EQ(Rows(respondentAttributes, 0, 2),
+              (std::vector<QStringList>{{"ID", "Sex", "Region", "enabled"}, {"R01", "M", "north", "yes"}}));
+    // The trees list the attributes with their values, every node ticked.
+    TfrmToolsTree* tree = Display().Tools()->RespondentsTree();
+    EXPECT_EQ(tree->Caption(), QStringLiteral("Respondents - Filtering"));
+    ASSERT_NE(Node(tree, "Sex", "F"), nullptr);
+    EXPECT_EQ(Node(tree, "Sex", "F")->data(0, Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    EXPECT_TRUE(tree->OrButton()->isVisibleTo(tree)) << "three variables: OR is offered";
+}
+
+TEST_F(TFreelistsWorkbenchTest, ReportsOfTheWorkedExampleAndTheirDefaultOrder)
+{
+    TDialogScript script;
+    Open(script, Fixture("exampleA.txt"));
+    // Hand-worked: frequency 100 M / N, average rank D / M, salience sum (L - d + 1) / L over N = 5.
+    EXPECT_EQ(Rows(Display().Grid(fkItemFreq)), (std::vector<QStringList>{
+                                                    {"apple", " 80.0", " 1.75", " 0.600"},
+                                                    {"banana", " 80.0", " 2.00", " 0.570"},
+                                                    {"cherry", " 60.0", " 2.00", " 0.460"},
+                                                    {"grape", " 60.0", " 2.67", " 0.347"},
+                                                    {"kiwi", " 40.0", " 4.50", " 0.090"},
+                                                }));
+    EXPECT_EQ(Rows(Display().Grid(fkRespFreq)), (std::vector<QStringList>{
+                                                    {"R2", " 3.0", "220.0", "73.33"},
+                                                    {"R4", " 2.0", "140.0", "70.00"},
+                                                    {"R1", " 4.0", "260.0", "65.00"},
+                                                    {"R3", " 5.0", "320.0", "64.00"},
+                                                    {"R5", " 3.0", "140.0", "46.67"},
+                                                }));
+    // Columns: widest text + 15 pixels, at most 200; numbers right, names left.
+    TStringAlignGrid* grid = Display().Grid(fkItemFreq);
+    const QFontMetrics metrics(grid->FontOfCell(1, 0));
+    EXPECT_EQ(grid->ColWidth(1),
+              std::min(200, metrics.horizontalAdvance(QStringLiteral("Frequency (%)")) + 15));
+    EXPECT_TRUE(grid->CellAlignment(1, 1) & Qt::AlignRight);
+    EXPECT_TRUE(grid->CellAlignment(0, 1) & Qt::AlignLeft);
+}
+
+TEST_F(TFreelistsWorkbenchTest, FailuresOfTheLoadRoadSayWhatWentWrong)
+{
+    {
+        SCOPED_TRACE("missing file");
+        TDialogScript script;
+        const QString missing = Fixture("no_such_file.txt");
+        script.Message(QStringLiteral("File not found:  ") + missing, TMsgDlgType::Information);
+        m_main->OpenSource(missing);
+    }
+    {
+        SCOPED_TRACE("no free-list section: the rules, the text shown as a pending edit");
+        TDialogScript script;
+        const int mark = LogMark();
+        m_main->OpenSource(Fixture("pilesorts_only.txt"));
+        EXPECT_EQ(LogSince(mark).last(), TOLMManager::RulesMessage());
+        EXPECT_TRUE(LogSince(mark).last().startsWith(QStringLiteral(
+            "Freelists Data Language format not recognized. Please check the following rules:\r\n")));
+        EXPECT_TRUE(Display().Source()->toPlainText().contains(QStringLiteral("pile apple pear")));
+        EXPECT_TRUE(Globals().DataChanged());
+        EXPECT_EQ(Display().VisibleTabCaptions(), QStringList{"Text Data"});
+    }
+    {
+        SCOPED_TRACE("a read error");
+        TDialogScript script;
+        const QString file = Fixture("bad_header.txt");
+        script.Message(QStringLiteral("File read error:  ") + file, TMsgDlgType::Warning);
+        const int mark = LogMark();
+        m_main->OpenSource(file);
+        EXPECT_TRUE(LogSince(mark).contains(QStringLiteral("Error:  File read error:  ") + file));
+    }
+    {
+        SCOPED_TRACE("a list of an unknown respondent: the hint, no reports");
+        TDialogScript script;
+        const int mark = LogMark();
+        m_main->OpenSource(Fixture("missing_respondent.txt"));
+        EXPECT_TRUE(
+            LogSince(mark).contains(QStringLiteral("Error:  Respondent ID not found in respondents list: "
+                                                   "\"R9\"\r\nPlease add to the line:\r\nR9 NA NA")));
+        EXPECT_TRUE(m_main->Log()->isVisible());
+        EXPECT_FALSE(Globals().DataProcessed());
+        EXPECT_EQ(Display().VisibleTabCaptions(),
+                  (QStringList{"Text Data", "I - Attr.Matrix", "R - Attr.Matrix"}));
+        // F9 after a failed check computes nothing: the check runs again and stops it.
+        script.Message(QStringLiteral("Respondent ID not found in respondents list: \"R9\""),
+                       TMsgDlgType::Information);
+        m_main->Action(QStringLiteral("ItemsFrequency1"))->trigger();
+        EXPECT_FALSE(Globals().DataProcessed());
+        EXPECT_EQ(Display().VisibleTabCaptions(),
+                  (QStringList{"Text Data", "I - Attr.Matrix", "R - Attr.Matrix"}));
+        EXPECT_EQ(Display().Grid(fkItemFreq)->RowCount(), 1);
+    }
+}
+
+TEST_F(TFreelistsWorkbenchTest, ChangeOfTabChecksBlanksAppliesEditsAndBlinksWhenStale)
+{
+    TDialogScript script;
+    Open(script, Fixture("exampleA.txt"));
+    ASSERT_TRUE(Globals().DataProcessed());
+
+    // An emptied attribute cell keeps the user on the tab with the blank-cell message.
+    ClickTab(QStringLiteral("R - Attr.Matrix"));
+    ASSERT_EQ(Display().CurrentTabKind(), fkRespAttr);
+    TStringAlignGrid* grid = Display().Grid(fkRespAttr);
+    grid->SetCell(1, 2, QString());
+    Display().SetDataChanged(true);
+    script.Message(
+        QStringLiteral("Respondent attribute tab contains empty value(s). Check attribute \"Sex\"."),
+        TMsgDlgType::Information);
+    ClickTab(QStringLiteral("Text Data"));
+    EXPECT_EQ(Display().CurrentTabKind(), fkRespAttr);
+
+    // A filled cell is taken over on leaving: the Text Data shows it, the results are stale.
+    grid->SetCell(1, 2, QStringLiteral("F"));
+    ClickTab(QStringLiteral("I - Frequencies"));
+    EXPECT_EQ(Display().CurrentTabKind(), fkItemFreq);
+    EXPECT_FALSE(Globals().DataChanged());
+    EXPECT_FALSE(Globals().DataProcessed());
+    EXPECT_TRUE(Display().Source()->toPlainText().contains(QStringLiteral("R2\tF\t51")));
+    EXPECT_TRUE(Display().NeedUpdateBlinking());
+    EXPECT_TRUE(Display().NeedUpdatePanel()->isVisible());
+    Display().TimerNeedUpdateTimer();
+    EXPECT_FALSE(Display().NeedUpdatePanel()->isVisible()) << "each tick toggles the signal";
+    Display().TimerNeedUpdateTimer();
+    EXPECT_TRUE(Display().NeedUpdatePanel()->isVisible());
+
+    // A frequency run stops the blinking; an attribute tab never blinks.
+    m_main->Action(QStringLiteral("ItemsFrequency1"))->trigger();
+    EXPECT_TRUE(Globals().DataProcessed());
+    EXPECT_FALSE(Display().NeedUpdateBlinking());
+    EXPECT_FALSE(Display().NeedUpdatePanel()->isVisible());
+
+    // A Text Data edit that does not check stays pending: the new tab shows, the edit's kind stays.
+    ClickTab(QStringLiteral("Text Data"));
+    {
+        QPlainTextEdit* editor = Display().Source();
+        QString text = editor->toPlainText();
+        text.replace(QStringLiteral("respondent R5"), QStringLiteral("respondent R9"));
+        editor->setPlainText(text);
+    }
+    ASSERT_TRUE(Globals().DataChanged());
+    ClickTab(QStringLiteral("R - Frequencies"));
+    EXPECT_EQ(Display().Tabs()->currentWidget(), Display().TabOfKind(fkRespFreq));
+    EXPECT_EQ(Display().CurrentTabKind(), fkSource);
+    EXPECT_TRUE(Globals().DataChanged());
+    EXPECT_EQ(Manager().Data().Freelists.Lists.back().ID, QStringLiteral("R5")) << "the study stays whole";
+    // Corrected, it is applied at the next change of tab.
+    ClickTab(QStringLiteral("Text Data"));
+    {
+        QPlainTextEdit* editor = Display().Source();
+        QString text = editor->toPlainText();
+        text.replace(QStringLiteral("respondent R9"), QStringLiteral("respondent R5"));
+        editor->setPlainText(text);
+    }
+    ClickTab(QStringLiteral("R - Frequencies"));
+    EXPECT_EQ(Display().CurrentTabKind(), fkRespFreq);
+    EXPECT_FALSE(Globals().DataChanged());
+}
+
+TEST_F(TFreelistsWorkbenchTest, CategoryReportSortsWithinFoldersAndNeverLocksTheTab)
+{
+    TDialogScript script;
+    Open(script, Fixture("exampleA.txt"));
+    Manager().SetCategories({{"Other", {"apple", "cherry", "kiwi"}}, {"Sweet", {"banana", "grape"}}});
+    m_main->Action(QStringLiteral("ItemsFrequency1"))->trigger();
+    TStringAlignGrid* grid = Display().Grid(fkItemFreq);
+    ASSERT_EQ(grid->Cell(0, 0), QStringLiteral("Category"));
+    // Sort the salience column ascending within each folder: the folder rows stay on top.
+    grid->SetSelection({4, 1, 4, 1});
+    Display().SortCurrentGrid(true);
+    QStringList order;
+    for (int row = 1; row < grid->RowCount(); ++row) {
+        order << grid->Cell(1, row);
+    }
+    EXPECT_EQ(order, (QStringList{"", "OTHER", "kiwi", "cherry", "apple", "", "SWEET", "grape", "banana"}));
+    // The empty separator rows never keep the user on a report tab.
+    ClickTab(QStringLiteral("Text Data"));
+    EXPECT_EQ(Display().CurrentTabKind(), fkSource);
+}
+
+TEST_F(TFreelistsWorkbenchTest, PopupSortsCompareNumbersByValue)
+{
+    TDialogScript script;
+    Open(script, Fixture("exampleA.txt"));
+    ClickTab(QStringLiteral("R - Frequencies"));
+    TStringAlignGrid* grid = Display().Grid(fkRespFreq);
+    grid->SetSelection({2, 1, 2, 1});
+    Display().SortCurrentGrid(true);
+    QStringList sums;
+    for (int row = 1; row < grid->RowCount(); ++row) {
+        sums << grid->Cell(2, row);
+    }
+    EXPECT_EQ(sums, (QStringList{"140.0", "140.0", "220.0", "260.0", "320.0"}));
+    EXPECT_EQ(grid->Selection(), (TGridRect{2, 1, 2, 1}))
+        << "the first cell of the sorted column is selected";
+
+    script.Message(QStringLiteral("Please select single column to sort."), TMsgDlgType::Information);
+    grid->SetSelection({1, 1, 2, 3});
+    Display().SortCurrentGrid(false);
+    EXPECT_EQ(grid->Cell(2, 1), QStringLiteral("140.0"));
+}
+
+TEST_F(TFreelistsWorkbenchTest, FilterTicksEnableRowsMarkReportsStaleAndRefreshTheEnabledColumn)
+{
+    TDialogScript script;
+    Open(script, Fixture("exampleA.txt"));
+    TfrmToolsTree* tree = Display().Tools()->RespondentsTree();
+    ASSERT_TRUE(tree->ReplaceButton()->isChecked());
+    // REPLACE on the value F: the women's group alone; its overall values are the F group's.
+    tree->ClickNode(Node(tree, "Sex", "F"));
+    EXPECT_EQ(Manager().Data().Respondents.GetEnabledIDs(), (QStringList{"R1", "R3", "R5"}));
+    EXPECT_TRUE(Globals().DataChanged());
+    EXPECT_FALSE(Globals().DataProcessed());
+    EXPECT_TRUE(Display().NeedUpdateBlinking());
+    TStringAlignGrid* attributes = Display().Grid(fkRespAttr);
+    EXPECT_EQ(attributes->Cell(3, 2), QStringLiteral("no")) << "R2's enabled cell follows the filter";
+    EXPECT_EQ(Display().InfoLabel(fkRespAttr)->text(),
+              QStringLiteral("Respondents:  5     Respondents enabled:  3"));
+
+    m_main->Action(QStringLiteral("ItemsFrequency1"))->trigger();
+    EXPECT_EQ(Rows(Display().Grid(fkItemFreq), 1, 2), (std::vector<QStringList>{
+                                                          {"apple", "100.0", " 1.67", " 0.778"},
+                                                          {"cherry", "100.0", " 2.00", " 0.767"},
+                                                      }));
+    // Disabled respondents stay listed with a frequency sum of 0.
+    const std::vector<QStringList> respondents = Rows(Display().Grid(fkRespFreq));
+    EXPECT_NE(std::find(respondents.begin(), respondents.end(), QStringList{"R2", " 3.0", " 0.0", " 0.00"}),
+              respondents.end());
+
+    // Uncheck All disables everything; Check All enables everything again.
+    tree->UncheckAll();
+    EXPECT_EQ(Manager().Data().Respondents.EnabledCount(), 0);
+    tree->CheckAll();
+    EXPECT_EQ(Manager().Data().Respondents.EnabledCount(), 5);
+
+    // The item tree: REPLACE on one item leaves it the only enabled item.
+    TfrmToolsTree* items = Display().Tools()->ItemsTree();
+    EXPECT_FALSE(items->OrButton()->isVisibleTo(items)) << "one variable: expanded, no OR";
+    items->ClickNode(Node(items, "ID", "kiwi"));
+    EXPECT_EQ(Manager().Data().Items.GetEnabledIDs(), QStringList{"kiwi"});
+    m_main->Action(QStringLiteral("ItemsFrequency1"))->trigger();
+    const std::vector<QStringList> report = Rows(Display().Grid(fkItemFreq));
+    EXPECT_EQ(report.front(), (QStringList{"kiwi", " 40.0", " 4.50", " 0.090"}));
+    EXPECT_EQ(report.back(), (QStringList{"grape", "  0.0", " 0.00", " 0.000"}));
+    EXPECT_EQ(Display().Grid(fkItemFreq)->CellFontColor(0, 5), QColor(0x8C, 0x8C, 0x8C));
+}
+
+TEST_F(TFreelistsWorkbenchTest, SaveAsAndSaveAllWriteTheTabsAsShown)
+{
+    TDialogScript script;
+    Open(script, Fixture("exampleA.txt"));
+    QTemporaryDir folder;
+    const QString itemFile = folder.filePath(QStringLiteral("items.txt"));
+
+    // A cancelled Save As writes nothing and says nothing.
+    m_main->SetStatusText(QString());
+    script.SaveFile(QString());
+    m_main->Action(QStringLiteral("FileSaveAs1"))->trigger();
+    EXPECT_EQ(m_main->StatusText(), QString());
+
+    script.SaveFile(itemFile);
+    m_main->Action(QStringLiteral("FileSaveAs1"))->trigger();
+    EXPECT_EQ(m_main->StatusText(), QStringLiteral(" Saved."));
+    const QByteArray expectedItems = "Fruit free lists, pilot\r\nItem Frequency Statistics\r\n\r\n"
+                                     "Item\tFrequency (%)\tAverage Rank\tSalience\r\n"
+                                     "apple\t 80.0\t 1.75\t 0.600\r\n"
+                                     "banana\t 80.0\t 2.00\t 0.570\r\n"
+                                     "cherry\t 60.0\t 2.00\t 0.460\r\n"
+                                     "grape\t 60.0\t 2.67\t 0.347\r\n"
+                                     "kiwi\t 40.0\t 4.50\t 0.090\r\n";
+    EXPECT_EQ(ReadFileBytes(itemFile), expectedItems);
+
+    script.Folder(folder.path());
+    m_main->Action(QStringLiteral("FileSaveAll1"))->trigger();
+    EXPECT_EQ(m_main->StatusText(), QStringLiteral(" Done."));
+    EXPECT_EQ(ReadFileBytes(folder.filePath(QStringLiteral("OLM_FLItemStat.txt"))), expectedItems);
+    EXPECT_EQ(ReadFileBytes(folder.filePath(QStringLiteral("OLM_FLRespStat.txt"))),
+              QByteArray("Fruit free lists, pilot\r\nRespondent Frequency Statistics\r\n\r\n"
+                         "Respondent\tLength of List\tFrequency Sum\tAvg. Frequency (%)\r\n"
+                         "R2\t 3.0\t220.0\t73.33\r\nR4\t 2.0\t140.0\t70.00\r\nR1\t 4.0\t260.0\t65.00\r\n"
+                         "R3\t 5.0\t320.0\t64.00\r\nR5\t 3.0\t140.0\t46.67\r\n"));
+    const QByteArray source = ReadFileBytes(folder.filePath(QStringLiteral("OLM_FLSource.txt")));
+    EXPECT_TRUE(source.startsWith("*title\r\nFruit free lists, pilot\r\n")) << source.left(60).toStdString();
+    EXPECT_TRUE(source.contains("respondent R3\r\nApple\r\ncherry\r\n"));
+    EXPECT_EQ(Globals().MatricesDir, folder.path() + u'/');
+}
+
+TEST_F(TFreelistsWorkbenchTest, SaveAllIntoAFolderThatCannotBeWrittenNamesTheFirstFile)
+{
+    TDialogScript script;
+    Open(script, Fixture("exampleA.txt"));
+    const QString folder = Fixture("no_such_folder") + u'/';
+    script.Message(QStringLiteral("File save error:  OLM_FLSource.txt"), TMsgDlgType::Warning)
+        .Message(QStringLiteral("Matrices save error. Folder: ") + folder, TMsgDlgType::Warning);
+    const int mark = LogMark();
+    EXPECT_FALSE(Manager().SaveAllMatrices(folder));
+    EXPECT_EQ(LogSince(mark),
+              (QStringList{QStringLiteral("Error:  File save error:  OLM_FLSource.txt"),
+                           QStringLiteral("Error:  Matrices save error. Folder: ") + folder}));
+}
+
+TEST_F(TFreelistsWorkbenchTest, PrintingATabPutsItsTextOnThePrinter)
+{
+    TDialogScript script;
+    Open(script, Fixture("exampleA.txt"));
+    QTemporaryDir folder;
+    for (int kind : {fkSource, fkItemAttr, fkRespAttr, fkItemFreq, fkRespFreq}) {
+        SCOPED_TRACE(kind);
+        Display().ShowTab(Display().TabOfKind(kind), true);
+        QPrinter printer;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        const QString pdf = folder.filePath(QStringLiteral("tab%1.pdf").arg(kind));
+        printer.setOutputFileName(pdf);
+        EXPECT_TRUE(Manager().PrintTab(&printer));
+        EXPECT_TRUE(ReadFileBytes(pdf).startsWith("%PDF"));
+    }
+}
+
+TEST_F(TFreelistsWorkbenchTest, AddFreelistsMergesChosenSectionsAndIntoAnEmptyWorkbenchOpens)
+{
+    {
+        SCOPED_TRACE("empty workbench: Add acts as Open");
+        TDialogScript script;
+        script.OpenFile(Fixture("exampleA.txt"));
+        m_main->Action(QStringLiteral("FileAddFreelists1"))->trigger();
+        EXPECT_EQ(Manager().SourceFile(), Fixture("exampleA.txt"));
+        EXPECT_TRUE(Globals().DataProcessed());
+    }
+    TDialogScript script;
+    script.OpenFile(Fixture("add_lists.txt"));
+    script.Form(QStringLiteral("Freelists Sections"), [](QDialog& form) {
+        auto& sections = static_cast<TfrmFreelistsSections&>(form);
+        EXPECT_FALSE(sections.Box(4)->isEnabled()) << "no item data in the file";
+        EXPECT_FALSE(sections.Box(4)->isChecked());
+        EXPECT_TRUE(sections.Box(16)->isChecked());
+        EXPECT_TRUE(sections.Box(64)->isChecked());
+        return int(mrOk);
+    });
+    m_main->Action(QStringLiteral("FileAddFreelists1"))->trigger();
+    EXPECT_EQ(Manager().Data().Respondents.GetIDs(), (QStringList{"R1", "R2", "R3", "R4", "R5", "R6"}));
+    EXPECT_TRUE(Globals().DataProcessed());
+    EXPECT_EQ(Display().Grid(fkRespFreq)->RowCount(), 7);
+
+    // Cancelling the picker adds nothing.
+    script.OpenFile(Fixture("add_lists.txt"));
+    script.Cancel(TDialogKind::Form);
+    m_main->Action(QStringLiteral("FileAddFreelists1"))->trigger();
+    EXPECT_EQ(Manager().Data().Respondents.Data().RowCount(), 6);
+}
+
+TEST_F(TFreelistsWorkbenchTest, UndoTokensRecordNothingButFollowTheStacks)
+{
+    TDialogScript script;
+    Open(script, Fixture("exampleA.txt"));
+    EXPECT_FALSE(Manager().CanUndo());
+    Globals().TextEditRecorded = true;
+    Manager().TakeSnapshot();
+    EXPECT_TRUE(Manager().CanUndo());
+    EXPECT_TRUE(m_main->Action(QStringLiteral("EditUndo1"))->isEnabled());
+    const QString text = Display().Source()->toPlainText();
+    Manager().Undo();
+    EXPECT_FALSE(Manager().CanUndo());
+    EXPECT_TRUE(Manager().CanRedo());
+    EXPECT_EQ(Display().Source()->toPlainText(), text) << "nothing is restored";
+    Manager().Redo();
+    EXPECT_TRUE(Manager().CanUndo());
+}
+
+TEST_F(TFreelistsWorkbenchTest, ToolButtonsOnAnEmptySourceAndTheOtherProgram)
+{
+    TDialogScript script;
+    script.Message(QStringLiteral("Empty source.\r\nUse File/Open or File/Import menu items to load data."),
+                   TMsgDlgType::Information);
+    m_main->Action(QStringLiteral("ToolItems1"))->trigger();
+    m_main->Action(QStringLiteral("FileRunOLMPilesorts1"))->trigger();
+    ASSERT_EQ(script.Launches().size(), 1u);
+    EXPECT_TRUE(script.Launches().front().FileName.endsWith(QStringLiteral("OLM_Pilesorts")));
+    EXPECT_EQ(script.Launches().front().Arguments, QStringList{"skiplogo"});
+    for (const char* name : {"ItemsSoundex1", "ItemsCompareGroups1", "ItemsCategorizing1"}) {
+        EXPECT_FALSE(m_main->Action(QString::fromLatin1(name))->isEnabled()) << name;
+    }
+}
+
+TEST(FreelistsProgram, StartsWithoutSplashOnSkiplogoAndOpensTheStudyNamed)
+{
+    QTemporaryDir settings;
+    TRegistry::SetStorageFolder(settings.path());
+    SetDelaysEnabled(false);
+    TDialogScript script;
+    const int splashes = TfrmLogo::SplashCount();
+    const QString study = TestDataPath(QStringLiteral("freelists/exampleA.txt"));
+    std::unique_ptr<TfrmMain_F> main = StartFreelists({QStringLiteral("SKIPLOGO"), study});
+    EXPECT_EQ(TfrmLogo::SplashCount(), splashes);
+    QTest::qWait(0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(main->Manager()->SourceFile(), study);
+    EXPECT_EQ(main->Manager()->Display()->SourceTitle(), QStringLiteral("Fruit free lists, pilot"));
+    main.reset();
+    TRegistry::SetStorageFolder(QString());
+    SetDelaysEnabled(true);
+    Globals().Reset();
+}
+
+TEST_F(TFreelistsWorkbenchTest, EditingTheRespondentTableAddsAndDeletesColumnsAndPastes)
+{
+    TDialogScript script;
+    Open(script, Fixture("exampleA.txt"));
+    ClickTab(QStringLiteral("R - Attr.Matrix"));
+    TStringAlignGrid* grid = Display().Grid(fkRespAttr);
+    ASSERT_EQ(grid->ColCount(), 4); // ID, Sex, Age, enabled
+
+    Display().PreparePopup();
+    const auto visible = [this](const char* name) {
+        for (QAction* action : Display().GridPopupMenu()->actions()) {
+            if (action->objectName() == QLatin1String(name)) {
+                return action->isVisible();
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(visible("AddColumn1"));
+    EXPECT_TRUE(visible("Paste1"));
+    EXPECT_FALSE(visible("Find1"));
+
+    script.Input(QStringLiteral("Town"));
+    Display().AddColumn();
+    ASSERT_EQ(grid->ColCount(), 5);
+    EXPECT_EQ(grid->Cell(4, 0), QStringLiteral("Town"));
+    EXPECT_TRUE(Globals().DataChanged());
+
+    // Pasting outside the grid or into the header is refused with its message.
+    QGuiApplication::clipboard()->setText(QStringLiteral("a\r\nb\r\nc\r\nd\r\ne\r\nf\r\n"));
+    grid->SetSelection({4, 1, 4, 1});
+    script.Message(QStringLiteral("The information cannot be pasted because the paste area exceedes size of the grid."),
+                   TMsgDlgType::Information);
+    Display().PasteIntoTab();
+    grid->SetSelection({4, 0, 4, 0});
+    script.Message(QStringLiteral("Select paste area or single cell first."), TMsgDlgType::Information);
+    Display().PasteIntoTab();
+    QGuiApplication::clipboard()->setText(QStringLiteral("east\r\nwest\r\neast\r\nwest\r\neast\r\n"));
+    grid->SetSelection({4, 1, 4, 1});
+    Display().PasteIntoTab();
+    EXPECT_EQ(grid->Cell(4, 5), QStringLiteral("east"));
+
+    // Leaving the tab takes the new column over into the study and its tree.
+    ClickTab(QStringLiteral("Text Data"));
+    EXPECT_EQ(Manager().Data().Respondents.GetVariableNames(), (QStringList{"ID", "Sex", "Age", "Town"}));
+    EXPECT_NE(Node(Display().Tools()->RespondentsTree(), "Town", "west"), nullptr);
+
+    // Several columns with "enabled" among them: the others go, "enabled" stays.
+    ClickTab(QStringLiteral("R - Attr.Matrix"));
+    ASSERT_EQ(grid->Cell(3, 0), QStringLiteral("Town"));
+    grid->SetSelection({2, 1, 4, 1});
+    script.Message(QStringLiteral("This will delete selected attributes' data.\r\n\r\nContinue?"),
+                   TMsgDlgType::Confirmation, mrYes);
+    Display().DeleteColumn();
+    QStringList headers;
+    for (int col = 0; col < grid->ColCount(); ++col) {
+        headers << grid->Cell(col, 0);
+    }
+    EXPECT_EQ(headers, (QStringList{"ID", "Sex", "enabled"}));
+
+    // The Delete key empties the selection; the next change of tab refuses to leave.
+    grid->setFocus();
+    grid->SetSelection({1, 1, 1, 1});
+    QTest::keyClick(grid, Qt::Key_Delete);
+    EXPECT_EQ(grid->Cell(1, 1), QString());
+    script.Message(QStringLiteral("Respondent attribute tab contains empty value(s). Check attribute \"Sex\"."),
+                   TMsgDlgType::Information);
+    ClickTab(QStringLiteral("Text Data"));
+    EXPECT_EQ(Display().CurrentTabKind(), fkRespAttr);
+}
+
+TEST_F(TFreelistsWorkbenchTest, FindRunsThroughTheTextDataAndSaysWhenItEnds)
+{
+    TDialogScript script;
+    Open(script, Fixture("exampleA.txt"));
+    ClickTab(QStringLiteral("Text Data"));
+    QPlainTextEdit* editor = Display().Source();
+    EXPECT_TRUE(Display().FindNext(QStringLiteral("banana")));
+    const int first = editor->textCursor().selectionStart();
+    EXPECT_TRUE(Display().FindNext(QStringLiteral("banana")));
+    EXPECT_GT(editor->textCursor().selectionStart(), first) << "the same text continues after the match";
+    EXPECT_TRUE(Display().FindNext(QStringLiteral("apple")));
+    EXPECT_EQ(editor->textCursor().selectedText(), QStringLiteral("apple"));
+    script.Input(QStringLiteral("durian"));
+    script.Message(QStringLiteral("End of the text.\r\n\"durian\" not found."), TMsgDlgType::Information);
+    Display().Find();
+    EXPECT_EQ(editor->textCursor().position(), 0) << "the caret goes back to the start";
+}
+
+TEST_F(TFreelistsWorkbenchTest, SpreadsheetExportOfAReportReadsBackInCalc)
+{
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty()) {
+        GTEST_SKIP() << "LibreOffice Calc is not installed (scripts/install-deps installs it)";
+    }
+    TDialogScript script;
+    Open(script, Fixture("exampleA.txt"));
+    Display().ShowTab(Display().TabOfKind(fkRespFreq), true);
+    m_main->Action(QStringLiteral("FileMSExcel1"))->trigger();
+    ASSERT_EQ(script.Launches().size(), 1u);
+    const QString workbook = script.Launches().front().FileName;
+    ASSERT_TRUE(workbook.endsWith(QStringLiteral(".xlsx")));
+
+    QTemporaryDir out;
+    QProcess calc;
+    calc.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + out.filePath(QStringLiteral("profile")),
+                         QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("csv"),
+                         QStringLiteral("--outdir"), out.path(), workbook});
+    ASSERT_TRUE(calc.waitForFinished(180000));
+    const QByteArray csv = ReadFileBytes(out.filePath(QFileInfo(workbook).completeBaseName() + QStringLiteral(".csv")));
+    QFile::remove(workbook);
+    // Numbers come back as numbers; the header row and the IDs as text.
+    const QList<QByteArray> lines = csv.trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 6);
+    EXPECT_EQ(lines[0].trimmed(), QByteArray("Respondent,Length of List,Frequency Sum,Avg. Frequency (%)"));
+    EXPECT_EQ(lines[1].trimmed(), QByteArray("R2,3,220,73.33"));
+    EXPECT_EQ(lines[5].trimmed(), QByteArray("R5,3,140,46.67"));
+}
+
+TEST_F(TFreelistsWorkbenchTest, ExportWithoutAGridTabSaysSo)
+{
+    TDialogScript script;
+    script.Message(QStringLiteral("To export data to Excel please select a tab containing frequency report or grid."),
+                   TMsgDlgType::Information);
+    m_main->Action(QStringLiteral("FileMSExcel1"))->trigger();
+    EXPECT_TRUE(script.Launches().empty());
+}
+
+TEST_F(TFreelistsWorkbenchTest, ImportOfAnOlderFileAndNewWithoutTemplate)
+{
+    TDialogScript script;
+    script.OpenFile(Fixture("older.fl"));
+    m_main->Action(QStringLiteral("FileImport1"))->trigger();
+    EXPECT_EQ(Manager().SourceFile(), Fixture("older.fl"));
+    EXPECT_TRUE(Globals().DataProcessed());
+    // Respondent 1 named apple pie twice (places 1 and 2; the last counts) and banana third (L = 3);
+    // respondent 2 banana, cold (L = 2). Banana: (3 - 3 + 1) / 3 + (2 - 1 + 1) / 2 = 4 / 3 over N = 2.
+    EXPECT_EQ(Rows(Display().Grid(fkItemFreq)), (std::vector<QStringList>{
+                                                   {"banana", "100.0", " 2.00", " 0.667"},
+                                                   {"apple_pie", " 50.0", " 2.00", " 0.333"},
+                                                   {"cold", " 50.0", " 2.00", " 0.250"},
+                                               }));
+
+    // File/New without the template in the program folder: an empty, untitled workbench.
+    m_main->Action(QStringLiteral("FileNew1"))->trigger();
+    EXPECT_EQ(Manager().SourceFile(), QStringLiteral("Untitled.txt"));
+    EXPECT_TRUE(Manager().IsSourceEmpty());
+    EXPECT_EQ(Display().VisibleTabCaptions(), QStringList{"Text Data"});
+}
+
+TEST_F(TFreelistsWorkbenchTest, ProgressWithTheSamePercentageTwiceChangesNothing)
+{
+    m_main->ShowProgressGauge(true);
+    EXPECT_TRUE(m_main->Gauge()->isVisible());
+    EXPECT_EQ(m_main->Gauge()->x(), 140);
+    m_main->SetProgress(QStringLiteral("Processing item frequences"), 40);
+    EXPECT_EQ(m_main->StatusText(), QStringLiteral("Processing item frequences"));
+    EXPECT_EQ(m_main->Gauge()->value(), 40);
+    m_main->SetProgress(QStringLiteral("another text"), 40);
+    EXPECT_EQ(m_main->StatusText(), QStringLiteral("Processing item frequences"));
+    m_main->ShowProgressGauge(false);
+    EXPECT_FALSE(m_main->Gauge()->isVisible());
+}
