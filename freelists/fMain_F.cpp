@@ -288,10 +288,7 @@ void TfrmMain_F::BuildToolBar()
     for (const char* name : {"EditCut1", "EditCopy1", "EditPaste1"}) {
         m_toolBar->addAction(Action(QString::fromLatin1(name)));
     }
-    m_toolBar->addAction(Action(QStringLiteral("EditUndo1")));
-    m_toolBar->addAction(Action(QStringLiteral("EditRedo1")));
-    Action(QStringLiteral("EditUndo1"))->setVisible(false);
-    Action(QStringLiteral("EditRedo1"))->setVisible(false);
+    // Undo and redo stay off the bar: their tokens record nothing, so the buttons are hidden.
     m_toolBar->addSeparator();
     QAction* itemsTool = AddCommand(nullptr, QStringLiteral("ToolItems1"), QStringLiteral("Items"), {},
                                     QStringLiteral("Run analysis, show Item statistics"));

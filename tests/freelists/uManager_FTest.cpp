@@ -27,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QFileInfo>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QProgressBar>
@@ -757,4 +758,19 @@ TEST_F(TFreelistsWorkbenchTest, ProgressWithTheSamePercentageTwiceChangesNothing
     EXPECT_EQ(m_main->StatusText(), QStringLiteral("Processing item frequences"));
     m_main->ShowProgressGauge(false);
     EXPECT_FALSE(m_main->Gauge()->isVisible());
+}
+
+TEST_F(TFreelistsWorkbenchTest, FilePrintGoesToThePrinterOrSaysThereIsNone)
+{
+    TDialogScript script;
+    Open(script, Fixture("exampleA.txt"));
+    if (QPrinterInfo::availablePrinters().isEmpty()) {
+        script.Message(QStringLiteral("There are no available printers found in the system."),
+                       TMsgDlgType::Information);
+        m_main->Action(QStringLiteral("FilePrint1"))->trigger();
+        return;
+    }
+    // The report tab prints too (as every non-empty grid does), through the system's print queue.
+    script.Form(QStringLiteral("Print"), [](QDialog&) { return int(mrOk); });
+    m_main->Action(QStringLiteral("FilePrint1"))->trigger();
 }
