@@ -20,7 +20,9 @@
 #include "platform/uPageControl.h"
 #include "platform/uStringAlignGrid.h"
 
+#include <QClipboard>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
