@@ -34,19 +34,71 @@ QString AsOneCell(const QString& text)
     return SplitToList(text, TokenDelimiters).join(QLatin1Char('_'));
 }
 
-/// A cell as the data-language writer puts it: quoted when it holds a delimiter, so it reads back as one
-/// cell.
+/// A cell as the data-language writer puts it, so that it reads back as the same one cell: an empty cell is
+/// the missing marker "na" (a run of TABs is one separator); a cell holding a delimiter is quoted; a cell
+/// that could end its section ("*" first) or lose a blank at the end of a line (a no-break space first or
+/// last) is quoted as well.
 QString QuoteCell(const QString& cell)
 {
+    if (cell.isEmpty()) {
+        return NaText;
+    }
+    bool quote =
+        cell.front() == u'*' || BlankChars.Contains(cell.front()) || BlankChars.Contains(cell.back());
     for (QChar c : cell) {
         if (TokenDelimiters.Contains(c)) {
-            if (cell.contains(QLatin1Char('"'))) {
-                return AsOneCell(cell);
-            }
-            return QLatin1Char('"') + cell + QLatin1Char('"');
+            quote = true;
+            break;
         }
     }
-    return cell;
+    if (!quote) {
+        return cell;
+    }
+    if (cell.contains(QLatin1Char('"'))) {
+        return AsOneCell(cell);
+    }
+    return QLatin1Char('"') + cell + QLatin1Char('"');
+}
+
+/// A written row or header: its cells joined by TAB. A row of one quoted cell gets a trailing comma, which
+/// adds no cell but keeps the whole line from being unquoted (and split) as one text.
+QString JoinCells(QStringList cells)
+{
+    for (QString& cell : cells) {
+        cell = QuoteCell(cell);
+    }
+    QString line = cells.join(QLatin1Char('\t'));
+    if (cells.size() == 1 && line.size() > 1 && line.front() == u'"' && line.back() == u'"') {
+        line += QLatin1Char(',');
+    }
+    return line;
+}
+
+/// Cells of one row are written on one line, where a "{" in one cell and a "}" in another would cut the
+/// cells between them as a comment, and quotes in two cells would pair up across the TAB: such characters
+/// cannot be carried and are dropped (logged).
+void KeepRowWritable(QStringList& cells)
+{
+    const QString line = cells.join(QLatin1Char('\t'));
+    const bool braces = line.contains(QLatin1Char('{')) && line.contains(QLatin1Char('}'));
+    const bool quotes = line.count(QLatin1Char('"')) > 1;
+    if (!braces && !quotes) {
+        return;
+    }
+    for (QString& cell : cells) {
+        QString kept = cell;
+        if (braces) {
+            kept.remove(QLatin1Char('{')).remove(QLatin1Char('}'));
+        }
+        if (quotes) {
+            kept.remove(QLatin1Char('"'));
+        }
+        if (kept != cell) {
+            LogLine(QStringLiteral("   Value \"%1\" read as \"%2\": the data language cannot hold it")
+                        .arg(cell, kept));
+            cell = kept;
+        }
+    }
 }
 
 bool IsNumericChar(QChar c)
@@ -75,14 +127,45 @@ double NumericOrderValue(const QString& text)
 
 } // namespace
 
+QString ReadDataValue(const QString& value)
+{
+    QString carried = CarriedValue(value);
+    if (carried != value) {
+        LogLine(QStringLiteral("   Value \"%1\" read as \"%2\": the data language cannot hold it")
+                    .arg(value, carried));
+    }
+    return carried;
+}
+
+QString OneCellValue(const QString& text)
+{
+    return ReadDataValue(AsOneCell(text));
+}
+
+QStringList ReadDataValues(QStringList values)
+{
+    for (QString& value : values) {
+        value = ReadDataValue(value);
+    }
+    return values;
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // TVariables
 
 bool TVariables::AddFromHeader(const QString& text)
 {
     const QStringList tokens = SplitToList(text, TokenDelimiters);
+    // One hash of the names present keeps a long header linear instead of a search per name.
+    QSet<QString> present;
+    present.reserve(Count() + tokens.size());
+    for (const TVariable& variable : m_items) {
+        present.insert(CaseBlindKey(variable.Name));
+    }
     for (const QString& token : tokens) {
-        if (IndexOf(token) < 0) {
+        const QString key = CaseBlindKey(token);
+        if (!present.contains(key)) {
+            present.insert(key);
             Add(token, vkCategorical);
         }
     }
@@ -94,6 +177,12 @@ bool TVariables::Add(const QString& name, TVariableKind kind)
     if (name.isEmpty()) {
         return false;
     }
+    if (m_indexValid) {
+        const QString key = CaseBlindKey(name);
+        if (!m_index.contains(key)) {
+            m_index.insert(key, Count());
+        }
+    }
     m_items.append(TVariable{name, kind});
     return true;
 }
@@ -104,6 +193,7 @@ bool TVariables::Insert(int index, const QString& name, TVariableKind kind)
         return false;
     }
     m_items.insert(std::clamp(index, 0, Count()), TVariable{name, kind});
+    m_indexValid = false;
     return true;
 }
 
@@ -111,6 +201,7 @@ void TVariables::Delete(int index)
 {
     if (index >= 0 && index < Count()) {
         m_items.removeAt(index);
+        m_indexValid = false;
     }
 }
 
@@ -126,12 +217,15 @@ int TVariables::IndexOfKind(TVariableKind kind) const
 
 int TVariables::IndexOf(const QString& name) const
 {
-    for (int i = 0; i < Count(); ++i) {
-        if (m_items[i].Name.compare(name, Qt::CaseInsensitive) == 0) {
-            return i;
+    if (!m_indexValid) {
+        m_index.clear();
+        m_index.reserve(Count());
+        for (int i = Count() - 1; i >= 0; --i) {
+            m_index.insert(CaseBlindKey(m_items[i].Name), i);
         }
+        m_indexValid = true;
     }
-    return -1;
+    return m_index.value(CaseBlindKey(name), -1);
 }
 
 TVariableKind TVariables::KindOf(const QString& name) const
@@ -491,7 +585,7 @@ bool TSubjects::AddVariable(const QString& name, TVariableKind kind)
 void TSubjects::AddDataRow(const QString& text)
 {
     InvalidateIndex();
-    m_data.AddRowText(text);
+    m_data.AddRow(ReadDataValues(SplitToList(text, TokenDelimiters)));
 }
 
 TColumnMap TSubjects::AddDataHeader(const QString& text)
@@ -517,7 +611,7 @@ void TSubjects::AddDataRow(const QString& text, const TColumnMap& columns)
         return;
     }
     InvalidateIndex();
-    const QStringList tokens = SplitToList(text, TokenDelimiters);
+    const QStringList tokens = ReadDataValues(SplitToList(text, TokenDelimiters));
     const int width = std::max(m_variables.Count(), m_data.ColCount());
     QStringList cells(width, NaText);
     for (int column : columns) {
@@ -547,7 +641,7 @@ void TSubjects::ReplaceData(const QStringList& names, const QStringList& lines)
     QStringList wanted;
     wanted.reserve(names.size());
     for (const QString& name : names) {
-        wanted.append(AsOneCell(name));
+        wanted.append(OneCellValue(name));
     }
     for (int index = m_variables.Count() - 1; index >= 0; --index) {
         if (IndexOfText(wanted, m_variables.Name(index)) < 0) {
@@ -565,8 +659,9 @@ void TSubjects::ReplaceData(const QStringList& names, const QStringList& lines)
         // not split it, so every cell is made one token.
         QStringList cells = line.split(QLatin1Char('\t'));
         for (QString& cell : cells) {
-            cell = AsOneCell(cell);
+            cell = OneCellValue(cell);
         }
+        KeepRowWritable(cells);
         m_data.AddRow(cells);
     }
 }
@@ -710,7 +805,11 @@ void TSubjects::PadColumns()
 
 bool TSubjects::IsNumericVariable(const QString& name) const
 {
-    const int index = m_variables.IndexOf(name);
+    return IsNumericColumn(m_variables.IndexOf(name));
+}
+
+bool TSubjects::IsNumericColumn(int index) const
+{
     if (index < 0 || index >= m_data.ColCount() || m_data.RowCount() < 1) {
         return false;
     }
@@ -738,12 +837,18 @@ void TSubjects::AssignVariableKinds()
     if (count == 1) {
         kinds.Add(m_variables.Name(0), vkKey);
     } else {
+        // The column of a name is that of its first variable; one hash keeps a long header linear.
+        QHash<QString, int> firstOfName;
+        firstOfName.reserve(count);
+        for (int i = count - 1; i >= 0; --i) {
+            firstOfName.insert(CaseBlindKey(m_variables.Name(i)), i);
+        }
         for (int i = 0; i < count; ++i) {
             const QString name = m_variables.Name(i);
             TVariableKind kind = vkCategorical;
             if (name.compare(QLatin1String("id"), Qt::CaseInsensitive) == 0) {
                 kind = vkKey;
-            } else if (IsNumericVariable(name)) {
+            } else if (IsNumericColumn(firstOfName.value(CaseBlindKey(name), i))) {
                 kind = vkNumeric;
             }
             kinds.Add(name, kind);
@@ -1344,6 +1449,11 @@ int TDLObject::CheckSubjects(TSubjects& subjects, const int codes[5])
     }
     TSortedStringList seen;
     for (const QString& id : subjects.GetIDs()) {
+        // An item row too short to reach its key column has no ID: it could not be written and read back.
+        // (Respondents without an ID are reported by the pile-sort and free-list checks.)
+        if (id.isEmpty() && &subjects == &Items) {
+            return codes[3];
+        }
         if (!seen.Add(id)) {
             PilesortsErrorDetail() = id;
             return codes[4];
@@ -1378,18 +1488,10 @@ void TDLObject::WriteDataSection(const TSubjects& subjects, QStringList& lines) 
     } else if (&subjects == &Respondents) {
         lines.append(QStringLiteral("*respondent data"));
     }
-    QStringList names = subjects.GetVariableNames();
-    for (QString& name : names) {
-        name = QuoteCell(name);
-    }
-    lines.append(names.join(QLatin1Char('\t')));
+    lines.append(JoinCells(subjects.GetVariableNames()));
     const TStringMatrix& data = subjects.Data();
     for (int row = 0; row < data.RowCount(); ++row) {
-        QStringList cells = data.GetRow(row);
-        for (QString& cell : cells) {
-            cell = QuoteCell(cell);
-        }
-        lines.append(cells.join(QLatin1Char('\t')));
+        lines.append(JoinCells(data.GetRow(row)));
     }
     lines.append(QString());
     lines.append(QString());
@@ -1399,7 +1501,7 @@ void TDLObject::WriteDataSections(QStringList& lines) const
 {
     lines.clear();
     WriteTitleSection(lines);
-    if (Sections.testFlag(dsItemData)) {
+    if (WritesItemData()) {
         WriteDataSection(Items, lines);
     }
     WriteDataSection(Respondents, lines);

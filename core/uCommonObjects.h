@@ -40,7 +40,11 @@ struct TVariable
 class TVariables
 {
 public:
-    void Clear() { m_items.clear(); }
+    void Clear()
+    {
+        m_items.clear();
+        m_indexValid = false;
+    }
     /// Splits the header text into tokens and appends each token that is not yet a name (any case) as a
     /// categorical variable. True when the text held at least one token.
     bool AddFromHeader(const QString& text);
@@ -58,7 +62,11 @@ public:
     TVariableKind KindOf(const QString& name) const;
     /// Sets the kind unless the index is out of range or the variable is the key (a key stays the key).
     void SetKind(int index, TVariableKind kind);
-    void Assign(const TVariables& source) { m_items = source.m_items; }
+    void Assign(const TVariables& source)
+    {
+        m_items = source.m_items;
+        m_indexValid = false;
+    }
 
     int Count() const { return int(m_items.size()); }
     /// The variable at a valid index.
@@ -69,6 +77,9 @@ public:
 
 private:
     QList<TVariable> m_items;
+    // Case-blind name -> first index, built on demand: long headers stay linear.
+    mutable QHash<QString, int> m_index;
+    mutable bool m_indexValid = false;
 };
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -264,6 +275,8 @@ public:
     bool RunClustering();
 
 private:
+    /// The column (at least one row) holds only the characters of IsNumericVariable; false outside the table.
+    bool IsNumericColumn(int index) const;
     /// Column of a new system variable, padded so that it stands at the variable's own index; -1 on failure.
     int PrepareSystemColumn(const QString& name, TVariableKind kind);
     /// Writes cluster line k + 1 into the column for every row named by line k, "na" into disabled rows.
@@ -281,6 +294,14 @@ private:
     mutable int m_indexKeyColumn = -1;
     mutable int m_indexRowCount = -1;
 };
+
+/// A value read into a study as the data language carries it (CarriedValue); when that changes it, a log line
+/// names the value and what it became.
+QString ReadDataValue(const QString& value);
+QStringList ReadDataValues(QStringList values);
+/// A text that must become exactly one value (an ID taken from a whole line, a grid cell): what the data
+/// language makes of it written as one quoted value, then as ReadDataValue.
+QString OneCellValue(const QString& text);
 
 /// The named variable's column; empty when there is no such variable.
 QStringList GetVariableValues(const TSubjects& subjects, const QString& name);
@@ -373,6 +394,8 @@ public:
     void WriteDataSection(const TSubjects& subjects, QStringList& lines) const;
     /// Clears the list; title; items when Sections holds item data; always the respondents.
     void WriteDataSections(QStringList& lines) const;
+    /// Whether WriteDataSections writes the item data section: when the sections read hold item data.
+    virtual bool WritesItemData() const { return Sections.testFlag(dsItemData); }
     /// Appends a "*matrix" section ("%6.3f" cells, "na" when missing) and logs "Saving <title> to <file>";
     /// false, writing nothing, for an empty matrix. Writes no file.
     bool WriteMatrixSection(const tsmat& matrix, int kind, const QString& fileName, QStringList& lines) const;

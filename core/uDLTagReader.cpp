@@ -119,9 +119,11 @@ QString TDLTagReader::ReadTitleText(bool skipLineEnds, bool stopAtSlash, bool st
     QString line;
     while (!AtEnd() && Ch() != u'*' && !(stopAtSlash && Ch() == u'/')) {
         ReadLine(line);
+        // Each line is trimmed before its comment is cut, and not again after: the blank before a cut comment
+        // stays between the words.
         line = TrimBlanks(line);
         if (stripComments) {
-            line = TrimBlanks(StripComment(line));
+            line = StripComment(line);
         }
         if (line.isEmpty()) {
             continue;

@@ -29,7 +29,7 @@ int TFLFileReader::Read(const QString& fileName)
             return;
         }
         current->AddItems(pending);
-        // The ID is the row's only cell, kept whole even when it holds a comma or semicolon.
+        // The ID is the row's only cell.
         m_data.Respondents.EditData().AddRow(QStringList{current->ID});
         m_data.Freelists.Add(std::move(*current));
         current.reset();
@@ -56,8 +56,10 @@ int TFLFileReader::Read(const QString& fileName)
         commit();
         anyRespondent = true;
         current.emplace();
-        current->ID = TrimNonAlphanumerics(
-            Unquote(BlanksToUnderscores(CollapseBlanks(TrimBlanks(line.mid(hash + 1))))));
+        // The ID becomes one value the data language writes and reads back alike, in the respondents' table
+        // and in the list's respondent line.
+        current->ID = TrimNonAlphanumerics(OneCellValue(TrimNonAlphanumerics(
+            Unquote(BlanksToUnderscores(CollapseBlanks(TrimBlanks(line.mid(hash + 1))))))));
         pending.clear(); // items before the first "#" line are dropped here
     }
     commit();

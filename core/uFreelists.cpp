@@ -182,6 +182,10 @@ int TFreelistsObject::CheckFreelists()
     if (Freelists.Count() == 0) {
         return -115;
     }
+    // A respondent row without an ID could not be written and read back as the same respondent.
+    if (Respondents.GetIDs().contains(QString())) {
+        return -116;
+    }
     for (const TRespFreelist& list : Freelists.Lists) {
         if (list.ID.isEmpty()) {
             return -116;
@@ -232,6 +236,15 @@ void TFreelistsObject::WriteFreelistsSection(QStringList& lines) const
         lines.append(QString());
     }
     lines.append(QString());
+}
+
+bool TFreelistsObject::WritesItemData() const
+{
+    if (!TDLObject::WritesItemData()) {
+        return false;
+    }
+    return Items.VariableCount() != 1 || Items.Data().ColCount() != 1 ||
+           Items.Data().GetCol(0) != GetDistinctItemsAsRead();
 }
 
 QStringList TFreelistsObject::GetDistinctItemsAsRead() const

@@ -59,6 +59,10 @@ public:
     void Assign(const TFreelistsObject& source);
 
     bool ScanSections(const QString& fileName) override;
+    /// As for any study, except for an item table that is no more than the lists' spellings (one key column,
+    /// as BuildItemList makes it): the lists say it all, and spellings of several words could not be
+    /// written as item IDs, so it is built again from the lists when read.
+    bool WritesItemData() const override;
     /// Logs "Loading objects" and reads every section into a fresh object; on success it replaces this
     /// one's content, on failure this object is left as it was.
     int LoadFromFile(const QString& fileName) override;

@@ -134,7 +134,7 @@ bool TPSFileReader::ReadLabels(const QString& labelLine, QString& dataLine)
             m_data.Items.AddVariable(QStringLiteral("label"), vkCategorical);
             TStringMatrix& table = m_data.Items.EditData();
             for (qsizetype k = 0; k < tokens.size(); ++k) {
-                table.AddRow({QString::number(k + 1), tokens[k]});
+                table.AddRow({QString::number(k + 1), ReadDataValue(tokens[k])});
             }
         }
     }
@@ -165,9 +165,10 @@ void TPSFileReader::ReadData()
         const qsizetype hash = content.indexOf(QLatin1Char('#'));
         if (hash >= 0) {
             closeRespondent();
-            const QString id = AsOneValue(content.mid(hash + 1));
+            // One value that the respondents' table and the block's respondent line both carry alike.
+            const QString id = OneCellValue(AsOneValue(content.mid(hash + 1)));
             if (!id.isEmpty()) {
-                m_data.Respondents.AddDataRow(id);
+                m_data.Respondents.EditData().AddRow(QStringList{id});
                 block.emplace();
                 block->ID = id;
                 pileNumber = 0;

@@ -104,7 +104,7 @@ void TPile::Clear()
 
 void TPile::AddItems(const QString& text)
 {
-    Items.append(SplitToList(text, TokenDelimiters));
+    Items.append(ReadDataValues(SplitToList(text, TokenDelimiters)));
 }
 
 void TPile::RemoveDuplicates()
@@ -491,6 +491,11 @@ int TPilesortsObject::CheckPilesorts()
     PilesortsErrorDetail().clear();
     if (Pilesorts.Respondents.empty()) {
         return -15;
+    }
+    // A respondent row too short to reach its key column has no ID either: it could not be written and read
+    // back as the same respondent.
+    if (Respondents.GetIDs().contains(QString())) {
+        return -16;
     }
     for (const TRespPiles& block : Pilesorts.Respondents) {
         if (block.ID.isEmpty()) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/uPilesortsReader.h"
 
+#include "core/uCommonObjects.h"
 #include "core/uPilesorts.h"
 #include "core/uStrings6.h"
 
@@ -52,7 +53,7 @@ QString RespondentIDOf(const QString& line, const QString& lowerLine)
         const qsizetype space = line.indexOf(QLatin1Char(' '));
         id = space >= 0 ? line.mid(space + 1) : line;
     }
-    return Unquote(BlanksToUnderscores(CollapseBlanks(TrimBlanks(id))));
+    return ReadDataValue(Unquote(BlanksToUnderscores(CollapseBlanks(TrimBlanks(id)))));
 }
 
 } // namespace
@@ -201,6 +202,9 @@ void TPilesortsReader::ReadDataSection(TSubjects& subjects)
             continue;
         }
         line = Unquote(CollapseBlanks(line));
+        if (line.isEmpty()) {
+            continue; // a line of only "" holds no value at all
+        }
         if (header) {
             columns = subjects.AddDataHeader(line);
             header = false;
@@ -288,7 +292,11 @@ void TPilesortsReader::ReadPilesortsSection()
             continue;
         }
         if (continuation && pending) {
-            pending->Text += QLatin1Char(' ') + line;
+            // a label begun on the next line gains no leading blank
+            if (!pending->Text.isEmpty()) {
+                pending->Text += QLatin1Char(' ');
+            }
+            pending->Text += line;
             continue;
         }
         if (pile && !line.contains(QLatin1String("nopile"))) {

@@ -143,6 +143,24 @@ QString StripComment(const QString& text)
     return result;
 }
 
+QString CarriedValue(const QString& value)
+{
+    QString result;
+    result.reserve(value.size());
+    for (QChar c : value) {
+        if (c.unicode() >= 32 || c == u'\t') {
+            result.append(c);
+        }
+    }
+    result = StripComment(result);
+    // One cut removes one span in braces; braces it leaves on both sides would be cut on the next reading,
+    // so they go too (in one pass, whatever their number).
+    if (result.contains(u'{') && result.contains(u'}')) {
+        result.remove(u'{').remove(u'}');
+    }
+    return result;
+}
+
 QString Unquote(const QString& text)
 {
     const QString trimmed = TrimLowChars(text);
@@ -285,22 +303,50 @@ int IndexOfText(const QStringList& list, const QString& text)
     return -1;
 }
 
+QString CaseBlindKey(const QString& text)
+{
+    QList<uint> codes = QStringView(text).toUcs4();
+    for (uint& code : codes) {
+        code = QChar::toCaseFolded(char32_t(code));
+    }
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(codes.constData()), codes.size());
+}
+
+namespace {
+
+bool LessWithoutCase(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) < 0;
+}
+
+} // namespace
+
 int TSortedStringList::LowerBound(const QString& text) const
 {
-    const auto it =
-        std::lower_bound(m_items.cbegin(), m_items.cend(), text, [](const QString& a, const QString& b) {
-            return a.compare(b, Qt::CaseInsensitive) < 0;
-        });
+    const auto it = std::lower_bound(m_items.cbegin(), m_items.cend(), text, LessWithoutCase);
     return int(it - m_items.cbegin());
+}
+
+void TSortedStringList::Settle() const
+{
+    if (m_pending.isEmpty()) {
+        return;
+    }
+    std::sort(m_pending.begin(), m_pending.end(), LessWithoutCase);
+    const qsizetype before = m_items.size();
+    m_items.append(m_pending);
+    m_pending.clear();
+    std::inplace_merge(m_items.begin(), m_items.begin() + before, m_items.end(), LessWithoutCase);
 }
 
 bool TSortedStringList::Add(const QString& text)
 {
-    const int index = LowerBound(text);
-    if (index < m_items.size() && m_items[index].compare(text, Qt::CaseInsensitive) == 0) {
+    const QString key = CaseBlindKey(text);
+    if (m_keys.contains(key)) {
         return false;
     }
-    m_items.insert(index, text);
+    m_keys.insert(key);
+    m_pending.append(text);
     return true;
 }
 
@@ -313,9 +359,22 @@ void TSortedStringList::AddStrings(const QStringList& list)
 
 int TSortedStringList::IndexOf(const QString& text) const
 {
-    const int index = LowerBound(text);
-    if (index < m_items.size() && m_items[index].compare(text, Qt::CaseInsensitive) == 0) {
-        return index;
+    if (!Contains(text)) {
+        return -1;
     }
-    return -1;
+    Settle();
+    return LowerBound(text);
+}
+
+const QStringList& TSortedStringList::Items() const
+{
+    Settle();
+    return m_items;
+}
+
+void TSortedStringList::Clear()
+{
+    m_items.clear();
+    m_pending.clear();
+    m_keys.clear();
 }

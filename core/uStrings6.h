@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QChar>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -95,6 +96,10 @@ void SplitToList(const QString& text, QStringList& list, const TCharSet& delimit
 QStringList SplitToList(const QString& text, const TCharSet& delimiters = TokenDelimiters);
 /// The entries joined with one space between them.
 QString JoinWithBlanks(const QStringList& list);
+/// What a value read from any source becomes so that the data language can write it and read it back
+/// unchanged: characters below 32 but TAB (a delimiter wherever values are split) dropped, comments ("//" to the end, spans in
+/// braces) cut as a data-language line cuts them; braces left on both sides after that cut are dropped.
+QString CarriedValue(const QString& value);
 /// Measures a tab-separated table given as text (the clipboard's text): the number of lines (a line end at
 /// the very end makes no extra line) and, when there is a line, the number of TABs of the first line plus
 /// one.
@@ -110,8 +115,15 @@ QStringList TextToLines(const QString& text);
 /// Index of the first entry equal to the text without regard to case, or -1.
 int IndexOfText(const QStringList& list, const QString& text);
 
+/// A key equal for two texts exactly when they compare equal without regard to case (each code point
+/// folded on its own, as the case-blind comparison does), for hashing.
+QString CaseBlindKey(const QString& text);
+
 /// \brief A list kept sorted without regard to case that ignores duplicates: of entries differing only in
 /// case, the one added first stays.
+///
+/// Additions are collected unsorted and merged in on the next read, so filling a list costs n log n rather
+/// than a move of the list's tail per entry.
 class TSortedStringList
 {
 public:
@@ -122,15 +134,19 @@ public:
     void AddStrings(const QStringList& list);
     /// Index of the entry equal to the text without regard to case, or -1.
     int IndexOf(const QString& text) const;
-    bool Contains(const QString& text) const { return IndexOf(text) >= 0; }
-    int Count() const { return int(m_items.size()); }
-    const QString& At(int index) const { return m_items.at(index); }
-    const QStringList& Items() const { return m_items; }
-    void Clear() { m_items.clear(); }
+    bool Contains(const QString& text) const { return m_keys.contains(CaseBlindKey(text)); }
+    int Count() const { return int(m_keys.size()); }
+    const QString& At(int index) const { return Items().at(index); }
+    const QStringList& Items() const;
+    void Clear();
 
 private:
     /// First index whose entry is not less than the text (without regard to case).
     int LowerBound(const QString& text) const;
+    /// Merges the entries added since the last read into their sorted places.
+    void Settle() const;
 
-    QStringList m_items;
+    mutable QStringList m_items;
+    mutable QStringList m_pending;
+    QSet<QString> m_keys;
 };

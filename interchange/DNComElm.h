@@ -9,6 +9,7 @@ class TDyNetPort : public TDyNetElement
 {
 public:
     using TDyNetElement::TDyNetElement;
+    QString DisplayName() const { return DisplayNameOf("Port %d"); }
     QString Name() const { return Get("Name"); }
     void SetName(const QString& value) const { Set("Name", value); }
     TDyNetPortTypes PortType() const { return StrToPortType(Get("Port_Type")); }
@@ -21,6 +22,7 @@ class TDyNetInput : public TDyNetElement
 {
 public:
     using TDyNetElement::TDyNetElement;
+    QString DisplayName() const { return DisplayNameOf("Input %d"); }
     QString ID() const { return Get("ID"); }
     void SetID(const QString& value) const { Set("ID", value); }
 };
@@ -32,6 +34,7 @@ class TDyNetProperty : public TDyNetElement
 {
 public:
     using TDyNetElement::TDyNetElement;
+    QString DisplayName() const { return DisplayNameOf("Property %d"); }
     QString Name() const { return Get("Name"); }
     void SetName(const QString& value) const { Set("Name", value); }
     TDyNetDataTypes DataType() const { return StrToDataType(Get("Type")); }
@@ -46,6 +49,7 @@ class TDyNetMeasure : public TDyNetElement
 {
 public:
     using TDyNetElement::TDyNetElement;
+    QString DisplayName() const { return DisplayNameOf("Measure %d"); }
     QString Name() const { return Get("Name"); }
     void SetName(const QString& value) const { Set("Name", value); }
     TDyNetDataTypes DataType() const { return StrToDataType(Get("Type")); }

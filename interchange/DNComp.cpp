@@ -148,6 +148,32 @@ public:
     QByteArray Bytes;
 };
 
+/// A record the tidy pass would remove whole: no field with a value and no child element (a child set
+/// written inside a container element always gives one). Such records are left out at once: the pass
+/// removes only one level of empty elements, so a child removed by one save would leave its parent empty
+/// for the next, and a saved document would not read back as what it saves again.
+bool IsRemovedRecord(const TDNRecord& record)
+{
+    const TDNSetSchema& schema = record.Schema();
+    for (size_t field = 0; field < schema.Fields.size(); ++field) {
+        if (!record.FieldAt(static_cast<int>(field)).isEmpty()) {
+            return false;
+        }
+    }
+    for (size_t nested = 0; nested < schema.Nested.size(); ++nested) {
+        const TDNRecordSet& set = record.NestedAt(static_cast<int>(nested));
+        if (set.Schema().Container != nullptr) {
+            return false;
+        }
+        for (int index = 0; index < set.Count(); ++index) {
+            if (!IsRemovedRecord(*set.At(index))) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 bool WriteRecord(pugi::xml_node& parent, const TDNRecord& record)
 {
     const TDNSetSchema& schema = record.Schema();
@@ -174,7 +200,7 @@ bool WriteRecord(pugi::xml_node& parent, const TDNRecord& record)
             }
         }
         for (int index = 0; index < set.Count(); ++index) {
-            if (!WriteRecord(holder, *set.At(index))) {
+            if (!IsRemovedRecord(*set.At(index)) && !WriteRecord(holder, *set.At(index))) {
                 return false;
             }
         }
@@ -287,7 +313,7 @@ TResult<QByteArray> TDNSystem::SaveToBytes() const
     }
     pugi::xml_node root = document.document_element();
     for (int index = 0; index < m_top.Count(); ++index) {
-        if (!WriteRecord(root, *m_top.At(index))) {
+        if (!IsRemovedRecord(*m_top.At(index)) && !WriteRecord(root, *m_top.At(index))) {
             return TResult<QByteArray>::Failure(
                 QStringLiteral("Out of memory while writing the DyNetML document"));
         }

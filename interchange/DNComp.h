@@ -18,6 +18,7 @@ class TDyNetMetaMatrix : public TDyNetElement
 {
 public:
     using TDyNetElement::TDyNetElement;
+    QString DisplayName() const { return DisplayNameOf("MetaMatrix %d"); }
     QString TimePeriod() const { return Get("TimePeriod"); }
     void SetTimePeriod(const QString& value) const { Set("TimePeriod", value); }
     TDyNetProperties Properties() const { return TDyNetProperties(Child(TDNSet::Property)); }

@@ -181,9 +181,11 @@ class TDyNetElement
 {
 public:
     TDyNetElement() = default;
-    explicit TDyNetElement(TDNRecord* record) : m_record(record) {}
+    explicit TDyNetElement(TDNRecord* record, int index = -1) : m_record(record), m_index(index) {}
     bool IsValid() const { return m_record != nullptr; }
     TDNRecord* Record() const { return m_record; }
+    /// The element's 0-based place in its list (-1 for a view made without one).
+    int Index() const { return m_index; }
 
 protected:
     QString Get(const char* field) const { return m_record ? m_record->Field(field) : QString(); }
@@ -194,9 +196,12 @@ protected:
         }
     }
     TDNRecordSet* Child(TDNSet set) const { return m_record ? m_record->Nested(set) : nullptr; }
+    /// The element's display name: the format ("Node %d", ...) filled with its index.
+    QString DisplayNameOf(const char* format) const { return QString::asprintf(format, m_index); }
 
 private:
     TDNRecord* m_record = nullptr;
+    int m_index = -1;
 };
 
 /// \brief A list of elements: a view of one record set. Element i is the view of record i; the views stay
@@ -214,10 +219,17 @@ public:
         if (!OLM_ASSERT(index >= 0 && index < Count())) {
             return Element();
         }
-        return Element(m_set->At(index));
+        return Element(m_set->At(index), index);
     }
     /// Appends a record with empty fields and returns its element.
-    Element Add() const { return m_set ? Element(&m_set->Append()) : Element(); }
+    Element Add() const
+    {
+        if (!m_set) {
+            return Element();
+        }
+        TDNRecord* record = &m_set->Append();
+        return Element(record, Count() - 1);
+    }
     /// Removes element i with everything nested in it; later elements move down one place.
     void Delete(int index) const { DataSetDeleteRecord(m_set, index); }
     /// Removes every element, the last one first.

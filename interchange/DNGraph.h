@@ -10,6 +10,7 @@ class TDyNetEdge : public TDyNetElement
 {
 public:
     using TDyNetElement::TDyNetElement;
+    QString DisplayName() const { return DisplayNameOf("Edge %d"); }
     QString Name() const { return Get("Name"); }
     void SetName(const QString& value) const { Set("Name", value); }
     QString Source() const { return Get("Source"); }
@@ -34,6 +35,7 @@ class TDyNetGraph : public TDyNetElement
 {
 public:
     using TDyNetElement::TDyNetElement;
+    QString DisplayName() const { return DisplayNameOf("Graph %d"); }
     TDyNetEdgeList Edges() const { return TDyNetEdgeList(Child(TDNSet::Edge)); }
     QString ID() const { return Get("ID"); }
     void SetID(const QString& value) const { Set("ID", value); }

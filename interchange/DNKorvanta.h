@@ -10,6 +10,7 @@ class TDyNetKorvantaItem : public TDyNetElement
 {
 public:
     using TDyNetElement::TDyNetElement;
+    QString DisplayName() const { return DisplayNameOf("KorvantaItem %d"); }
     QString ID() const { return Get("ID"); }
     void SetID(const QString& value) const { Set("ID", value); }
     QString Name() const { return Get("Name"); }
@@ -28,6 +29,7 @@ class TDyNetKorvantaQuestionItem : public TDyNetElement
 {
 public:
     using TDyNetElement::TDyNetElement;
+    QString DisplayName() const { return DisplayNameOf("KorvantaQuestionItem %d"); }
     QString ID() const { return Get("ID"); }
     void SetID(const QString& value) const { Set("ID", value); }
     QString Name() const { return Get("Name"); }
@@ -48,6 +50,7 @@ class TDyNetKorvantaPair : public TDyNetElement
 {
 public:
     using TDyNetElement::TDyNetElement;
+    QString DisplayName() const { return DisplayNameOf("KorvantaPair %d"); }
     QString ID() const { return Get("ID"); }
     void SetID(const QString& value) const { Set("ID", value); }
     QString Name() const { return Get("Name"); }
@@ -70,6 +73,7 @@ class TDyNetKorvantaPile : public TDyNetElement
 {
 public:
     using TDyNetElement::TDyNetElement;
+    QString DisplayName() const { return DisplayNameOf("KorvantaPile %d"); }
     QString Name() const { return Get("Name"); }
     void SetName(const QString& value) const { Set("Name", value); }
     TDyNetKorvantaItemList Items() const { return TDyNetKorvantaItemList(Child(TDNSet::KorvantaItem)); }
@@ -81,6 +85,7 @@ class TDyNetKorvantaResponse : public TDyNetElement
 {
 public:
     using TDyNetElement::TDyNetElement;
+    QString DisplayName() const { return DisplayNameOf("KorvantaResponse %d"); }
     QString ResponseID() const { return Get("Response_ID"); }
     void SetResponseID(const QString& value) const { Set("Response_ID", value); }
     QString QuestionName() const { return Get("Question_Name"); }
@@ -106,6 +111,7 @@ class TDyNetKorvantaQuestion : public TDyNetElement
 {
 public:
     using TDyNetElement::TDyNetElement;
+    QString DisplayName() const { return DisplayNameOf("KorvantaQuestion %d"); }
     QString ID() const { return Get("ID"); }
     void SetID(const QString& value) const { Set("ID", value); }
     QString QuestionName() const { return Get("Question_Name"); }

@@ -11,6 +11,7 @@ class TDyNetNode : public TDyNetElement
 {
 public:
     using TDyNetElement::TDyNetElement;
+    QString DisplayName() const { return DisplayNameOf("Node %d"); }
     QString ID() const { return Get("ID"); }
     void SetID(const QString& value) const { Set("ID", value); }
     QString Title() const { return Get("Title"); }
@@ -34,6 +35,7 @@ class TDyNetNodeSet : public TDyNetElement
 {
 public:
     using TDyNetElement::TDyNetElement;
+    QString DisplayName() const { return DisplayNameOf("NodeSet %d"); }
     TDyNetNodeList NodeList() const { return TDyNetNodeList(Child(TDNSet::Node)); }
     QString ID() const { return Get("ID"); }
     void SetID(const QString& value) const { Set("ID", value); }

@@ -11,12 +11,20 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
+
+#include <algorithm>
 
 namespace {
 
 const QString Tab = QStringLiteral("\t");
 const QString MissingValue = QStringLiteral("na");
+
+/// The translation's attribute tables may hold this many cells, or this many per byte of the document when
+/// that is more.
+constexpr qint64 TranslationCellFloor = 4'000'000;
+constexpr qint64 TranslationCellsPerByte = 16;
 
 /// Clears the status text when the operation ends, however it ends.
 class TStatusGuard
@@ -33,10 +41,13 @@ private:
 
 /// One token of the data language: quoted when the comma-text rule finds more than one element, and also
 /// when it holds a semicolon, which the data language splits at as well.
-QString QuoteToken(const QString& text)
+QString QuoteToken(const QString& value)
 {
+    // What the data language cannot hold (a comment mark, control characters) is logged here, when read.
+    const QString text = ReadDataValue(value);
     const QString quoted = QuoteIfNeeded(text);
-    if (quoted == text && text.contains(u';')) {
+    // A semicolon splits in the data language too; a "*" first would end the section of its line.
+    if (quoted == text && (text.contains(u';') || text.startsWith(u'*'))) {
         return u'"' + text + u'"';
     }
     return quoted;
@@ -54,21 +65,20 @@ class TColumnNames
 public:
     void Add(const QString& name)
     {
-        if (IndexOf(name) < 0) {
+        const QString key = LowerAsciiLetters(name);
+        if (!m_index.contains(key)) {
+            m_index.insert(key, static_cast<int>(m_names.size()));
             m_names << name;
-            m_keys << LowerAsciiLetters(name);
         }
     }
-    int IndexOf(const QString& name) const
-    {
-        return static_cast<int>(m_keys.indexOf(LowerAsciiLetters(name)));
-    }
+    int IndexOf(const QString& name) const { return m_index.value(LowerAsciiLetters(name), -1); }
     const QStringList& Names() const { return m_names; }
     qsizetype Count() const { return m_names.size(); }
 
 private:
     QStringList m_names;
-    QStringList m_keys;
+    // Lower-cased name -> column: a document of many distinct names stays linear.
+    QHash<QString, int> m_index;
 };
 
 /// The properties' values placed under the header's columns (the first property of a name wins).
@@ -434,6 +444,34 @@ QString TranslateDyNetMLText(const QString& fileName)
                 }
             }
         }
+    }
+
+    // Every row holds a cell for every column, so distinct names on many rows would build a table far
+    // larger than the document: refuse that rather than exhaust memory.
+    qint64 itemRows = 0;
+    qint64 nodeRows = 0;
+    for (int meta = 0; meta < metaMatrixes.Count(); ++meta) {
+        const TDyNetKorvantaQuestions questions = metaMatrixes.GetItem(meta).Korvanta();
+        for (int question = 0; question < questions.Count(); ++question) {
+            itemRows += questions.GetItem(question).ItemList().Count();
+        }
+        const TDyNetNodes nodeSets = metaMatrixes.GetItem(meta).Nodes();
+        for (int nodeSet = 0; nodeSet < nodeSets.Count(); ++nodeSet) {
+            nodeRows += nodeSets.GetItem(nodeSet).NodeList().Count();
+        }
+    }
+    const qint64 cells = itemRows * (2 + itemColumns.Count()) + nodeRows * (1 + respondentColumns.Count());
+    const qint64 limit =
+        std::max<qint64>(TranslationCellFloor, TranslationCellsPerByte * QFileInfo(fileName).size());
+    if (cells > limit) {
+        LogLine(
+            QStringLiteral("Error:  The DyNetML document %1 is not translated: its %2 rows and %3 distinct "
+                           "property names would make %4 attribute cells")
+                .arg(fileName)
+                .arg(itemRows + nodeRows)
+                .arg(itemColumns.Count() + respondentColumns.Count())
+                .arg(cells));
+        return QString();
     }
 
     QStringList main = {QStringLiteral("*title"), fileName + QStringLiteral(" Translation"), QString(),

@@ -705,7 +705,15 @@ bool TfrmDisplayWin::SaveOrPrintSource(const QString& fileName)
     if (fileName.isEmpty() || IsSourceEmpty()) {
         return false;
     }
-    return SaveLinesToFile(fileName, reSource->toPlainText().split(u'\n'));
+    return SaveLinesToFile(fileName, SourceLines());
+}
+
+QStringList TfrmDisplayWin::SourceLines() const
+{
+    // The raw text separates blocks by the paragraph separator and keeps every character as typed.
+    QString text = reSource->document()->toRawText();
+    text.replace(QChar::LineSeparator, QChar::ParagraphSeparator);
+    return text.split(QChar::ParagraphSeparator);
 }
 
 std::optional<QStringList> TfrmDisplayWin::MatrixText(int kind, int format)

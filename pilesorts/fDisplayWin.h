@@ -147,6 +147,9 @@ public:
     QStringList VisibleTabCaptions() const;
     TStringAlignGrid* Grid(int kind) const;
     QPlainTextEdit* Source() const { return reSource; }
+    /// The Text Data as typed, line by line: no-break spaces stay what they are (toPlainText() would make
+    /// blanks of them).
+    QStringList SourceLines() const;
     QTextEdit* CompetenceInfo() const { return reCompetenceInfo; }
     QLabel* InfoLabel(int kind) const;
     TPageControl* Tabs() const { return pcTabs; }

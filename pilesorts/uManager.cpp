@@ -530,7 +530,7 @@ bool TOLMManager::ReparseSourceText()
         TDialogs::MessageDlg(EmptyTabMessage, TMsgDlgType::Warning);
         return false;
     }
-    if (!SaveLinesToFile(SourceTempFileName(), m_display->Source()->toPlainText().split(u'\n'))) {
+    if (!SaveLinesToFile(SourceTempFileName(), m_display->SourceLines())) {
         LogLine(QStringLiteral("Error:  ") + TempSaveError);
         TDialogs::MessageDlg(TempSaveError, TMsgDlgType::Warning);
         return false;

@@ -284,7 +284,11 @@ TEST(TPilesortsReader, TitleLinesAreJoinedAndAnEmptyTitleBecomesNoTitle)
         const char* title;
     };
     const Case cases[] = {
-        {"three lines", "*title\n  First  \nsecond // note\n\nthird\n*pilesorts\n", "First second third"},
+        // each line is trimmed, then its comment cut: the blank before the comment stays
+        {"three lines", "*title\n  First  \nsecond // note\n\nthird\n*pilesorts\n", "First second  third"},
+        {"comment after a word", "*title\nA // note\nB\n", "A  B"},
+        {"braces after a word", "*title\nA {note}\nB\n", "A  B"},
+        {"a line of only a comment", "*title\nA\n  // note\nB\n", "A B"},
         {"on the tag line", "*title My study\n", "My study"},
         {"empty section", "*title\n\n*item data\nid\na\n", "No title"},
         {"later title replaces", "*title\nOne\n*title\nTwo\n", "Two"},

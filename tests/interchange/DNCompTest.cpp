@@ -241,3 +241,71 @@ TEST(TDNSystem, SaveReplacesTheTargetOnlyWhenComplete)
     EXPECT_FALSE(document.SaveToFile(dir.filePath(QStringLiteral("missing/doc.xml"))).ok());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("doc.xml")});
 }
+
+/// The tidy pass removes one level of empty elements; what it would remove at any depth is left out at once,
+/// so a saved document loads as what the next save writes again.
+TEST(TDNSystem, ASavedDocumentSettlesAtTheFirstSave)
+{
+    struct Case
+    {
+        const char* name;
+        const char* pile; // the inside of a response
+    };
+    const Case cases[] = {
+        {"a pile whose only item is empty", "<Korvanta_Pile><Korvanta_Item Value=\"\"/></Korvanta_Pile>"},
+        {"nested empty piles",
+         "<Korvanta_Pile></Korvanta_Pile><Korvanta_Pile><Korvanta_Item/></Korvanta_Pile>"},
+        {"an empty item beside a full one",
+         "<Korvanta_Pile Name=\"p\"><Korvanta_Item Value=\"\"/><Korvanta_Item Value=\"a\"/></Korvanta_Pile>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString source = dir.filePath(QStringLiteral("source.xml"));
+        ASSERT_TRUE(
+            WriteFileBytes(source, QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<DynamicNetwork>"
+                                              "<MetaMatrix timePeriod=\"1\"><nodes><nodeset id=\"s\">"
+                                              "<node id=\"r1\"><Korvanta_Response Response_ID=\"1\">") +
+                                       c.pile +
+                                       "</Korvanta_Response></node></nodeset></nodes></MetaMatrix>"
+                                       "</DynamicNetwork>\r\n"));
+        QByteArray previous;
+        QString file = source;
+        for (int save = 1; save <= 3; ++save) {
+            TDNSystem document;
+            ASSERT_TRUE(document.LoadFromFile(file).ok());
+            const TResult<QByteArray> bytes = document.SaveToBytes();
+            ASSERT_TRUE(bytes.ok());
+            if (save > 1) {
+                EXPECT_EQ(bytes.value(), previous) << "save " << save;
+            }
+            previous = bytes.value();
+            file = dir.filePath(QStringLiteral("save%1.xml").arg(save));
+            ASSERT_TRUE(WriteFileBytes(file, previous));
+        }
+    }
+}
+
+TEST(TDNSystem, ElementsAreNamedByTheirIndex)
+{
+    TDNSystem document;
+    const TDyNetMetaMatrix meta = document.MetaMatrixes().Add();
+    const TDyNetNodeList nodes = meta.Nodes().Add().NodeList();
+    nodes.Add();
+    nodes.Add();
+    const TDyNetNode third = nodes.Add();
+    EXPECT_EQ(third.DisplayName(), QStringLiteral("Node 2"));
+    EXPECT_EQ(nodes.GetItem(0).DisplayName(), QStringLiteral("Node 0"));
+    EXPECT_EQ(document.MetaMatrixes().GetItem(0).DisplayName(), QStringLiteral("MetaMatrix 0"));
+    EXPECT_EQ(meta.Nodes().GetItem(0).DisplayName(), QStringLiteral("NodeSet 0"));
+    const TDyNetKorvantaResponse response = third.Responses().Add();
+    const TDyNetKorvantaPiles piles = response.Piles();
+    piles.Add();
+    EXPECT_EQ(piles.Add().DisplayName(), QStringLiteral("KorvantaPile 1"));
+    EXPECT_EQ(piles.GetItem(1).Items().Add().DisplayName(), QStringLiteral("KorvantaItem 0"));
+    EXPECT_EQ(response.DisplayName(), QStringLiteral("KorvantaResponse 0"));
+    EXPECT_EQ(third.Properties().Add().DisplayName(), QStringLiteral("Property 0"));
+    EXPECT_EQ(meta.Korvanta().Add().DisplayName(), QStringLiteral("KorvantaQuestion 0"));
+    EXPECT_EQ(meta.Korvanta().GetItem(0).ItemList().Add().DisplayName(),
+              QStringLiteral("KorvantaQuestionItem 0"));
+}

@@ -264,6 +264,64 @@ TEST(TranslateDyNetML, DocumentsThatGiveNothingAreLoggedAndWriteNoFile)
     }
 }
 
+/// Every row of the translation holds a cell for every property name: nodes each with a name of their own
+/// would make a table of rows times names. Such a document is refused with a message instead of filling
+/// memory; a document of the same kind and a sensible size is translated.
+TEST(TranslateDyNetML, ATableOutOfProportionToTheDocumentIsRefused)
+{
+    struct Case
+    {
+        int nodes;
+        bool translated;
+    };
+    for (const Case c : {Case{200, true}, Case{2500, false}}) {
+        SCOPED_TRACE(c.nodes);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("distinct.xml"));
+        QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<DynamicNetwork><MetaMatrix><nodes>"
+                         "<nodeset id=\"s\" type=\"agent\">";
+        for (int node = 0; node < c.nodes; ++node) {
+            xml += QStringLiteral(
+                       "<node id=\"r%1\"><properties><property name=\"p%1\" value=\"v\"/></properties>"
+                       "</node>")
+                       .arg(node)
+                       .toUtf8();
+        }
+        xml += "</nodeset></nodes></MetaMatrix></DynamicNetwork>\r\n";
+        ASSERT_TRUE(WriteFileBytes(file, xml));
+        TCaptureLogSink log;
+        const QString text = TranslateDyNetMLText(file);
+        EXPECT_EQ(!text.isEmpty(), c.translated);
+        if (!c.translated) {
+            EXPECT_EQ(log.lines(),
+                      QStringList{QStringLiteral(
+                                      "Error:  The DyNetML document %1 is not translated: its %2 rows and %2 "
+                                      "distinct property names would make %3 attribute cells")
+                                      .arg(file)
+                                      .arg(c.nodes)
+                                      .arg(qint64(c.nodes) * (c.nodes + 1))});
+        }
+    }
+}
+
+/// A value the data language would cut as a comment is named in the log when the document is translated.
+TEST(TranslateDyNetML, ValuesTheDataLanguageCannotHoldAreLogged)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("comment.xml"));
+    ASSERT_TRUE(WriteFileBytes(
+        file, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<DynamicNetwork><MetaMatrix><nodes>"
+              "<nodeset id=\"s\"><node id=\"r1\"><properties><property name=\"note\" "
+              "value=\"see http://x\"/></properties></node></nodeset></nodes></MetaMatrix>"
+              "</DynamicNetwork>\r\n"));
+    TCaptureLogSink log;
+    const QString text = TranslateDyNetMLText(file);
+    EXPECT_TRUE(text.contains(QStringLiteral("\"see http:\"")));
+    EXPECT_TRUE(log.lines().contains(
+        QStringLiteral("   Value \"see http://x\" read as \"see http:\": the data language cannot hold it")))
+        << log.lines().join(QLatin1Char('\n')).toStdString();
+}
+
 TEST(WriteDyNetML, WritesTheExampleStudyAsTheGoldenDocument)
 {
     QTemporaryDir dir;

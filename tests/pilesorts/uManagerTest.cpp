@@ -570,3 +570,36 @@ TEST_F(TLoadRoadTest, ALongTitleIsCutToTheWindowWithTheWholeTitleAsToolTip)
     Display().SetSourceTitle(QStringLiteral("Four things"));
     EXPECT_EQ(label->DisplayedText(), QStringLiteral("Four things")) << "a short title shows whole";
 }
+
+/// The Text Data is read back and saved as typed: a no-break space inside an item name is no blank, so the
+/// study still checks clean after an edit and the saved text keeps it.
+TEST_F(TLoadRoadTest, NoBreakSpacesOfTheTextDataSurviveAnEditAndASave)
+{
+    QTemporaryDir dir;
+    const QString study = dir.filePath(QStringLiteral("nbsp.txt"));
+    ASSERT_TRUE(WriteFileBytes(
+        study, QStringLiteral("*title\r\nPears\r\n*item data\r\nid name\r\na green\u00A0pear\r\n"
+                              "b beta\r\n*respondent data\r\nid\r\nr1\r\nr2\r\n*pilesorts\r\n"
+                              "respondent r1\r\npile 1: a b\r\nrespondent r2\r\npile 1: a\r\n"
+                              "pile 2: b\r\n")
+                   .toUtf8()));
+    TDialogScript script;
+    Open(script, study);
+    ClickTab(QStringLiteral("Text Data"));
+    QPlainTextEdit* editor = Display().Source();
+    editor->moveCursor(QTextCursor::End);
+    editor->insertPlainText(QStringLiteral("\n// checked by hand\n"));
+    ASSERT_TRUE(Globals().DataChanged());
+
+    const int mark = LogMark();
+    ClickTab(QStringLiteral("I - Agg.Prox.Matrix"));
+    EXPECT_EQ(Display().CurrentTabKind(), tkItemAggProx) << LogSince(mark).join(u'\n').toStdString();
+    EXPECT_FALSE(Globals().DataChanged());
+    const TSubjects& items = m_main->Manager()->Data().Items;
+    EXPECT_EQ(items.Data().GetCell(1, 0), QStringLiteral("green\u00A0pear"));
+
+    const QString saved = dir.filePath(QStringLiteral("saved.txt"));
+    ClickTab(QStringLiteral("Text Data"));
+    ASSERT_TRUE(Display().SaveOrPrintSource(saved));
+    EXPECT_TRUE(QString::fromUtf8(ReadFileBytes(saved)).contains(QStringLiteral("a\tgreen\u00A0pear")));
+}

@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: MIT
+// The road of a free-list study in the fuzz targets: check and process what was read, write it as the data
+// language, read that back and demand the same study.
+#pragma once
+
+#include "FuzzStudy.h"
+
+#include "core/uFreelists.h"
+#include "core/uFreelistsReader.h"
+
+namespace fuzz {
+
+/// As the workbench does after a read: lists without an item table give the table of their spellings.
+inline void CompleteItems(TFreelistsObject& data)
+{
+    if (data.Items.Data().RowCount() == 0) {
+        data.BuildItemList();
+    }
+}
+
+inline void RoundTripFreelists(TFreelistsObject& data)
+{
+    CompleteItems(data);
+    if (data.CheckIntegrity() != 0) {
+        return;
+    }
+    if (IsSmall(data)) {
+        data.Process({}, {}, 0);
+    }
+    QStringList written;
+    data.WriteDataSections(written);
+    data.WriteFreelistsSection(written);
+    const QString path = TFuzzEnvironment::Get().WriteFile("written.txt", written);
+    TFreelistsObject again;
+    again.ScanSections(path);
+    const int read = again.LoadFromFile(path);
+    if (read != 0) {
+        Differs(QStringLiteral("readability"), QStringLiteral("0"), QString::number(read), written);
+    }
+    CompleteItems(again);
+    const int checked = again.CheckIntegrity();
+    if (checked != 0) {
+        Differs(QStringLiteral("check"), QStringLiteral("No errors"), GetFreelistsErrorText(checked),
+                written);
+    }
+    CompareTexts(QStringLiteral("title"), data.Title, again.Title, written);
+    CompareSubjects(QStringLiteral("items"), data.Items, again.Items, written);
+    CompareSubjects(QStringLiteral("respondents"), data.Respondents, again.Respondents, written);
+    CompareTexts(QStringLiteral("list count"), QString::number(data.Freelists.Count()),
+                 QString::number(again.Freelists.Count()), written);
+    for (int k = 0; k < data.Freelists.Count(); ++k) {
+        const TRespFreelist& x = data.Freelists.Lists[std::size_t(k)];
+        const TRespFreelist& y = again.Freelists.Lists[std::size_t(k)];
+        CompareTexts(QStringLiteral("list ID"), x.ID, y.ID, written);
+        CompareLists(QStringLiteral("items of list ") + x.ID, x.Items, y.Items, written);
+    }
+}
+
+} // namespace fuzz

@@ -1,0 +1,13 @@
+// SPDX-License-Identifier: MIT
+// Pile-sort studies in the data language: read, check, process, write, read back, compare.
+#include "PilesortsRoundTrip.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QString path = fuzz::TFuzzEnvironment::Get().WriteFile("study.txt", fuzz::Bytes(data, size));
+    TPilesortsObject study;
+    if (study.LoadFromFile(path) == 0) {
+        fuzz::RoundTripPilesorts(study);
+    }
+    return 0;
+}

@@ -1,0 +1,278 @@
+// SPDX-License-Identifier: MIT
+// Whatever a reader accepts is written so that it reads back as the same study: cells in their columns,
+// values that would end a section or lose a blank, IDs from older files, and values the data language cannot
+// hold (said in the log when read).
+#include "core/uCommonObjects.h"
+#include "core/uFLFileReader.h"
+#include "core/uFreelists.h"
+#include "core/uLogSink.h"
+#include "core/uPSFileReader.h"
+#include "core/uPilesorts.h"
+
+#include "common/StudyRoad.h"
+#include "common/TestSupport.h"
+
+#include <QRegularExpression>
+
+#include <memory>
+
+namespace {
+
+const char* const ThreeRespondents = "*respondent data\r\nid\r\nr1\r\nr2\r\nr3\r\n"
+                                     "*pilesorts\r\n"
+                                     "respondent r1\r\npile 1: 1 2\r\npile 2: 3 4\r\n"
+                                     "respondent r2\r\npile 1: 1 2 3\r\npile 2: 4\r\n"
+                                     "respondent r3\r\npile 1: 1\r\npile 2: 2 3 4\r\n";
+
+/// Writes the study as the Text Data shows it and reads that text back; both must pass the check.
+std::unique_ptr<TPilesortsObject> ReadBack(const TPilesortsObject& data, TScratchFile& scratch)
+{
+    auto again = std::make_unique<TPilesortsObject>();
+    const QStringList written = WrittenText(data);
+    EXPECT_EQ(again->LoadFromFile(scratch.Write(written.join(QStringLiteral("\r\n")).toUtf8())), 0);
+    const int check = again->CheckIntegrity();
+    EXPECT_EQ(check, 0) << GetPilesortsErrorText(check).toStdString() << "\n"
+                        << written.join(QLatin1Char('\n')).toStdString();
+    return again;
+}
+
+/// The cell of the item (or respondent) with the ID in the named column.
+QString Cell(const TSubjects& subjects, const QString& id, const QString& variable)
+{
+    const int row = subjects.IndexOfID(id);
+    const int column = subjects.Variables().IndexOf(variable);
+    EXPECT_GE(row, 0) << "no row " << id.toStdString();
+    EXPECT_GE(column, 0) << "no variable " << variable.toStdString();
+    return subjects.Data().GetCell(column, row);
+}
+
+QStringList BlockIDs(const TPilesortsObject& data)
+{
+    QStringList ids;
+    for (const TRespPiles& block : data.Pilesorts.Respondents) {
+        ids << block.ID;
+    }
+    return ids;
+}
+
+} // namespace
+
+TEST(RoundTrip, ItemValuesReadBackInTheirColumns)
+{
+    struct Case
+    {
+        const char* name;
+        const char* items; // the item data sections
+        const char* id;
+        const char* variable;
+        const char* value; // what the study holds after reading, and again after the round trip
+    };
+    const Case cases[] = {
+        // a short row under a second section's header leaves an empty cell; a run of TABs is one separator
+        {"short row, empty name",
+         "*item data\r\nid name kind\r\n1 a x\r\n2 b x\r\n3 c y\r\n*item data\r\nkind id name\r\ny 4\r\n",
+         "4", "name", "na"},
+        {"short row, value after the gap",
+         "*item data\r\nid name kind\r\n1 a x\r\n2 b x\r\n3 c y\r\n*item data\r\nkind id name\r\ny 4\r\n",
+         "4", "kind", "y"},
+        {"a short first-section row", "*item data\r\nid name kind\r\n1 a x\r\n2\r\n3 c y\r\n4 d y\r\n", "2",
+         "kind", "na"},
+        // a value beginning with "*" would end the section when written at the start of a line
+        {"star first", "*item data\r\nid name\r\n1 a\r\n2 b\r\n3 c\r\n\"*4\" d\r\n", "*4", "name", "d"},
+        {"star only cell", "*item data\r\nid\r\n1\r\n2\r\n3\r\n\"*4\"\r\n", "*4", "id", "*4"},
+        // no-break spaces are no delimiters; at the ends of a line they must not be trimmed away
+        {"no-break space inside", "*item data\r\nid name\r\n1 green\u00a0pear\r\n2 b\r\n3 c\r\n4 d\r\n", "1",
+         "name", "green\u00a0pear"},
+        {"no-break space last", "*item data\r\nid name\r\n1 a\r\n2 \"pear\u00a0\"\r\n3 c\r\n4 d\r\n", "2", "name",
+         "pear\u00a0"},
+        {"no-break space first", "*item data\r\nname id\r\n\"\u00a0lemon\" 1\r\nb 2\r\nc 3\r\nd 4\r\n", "1",
+         "name", "\u00a0lemon"},
+        // control characters cannot be carried at the ends of a line: they are dropped when read
+        {"control character", "*item data\r\nid name\r\n1 a\x01z\r\n2 b\r\n3 c\r\n4 d\r\n", "1", "name",
+         "az"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TScratchFile scratch;
+        TPilesortsObject data;
+        const QString text = QStringLiteral("*title\r\nT\r\n") + QString::fromUtf8(c.items) +
+                             QString::fromUtf8(ThreeRespondents)
+                                 .replace(QLatin1String(" 4"), QLatin1String(" ") + QString::fromUtf8(c.id));
+        ASSERT_EQ(data.LoadFromFile(scratch.Write(text.toUtf8())), 0);
+        ASSERT_EQ(data.CheckIntegrity(), 0) << GetPilesortsErrorText(data.CheckIntegrity()).toStdString();
+        const QString id = QString::fromUtf8(c.id);
+        const QString variable = QString::fromLatin1(c.variable);
+        const QString before = Cell(data.Items, id, variable);
+        EXPECT_EQ(before.isEmpty() ? QStringLiteral("na") : before, QString::fromUtf8(c.value));
+        const auto again = ReadBack(data, scratch);
+        EXPECT_EQ(Cell(again->Items, id, variable), QString::fromUtf8(c.value));
+        EXPECT_EQ(again->Items.Data().ColCount(), data.Items.Data().ColCount());
+    }
+}
+
+TEST(RoundTrip, AnEmptyCellIsWrittenAsTheMissingMarker)
+{
+    TScratchFile scratch;
+    TPilesortsObject data;
+    ASSERT_EQ(data.LoadFromFile(
+                  scratch.Write(QByteArray("*title\r\nT\r\n*item data\r\nid name kind\r\n1 a x\r\n"
+                                           "2 b x\r\n3 c y\r\n*item data\r\nkind id name\r\ny 4\r\n") +
+                                ThreeRespondents)),
+              0);
+    ASSERT_EQ(data.CheckIntegrity(), 0);
+    EXPECT_TRUE(WrittenText(data).contains(QStringLiteral("4\tna\ty")));
+}
+
+TEST(RoundTrip, ALineOfAnEmptyQuotedValueIsNoRow)
+{
+    TScratchFile scratch;
+    TPilesortsObject data;
+    ASSERT_EQ(
+        data.LoadFromFile(scratch.Write(
+            QByteArray("*item data\r\nid name\r\n1 a\r\n2 b\r\n\"\"\r\n3 c\r\n4 d\r\n") + ThreeRespondents)),
+        0);
+    EXPECT_EQ(data.Items.GetIDs(), (QStringList{"1", "2", "3", "4"}));
+    ASSERT_EQ(data.CheckIntegrity(), 0);
+    EXPECT_EQ(ReadBack(data, scratch)->Items.GetIDs(), data.Items.GetIDs());
+}
+
+TEST(RoundTrip, ARowTooShortToHoldItsIDFailsTheCheck)
+{
+    TScratchFile scratch;
+    TPilesortsObject data;
+    ASSERT_EQ(data.LoadFromFile(scratch.Write(
+                  QByteArray("*item data\r\nname id\r\na 1\r\nb 2\r\nc 3\r\nd 4\r\nlonely\r\n") +
+                  ThreeRespondents)),
+              0);
+    EXPECT_EQ(data.CheckIntegrity(), -8);
+    TPilesortsObject respondents;
+    ASSERT_EQ(respondents.LoadFromFile(
+                  scratch.Write("*item data\r\nid\r\n1\r\n*respondent data\r\nname id\r\nann r1\r\nbob\r\n"
+                                "*pilesorts\r\nrespondent r1\r\npile 1: 1\r\n")),
+              0);
+    EXPECT_EQ(respondents.CheckIntegrity(), -13);
+}
+
+TEST(RoundTrip, GridCellsAreReadAsTheDataLanguageCarriesThem)
+{
+    struct Case
+    {
+        const char* name;
+        QStringList line; // the grid row: id, name, kind
+        QStringList cells;
+        bool logged;
+    };
+    const Case cases[] = {
+        // what the language makes of them: no value, which is written as the missing marker
+        {"a lone comma", {"2", ",", "x"}, {"2", "", "x"}, false},
+        {"a lone semicolon", {"2", ";", "x"}, {"2", "", "x"}, false},
+        {"blanks around a value", {"2", " pear ", "x"}, {"2", "pear", "x"}, false},
+        {"words", {"2", "green pear", "x"}, {"2", "green_pear", "x"}, false},
+        {"a comment mark", {"2", "a//b", "x"}, {"2", "a", "x"}, true},
+        {"braces in two cells", {"2", "a{", "}b"}, {"2", "a", "b"}, true},
+        {"quotes in two cells", {"2", "a\"", "\"b"}, {"2", "a", "b"}, true},
+        {"a star first", {"2", "*x", "x"}, {"2", "*x", "x"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TScratchFile scratch;
+        TPilesortsObject data;
+        ASSERT_EQ(data.LoadFromFile(scratch.Write(
+                      "*item data\r\nid name kind\r\n1 a x\r\n2 b x\r\n*respondent data\r\nid\r\n"
+                      "r1\r\n*pilesorts\r\nrespondent r1\r\npile 1: 1 2\r\n")),
+                  0);
+        TCaptureLogSink log;
+        data.Items.ReplaceData({"id", "name", "kind"}, {"1\ta\tx", c.line.join(QLatin1Char('\t'))});
+        EXPECT_EQ(data.Items.Data().GetRow(1), c.cells);
+        EXPECT_EQ(
+            log.lines().join(QLatin1Char('\n')).contains(QLatin1String("the data language cannot hold it")),
+            c.logged)
+            << log.lines().join(QLatin1Char('\n')).toStdString();
+        ASSERT_EQ(data.CheckIntegrity(), 0);
+        QStringList readBack = c.cells;
+        readBack.replaceInStrings(QRegularExpression(QStringLiteral("^$")), QStringLiteral("na"));
+        EXPECT_EQ(ReadBack(data, scratch)->Items.Data().GetRow(1), readBack);
+    }
+}
+
+TEST(RoundTrip, RespondentIDsOfOlderFilesReadBackAlike)
+{
+    struct Case
+    {
+        const char* name;
+        const char* line; // the respondent line of a ".ps" file
+        const char* id;
+        bool logged;
+    };
+    const Case cases[] = {
+        {"star first", "#*ann", "*ann", false},
+        {"quotes and a comma", "#ann \"x\",y", "ann__x_y", false},
+        {"a semicolon ends the line", "#bo;b", "bo", false},
+        {"a comment mark", "#a//b", "a", true},
+        {"braces", "#b{x}c", "bc", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TScratchFile scratch(QStringLiteral("study.ps"));
+        TPilesortsObject data;
+        TPSFileReader reader(data);
+        TCaptureLogSink log;
+        const QByteArray text = QByteArray("DL n=3\r\nlabels:\r\napple\r\npear\r\nlemon\r\ndata:\r\n") +
+                                c.line + "\r\n1 2\r\n3\r\n#second\r\n1 2 3\r\n";
+        ASSERT_EQ(reader.LoadFromFile(scratch.Write(text)), 0);
+        ASSERT_EQ(data.CheckIntegrity(), 0) << GetPilesortsErrorText(data.CheckIntegrity()).toStdString();
+        EXPECT_EQ(BlockIDs(data), (QStringList{QString::fromUtf8(c.id), "second"}));
+        EXPECT_EQ(data.Respondents.GetIDs(), BlockIDs(data));
+        EXPECT_EQ(
+            log.lines().join(QLatin1Char('\n')).contains(QLatin1String("the data language cannot hold it")),
+            c.logged);
+        TScratchFile written;
+        const auto again = ReadBack(data, written);
+        EXPECT_EQ(BlockIDs(*again), BlockIDs(data));
+        EXPECT_EQ(again->Respondents.GetIDs(), data.Respondents.GetIDs());
+    }
+}
+
+TEST(RoundTrip, AFreeListRespondentWithQuotesReadsBackAsOneID)
+{
+    TScratchFile scratch(QStringLiteral("lists.fl"));
+    TFreelistsObject data;
+    TFLFileReader reader(data);
+    ASSERT_EQ(reader.LoadFromFile(scratch.Write("#ann \"x\",y\r\napple\r\npear\r\n#c;d\r\nx,y\r\n")), 0);
+    data.BuildItemList();
+    ASSERT_EQ(data.CheckIntegrity(), 0);
+    ASSERT_EQ(data.Freelists.Count(), 2);
+    EXPECT_EQ(data.Freelists.Lists[0].ID, QStringLiteral("ann__x_y"));
+    EXPECT_EQ(data.Freelists.Lists[1].ID, QStringLiteral("c_d"));
+    EXPECT_EQ(data.Respondents.GetIDs(), (QStringList{"ann__x_y", "c_d"}));
+
+    QStringList written;
+    data.WriteDataSections(written);
+    data.WriteFreelistsSection(written);
+    TScratchFile again;
+    TFreelistsObject reread;
+    reread.ScanSections(again.Write(written.join(QStringLiteral("\r\n")).toUtf8()));
+    ASSERT_EQ(reread.LoadFromFile(again.Path()), 0);
+    reread.BuildItemList();
+    EXPECT_EQ(reread.CheckIntegrity(), 0);
+    EXPECT_EQ(reread.Respondents.GetIDs(), data.Respondents.GetIDs());
+    EXPECT_EQ(reread.Freelists.Lists[0].ID, data.Freelists.Lists[0].ID);
+    EXPECT_EQ(reread.Freelists.Lists[1].Items, data.Freelists.Lists[1].Items);
+}
+
+TEST(RoundTrip, APileLabelBegunOnTheNextLineGainsNoBlank)
+{
+    TScratchFile scratch;
+    TPilesortsObject data;
+    ASSERT_EQ(data.LoadFromFile(
+                  scratch.Write("*item data\r\nid\r\n1\r\n2\r\n*respondent data\r\nid\r\nr1\r\n*pilesorts\r\n"
+                                "respondent r1\r\npile label 1:\r\nsweet things\r\npile 1: 1\r\n"
+                                "pile label 2: sour\r\nand green\r\npile 2: 2\r\n")),
+              0);
+    ASSERT_EQ(data.CheckIntegrity(), 0);
+    const auto& piles = data.Pilesorts.Respondents.at(0).Piles;
+    EXPECT_EQ(piles.at(0).Label, QStringLiteral("sweet things"));
+    EXPECT_EQ(piles.at(1).Label, QStringLiteral("sour and green"));
+    const auto again = ReadBack(data, scratch);
+    EXPECT_EQ(again->Pilesorts.Respondents.at(0).Piles.at(0).Label, QStringLiteral("sweet things"));
+}
