@@ -150,7 +150,7 @@ TEST(RoundTrip, ARowTooShortToHoldItsIDFailsTheCheck)
                   scratch.Write("*item data\r\nid\r\n1\r\n*respondent data\r\nname id\r\nann r1\r\nbob\r\n"
                                 "*pilesorts\r\nrespondent r1\r\npile 1: 1\r\n")),
               0);
-    EXPECT_EQ(respondents.CheckIntegrity(), -13);
+    EXPECT_EQ(respondents.CheckIntegrity(), -16) << "One or more respondents ID is empty";
 }
 
 TEST(RoundTrip, GridCellsAreReadAsTheDataLanguageCarriesThem)
