@@ -83,8 +83,8 @@ TEST(RoundTrip, ItemValuesReadBackInTheirColumns)
         // no-break spaces are no delimiters; at the ends of a line they must not be trimmed away
         {"no-break space inside", "*item data\r\nid name\r\n1 green\u00a0pear\r\n2 b\r\n3 c\r\n4 d\r\n", "1",
          "name", "green\u00a0pear"},
-        {"no-break space last", "*item data\r\nid name\r\n1 a\r\n2 \"pear\u00a0\"\r\n3 c\r\n4 d\r\n", "2", "name",
-         "pear\u00a0"},
+        {"no-break space last", "*item data\r\nid name\r\n1 a\r\n2 \"pear\u00a0\"\r\n3 c\r\n4 d\r\n", "2",
+         "name", "pear\u00a0"},
         {"no-break space first", "*item data\r\nname id\r\n\"\u00a0lemon\" 1\r\nb 2\r\nc 3\r\nd 4\r\n", "1",
          "name", "\u00a0lemon"},
         // control characters cannot be carried at the ends of a line: they are dropped when read
@@ -275,4 +275,37 @@ TEST(RoundTrip, APileLabelBegunOnTheNextLineGainsNoBlank)
     EXPECT_EQ(piles.at(1).Label, QStringLiteral("sour and green"));
     const auto again = ReadBack(data, scratch);
     EXPECT_EQ(again->Pilesorts.Respondents.at(0).Piles.at(0).Label, QStringLiteral("sweet things"));
+}
+
+/// An item table that is no more than the lists' spellings is not written: a spelling of several words could
+/// not be an item ID in the item data section, and the table is built again from the lists when read.
+TEST(RoundTrip, FreeListSpellingsOfSeveralWordsReadBackAsItems)
+{
+    TScratchFile scratch;
+    TFreelistsObject data;
+    data.ScanSections(scratch.Write("*item data\r\nID\r\n*respondent data\r\nid\r\nr1\r\nr2\r\n*freelists\r\n"
+                                    "respondent r1\r\ngrey wolf\r\ndog\r\n\r\nrespondent r2\r\ndog\r\n"));
+    ASSERT_EQ(data.LoadFromFile(scratch.Path()), 0);
+    ASSERT_TRUE(data.BuildItemList());
+    ASSERT_EQ(data.CheckIntegrity(), 0);
+    QStringList written;
+    data.WriteDataSections(written);
+    data.WriteFreelistsSection(written);
+    EXPECT_FALSE(written.contains(QStringLiteral("*item data")));
+
+    TScratchFile again;
+    TFreelistsObject reread;
+    reread.ScanSections(again.Write(written.join(QStringLiteral("\r\n")).toUtf8()));
+    ASSERT_EQ(reread.LoadFromFile(again.Path()), 0);
+    ASSERT_TRUE(reread.BuildItemList());
+    EXPECT_EQ(reread.CheckIntegrity(), 0);
+    EXPECT_EQ(reread.Items.GetIDs(), data.Items.GetIDs());
+    EXPECT_TRUE(reread.Items.GetIDs().contains(QStringLiteral("grey wolf")));
+
+    // A table with attributes of its own is written.
+    data.Items.AddVariable(QStringLiteral("kind"), vkCategorical);
+    data.Items.PadColumns();
+    written.clear();
+    data.WriteDataSections(written);
+    EXPECT_TRUE(written.contains(QStringLiteral("*item data")));
 }
