@@ -44,7 +44,7 @@ TEST(StylingRules, RandomColorsUseOnlyFiveLevelsPerChannel)
     const std::set<int> levels{0, 63, 127, 191, 255};
     int seed = 7;
     const auto draw = [&](int bound) {
-        seed = (seed * 1103515245 + 12345) & 0x7FFFFFFF;
+        seed = int((unsigned(seed) * 1103515245u + 12345u) & 0x7FFFFFFFu);
         return seed % bound;
     };
     for (int trial = 0; trial < 50; ++trial) {
