@@ -3,6 +3,8 @@
 // coded as bit planes, with the counting of equal pairs between two respondents by popcount.
 #pragma once
 
+#include "core/uParallel.h"
+
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -109,7 +111,8 @@ int EqualPairsTile(const std::vector<const TPileCodes*>& sorts);
 
 /// Calls report(q, r, equal pairs) for every pair q < r of the given sorts (coded over the same items),
 /// tile by tile; sorts without missing or other values are walked together, so that their pairs take the
-/// cheapest kernel.
+/// cheapest kernel. The tiles are spread over the threads: report is called at the same time for different
+/// pairs and must write only to what belongs to its pair. The counts are exact whatever the thread count.
 template <typename TReport>
 void CountEqualPairsAll(const std::vector<const TPileCodes*>& sorts, TReport&& report)
 {
@@ -131,25 +134,30 @@ void CountEqualPairsAll(const std::vector<const TPileCodes*>& sorts, TReport&& r
     for (int k : order) {
         ordered.push_back(sorts[std::size_t(k)]);
     }
-    std::vector<std::int64_t> equal(sorts.size());
     const int tile = EqualPairsTile(sorts);
+    // Every (row tile, column tile) with column tile >= row tile is one chunk of work.
+    std::vector<std::pair<int, int>> tiles;
     for (int q0 = 0; q0 < n; q0 += tile) {
-        const int q1 = q0 + tile < n ? q0 + tile : n;
         for (int r0 = q0; r0 < n; r0 += tile) {
-            const int r1 = r0 + tile < n ? r0 + tile : n;
-            for (int q = q0; q < q1; ++q) {
-                const int first = r0 > q + 1 ? r0 : q + 1;
-                if (first >= r1) {
-                    continue;
-                }
-                CountEqualPairsRow(*ordered[std::size_t(q)], ordered.data() + first, r1 - first,
-                                   equal.data());
-                for (int r = first; r < r1; ++r) {
-                    const int a = order[std::size_t(q)];
-                    const int b = order[std::size_t(r)];
-                    report(a < b ? a : b, a < b ? b : a, equal[std::size_t(r - first)]);
-                }
-            }
+            tiles.emplace_back(q0, r0);
         }
     }
+    ParallelFor(tiles.size(), [&](std::size_t chunk) {
+        const auto [q0, r0] = tiles[chunk];
+        const int q1 = q0 + tile < n ? q0 + tile : n;
+        const int r1 = r0 + tile < n ? r0 + tile : n;
+        std::vector<std::int64_t> equal(std::size_t(r1 - r0));
+        for (int q = q0; q < q1; ++q) {
+            const int first = r0 > q + 1 ? r0 : q + 1;
+            if (first >= r1) {
+                continue;
+            }
+            CountEqualPairsRow(*ordered[std::size_t(q)], ordered.data() + first, r1 - first, equal.data());
+            for (int r = first; r < r1; ++r) {
+                const int a = order[std::size_t(q)];
+                const int b = order[std::size_t(r)];
+                report(a < b ? a : b, a < b ? b : a, equal[std::size_t(r - first)]);
+            }
+        }
+    });
 }

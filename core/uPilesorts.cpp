@@ -3,6 +3,7 @@
 
 #include "core/uGlobalVars.h"
 #include "core/uLogSink.h"
+#include "core/uParallel.h"
 #include "core/uPilesortsReader.h"
 #include "core/uStrings6.h"
 #include "core/uconsensus.h"
@@ -154,6 +155,11 @@ void TRespPiles::RemoveDuplicateItems()
     for (TPile& pile : Piles) {
         pile.RemoveDuplicates();
     }
+    LogRemovedDuplicates();
+}
+
+void TRespPiles::LogRemovedDuplicates() const
+{
     for (const TPile& pile : Piles) {
         if (pile.HadDuplicates) {
             LogLine(
@@ -328,8 +334,18 @@ void TPilesorts::ClearConsensus()
 
 void TPilesorts::RemoveDuplicateItems()
 {
-    for (TRespPiles& block : Respondents) {
-        block.RemoveDuplicateItems();
+    // The piles are put in order on all threads; the log tells of them afterwards, in block order.
+    constexpr std::size_t blocksPerChunk = 16;
+    ParallelFor(ChunksOf(Respondents.size(), blocksPerChunk), [this](std::size_t chunk) {
+        const std::size_t end = std::min(Respondents.size(), (chunk + 1) * blocksPerChunk);
+        for (std::size_t b = chunk * blocksPerChunk; b < end; ++b) {
+            for (TPile& pile : Respondents[b].Piles) {
+                pile.RemoveDuplicates();
+            }
+        }
+    });
+    for (const TRespPiles& block : Respondents) {
+        block.LogRemovedDuplicates();
     }
 }
 
@@ -657,6 +673,8 @@ int TPilesortsObject::BuildItemMatrix()
         std::vector<std::uint32_t> ones(std::size_t(std::max<std::int64_t>(pairs, 0)), 0);
         std::vector<double> others;
         std::vector<int> sorted(static_cast<std::size_t>(n), 0);
+        std::vector<const TPileCodes*> sorts;
+        bool anyOther = false;
         for (const TRespPiles& block : Pilesorts.Respondents) {
             if (!Respondents.IsEnabledID(block.ID)) {
                 continue;
@@ -666,30 +684,44 @@ int TPilesortsObject::BuildItemMatrix()
                 ItemMatrix.FreeData();
                 return -22;
             }
-            const std::vector<std::uint64_t>& together = codes->Together();
-            const std::vector<std::uint64_t>& other = codes->Other();
-            for (std::size_t w = 0; w < together.size(); ++w) {
-                std::uint64_t bits = together[w] & (other.empty() ? ~std::uint64_t(0) : ~other[w]);
-                while (bits) {
-                    const int bit = std::countr_zero(bits);
-                    ++ones[w * 64 + std::size_t(bit)];
-                    bits &= bits - 1;
-                }
-            }
-            if (!codes->OtherValues().empty()) {
-                if (others.empty()) {
-                    others.assign(ones.size(), 0.0);
-                }
-                for (const auto& [pair, value] : codes->OtherValues()) {
-                    others[pair] += value;
-                }
-            }
+            sorts.push_back(codes);
+            anyOther = anyOther || !codes->OtherValues().empty();
             for (int k = 0; k < n; ++k) {
                 if (codes->Count(k) > 0) {
                     ++sorted[std::size_t(k)];
                 }
             }
         }
+        if (anyOther) {
+            others.assign(ones.size(), 0.0);
+        }
+        // The pairs are cut into ranges, each counted on its own thread over all respondents in block
+        // order, so every cell adds up in the same order whatever the thread count.
+        const std::size_t planeWords = (ones.size() + 63) / 64;
+        constexpr std::size_t wordsPerChunk = 32;
+        ParallelFor(ChunksOf(planeWords, wordsPerChunk), [&](std::size_t chunk) {
+            const std::size_t begin = chunk * wordsPerChunk;
+            const std::size_t end = std::min(planeWords, begin + wordsPerChunk);
+            for (const TPileCodes* codes : sorts) {
+                const std::vector<std::uint64_t>& together = codes->Together();
+                const std::vector<std::uint64_t>& other = codes->Other();
+                for (std::size_t w = begin; w < end; ++w) {
+                    std::uint64_t bits = together[w] & (other.empty() ? ~std::uint64_t(0) : ~other[w]);
+                    while (bits) {
+                        const int bit = std::countr_zero(bits);
+                        ++ones[w * 64 + std::size_t(bit)];
+                        bits &= bits - 1;
+                    }
+                }
+                const auto& values = codes->OtherValues();
+                auto it = std::lower_bound(values.begin(), values.end(), std::uint32_t(begin * 64),
+                                           [](const std::pair<std::uint32_t, float>& entry,
+                                              std::uint32_t pair) { return entry.first < pair; });
+                for (; it != values.end() && it->first < end * 64; ++it) {
+                    others[it->first] += it->second;
+                }
+            }
+        });
         const double divisor = double(r);
         for (int a = 1; a < n; ++a) {
             const std::int64_t rowStart = TPileCodes::PairIndex(a, 0);
@@ -788,13 +820,25 @@ int TPilesortsObject::Process()
     } catch (const std::bad_alloc&) {
         return PilesortsOutOfMemory;
     }
-    for (TRespPiles& block : Pilesorts.Respondents) {
-        int result = block.BuildProximityMatrix(Items, *index);
-        if (result == 0) {
-            result = block.NormalizeProximityMatrix(Items);
+    // Every respondent is coded on its own, spread over the threads; results and log lines are then taken
+    // in block order, so the first failure in that order is the one reported.
+    auto& blocks = Pilesorts.Respondents;
+    std::vector<int> results(blocks.size(), 0);
+    constexpr std::size_t blocksPerChunk = 16;
+    ParallelFor(ChunksOf(blocks.size(), blocksPerChunk), [&](std::size_t chunk) {
+        const std::size_t end = std::min(blocks.size(), (chunk + 1) * blocksPerChunk);
+        for (std::size_t b = chunk * blocksPerChunk; b < end; ++b) {
+            int result = blocks[b].BuildProximityMatrix(Items, *index);
+            if (result == 0) {
+                result = blocks[b].NormalizeProximityMatrix(Items);
+            }
+            results[b] = result;
         }
-        if (result != 0) {
-            return result;
+    });
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+        const TRespPiles& block = blocks[b];
+        if (results[b] != 0) {
+            return results[b];
         }
         if (ReportProblemItems && !block.ProblemItems.isEmpty()) {
             LogLine(QStringLiteral("   Respondent %1 sorted certain items more often than others.")

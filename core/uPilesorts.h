@@ -70,6 +70,8 @@ public:
     /// Removes duplicate items from every pile and logs "   Resp %s, pile %s: Duplicate item IDs have been
     /// removed" for every pile that ever had some.
     void RemoveDuplicateItems();
+    /// Logs the line above for every pile that ever had duplicates.
+    void LogRemovedDuplicates() const;
     /// Copies ID, piles, derived matrices and the two lists.
     void Assign(const TRespPiles& source) { *this = source; }
 

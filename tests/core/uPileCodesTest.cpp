@@ -3,6 +3,7 @@
 
 #include "common/TestSupport.h"
 
+#include <atomic>
 #include <random>
 
 namespace {
@@ -204,7 +205,7 @@ TEST(TPileCodes, EqualPairsMatchThePlainDefinitionOnEveryPopcountPath)
             for (const TPileCodes& c : codes) {
                 sorts.push_back(&c);
             }
-            int reported = 0;
+            std::atomic<int> reported = 0;
             CountEqualPairsAll(sorts, [&](int q, int r, std::int64_t equal) {
                 ++reported;
                 ASSERT_LT(q, r);

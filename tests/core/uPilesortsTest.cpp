@@ -2,6 +2,7 @@
 #include "core/uPilesorts.h"
 
 #include "core/uLogSink.h"
+#include "core/uParallel.h"
 #include "core/uStrings6.h"
 
 #include "common/TestSupport.h"
@@ -424,6 +425,105 @@ TEST(TPilesortsMatrices, FastMatricesEqualThePlainDefinitionOnRandomStudies)
                 EXPECT_NEAR(study.Data.ItemMatrix.GetCell(a + 1, b + 1), sum / enabledRespondents, 1e-6);
             }
         }
+    }
+}
+
+TEST(TPilesortsMatrices, ThreadCountChangesNoDigitOfALargeStudy)
+{
+    // Large enough that respondents, pair ranges and agreement tiles are cut into many pieces; some sorts
+    // leave items out, place items twice and repeat IDs, so every kind of value and log line takes part.
+    const int n = 150;
+    const int respondents = 300;
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> chance(0.0, 1.0);
+    TStudy study(n, respondents);
+    study.Data.Items.SetEnabled(3, false);
+    study.Data.Respondents.SetEnabled(10, false);
+    for (int r = 0; r < respondents; ++r) {
+        const int pileCount = std::uniform_int_distribution<int>(2, 9)(random);
+        std::vector<QStringList> piles(static_cast<std::size_t>(pileCount));
+        const bool untidy = r % 7 == 0;
+        for (int k = 0; k < n; ++k) {
+            if (untidy && chance(random) < 0.05) {
+                continue;
+            }
+            const int pile = std::uniform_int_distribution<int>(0, pileCount - 1)(random);
+            piles[std::size_t(pile)] << QStringLiteral("i%1").arg(k + 1);
+            if (untidy && chance(random) < 0.05) {
+                piles[std::size_t((pile + 1) % pileCount)] << QStringLiteral("i%1").arg(k + 1);
+            }
+            if (untidy && chance(random) < 0.02) {
+                piles[std::size_t(pile)] << QStringLiteral("I%1").arg(k + 1);
+            }
+        }
+        QStringList texts;
+        for (const QStringList& pile : piles) {
+            texts << pile.join(QLatin1Char(' '));
+        }
+        study.AddSort(QStringLiteral("r%1").arg(r + 1), texts);
+    }
+
+    struct TRun
+    {
+        QStringList Log;
+        std::vector<float> Items;
+        std::vector<float> Agreement;
+    };
+    auto cells = [](const tsmat& matrix) {
+        std::vector<float> values;
+        for (int i = 1; i <= matrix.Rows(); ++i) {
+            for (int j = 1; j <= matrix.Cols(); ++j) {
+                values.push_back(matrix.GetCell(i, j));
+            }
+        }
+        return values;
+    };
+    std::vector<TRun> runs;
+    for (int threads : {1, 2, 7}) {
+        SetParallelThreads(threads);
+        TPilesortsObject data;
+        data.Assign(study.Data);
+        TCaptureLogSink log;
+        ASSERT_EQ(data.Process(), 0) << threads;
+        runs.push_back({log.lines(), cells(data.ItemMatrix), cells(data.RespondentMatrix)});
+        if (threads == 1) {
+            // A few cells worked out from each sort's own pair values, one pair at a time.
+            const auto& blocks = data.Pilesorts.Respondents;
+            auto equalPairs = [&](int q, int r) {
+                int equal = 0;
+                for (int a = 1; a < n; ++a) {
+                    for (int b = 0; b < a; ++b) {
+                        equal += blocks[std::size_t(q)].Codes()->Normalized(a, b) ==
+                                 blocks[std::size_t(r)].Codes()->Normalized(a, b);
+                    }
+                }
+                return equal;
+            };
+            for (const auto& [q, r] : {std::pair{0, 1}, {0, 299}, {7, 250}, {140, 141}, {298, 299}}) {
+                EXPECT_EQ(data.RespondentMatrix.GetCell(q + 1, r + 1),
+                          float(2.0 * equalPairs(q, r) / (double(n) * (n - 1))))
+                    << q << "," << r;
+            }
+            for (const auto& [a, b] : {std::pair{1, 0}, {149, 148}, {77, 5}, {120, 64}}) {
+                double sum = 0;
+                for (int q = 0; q < respondents; ++q) {
+                    const float v = blocks[std::size_t(q)].Codes()->Normalized(a, b);
+                    if (q != 10 && v < 1e37f) {
+                        sum += v;
+                    }
+                }
+                EXPECT_NEAR(data.ItemMatrix.GetCell(a + 1, b + 1), sum / (respondents - 1), 1e-6)
+                    << a << "," << b;
+            }
+        }
+    }
+    SetParallelThreads(0);
+    EXPECT_GT(runs[0].Log.filter(QStringLiteral("Duplicate item IDs have been removed")).size(), 1);
+    EXPECT_GT(runs[0].Log.filter(QStringLiteral("Problem items:")).size(), 1);
+    for (std::size_t k = 1; k < runs.size(); ++k) {
+        EXPECT_EQ(runs[k].Log, runs[0].Log);
+        EXPECT_TRUE(runs[k].Items == runs[0].Items);
+        EXPECT_TRUE(runs[k].Agreement == runs[0].Agreement);
     }
 }
 
