@@ -70,6 +70,9 @@ public:
 
     /// A fresh tree, then the IDs of the enabled items in the item list, the first current and selected.
     void Fill(const TFreelistsObject* data);
+    /// The study that Clear fills from again, when the study was replaced by a copy that the tree still
+    /// describes; the tree and the item list stay.
+    void SetDataObject(const TFreelistsObject* data) { m_data = data; }
     /// Empties the item list and the tree, clears Changed, and adds one selected folder "[new category]".
     void ResetTree();
     /// The folders in tree order with the texts of their items.

@@ -6,6 +6,8 @@
 #include "core/uNotepad.h"
 #include "core/ui/fLog.h"
 #include "core/ui/fLogo.h"
+#include "freelists/fCategories.h"
+#include "freelists/fGroups.h"
 #include "pilesorts/fMain.h"
 #include "pilesorts/uMainIcons.h"
 #include "platform/uDialogs.h"
@@ -67,6 +69,10 @@ TfrmMain_F::TfrmMain_F(QWidget* parent) : QMainWindow(parent)
     m_log->StartLog(UserDataDir() + QStringLiteral("OLM_LogFile.txt"), Globals().AppTitle);
     m_manager = new Freelists::TOLMManager(this, this);
     setCentralWidget(m_manager->Display());
+    // The groups and categories dialogs live as long as the window and keep their state between calls.
+    m_groups = new TfrmGroups(this);
+    m_categories = new TfrmCategories(this);
+    m_manager->SetDialogs(m_groups, m_categories);
     connect(m_manager, &Freelists::TOLMManager::StacksChanged, this, &TfrmMain_F::UpdateUndoRedo);
     UpdateUndoRedo();
     new TShortcutRouter(this, {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_V),
@@ -255,6 +261,9 @@ void TfrmMain_F::BuildMenu()
     bind("FilePrint1", &TfrmMain_F::FilePrint1Execute);
     bind("ItemsFrequency1", &TfrmMain_F::ItemsFrequency1Execute);
     bind("RespondentsFrequency1", &TfrmMain_F::RespondentsFrequency1Execute);
+    bind("ItemsSoundex1", &TfrmMain_F::ItemsSoundex1Execute);
+    bind("ItemsCompareGroups1", &TfrmMain_F::ItemsCompareGroups1Execute);
+    bind("ItemsCategorizing1", &TfrmMain_F::ItemsCategorizing1Execute);
     bind("HelpKorvanta1", &TfrmMain_F::HelpKorvanta1Execute);
     bind("HelpMethods1", &TfrmMain_F::HelpMethods1Execute);
     bind("HelpAbout1", &TfrmMain_F::HelpAbout1Execute);
@@ -269,10 +278,6 @@ void TfrmMain_F::BuildMenu()
             [this]() { m_manager->Display()->SelectAllInTab(); });
     connect(undo, &QAction::triggered, this, [this]() { m_manager->Undo(); });
     connect(redo, &QAction::triggered, this, [this]() { m_manager->Redo(); });
-    // The re-coding, groups and categories dialogs come with their own units; until then the commands wait.
-    for (const char* name : {"ItemsSoundex1", "ItemsCompareGroups1", "ItemsCategorizing1"}) {
-        m_actions.value(QString::fromLatin1(name))->setEnabled(false);
-    }
 }
 
 void TfrmMain_F::BuildToolBar()
@@ -416,6 +421,21 @@ void TfrmMain_F::ItemsFrequency1Execute()
 void TfrmMain_F::RespondentsFrequency1Execute()
 {
     m_manager->RunRespondentFrequencies();
+}
+
+void TfrmMain_F::ItemsSoundex1Execute()
+{
+    m_manager->RecodeSpellings();
+}
+
+void TfrmMain_F::ItemsCompareGroups1Execute()
+{
+    m_manager->CompareGroups();
+}
+
+void TfrmMain_F::ItemsCategorizing1Execute()
+{
+    m_manager->Categorize();
 }
 
 void TfrmMain_F::ToolItemsExecute()

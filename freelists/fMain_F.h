@@ -15,6 +15,8 @@ class QProgressBar;
 class QToolBar;
 class TfrmLog;
 class TNotepad;
+class TfrmCategories;
+class TfrmGroups;
 
 /// \brief The free-list main window. It owns the Notepad settings guard, the log window and the manager;
 /// every command is one call on the manager.
@@ -36,6 +38,9 @@ public:
     QProgressBar* Gauge() const { return Gauge1; }
 
     Freelists::TOLMManager* Manager() const { return m_manager; }
+    /// The groups and categories dialogs: one each for the window's life, which is the program's.
+    TfrmGroups* GroupsDialog() const { return m_groups; }
+    TfrmCategories* CategoriesDialog() const { return m_categories; }
     TfrmLog* Log() const { return m_log; }
     QAction* Action(const QString& name) const { return m_actions.value(name); }
 
@@ -55,6 +60,9 @@ public:
     void FileLog1Execute();
     void ItemsFrequency1Execute();
     void RespondentsFrequency1Execute();
+    void ItemsSoundex1Execute();
+    void ItemsCompareGroups1Execute();
+    void ItemsCategorizing1Execute();
     void HelpKorvanta1Execute();
     void HelpMethods1Execute();
     void HelpAbout1Execute();
@@ -76,6 +84,8 @@ private:
     std::unique_ptr<TNotepad> m_notepad;
     TfrmLog* m_log = nullptr;
     Freelists::TOLMManager* m_manager = nullptr;
+    TfrmGroups* m_groups = nullptr;
+    TfrmCategories* m_categories = nullptr;
     QLabel* m_statusLabel = nullptr;
     QProgressBar* Gauge1 = nullptr;
     QToolBar* m_toolBar = nullptr;

@@ -8,7 +8,10 @@
 #include "core/uLogSink.h"
 #include "core/uTextReader.h"
 #include "core/ui/uDisplayShared.h"
+#include "freelists/fCategories.h"
 #include "freelists/fFreelistsSections.h"
+#include "freelists/fGroups.h"
+#include "freelists/fSoundex.h"
 #include "freelists/fTools_F.h"
 #include "freelists/fTools_FTree.h"
 #include "freelists/grUtils_F.h"
@@ -63,7 +66,7 @@ TOLMManager::TOLMManager(QWidget* owner, IFreelistsHost* host)
     : QObject(owner), m_owner(owner), m_host(host), m_display(new TfrmDisplayWin_F(owner)),
       m_data(std::make_unique<TFreelistsObject>())
 {
-    ConnectProgress();
+    BindData();
     m_display->hide();
     m_display->SetClient(this);
     m_display->ClearAll();
@@ -114,11 +117,14 @@ QString TOLMManager::RulesMessage()
         .join(QStringLiteral("\r\n"));
 }
 
-void TOLMManager::ConnectProgress()
+void TOLMManager::BindData()
 {
     m_data->OnProgress = [this](const QString& text, int current, int total) {
         DataProgress(text, current, total);
     };
+    if (m_categoriesDialog) {
+        m_categoriesDialog->SetDataObject(m_data.get());
+    }
 }
 
 void TOLMManager::ShowDisplay()
@@ -171,6 +177,38 @@ void TOLMManager::SetGroups(std::vector<TGroupVariable> groups, int statistics)
 void TOLMManager::SetCategories(std::vector<TCategoryFolder> categories)
 {
     m_categories = std::move(categories);
+}
+
+void TOLMManager::SetDialogs(TfrmGroups* groups, TfrmCategories* categories)
+{
+    m_groupsDialog = groups;
+    m_categoriesDialog = categories;
+    if (m_groupsDialog) {
+        m_groupsDialog->Fill(m_data.get());
+        TakeOverGroups();
+    }
+    if (m_categoriesDialog) {
+        m_categoriesDialog->Fill(m_data.get());
+        TakeOverCategories();
+    }
+}
+
+void TOLMManager::TakeOverGroups()
+{
+    if (m_groupsDialog) {
+        SetGroups(m_groupsDialog->Groups(), m_groupsDialog->StatisticsToReport());
+    } else {
+        m_groups.clear();
+    }
+}
+
+void TOLMManager::TakeOverCategories()
+{
+    if (m_categoriesDialog) {
+        SetCategories(m_categoriesDialog->Folders());
+    } else {
+        m_categories.clear();
+    }
 }
 
 bool TOLMManager::HasCategories() const
@@ -257,7 +295,7 @@ void TOLMManager::LoadSource(bool textOnly)
         return; // the previous study stays as it was
     }
     m_data = std::move(fresh);
-    ConnectProgress();
+    BindData();
     if (textOnly) {
         // The editor already holds the template; keep it through the reset.
         const QString text = m_display->Source()->toPlainText();
@@ -321,7 +359,7 @@ void TOLMManager::ImportFLFile(const QString& fileName)
     fresh->BuildItemList();
     fresh->BuildPositionMatrix();
     m_data = std::move(fresh);
-    ConnectProgress();
+    BindData();
     Reset();
     if (m_host) {
         m_host->SetFileCaption(m_sourceFile);
@@ -376,7 +414,7 @@ void TOLMManager::AddData(const QString& fileName)
         return;
     }
     m_data = std::move(merged);
-    ConnectProgress();
+    BindData();
     Reset();
     ShowStudy();
     LogLine(QStringLiteral("Successfully loaded."));
@@ -415,7 +453,7 @@ bool TOLMManager::ReparseSourceText()
         return false;
     }
     m_data = std::move(fresh);
-    ConnectProgress();
+    BindData();
     ClearResults();
     RefreshTextAndAttributes();
     return true;
@@ -436,7 +474,7 @@ bool TOLMManager::ApplyAttributeEdits(int kind)
         return false;
     }
     m_data = std::move(edited);
-    ConnectProgress();
+    BindData();
     ClearResults();
     RefreshTextAndAttributes();
     return true;
@@ -446,11 +484,17 @@ void TOLMManager::RefillAfterApply(int kind)
 {
     if (kind == fkSource || kind == fkItemAttr) {
         m_display->Tools()->ItemsTree()->Fill(&m_data->Items);
-        m_categories.clear();
+        if (m_categoriesDialog) {
+            m_categoriesDialog->Fill(m_data.get());
+        }
+        TakeOverCategories();
     }
     if (kind == fkSource || kind == fkRespAttr) {
         m_display->Tools()->RespondentsTree()->Fill(&m_data->Respondents);
-        m_groups.clear();
+        if (m_groupsDialog) {
+            m_groupsDialog->Fill(m_data.get());
+        }
+        TakeOverGroups();
     }
 }
 
@@ -577,6 +621,75 @@ void TOLMManager::OnFilterChanged(bool items)
                                     items ? m_data->Items : m_data->Respondents);
 }
 
+// ---- the three dialogs of the Items menu ------------------------------------------------------------------
+
+bool TOLMManager::PrepareDialogCommand()
+{
+    if (IsSourceEmpty()) {
+        return false;
+    }
+    // Any pending edit, not only one of the table the dialog shows: an edit taken over later would refill
+    // the dialogs under the user's choices, and re-coding rewrites every tab.
+    return ApplyEdits();
+}
+
+void TOLMManager::CompareGroups()
+{
+    if (!m_groupsDialog || !PrepareDialogCommand()) {
+        return;
+    }
+    const bool accepted = m_groupsDialog->CompareGroups();
+    TakeOverGroups(); // Cancel keeps the changes too: they count at the next run
+    if (accepted && !Globals().DataProcessed()) {
+        RunItemFrequencies();
+    }
+}
+
+void TOLMManager::Categorize()
+{
+    if (!m_categoriesDialog || !PrepareDialogCommand()) {
+        return;
+    }
+    const bool accepted = m_categoriesDialog->Categorize();
+    TakeOverCategories(); // Cancel keeps the changes too: they count at the next run
+    if (accepted && !Globals().DataProcessed()) {
+        RunItemFrequencies();
+    }
+}
+
+void TOLMManager::RecodeSpellings()
+{
+    if (!PrepareDialogCommand() || ExecuteSoundexDialog(*m_data) != mrOk) {
+        return;
+    }
+    LogShow();
+    ProcessMessages();
+    LogLine(QStringLiteral("Applying soundex map.."));
+    m_data->ApplySpellingMap();
+    RefreshTextAndAttributes();
+    m_display->Tools()->ItemsTree()->Fill(&m_data->Items);
+    if (m_categoriesDialog) {
+        m_categoriesDialog->Fill(m_data.get());
+    }
+    TakeOverCategories();
+    m_data->BuildPositionMatrix();
+    ShowTab(fkSource);
+    ShowTab(fkItemAttr);
+    ShowTab(fkRespAttr);
+    if (!CheckIntegrity()) {
+        LogShow();
+        return;
+    }
+    LogLine(QStringLiteral("Map loaded."));
+    LogLine(QString());
+    LogSave();
+    Delay(LoadedPause);
+    LogHide();
+    m_display->SetDataChanged(false);
+    Globals().SetDataProcessed(false);
+    RunItemFrequencies();
+}
+
 // ---- text and attribute tabs ------------------------------------------------------------------------------
 
 void TOLMManager::RefreshTextAndAttributes()
@@ -616,8 +729,14 @@ void TOLMManager::FillFilterTrees()
 {
     m_display->Tools()->ItemsTree()->Fill(&m_data->Items);
     m_display->Tools()->RespondentsTree()->Fill(&m_data->Respondents);
-    m_groups.clear();
-    m_categories.clear();
+    if (m_categoriesDialog) {
+        m_categoriesDialog->Fill(m_data.get());
+    }
+    if (m_groupsDialog) {
+        m_groupsDialog->Fill(m_data.get());
+    }
+    TakeOverCategories();
+    TakeOverGroups();
 }
 
 void TOLMManager::ShowTab(int kind)

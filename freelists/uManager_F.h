@@ -16,6 +16,8 @@
 class QPrinter;
 class QWidget;
 class TFreelistsObject;
+class TfrmCategories;
+class TfrmGroups;
 
 /// \brief What the free-list manager needs of its main window.
 class IFreelistsHost
@@ -66,12 +68,28 @@ public:
     bool ProcessData();
     bool CheckIntegrity();
     void RefreshTextAndAttributes();
+    /// Both filtering trees from the current tables, then the groups and categories dialogs (each starts
+    /// afresh).
     void FillFilterTrees();
+
+    /// The groups and categories dialogs, one each for the program's life (not owned). Each is filled at
+    /// once and after every load, import, add and take-over of the table it shows.
+    void SetDialogs(TfrmGroups* groups, TfrmCategories* categories);
+    TfrmGroups* GroupsDialog() const { return m_groupsDialog; }
+    TfrmCategories* CategoriesDialog() const { return m_categoriesDialog; }
 
     /// The groups and categories the statistics use (set by their dialogs) and the statistics to report.
     void SetGroups(std::vector<TGroupVariable> groups, int statistics);
     void SetCategories(std::vector<TCategoryFolder> categories);
     bool HasCategories() const;
+
+    /// Items/Compare Groups: the groups dialog; after OK with a change, the reports again.
+    void CompareGroups();
+    /// Items/Categorizing: the categories dialog; after OK with a change, the reports again.
+    void Categorize();
+    /// Items/Re-coding (Soundex): the re-coding dialog; after OK the map is applied to every list, everything
+    /// shown of the items is refilled (the categories start afresh) and the reports are computed again.
+    void RecodeSpellings();
 
     /// File/Save As; true when a file was written.
     bool SaveCurrentTab();
@@ -122,8 +140,17 @@ private:
     void ReportSaveError(const QString& fileName);
     bool SaveTextTab();
     bool SaveReportTab(int kind);
-    void ConnectProgress();
+    /// After every new data object: its progress goes to the gauge, and the categories dialog (whose Clear
+    /// refills from the study) follows it.
+    void BindData();
     void OnFilterChanged(bool items);
+    /// The dialogs' trees and boxes as the statistics read them. A dialog changes only while it is shown or
+    /// filled, so taking them over after each is the same as reading them at every run.
+    void TakeOverGroups();
+    void TakeOverCategories();
+    /// Before a dialog command: every pending edit is taken over, so the dialog shows the data as edited and
+    /// no later take-over refills it under the user's choices. False when an edit was refused.
+    bool PrepareDialogCommand();
 
     QWidget* m_owner = nullptr;
     IFreelistsHost* m_host = nullptr;
@@ -135,6 +162,8 @@ private:
     std::vector<TGroupVariable> m_groups;
     std::vector<TCategoryFolder> m_categories;
     int m_statistics = flsAll;
+    TfrmGroups* m_groupsDialog = nullptr;
+    TfrmCategories* m_categoriesDialog = nullptr;
 };
 
 } // namespace Freelists

@@ -13,6 +13,8 @@
 #include <QDialog>
 
 #include <QAbstractItemView>
+#include <QCoreApplication>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -95,6 +97,26 @@ inline void DoubleClickEntry(QListWidget* list, QListWidgetItem* entry)
     const QPoint at = list->visualItemRect(entry).center();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+}
+
+/// Lets the queued steps of a closing editor run: the editor commits its text, then the dialog checks it.
+inline void Settle()
+{
+    for (int round = 0; round < 3; ++round) {
+        QCoreApplication::processEvents();
+    }
+}
+
+/// The open name editor of the tree, or null.
+inline QLineEdit* NameEditor(QTreeWidget* tree)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // editors closed before are gone
+    for (QLineEdit* editor : tree->findChildren<QLineEdit*>()) {
+        if (editor->isVisible()) {
+            return editor;
+        }
+    }
+    return nullptr;
 }
 
 /// The modal result a dialog closed with, as its modal run would return it.

@@ -50,26 +50,6 @@ void Drop(QAbstractItemView* view, const QString& format)
     QCoreApplication::sendEvent(view->viewport(), &drop);
 }
 
-/// Lets the queued steps of a closing editor run: the editor commits its text, then the dialog checks it.
-void Settle()
-{
-    for (int round = 0; round < 3; ++round) {
-        QCoreApplication::processEvents();
-    }
-}
-
-/// The open name editor of the tree, or null.
-QLineEdit* NameEditor(QTreeWidget* tree)
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // editors closed before are gone
-    for (QLineEdit* editor : tree->findChildren<QLineEdit*>()) {
-        if (editor->isVisible()) {
-            return editor;
-        }
-    }
-    return nullptr;
-}
-
 class TfrmCategoriesTest : public TStudyDialogTest<TfrmCategories>
 {
 protected:

@@ -16,6 +16,8 @@
 #include "platform/uPageControl.h"
 #include "platform/uStringAlignGrid.h"
 
+#include "WorkbenchTestSupport.h"
+
 #include "common/DialogScript.h"
 #include "common/TestSupport.h"
 
@@ -40,91 +42,6 @@
 using Freelists::TOLMManager;
 
 namespace {
-
-/// A shown free-list main window with settings in a throw-away folder and no waiting.
-class TFreelistsWorkbenchTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        TRegistry::SetStorageFolder(m_settings.path());
-        SetDelaysEnabled(false);
-        m_main = std::make_unique<TfrmMain_F>();
-        m_main->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_main.get()));
-    }
-    void TearDown() override
-    {
-        m_main.reset();
-        TRegistry::SetStorageFolder(QString());
-        SetDelaysEnabled(true);
-        Globals().Reset();
-    }
-
-    TfrmDisplayWin_F& Display() const { return *m_main->Manager()->Display(); }
-    TOLMManager& Manager() const { return *m_main->Manager(); }
-    QStringList LogSince(int mark) const { return m_main->Log()->Lines().mid(mark); }
-    int LogMark() const { return int(m_main->Log()->Lines().size()); }
-    static QString Fixture(const char* name)
-    {
-        return TestDataPath(QStringLiteral("freelists/") + QLatin1String(name));
-    }
-
-    void Open(TDialogScript& script, const QString& fileName)
-    {
-        script.OpenFile(fileName);
-        m_main->Action(QStringLiteral("FileOpen1"))->trigger();
-    }
-    void ClickTab(const QString& caption)
-    {
-        QTabBar* bar = Display().Tabs()->tabBar();
-        for (int index = 0; index < bar->count(); ++index) {
-            if (bar->tabText(index) == caption && bar->isTabVisible(index)) {
-                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
-                return;
-            }
-        }
-        ADD_FAILURE() << "no visible tab " << caption.toStdString();
-    }
-    /// Rows of a grid from row 1 on, each as its cells.
-    static std::vector<QStringList> Rows(TStringAlignGrid* grid, int first = 1, int count = -1)
-    {
-        std::vector<QStringList> rows;
-        const int last = count < 0 ? grid->RowCount() - 1 : std::min(grid->RowCount() - 1, first + count - 1);
-        for (int row = first; row <= last; ++row) {
-            QStringList cells;
-            for (int col = 0; col < grid->ColCount(); ++col) {
-                cells << grid->Cell(col, row);
-            }
-            rows.push_back(cells);
-        }
-        return rows;
-    }
-    static QTreeWidgetItem* Node(TfrmToolsTree* tree, const QString& attribute,
-                                 const QString& value = QString())
-    {
-        QTreeWidget* view = tree->Tree();
-        for (int index = 0; index < view->topLevelItemCount(); ++index) {
-            QTreeWidgetItem* node = view->topLevelItem(index);
-            if (node->text(0) != attribute) {
-                continue;
-            }
-            if (value.isEmpty()) {
-                return node;
-            }
-            for (int child = 0; child < node->childCount(); ++child) {
-                if (node->child(child)->text(0) == value) {
-                    return node->child(child);
-                }
-            }
-        }
-        ADD_FAILURE() << "no node " << attribute.toStdString() << "/" << value.toStdString();
-        return nullptr;
-    }
-
-    QTemporaryDir m_settings;
-    std::unique_ptr<TfrmMain_F> m_main;
-};
 
 const QStringList ItemHeader = {"Item", "Frequency (%)", "Average Rank", "Salience"};
 const QStringList RespondentHeader = {"Respondent", "Length of List", "Frequency Sum", "Avg. Frequency (%)"};
@@ -572,9 +489,6 @@ TEST_F(TFreelistsWorkbenchTest, ToolButtonsOnAnEmptySourceAndTheOtherProgram)
     ASSERT_EQ(script.Launches().size(), 1u);
     EXPECT_TRUE(script.Launches().front().FileName.endsWith(QStringLiteral("OLM_Pilesorts")));
     EXPECT_EQ(script.Launches().front().Arguments, QStringList{"skiplogo"});
-    for (const char* name : {"ItemsSoundex1", "ItemsCompareGroups1", "ItemsCategorizing1"}) {
-        EXPECT_FALSE(m_main->Action(QString::fromLatin1(name))->isEnabled()) << name;
-    }
 }
 
 TEST(FreelistsProgram, StartsWithoutSplashOnSkiplogoAndOpensTheStudyNamed)
