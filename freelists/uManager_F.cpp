@@ -633,27 +633,31 @@ bool TOLMManager::PrepareDialogCommand()
     return ApplyEdits();
 }
 
-void TOLMManager::CompareGroups()
+void TOLMManager::ShowDefinitionDialog(const std::function<bool()>& show, void (TOLMManager::*takeOver)())
 {
-    if (!m_groupsDialog || !PrepareDialogCommand()) {
+    if (!PrepareDialogCommand()) {
         return;
     }
-    const bool accepted = m_groupsDialog->CompareGroups();
-    TakeOverGroups(); // Cancel keeps the changes too: they count at the next run
+    const bool accepted = show();
+    (this->*takeOver)(); // Cancel keeps the changes too: they count at the next run
     if (accepted && !Globals().DataProcessed()) {
         RunItemFrequencies();
     }
 }
 
+void TOLMManager::CompareGroups()
+{
+    if (m_groupsDialog) {
+        ShowDefinitionDialog([this]() { return m_groupsDialog->CompareGroups(); },
+                             &TOLMManager::TakeOverGroups);
+    }
+}
+
 void TOLMManager::Categorize()
 {
-    if (!m_categoriesDialog || !PrepareDialogCommand()) {
-        return;
-    }
-    const bool accepted = m_categoriesDialog->Categorize();
-    TakeOverCategories(); // Cancel keeps the changes too: they count at the next run
-    if (accepted && !Globals().DataProcessed()) {
-        RunItemFrequencies();
+    if (m_categoriesDialog) {
+        ShowDefinitionDialog([this]() { return m_categoriesDialog->Categorize(); },
+                             &TOLMManager::TakeOverCategories);
     }
 }
 

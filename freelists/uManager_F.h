@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -151,6 +152,9 @@ private:
     /// Before a dialog command: every pending edit is taken over, so the dialog shows the data as edited and
     /// no later take-over refills it under the user's choices. False when an edit was refused.
     bool PrepareDialogCommand();
+    /// Shows the groups or categories dialog (show is true for OK), takes its definition over and, after OK
+    /// with a change, computes the reports again.
+    void ShowDefinitionDialog(const std::function<bool()>& show, void (TOLMManager::*takeOver)());
 
     QWidget* m_owner = nullptr;
     IFreelistsHost* m_host = nullptr;
