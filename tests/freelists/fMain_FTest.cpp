@@ -356,7 +356,7 @@ TEST_F(TItemsCommandsTest, ComparingGroupsAddsAColumnPerCheckedValueAndCancelKee
     EXPECT_EQ(ReportRow(grid, "banana"), (QStringList{"banana", " 0.266", " 0.314", " 0.226"}));
 }
 
-TEST_F(TItemsCommandsTest, DialogsStartAfreshAfterALoadAnAddAndARespondentEdit)
+TEST_F(TItemsCommandsTest, DialogsStartAfreshAfterALoadAnImportAnAddAndARespondentEdit)
 {
     TDialogScript script;
     Open(script, Fixture("exampleA.txt"));
@@ -433,6 +433,19 @@ TEST_F(TItemsCommandsTest, DialogsStartAfreshAfterALoadAnAddAndARespondentEdit)
     EXPECT_EQ(groups->StatisticsToReport(), int(flsFrequency));
     EXPECT_EQ(FolderLines(categories->Tree()), QStringList{"[new category]: "});
     EXPECT_EQ(categories->ItemList()->count(), Manager().Data().Items.GetEnabledIDs().size());
+    EXPECT_EQ(HeaderRow(ItemReport()), (QStringList{"Item", "Frequency (%)", "Average Rank", "Salience"}));
+
+    // An import of an older file: the same, with the items of that file.
+    choose();
+    Trigger("ItemsCompareGroups1");
+    Trigger("ItemsCategorizing1");
+    ASSERT_FALSE(NoNodeChecked(groups->Tree()));
+    script.OpenFile(Fixture("older.fl"));
+    Trigger("FileImport1");
+    EXPECT_GT(TopLevelCount(groups->Tree()), 0);
+    EXPECT_TRUE(NoNodeChecked(groups->Tree()));
+    EXPECT_EQ(FolderLines(categories->Tree()), QStringList{"[new category]: "});
+    EXPECT_EQ(ListTexts(categories->ItemList()), (QStringList{"apple_pie", "banana", "cold"}));
     EXPECT_EQ(HeaderRow(ItemReport()), (QStringList{"Item", "Frequency (%)", "Average Rank", "Salience"}));
 }
 
