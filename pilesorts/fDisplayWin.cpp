@@ -372,6 +372,18 @@ void TfrmDisplayWin::ShowTab(QWidget* sheet, bool visible)
     UpdateCloseButton();
 }
 
+void TfrmDisplayWin::RevealTab(QWidget* sheet)
+{
+    const int index = pcTabs->indexOf(sheet);
+    if (index < 0 || pcTabs->isTabVisible(index)) {
+        return;
+    }
+    m_changingFromCode = true;
+    pcTabs->setTabVisible(index, true);
+    m_changingFromCode = false;
+    UpdateCloseButton();
+}
+
 void TfrmDisplayWin::HideResultTabs()
 {
     m_changingFromCode = true;

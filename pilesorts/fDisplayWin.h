@@ -79,6 +79,8 @@ public:
     /// Shows a tab after the visible ones and makes it current (without the change-of-tab protocol), or
     /// hides it.
     void ShowTab(QWidget* page, bool visible);
+    /// Makes a hidden tab visible where it stands, without making it current.
+    void RevealTab(QWidget* page);
     void HideResultTabs();
     /// Empties every grid and the competence text, hides every tab but Text Data and ends a pending edit.
     void ClearAll();

@@ -309,38 +309,24 @@ void TfrmMain::BuildMenu()
     view("ItemsAttribute1", &TOLMManager::ShowItemAttributes);
     view("RespondentsAgreement1", &TOLMManager::ShowAgreement);
     view("RespondentsAttribute1", &TOLMManager::ShowRespondentAttributes);
-    const QStringList working = {QStringLiteral("FileNew1"),
-                                 QStringLiteral("FileOpen1"),
-                                 QStringLiteral("FileImport1"),
-                                 QStringLiteral("FileAddAttributes1"),
-                                 QStringLiteral("FileSaveAs1"),
-                                 QStringLiteral("FileSaveAll1"),
-                                 QStringLiteral("FilePrint1"),
-                                 QStringLiteral("FileMSExcel1"),
-                                 QStringLiteral("FileAggregateProximity1"),
-                                 QStringLiteral("FileRespondentAttributes1"),
-                                 QStringLiteral("FileIndividualProximity1"),
-                                 QStringLiteral("FileItemAttributes1"),
-                                 QStringLiteral("ItemsAggregateProximity1"),
-                                 QStringLiteral("ItemsAttribute1"),
-                                 QStringLiteral("RespondentsAgreement1"),
-                                 QStringLiteral("RespondentsAttribute1"),
-                                 QStringLiteral("FileAddItemRatings1"),
-                                 QStringLiteral("FileRunOLMFreelists1"),
-                                 QStringLiteral("FileSourceText1"),
-                                 QStringLiteral("FileLog1"),
-                                 QStringLiteral("FileSetDefaultDirectory1"),
-                                 QStringLiteral("FileExit1"),
-                                 QStringLiteral("FileLoad2"),
-                                 QStringLiteral("EditCut1"),
-                                 QStringLiteral("EditCopy1"),
-                                 QStringLiteral("EditPaste1"),
-                                 QStringLiteral("EditSelectAll1"),
-                                 QStringLiteral("HelpKorvanta1"),
-                                 QStringLiteral("HelpMethods1"),
-                                 QStringLiteral("HelpAbout1")};
+    view("ItemsMDS1", &TOLMManager::RunItemsMDS);
+    view("ItemsClusterAnalysis1", &TOLMManager::ClusterItems);
+    view("ItemsShowClusters1", &TOLMManager::ShowItemClusters);
+    view("ItemsIndividualProximity1", &TOLMManager::ViewIndividualProximity);
+    view("ItemsCoordinates1", &TOLMManager::ShowItemCoordinates);
+    view("ItemsClusteringUltrametric1", &TOLMManager::ShowItemUltrametric);
+    view("RespondentsMDS1", &TOLMManager::RunRespondentsMDS);
+    view("RespondentsClusterAnalysis1", &TOLMManager::ClusterRespondents);
+    view("RespondentsConsensus1", &TOLMManager::RunConsensus);
+    view("RespondentsShowClusters1", &TOLMManager::ShowRespondentClusters);
+    view("RespondentsCoordinates1", &TOLMManager::ShowRespondentCoordinates);
+    view("RespondentsClusteringUltrametric1", &TOLMManager::ShowRespondentUltrametric);
+    // Every command is enabled but Undo and Redo, which follow their stacks, and the DyNetML export, which
+    // has no command behind it yet.
+    const QStringList disabled = {QStringLiteral("EditUndo1"), QStringLiteral("EditRedo1"),
+                                  QStringLiteral("FileDyNetML1")};
     for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
-        it.value()->setEnabled(working.contains(it.key()));
+        it.value()->setEnabled(!disabled.contains(it.key()));
     }
 }
 
@@ -414,9 +400,8 @@ void TfrmMain::BuildToolBar()
     connect(consensusFile, &QAction::triggered, this, [] { LoadConsensusDataFile(); });
 
     connect(import, &QAction::triggered, this, &TfrmMain::FileImport1Execute);
-    for (const char* name : {"ItemsMDS2", "RespondentsMDS2"}) {
-        Action(QString::fromLatin1(name))->setEnabled(false);
-    }
+    connect(itemsMap, &QAction::triggered, this, &TfrmMain::ItemsMDS2Execute);
+    connect(respondentsMap, &QAction::triggered, this, &TfrmMain::RespondentsMDS2Execute);
 }
 
 void TfrmMain::SnapshotBeforeEditorChange()
@@ -714,4 +699,31 @@ void TfrmMain::HelpMethods1Execute()
 void TfrmMain::HelpAbout1Execute()
 {
     ShowAboutBox(QString::fromLatin1(PilesortsSubtitle));
+}
+
+void TfrmMain::ItemsMDS2Execute()
+{
+    RunMapButton(true);
+}
+
+void TfrmMain::RespondentsMDS2Execute()
+{
+    RunMapButton(false);
+}
+
+void TfrmMain::RunMapButton(bool items)
+{
+    const TCommandScope command;
+    if (!command.Entered()) {
+        return;
+    }
+    if (m_manager->IsSourceEmpty()) {
+        TDialogs::MessageDlg(
+            QStringLiteral("Empty source.\r\nUse File/Open or File/Import menu items to load data."),
+            TMsgDlgType::Information);
+    } else if (items) {
+        m_manager->RunItemsMDS();
+    } else {
+        m_manager->RunRespondentsMDS();
+    }
 }

@@ -72,6 +72,10 @@ public:
     void HelpMethods1Execute();
     void HelpAbout1Execute();
 
+    /// The tool bar's scaling buttons: the empty workbench is told so, otherwise the scaling runs.
+    void ItemsMDS2Execute();
+    void RespondentsMDS2Execute();
+
     /// Reads the default directory from the settings store into LastDir (done at every show).
     void ReadDefaultDirectory();
 
@@ -85,6 +89,7 @@ private:
     void BuildToolBar();
     bool RunFileDialog(TFileDialog& dialog, bool folderRule);
     void UpdateUndoRedo();
+    void RunMapButton(bool items);
     void SnapshotBeforeEditorChange();
     /// Places the window's frame inside the screen's work area.
     void PlaceInWorkArea();

@@ -9,6 +9,9 @@
 #include "core/uPSFileReader.h"
 #include "core/uPilesorts.h"
 #include "interchange/uExportTrovelFileSystem.h"
+#include "network/ui/fClustering.h"
+#include "network/ui/fClusteringOptions.h"
+#include "network/ui/fSelectResp.h"
 #include "pilesorts/fPilesortsSections.h"
 #include "platform/uDialogs.h"
 #include "platform/uEvents.h"
@@ -24,10 +27,12 @@
 #include <QPrinterInfo>
 #include <QSignalBlocker>
 #include <QTextCursor>
+#include <QTextEdit>
 #include <QWidget>
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -37,6 +42,11 @@ const QString TempSaveError = QStringLiteral("TempFile save error: OLM_Source.tx
 constexpr int LoadedPause = 750; // the log stays readable this long after a successful load
 const QString EmptySourceMessage =
     QStringLiteral("Empty source.\r\nUse File/Open or File/Import menu items to load data.");
+const QString NotProcessedMessage = QStringLiteral("Please run Multi-dimensional Scaling first.");
+const QString AllAttributes = QStringLiteral("All attributes");
+// The result tabs: a failed processing empties and hides them all.
+constexpr int ResultKinds[] = {tkItemAggProx, tkItemIndProx, tkItemCoord, tkRespAgr, tkRespCoord,
+                               tkItemUltr,    tkRespUltr,    tkRespComp,  tkItemMDS, tkRespMDS};
 // Trovel files count rows, columns and levels in 16 bits.
 constexpr int MaxTrovelCount = 32767;
 constexpr quint8 TrovelTypeCode = 7;
@@ -448,6 +458,7 @@ bool TOLMManager::ProcessDataAndReport()
         LogLine(QStringLiteral("Error:  ") + text);
         TDialogs::MessageDlg(text, TMsgDlgType::Information);
         SetStatus(QString()); // never "Processed." after a failure
+        ClearResults();
         return false;
     }
     LogHide();
@@ -456,13 +467,6 @@ bool TOLMManager::ProcessDataAndReport()
     Globals().SetDataProcessed(true);
     SetStatus(QStringLiteral("Processed."));
     return true;
-}
-
-void TOLMManager::RefreshResults()
-{
-    m_display->FillSquareMatrix(m_display->TabOfKind(tkItemAggProx), m_data->ItemMatrix, m_data->Items);
-    m_display->FillSquareMatrix(m_display->TabOfKind(tkRespAgr), m_data->RespondentMatrix,
-                                m_data->Respondents);
 }
 
 void TOLMManager::RefreshTextAndAttributes()
@@ -874,4 +878,369 @@ void TOLMManager::ExportRespondentAttributes(const QString& fileName)
 bool TOLMManager::ExportToExcel()
 {
     return m_display->ExportToExcel();
+}
+
+// ---- Analyses
+// ------------------------------------------------------------------------------------------------
+
+void TOLMManager::RunItemsMDS()
+{
+    RunMDS(true);
+}
+
+void TOLMManager::RunRespondentsMDS()
+{
+    RunMDS(false);
+}
+
+bool TOLMManager::RunMDS(bool items)
+{
+    if (IsSourceEmpty() || !m_display->ApplyEdits()) {
+        return false;
+    }
+    LogLine(QStringLiteral("Running Items/Respondents MDS"));
+    // A failed processing shows no map: the one shown would belong to other data.
+    if (!Globals().DataProcessed() && !ProcessDataAndReport()) {
+        return false;
+    }
+    if (items) {
+        ShowItemsMap();
+        m_display->RevealTab(m_display->TabOfKind(tkRespMDS));
+    } else {
+        ShowRespondentsMap();
+        m_display->RevealTab(m_display->TabOfKind(tkItemMDS));
+    }
+    return true;
+}
+
+void TOLMManager::ShowItemsMap()
+{
+    ShowTab(tkItemMDS);
+}
+
+void TOLMManager::ShowRespondentsMap()
+{
+    ShowTab(tkRespMDS);
+}
+
+bool TOLMManager::CheckProcessed()
+{
+    if (!m_display->ApplyEdits()) {
+        return false;
+    }
+    const bool processed = Globals().DataProcessed();
+    if (!processed && !IsSourceEmpty()) {
+        TDialogs::MessageDlg(NotProcessedMessage, TMsgDlgType::Information);
+    }
+    return processed;
+}
+
+void TOLMManager::ClusterSubjects(bool items)
+{
+    if (!Globals().DataProcessed()) {
+        RunMDS(items);
+    }
+    if (!CheckProcessed()) {
+        return;
+    }
+    int& method = items ? m_itemsClusterMethod : m_respondentsClusterMethod;
+    int& maxClusters = items ? m_itemsMaxClusters : m_respondentsMaxClusters;
+    if (TfrmClusteringOptions::Execute(method, maxClusters) != mrOk) {
+        return; // the values the dialog wrote stay
+    }
+    bool clustered = false;
+    {
+        TBusyCursor busy;
+        LogLine(items ? QStringLiteral("Running Items clustering")
+                      : QStringLiteral("Running Respondents clustering"));
+        TSubjects& subjects = items ? m_data->Items : m_data->Respondents;
+        TPartitions& partitions = subjects.Partitions();
+        partitions.SourceMatrix = items ? &m_data->ItemMatrix : &m_data->RespondentMatrix;
+        partitions.IsSimilarity = true;
+        partitions.Method = method;
+        clustered = subjects.RunClustering();
+        partitions.SourceMatrix = nullptr; // borrowed for the run only
+        if (clustered) {
+            subjects.DeletePartitionVariables(false);
+            subjects.AddLevelPartitions(maxClusters);
+            RefreshTextAndAttributes();
+            RefreshResults();
+            m_display->SetDataChanged(false);
+            Globals().SetDataProcessed(true);
+            if (items) {
+                ShowItemsMap();
+            } else {
+                ShowRespondentsMap();
+            }
+        }
+    }
+    if (!clustered) {
+        const QString text = items ? QStringLiteral("Items partitions processing error.")
+                                   : QStringLiteral("Respondents partitions processing error.");
+        LogLine(QStringLiteral("Error:  ") + text);
+        TDialogs::MessageDlg(text, TMsgDlgType::Information);
+        return;
+    }
+    if (items) {
+        ShowItemClusters();
+    } else {
+        ShowRespondentClusters();
+    }
+}
+
+void TOLMManager::ClusterByAttribute(bool items)
+{
+    if (!Globals().DataProcessed()) {
+        RunMDS(items);
+    }
+    if (!CheckProcessed()) {
+        return;
+    }
+    TSubjects& subjects = items ? m_data->Items : m_data->Respondents;
+    QString attribute;
+    if (TfrmClustering::Execute(subjects, attribute) != mrOk) {
+        return;
+    }
+    {
+        TBusyCursor busy;
+        LogLine(QStringLiteral("Running Attribute clustering"));
+        if (attribute == AllAttributes) {
+            // Without a user variable there is nothing to group by: the partitions already made stay, and
+            // with them the Text Data and grids that show them.
+            const QStringList names = subjects.GetUserVariableNames();
+            if (names.isEmpty()) {
+                return;
+            }
+            subjects.DeletePartitionVariables(true);
+            for (const QString& name : names) {
+                subjects.AddAttributePartition(name);
+            }
+        } else {
+            subjects.DeleteAttributePartition(attribute);
+            subjects.AddAttributePartition(attribute);
+        }
+        RefreshTextAndAttributes();
+        RefreshResults();
+        m_display->SetDataChanged(false);
+        Globals().SetDataProcessed(true);
+        if (items) {
+            ShowItemsMap();
+        } else {
+            ShowRespondentsMap();
+        }
+    }
+    if (items) {
+        ShowItemClusters();
+    } else {
+        ShowRespondentClusters();
+    }
+}
+
+void TOLMManager::RunConsensus()
+{
+    if (!Globals().DataProcessed()) {
+        RunMDS(false);
+    }
+    if (!CheckProcessed()) {
+        return;
+    }
+    int code = 0;
+    {
+        TBusyCursor busy;
+        LogLine(QStringLiteral("Running Respondents consensus"));
+        code = m_data->RunConsensus();
+        if (code == 0) {
+            RefreshTextAndAttributes();
+            RefreshResults();
+            m_display->SetDataChanged(false);
+            Globals().SetDataProcessed(true);
+            ShowCompetence();
+        }
+    }
+    if (code != 0) {
+        const QString text = GetPilesortsErrorText(code);
+        LogLine(QStringLiteral("Error:  ") + text);
+        TDialogs::MessageDlg(text, TMsgDlgType::Warning);
+    }
+}
+
+void TOLMManager::ShowItemClusters()
+{
+    // The cluster panel belongs to the map tab.
+}
+
+void TOLMManager::ShowRespondentClusters()
+{
+    // The cluster panel belongs to the map tab.
+}
+
+void TOLMManager::ViewIndividualProximity()
+{
+    if (IsSourceEmpty()) {
+        TDialogs::MessageDlg(EmptySourceMessage, TMsgDlgType::Information);
+        return;
+    }
+    if (m_data->ItemMatrix.Rows() < 1 || !m_data->ItemMatrix.IsAllocated()) {
+        TDialogs::MessageDlg(NotProcessedMessage, TMsgDlgType::Information);
+        return;
+    }
+    const QString id = SelectRespondent();
+    if (!id.isEmpty()) {
+        ShowIndividualProximity(id);
+    }
+    ShowIndividualProximityTab();
+}
+
+QString TOLMManager::SelectRespondent()
+{
+    QString id;
+    if (TfrmSelectResp::Execute(m_data->Respondents.GetIDs(), id) != mrOk) {
+        id.clear();
+    }
+    return id;
+}
+
+void TOLMManager::ShowIndividualProximity(const QString& id)
+{
+    m_display->ClearTabGrid(m_display->TabOfKind(tkItemIndProx));
+    m_display->InfoLabel(tkItemIndProx)->clear();
+    const QString wanted = id.trimmed();
+    for (const TRespPiles& block : m_data->Pilesorts.Respondents) {
+        if (block.ID.compare(wanted, Qt::CaseInsensitive) != 0) {
+            continue;
+        }
+        tsmat matrix;
+        if (block.GetProximityMatrix(matrix)) {
+            m_display->FillSquareMatrix(m_display->TabOfKind(tkItemIndProx), matrix, m_data->Items);
+            m_display->InfoLabel(tkItemIndProx)->setText(QStringLiteral("Respondent:  ") + wanted);
+            return;
+        }
+        break;
+    }
+    TDialogs::MessageDlg(
+        QStringLiteral("Respondent %1:   Individual Proximity Matrix not found.").arg(wanted),
+        TMsgDlgType::Information);
+}
+
+// ---- Results
+// ---------------------------------------------------------------------------------------------------
+
+void TOLMManager::RefreshResults()
+{
+    // The maps come first: the coordinate grids are filled from them.
+    RefreshMatrixTabs();
+}
+
+void TOLMManager::RefreshMatrixTabs()
+{
+    FillAggregateProximity();
+    FillItemCoordinates();
+    FillItemUltrametric();
+    FillAgreement();
+    FillRespondentCoordinates();
+    FillRespondentUltrametric();
+    FillCompetenceTab();
+}
+
+void TOLMManager::RefreshAttributeTabs()
+{
+    FillAttributes(true);
+    FillAttributes(false);
+}
+
+void TOLMManager::FillSquare(int kind, const tsmat& matrix, const TSubjects& subjects)
+{
+    m_display->InfoLabel(kind)->clear();
+    m_display->FillSquareMatrix(m_display->TabOfKind(kind), matrix, subjects);
+}
+
+void TOLMManager::FillAggregateProximity()
+{
+    FillSquare(tkItemAggProx, m_data->ItemMatrix, m_data->Items);
+}
+
+void TOLMManager::FillAgreement()
+{
+    // Indexed by respondent row (each block found by its ID), so the respondents' labels head its rows.
+    FillSquare(tkRespAgr, m_data->RespondentMatrix, m_data->Respondents);
+}
+
+void TOLMManager::FillItemUltrametric()
+{
+    FillSquare(tkItemUltr, m_data->Items.Partitions().Ultrametric(), m_data->Items);
+}
+
+void TOLMManager::FillRespondentUltrametric()
+{
+    FillSquare(tkRespUltr, m_data->Respondents.Partitions().Ultrametric(), m_data->Respondents);
+}
+
+void TOLMManager::FillItemCoordinates()
+{
+    m_display->ClearTabGrid(m_display->TabOfKind(tkItemCoord));
+    m_display->InfoLabel(tkItemCoord)->clear();
+}
+
+void TOLMManager::FillRespondentCoordinates()
+{
+    m_display->ClearTabGrid(m_display->TabOfKind(tkRespCoord));
+    m_display->InfoLabel(tkRespCoord)->clear();
+}
+
+QString TOLMManager::ConsensusVerdict(double ratio)
+{
+    if (ratio < 3) {
+        return QStringLiteral(
+            "Your data do not fit the consensus model. \r\nIt appears that you have subcultural "
+            "differences within your sample of respondents.");
+    }
+    if (ratio <= 6) {
+        return QStringLiteral("Your data appear to fit the consensus model. \r\nThere is no clear evidence "
+                              "subcultural variation among the respondents.");
+    }
+    return QStringLiteral(
+        "Your data exhibit strong fit to the consensus model, supporting an assertion that, "
+        "despite individual differences, all respondents in the sample belong to a single "
+        "culture with respect to this domain.");
+}
+
+void TOLMManager::FillCompetenceTab()
+{
+    m_display->ClearTabGrid(m_display->TabOfKind(tkRespComp));
+    m_display->InfoLabel(tkRespComp)->clear();
+    m_display->CompetenceInfo()->clear();
+    const TPilesorts& piles = m_data->Pilesorts;
+    if (piles.EigenRatio < 0) {
+        return; // no consensus yet
+    }
+    char text[96];
+    std::snprintf(text, sizeof text, "EigenValue: %6.3f    EigenRatio: %6.3f", piles.EigenValue,
+                  piles.EigenRatio);
+    m_display->InfoLabel(tkRespComp)->setText(QString::fromLatin1(text));
+    // One entry per respondent row (missing for respondents that took no part), so the rows carry the
+    // respondents' own labels.
+    const int count = piles.Competence.Count();
+    tsmat matrix;
+    if (count > 0 && matrix.Allocate(count, 1, true)) {
+        for (int row = 1; row <= count; ++row) {
+            matrix.SetFloat(row, 1, piles.Competence.GetItem(row), 1e38);
+        }
+        m_display->FillRectMatrix(m_display->TabOfKind(tkRespComp), matrix, m_data->Respondents,
+                                  {QStringLiteral("Competence")});
+    }
+    QString verdict = ConsensusVerdict(piles.EigenRatio);
+    m_display->CompetenceInfo()->insertPlainText(
+        verdict.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+}
+
+void TOLMManager::ClearResults()
+{
+    for (const int kind : ResultKinds) {
+        m_display->ClearTabGrid(m_display->TabOfKind(kind));
+        if (QLabel* info = m_display->InfoLabel(kind)) {
+            info->clear();
+        }
+        m_display->ShowTab(m_display->TabOfKind(kind), false);
+    }
+    m_display->CompetenceInfo()->clear();
 }

@@ -15,6 +15,8 @@
 class QPrinter;
 class QWidget;
 class TPilesortsObject;
+class TSubjects;
+class tsmat;
 
 /// \brief What the manager needs of the main window.
 class IManagerHost
@@ -94,6 +96,57 @@ public:
     void ShowItemAttributes() { ShowViewTab(tkItemAttr); }
     void ShowRespondentAttributes() { ShowViewTab(tkRespAttr); }
 
+    /// Items (F9 and the tool button) and respondents scaling: a pending edit is applied first, stale data
+    /// are processed, and the map of that side becomes current with the other map tab visible. Nothing is
+    /// shown when the processing fails.
+    void RunItemsMDS();
+    void RunRespondentsMDS();
+    /// Applies a pending edit; true when the results are current. Stale results of a loaded workbench get
+    /// "Please run Multi-dimensional Scaling first.".
+    bool CheckProcessed();
+    /// Hierarchical clustering of the items or the respondents with the options the user confirms; the level
+    /// partitions become "_partition<n>" variables and the map of that side shows its clusters.
+    void ClusterItems() { ClusterSubjects(true); }
+    void ClusterRespondents() { ClusterSubjects(false); }
+    /// Clustering of one side by one attribute ("_partition_<name>") or by every user variable.
+    void ClusterByAttribute(bool items);
+    /// Consensus over the respondents: competence ("_competence"), eigenvalue and ratio with the verdict.
+    void RunConsensus();
+    /// The cluster panel of the items or respondents map.
+    void ShowItemClusters();
+    void ShowRespondentClusters();
+    /// Items / View / Individual Proximity Matrix: asks for a respondent and shows that respondent's matrix.
+    void ViewIndividualProximity();
+    /// The respondent picked among all respondents' IDs; empty when the user cancelled.
+    QString SelectRespondent();
+    /// Fills "I - Ind.Prox.Matrix" with the pile sort of the respondent whose ID matches (case and
+    /// surrounding blanks ignored); a message when there is none.
+    void ShowIndividualProximity(const QString& id);
+    void ShowIndividualProximityTab() { ShowViewTab(tkItemIndProx); }
+    void ShowItemCoordinates() { ShowViewTab(tkItemCoord); }
+    void ShowRespondentCoordinates() { ShowViewTab(tkRespCoord); }
+    void ShowItemUltrametric() { ShowViewTab(tkItemUltr); }
+    void ShowRespondentUltrametric() { ShowViewTab(tkRespUltr); }
+    void ShowCompetence() { ShowTab(tkRespComp); }
+    void ShowItemsMap();
+    void ShowRespondentsMap();
+
+    /// Both maps, then every result grid, in that order (the coordinate grids come from the maps).
+    void RefreshResults();
+    /// The seven result grids.
+    void RefreshMatrixTabs();
+    /// Both attribute grids.
+    void RefreshAttributeTabs();
+    void FillAggregateProximity();
+    void FillAgreement();
+    void FillItemUltrametric();
+    void FillRespondentUltrametric();
+    void FillItemCoordinates();
+    void FillRespondentCoordinates();
+    void FillCompetenceTab();
+    /// The consensus verdict for an eigen ratio: below 3, from 3 to 6 (both included), above 6.
+    static QString ConsensusVerdict(double ratio);
+
     /// Checks the current data; the error goes to the log.
     bool CheckIntegrity();
     /// Processes the data and refreshes the results. Data that have not passed their check are checked
@@ -141,8 +194,13 @@ private:
     void FinishLoad();
     void RefreshSourceText();
     void FillAttributes(bool items);
-    void RefreshResults();
     void ShowTab(int kind);
+    void ClusterSubjects(bool items);
+    /// Shows the map of one side; false when processing failed (the map is not shown then).
+    bool RunMDS(bool items);
+    /// Empties and hides every result tab: after a failed processing no earlier result is shown as current.
+    void ClearResults();
+    void FillSquare(int kind, const tsmat& matrix, const TSubjects& subjects);
     void ShowViewTab(int kind);
     void SetDefaultClusteringOptions();
     bool TakeOverChecked(std::unique_ptr<TPilesortsObject> candidate, bool showLogOnSecondFailure);

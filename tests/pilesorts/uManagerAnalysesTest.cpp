@@ -1,0 +1,451 @@
+// SPDX-License-Identifier: MIT
+// The analysis commands of the pile-sort workbench driven through the main window's menus: scaling,
+// clustering, attribute clustering, consensus with its verdict, one respondent's proximity matrix.
+#include "pilesorts/uManager.h"
+
+#include "core/uGlobalVars.h"
+#include "core/uPilesorts.h"
+#include "core/uRegistry.h"
+#include "core/ui/fLog.h"
+#include "network/ui/fClustering.h"
+#include "network/ui/fClusteringOptions.h"
+#include "network/ui/fSelectResp.h"
+#include "pilesorts/fDisplayWin.h"
+#include "pilesorts/fMain.h"
+#include "platform/uEvents.h"
+#include "platform/uPageControl.h"
+#include "platform/uStringAlignGrid.h"
+
+#include "common/DialogScript.h"
+#include "common/TestSupport.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QTabBar>
+#include <QTest>
+#include <QTextEdit>
+
+namespace {
+
+const QString StrongFit = QStringLiteral(
+    "Your data exhibit strong fit to the consensus model, supporting an assertion that, despite individual "
+    "differences, all respondents in the sample belong to a single culture with respect to this domain.");
+const QString AppearsToFit =
+    QStringLiteral("Your data appear to fit the consensus model. \r\nThere is no clear "
+                   "evidence subcultural variation among the respondents.");
+const QString DoesNotFit =
+    QStringLiteral("Your data do not fit the consensus model. \r\nIt appears that you have "
+                   "subcultural differences within your sample of respondents.");
+
+/// A shown main window with settings in a throw-away folder and no waiting.
+class TAnalysesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TRegistry::SetStorageFolder(m_settings.path());
+        SetDelaysEnabled(false);
+        m_main = std::make_unique<TfrmMain>();
+        m_main->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_main.get()));
+    }
+    void TearDown() override
+    {
+        m_main.reset();
+        TRegistry::SetStorageFolder(QString());
+        SetDelaysEnabled(true);
+        Globals().Reset();
+    }
+
+    TfrmDisplayWin& Display() const { return *m_main->Manager()->Display(); }
+    const TPilesortsObject& Data() const { return m_main->Manager()->Data(); }
+    QStringList LogSince(int mark) const { return m_main->Log()->Lines().mid(mark); }
+    int LogMark() const { return int(m_main->Log()->Lines().size()); }
+    static QString Fixture(const char* name)
+    {
+        return TestDataPath(QStringLiteral("pilesorts/uManager/") + QString::fromLatin1(name));
+    }
+    void Open(const QString& fileName)
+    {
+        TDialogScript script;
+        script.OpenFile(fileName);
+        m_main->Action(QStringLiteral("FileOpen1"))->trigger();
+    }
+    void Trigger(const char* name) { m_main->Action(QString::fromLatin1(name))->trigger(); }
+    /// The clustering options answered with a method and a largest number of clusters.
+    static void AnswerOptions(TDialogScript& script, int method, int maxClusters, int answer = mrOk)
+    {
+        script.Form(QStringLiteral("Clustering Options"), [=](QDialog& dialog) {
+            auto& form = static_cast<TfrmClusteringOptions&>(dialog);
+            form.cbMethod->setCurrentIndex(method - 1);
+            form.edMaxClusters->setText(QString::number(maxClusters));
+            return answer;
+        });
+    }
+    QString Cell(int kind, int col, int row) const { return Display().Grid(kind)->Cell(col, row); }
+    double Number(int kind, int col, int row) const { return Cell(kind, col, row).trimmed().toDouble(); }
+    /// Row heads of a grid, top to bottom.
+    QStringList RowHeads(int kind) const
+    {
+        QStringList heads;
+        const TStringAlignGrid* grid = Display().Grid(kind);
+        for (int row = 1; row < grid->RowCount(); ++row) {
+            heads << grid->Cell(0, row);
+        }
+        return heads;
+    }
+    /// Marks the workbench edited, as typing into the Text Data does, without changing the data.
+    void TouchTextData()
+    {
+        Display().ShowTab(Display().TabOfKind(tkSource), true);
+        Display().Source()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(Display().Source(), QStringLiteral(" "));
+        ASSERT_TRUE(Globals().DataChanged());
+    }
+
+    QTemporaryDir m_settings;
+    std::unique_ptr<TfrmMain> m_main;
+};
+
+} // namespace
+
+TEST_F(TAnalysesTest, ConsensusShowsCompetenceEigenLineAndVerdict)
+{
+    Open(Fixture("small.txt"));
+    // Before any consensus the competence tab stays empty, also after processing.
+    ASSERT_TRUE(Globals().DataProcessed());
+    EXPECT_TRUE(Display().InfoLabel(tkRespComp)->text().isEmpty());
+    EXPECT_TRUE(Display().CompetenceInfo()->toPlainText().isEmpty());
+    EXPECT_LE(Display().Grid(tkRespComp)->RowCount(), 1);
+
+    TDialogScript script;
+    const int mark = LogMark();
+    Trigger("RespondentsConsensus1");
+    EXPECT_EQ(LogSince(mark), (QStringList{QStringLiteral("Running Respondents consensus"),
+                                           QStringLiteral("   Creating profile matrices"),
+                                           QStringLiteral("   Calculating competence matrices")}));
+    EXPECT_EQ(Display().CurrentTabKind(), tkRespComp);
+    EXPECT_TRUE(Globals().DataProcessed());
+
+    // Worked by hand for r1 {a b}{c d}, r2 {a b c}{d}, r3 {a}{b}{c d} (one step of the residual fit):
+    // loadings 0.627, -0.167, 0.706; first eigenvalue 0.920, ratio 6.20.
+    const QString eigenLine = Display().InfoLabel(tkRespComp)->text();
+    const QRegularExpression format(QStringLiteral("^EigenValue: (.{6})    EigenRatio: (.{6})$"));
+    const QRegularExpressionMatch match = format.match(eigenLine);
+    ASSERT_TRUE(match.hasMatch()) << eigenLine.toStdString();
+    EXPECT_NEAR(match.captured(1).toDouble(), 0.920, 2e-3);
+    EXPECT_NEAR(match.captured(2).toDouble(), 6.20, 1e-2);
+
+    EXPECT_EQ(Cell(tkRespComp, 1, 0), QStringLiteral("Competence"));
+    EXPECT_EQ(RowHeads(tkRespComp), (QStringList{"r1", "r2", "r3"}));
+    EXPECT_NEAR(Number(tkRespComp, 1, 1), 0.627, 2e-3);
+    EXPECT_NEAR(Number(tkRespComp, 1, 2), -0.167, 2e-3);
+    EXPECT_NEAR(Number(tkRespComp, 1, 3), 0.706, 2e-3);
+    EXPECT_EQ(Display().CompetenceInfo()->toPlainText(), StrongFit);
+
+    // The respondents carry the competence as a variable, shown in the Text Data and their grid.
+    EXPECT_GE(Data().Respondents.Variables().IndexOf(QStringLiteral("_competence")), 0);
+    EXPECT_TRUE(Display().Source()->toPlainText().contains(QStringLiteral("_competence")));
+}
+
+TEST(TConsensusVerdict, BoundariesBelongToTheMiddleClass)
+{
+    const struct
+    {
+        double ratio;
+        const QString& verdict;
+    } cases[] = {
+        {0.0, DoesNotFit},     {2.999, DoesNotFit}, {3.000, AppearsToFit},
+        {6.000, AppearsToFit}, {6.001, StrongFit},  {100.0, StrongFit},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TOLMManager::ConsensusVerdict(c.ratio), c.verdict) << c.ratio;
+    }
+}
+
+TEST_F(TAnalysesTest, ConsensusOnStaleDataRunsTheRespondentsScalingFirst)
+{
+    Open(Fixture("small.txt"));
+    TouchTextData();
+    TDialogScript script;
+    const int mark = LogMark();
+    Trigger("RespondentsConsensus1");
+    const QStringList log = LogSince(mark);
+    const qsizetype scaling = log.indexOf(QStringLiteral("Running Items/Respondents MDS"));
+    const qsizetype processing = log.indexOf(QStringLiteral("Running data processing"));
+    const qsizetype consensus = log.indexOf(QStringLiteral("Running Respondents consensus"));
+    ASSERT_GE(scaling, 0) << log.join(u'|').toStdString();
+    EXPECT_LT(scaling, processing);
+    EXPECT_LT(processing, consensus);
+    EXPECT_EQ(Display().CurrentTabKind(), tkRespComp);
+    EXPECT_EQ(Display().CompetenceInfo()->toPlainText(), StrongFit);
+}
+
+TEST_F(TAnalysesTest, ItemsClusteringAddsLevelPartitionsAndTheUltrametricMatrix)
+{
+    Open(Fixture("small.txt"));
+    TDialogScript script;
+    AnswerOptions(script, 3, 5);
+    const int mark = LogMark();
+    Trigger("ItemsClusterAnalysis1");
+    EXPECT_EQ(LogSince(mark).mid(0, 3), (QStringList{QStringLiteral("Running Items clustering"),
+                                                     QStringLiteral("   Creating clustering matrices"),
+                                                     QStringLiteral("   Calculating ultrametric matrix")}));
+    EXPECT_EQ(Display().CurrentTabKind(), tkItemMDS);
+    EXPECT_TRUE(Globals().DataProcessed());
+    EXPECT_FALSE(Globals().DataChanged());
+    EXPECT_GE(Data().Items.Variables().IndexOf(QStringLiteral("_partition1")), 0);
+    EXPECT_TRUE(Display().Source()->toPlainText().contains(QStringLiteral("_partition1")));
+
+    // Average link on the aggregate proximities (a-b 2/3, c-d 2/3, a-c b-c 1/3, a-d b-d 0), worked by hand:
+    // {a b} and {c d} merge at 2/3, the two groups at (1/3 + 0 + 1/3 + 0) / 4 = 1/6.
+    const int u = tkItemUltr;
+    EXPECT_EQ(RowHeads(u), (QStringList{"a", "b", "c", "d"}));
+    EXPECT_NEAR(Number(u, 2, 1), 2.0 / 3, 1e-3);
+    EXPECT_NEAR(Number(u, 4, 3), 2.0 / 3, 1e-3);
+    EXPECT_NEAR(Number(u, 3, 1), 1.0 / 6, 1e-3);
+    EXPECT_NEAR(Number(u, 4, 2), 1.0 / 6, 1e-3);
+}
+
+TEST_F(TAnalysesTest, CancelledClusteringOptionsRunNothing)
+{
+    Open(Fixture("small.txt"));
+    TDialogScript script;
+    AnswerOptions(script, 1, 2, mrCancel);
+    const int mark = LogMark();
+    const QString text = Display().Source()->toPlainText();
+    Trigger("RespondentsClusterAnalysis1");
+    EXPECT_TRUE(LogSince(mark).isEmpty());
+    EXPECT_EQ(Display().Source()->toPlainText(), text);
+    EXPECT_LT(Data().Respondents.Variables().IndexOf(QStringLiteral("_partition1")), 0);
+    // A later run opens on the options as they were.
+    script.Form(QStringLiteral("Clustering Options"), [](QDialog& dialog) {
+        auto& form = static_cast<TfrmClusteringOptions&>(dialog);
+        EXPECT_EQ(form.cbMethod->currentIndex(), 2);
+        EXPECT_EQ(form.edMaxClusters->text(), QStringLiteral("5"));
+        return int(mrCancel);
+    });
+    Trigger("RespondentsClusterAnalysis1");
+}
+
+TEST_F(TAnalysesTest, RespondentsClusteringUsesTheAgreementMatrix)
+{
+    Open(Fixture("small.txt"));
+    TDialogScript script;
+    AnswerOptions(script, 1, 2);
+    const int mark = LogMark();
+    Trigger("RespondentsClusterAnalysis1");
+    ASSERT_FALSE(LogSince(mark).isEmpty());
+    EXPECT_EQ(LogSince(mark).first(), QStringLiteral("Running Respondents clustering"));
+    EXPECT_EQ(Display().CurrentTabKind(), tkRespMDS);
+    // Single link on the agreement (r1-r2 1/2, r1-r3 5/6, r2-r3 1/3): r1 and r3 at 5/6, r2 joins at 1/2.
+    const int u = tkRespUltr;
+    EXPECT_EQ(RowHeads(u), (QStringList{"r1", "r2", "r3"}));
+    EXPECT_NEAR(Number(u, 3, 1), 5.0 / 6, 1e-3);
+    EXPECT_NEAR(Number(u, 2, 1), 0.5, 1e-3);
+    EXPECT_NEAR(Number(u, 3, 2), 0.5, 1e-3);
+    EXPECT_GE(Data().Respondents.Variables().IndexOf(QStringLiteral("_partition1")), 0);
+    EXPECT_GE(Data().Respondents.Variables().IndexOf(QStringLiteral("_partition2")), 0);
+    EXPECT_LT(Data().Respondents.Variables().IndexOf(QStringLiteral("_partition3")), 0);
+}
+
+TEST_F(TAnalysesTest, ClusteringByAttributeGroupsByOneOrEveryUserVariable)
+{
+    Open(Fixture("small.txt"));
+    TDialogScript script;
+    script.Form(QStringLiteral("Clusters"), [](QDialog& dialog) {
+        static_cast<TfrmClustering&>(dialog).ChooseAttribute(QStringLiteral("sex"));
+        return int(mrOk);
+    });
+    const int mark = LogMark();
+    m_main->Manager()->ClusterByAttribute(false);
+    EXPECT_EQ(LogSince(mark), QStringList{QStringLiteral("Running Attribute clustering")});
+    const TSubjects& respondents = Data().Respondents;
+    const int column = respondents.Variables().IndexOf(QStringLiteral("_partition_sex"));
+    ASSERT_GE(column, 0);
+    // r1 and r3 are "f", r2 "m": two groups, r1 and r3 together.
+    EXPECT_EQ(respondents.Data().GetCell(column, 0), respondents.Data().GetCell(column, 2));
+    EXPECT_NE(respondents.Data().GetCell(column, 0), respondents.Data().GetCell(column, 1));
+    EXPECT_EQ(Display().CurrentTabKind(), tkRespMDS);
+
+    script.Form(QStringLiteral("Clusters"), [](QDialog& dialog) {
+        static_cast<TfrmClustering&>(dialog).ChooseAttribute(QStringLiteral("All attributes"));
+        return int(mrOk);
+    });
+    m_main->Manager()->ClusterByAttribute(true);
+    const TSubjects& items = Data().Items;
+    EXPECT_GE(items.Variables().IndexOf(QStringLiteral("_partition_id")), 0);
+    EXPECT_GE(items.Variables().IndexOf(QStringLiteral("_partition_name")), 0);
+    EXPECT_TRUE(Display().Source()->toPlainText().contains(QStringLiteral("_partition_name")));
+    EXPECT_EQ(Display().CurrentTabKind(), tkItemMDS);
+}
+
+TEST_F(TAnalysesTest, IndividualProximityOfOneRespondent)
+{
+    Open(Fixture("small.txt"));
+    TDialogScript script;
+    script.Form(QStringLiteral("Respondents"), [](QDialog& dialog) {
+        auto& form = static_cast<TfrmSelectResp&>(dialog);
+        EXPECT_EQ(form.ListBox1->count(), 3);
+        form.ListBox1->setCurrentRow(1);
+        return int(mrOk);
+    });
+    Trigger("ItemsIndividualProximity1");
+    EXPECT_EQ(Display().CurrentTabKind(), tkItemIndProx);
+    EXPECT_EQ(Display().InfoLabel(tkItemIndProx)->text(), QStringLiteral("Respondent:  r2"));
+    // r2 sorted {a b c}{d}: 1 for items in one pile, 0 otherwise.
+    const int k = tkItemIndProx;
+    EXPECT_EQ(RowHeads(k), (QStringList{"a", "b", "c", "d"}));
+    EXPECT_EQ(Cell(k, 2, 1), QStringLiteral(" 1.000"));
+    EXPECT_EQ(Cell(k, 3, 2), QStringLiteral(" 1.000"));
+    EXPECT_EQ(Cell(k, 4, 1), QStringLiteral(" 0.000"));
+    EXPECT_EQ(Cell(k, 4, 3), QStringLiteral(" 0.000"));
+
+    // The ID is matched ignoring case and surrounding blanks; an unknown one gets its message and an
+    // empty tab.
+    m_main->Manager()->ShowIndividualProximity(QStringLiteral("  R3 "));
+    EXPECT_EQ(Display().InfoLabel(k)->text(), QStringLiteral("Respondent:  R3"));
+    EXPECT_EQ(Cell(k, 2, 1), QStringLiteral(" 0.000")); // r3 {a}{b}{c d}
+    EXPECT_EQ(Cell(k, 4, 3), QStringLiteral(" 1.000"));
+    script.Message(QStringLiteral("Respondent zz:   Individual Proximity Matrix not found."),
+                   TMsgDlgType::Information);
+    m_main->Manager()->ShowIndividualProximity(QStringLiteral("zz"));
+    EXPECT_LE(Display().Grid(k)->RowCount(), 1);
+    EXPECT_TRUE(Display().InfoLabel(k)->text().isEmpty());
+
+    // Cancelling the choice still shows the tab.
+    script.Form(QStringLiteral("Respondents"), [](QDialog&) { return int(mrCancel); });
+    Display().ShowTab(Display().TabOfKind(tkItemAggProx), true);
+    Trigger("ItemsIndividualProximity1");
+    EXPECT_EQ(Display().CurrentTabKind(), tkItemIndProx);
+}
+
+TEST_F(TAnalysesTest, EmptyWorkbenchAnswersAsEachCommandSays)
+{
+    TDialogScript script;
+    const QString empty =
+        QStringLiteral("Empty source.\r\nUse File/Open or File/Import menu items to load data.");
+    // The menu's scaling and analyses say nothing; the tool buttons and the individual matrix say why.
+    for (const char* silent : {"ItemsMDS1", "RespondentsMDS1", "ItemsClusterAnalysis1",
+                               "RespondentsClusterAnalysis1", "RespondentsConsensus1"}) {
+        Trigger(silent);
+        EXPECT_TRUE(script.Done()) << silent;
+    }
+    for (const char* told : {"ItemsMDS2", "RespondentsMDS2", "ItemsIndividualProximity1"}) {
+        script.Message(empty, TMsgDlgType::Information);
+        Trigger(told);
+    }
+    EXPECT_EQ(Display().VisibleTabCaptions(), QStringList{QStringLiteral("Text Data")});
+}
+
+TEST_F(TAnalysesTest, ScalingCommandsShowTheirMapAndRevealTheOther)
+{
+    Open(Fixture("small.txt"));
+    TDialogScript script;
+    const int mark = LogMark();
+    Trigger("RespondentsMDS1");
+    EXPECT_EQ(LogSince(mark), QStringList{QStringLiteral("Running Items/Respondents MDS")});
+    EXPECT_EQ(Display().CurrentTabKind(), tkRespMDS);
+    EXPECT_TRUE(Display().VisibleTabCaptions().contains(QStringLiteral("Items MDS")));
+    Trigger("ItemsMDS2");
+    EXPECT_EQ(Display().CurrentTabKind(), tkItemMDS);
+    EXPECT_TRUE(Display().VisibleTabCaptions().contains(QStringLiteral("Resp. MDS")));
+}
+
+TEST_F(TAnalysesTest, RespondentsWithoutPileSortOrBlocksOutOfOrderArePairedByID)
+{
+    // Blocks r3, r1, r2 and a respondent r4 without a pile sort.
+    Open(Fixture("unsorted_respondent.txt"));
+    ASSERT_TRUE(Globals().DataProcessed());
+    const int a = tkRespAgr;
+    EXPECT_EQ(RowHeads(a), (QStringList{"r1", "r2", "r3", "r4"}));
+    // The same sorts as the worked study: r1-r2 1/2, r1-r3 5/6, r2-r3 1/3; r4 took no part.
+    EXPECT_NEAR(Number(a, 2, 1), 0.5, 1e-3);
+    EXPECT_NEAR(Number(a, 3, 1), 5.0 / 6, 1e-3);
+    EXPECT_NEAR(Number(a, 3, 2), 1.0 / 3, 1e-3);
+    EXPECT_NEAR(Number(a, 4, 1), 0.0, 1e-6);
+
+    TDialogScript script;
+    Trigger("RespondentsConsensus1");
+    ASSERT_EQ(Display().CurrentTabKind(), tkRespComp);
+    EXPECT_EQ(RowHeads(tkRespComp), (QStringList{"r1", "r2", "r3", "r4"}));
+    EXPECT_NEAR(Number(tkRespComp, 1, 1), 0.627, 2e-3);
+    EXPECT_NEAR(Number(tkRespComp, 1, 2), -0.167, 2e-3);
+    EXPECT_NEAR(Number(tkRespComp, 1, 3), 0.706, 2e-3);
+    EXPECT_EQ(Cell(tkRespComp, 1, 4), QStringLiteral("na"));
+
+    // r4's individual matrix does not exist.
+    script.Message(QStringLiteral("Respondent r4:   Individual Proximity Matrix not found."),
+                   TMsgDlgType::Information);
+    m_main->Manager()->ShowIndividualProximity(QStringLiteral("r4"));
+}
+
+TEST_F(TAnalysesTest, FailedProcessingShowsNoResultsAndIsNotReportedAsProcessed)
+{
+    Open(Fixture("small.txt"));
+    Display().ShowTab(Display().TabOfKind(tkItemAttr), true);
+    TStringAlignGrid* grid = Display().Grid(tkItemAttr);
+    ASSERT_EQ(grid->Cell(3, 0), QStringLiteral("enabled"));
+    Display().SetDataChanged(true); // what opening the cell editor does
+    for (int row = 1; row <= 4; ++row) {
+        grid->SetCell(3, row, QStringLiteral("no"));
+    }
+    TDialogScript script;
+    script.Message(QStringLiteral("Not enough enabled Items to continue processing"),
+                   TMsgDlgType::Information);
+    const int mark = LogMark();
+    Trigger("ItemsMDS1");
+    EXPECT_TRUE(
+        LogSince(mark).contains(QStringLiteral("Error:  Not enough enabled Items to continue processing")));
+    EXPECT_NE(m_main->StatusText(), QStringLiteral(" Processed."));
+    EXPECT_FALSE(Globals().DataProcessed());
+    // No result of the earlier data stays on show, and no map is made current.
+    EXPECT_EQ(Display().VisibleTabCaptions(),
+              (QStringList{QStringLiteral("Text Data"), QStringLiteral("I - Attr.Matrix"),
+                           QStringLiteral("R - Attr.Matrix")}));
+    EXPECT_EQ(Display().CurrentTabKind(), tkItemAttr);
+    EXPECT_LE(Display().Grid(tkItemAggProx)->RowCount(), 1);
+
+    // The analyses then ask for the scaling first.
+    script.Message(QStringLiteral("Not enough enabled Items to continue processing"),
+                   TMsgDlgType::Information);
+    script.Message(QStringLiteral("Please run Multi-dimensional Scaling first."), TMsgDlgType::Information);
+    Trigger("ItemsClusterAnalysis1");
+}
+
+TEST_F(TAnalysesTest, AllAttributesWithoutUserVariablesChangesNothing)
+{
+    Open(Fixture("small.txt"));
+    // A study whose items have only system variables: the key "_id" and an attribute partition made earlier.
+    QStringList text = Display().Source()->toPlainText().split(u'\n');
+    const qsizetype header = text.indexOf(QStringLiteral("*item data")) + 1;
+    ASSERT_GT(header, 0);
+    text[header] = QStringLiteral("_id _partition_x");
+    for (int row = 1; row <= 4; ++row) {
+        text[header + row] = text[header + row].split(QRegularExpression(QStringLiteral("\\s+"))).first() +
+                             (row <= 2 ? " 1" : " 2");
+    }
+    Display().ShowTab(Display().TabOfKind(tkSource), true);
+    Display().Source()->setPlainText(text.join(u'\n'));
+    TDialogScript script;
+    const int loaded = LogMark();
+    Trigger("ItemsMDS1");
+    ASSERT_TRUE(Globals().DataProcessed()) << LogSince(loaded).join(u'|').toStdString();
+    ASSERT_TRUE(Data().Items.GetUserVariableNames().isEmpty());
+    const QString before = Display().Source()->toPlainText();
+    ASSERT_TRUE(before.contains(QStringLiteral("_partition_x")));
+
+    script.Form(QStringLiteral("Clusters"), [](QDialog& dialog) {
+        static_cast<TfrmClustering&>(dialog).ChooseAttribute(QStringLiteral("All attributes"));
+        return int(mrOk);
+    });
+    const int mark = LogMark();
+    m_main->Manager()->ClusterByAttribute(true);
+    EXPECT_EQ(LogSince(mark), QStringList{QStringLiteral("Running Attribute clustering")});
+    EXPECT_GE(Data().Items.Variables().IndexOf(QStringLiteral("_partition_x")), 0);
+    EXPECT_EQ(Display().Source()->toPlainText(), before);
+}
