@@ -13,7 +13,10 @@
 #include "core/ui/uExcelExport.h"
 #include "core/ui/uGridCellSources.h"
 #include "core/utmat.h"
+#include "network/ui/uGraphPrinter.h"
+#include "pilesorts/fGraphTab.h"
 #include "pilesorts/uMainIcons.h"
+#include "pilesorts/uScrollBoxEx.h"
 #include "platform/uDialogs.h"
 #include "platform/uEvents.h"
 #include "platform/uFindDialog.h"
@@ -204,7 +207,17 @@ QWidget* TfrmDisplayWin::AddPage(int kind, const QString& caption, const QString
         reSource->setUndoRedoEnabled(false);
         layout->addWidget(reSource, 1);
     } else if (kind == tkItemMDS || kind == tkRespMDS) {
-        // The map of the page is added by the map tab.
+        const bool items = kind == tkItemMDS;
+        auto* map = new TfrmGraphTab(page.Sheet);
+        map->setObjectName(items ? QStringLiteral("ItemsMap") : QStringLiteral("RespondentsMap"));
+        layout->addWidget(map, 1);
+        // The respondents page shows its own icon where the items page shows the items icon.
+        (items ? map->RespImage : map->ItemImage)->hide();
+        connect(map->Map(), &TDGraphDisplay::OnChanging, this, [this]() { MapChanged(); });
+        connect(map->Map(), &TDGraphDisplay::OnDisablingNodes, this, [this]() { MapDataChanged(); });
+        map->SetHeader(items ? QStringLiteral("Select items such that:")
+                             : QStringLiteral("Select resps such that:"));
+        (items ? m_itemsMap : m_respondentsMap) = map;
     } else {
         page.Grid = new TStringAlignGrid(page.Sheet);
         page.Grid->setObjectName(QStringLiteral("Grid%1").arg(kind));
@@ -406,6 +419,8 @@ void TfrmDisplayWin::ClearAll()
         }
     }
     reCompetenceInfo->clear();
+    m_itemsMap->ClearGraph();
+    m_respondentsMap->ClearGraph();
     const bool focusSource = pcTabs->hasFocus() && m_currentTabKind == tkSource;
     HideResultTabs();
     if (focusSource) {
@@ -439,6 +454,91 @@ QString TfrmDisplayWin::SourceTitle() const
 void TfrmDisplayWin::SetDataChanged(bool value)
 {
     Globals().SetDataChanged(value);
+}
+
+void TfrmDisplayWin::MapChanged()
+{
+    Globals().GraphChanged = true;
+    RequestSnapshot();
+}
+
+void TfrmDisplayWin::MapDataChanged()
+{
+    SetDataChanged(true);
+    RequestSnapshot();
+}
+
+void TfrmDisplayWin::SetMapHost(IGraphTabHost* host)
+{
+    m_itemsMap->SetHost(host);
+    m_respondentsMap->SetHost(host);
+}
+
+TfrmGraphTab* TfrmDisplayWin::MapTab(int kind) const
+{
+    return kind == tkItemMDS ? m_itemsMap : kind == tkRespMDS ? m_respondentsMap : nullptr;
+}
+
+void TfrmDisplayWin::DrawItemMap(const tsmat& matrix, TSubjects& subjects, bool similarities)
+{
+    m_itemsMap->ShowMap(matrix, subjects, similarities);
+}
+
+void TfrmDisplayWin::DrawRespondentMap(const tsmat& matrix, TSubjects& subjects, bool similarities)
+{
+    m_respondentsMap->ShowMap(matrix, subjects, similarities);
+}
+
+bool TfrmDisplayWin::ReadMapEdits(int kind, TSubjects& subjects)
+{
+    const TfrmGraphTab* map = MapTab(kind);
+    if (!map) {
+        return false;
+    }
+    // Flags go to the rows by ID; a subject the map does not know (a scaling that failed or was skipped)
+    // keeps its row and its flag: a map edit never deletes data.
+    for (const auto& [id, enabled] : map->Map()->GetModel()->GetIDs()) {
+        if (const int row = subjects.IndexOfID(id); row >= 0) {
+            subjects.SetEnabled(row, enabled);
+        }
+    }
+    return true;
+}
+
+void TfrmDisplayWin::ClearMaps()
+{
+    for (const TfrmGraphTab* map : {m_itemsMap, m_respondentsMap}) {
+        map->Map()->GetUndoModel()->Clear();
+    }
+}
+
+bool TfrmDisplayWin::SaveOrPrintMap(int kind, bool toFile, const QString& fileName, int pixelFormat,
+                                    const QPrinter* printer,
+                                    const std::function<void(QPrinter&, int)>& preparePrinter)
+{
+    const TfrmGraphTab* map = MapTab(kind);
+    if ((toFile && fileName.isEmpty()) || !map) {
+        return false;
+    }
+    TGraphPrinter graphPrinter;
+    graphPrinter.Title = lbSrcTitle->text();
+    graphPrinter.TitleFont = lbSrcTitle->font();
+    graphPrinter.Subtitle = map->lbTitleLabel->text();
+    graphPrinter.SubtitleFont = map->lbTitleLabel->font();
+    graphPrinter.Footer = map->lbInfoLabel->text();
+    graphPrinter.FooterFont = map->lbInfoLabel->font();
+    graphPrinter.Control = map->Map();
+    graphPrinter.Area = QRect(0, 0, map->ScrollBox()->ClientWidth(), map->ScrollBox()->ClientHeight());
+    if (printer) {
+        graphPrinter.PrinterName = printer->printerName();
+        graphPrinter.Copies = printer->copyCount();
+    }
+    graphPrinter.PreparePrinter = preparePrinter;
+    try {
+        return toFile ? graphPrinter.SaveToFile(fileName, pixelFormat) : graphPrinter.Print();
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 void TfrmDisplayWin::RequestSnapshot()

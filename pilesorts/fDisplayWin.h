@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 class QKeyEvent;
@@ -17,7 +18,9 @@ class QPlainTextEdit;
 class QPrinter;
 class QTextEdit;
 class QToolButton;
+class IGraphTabHost;
 class TElidedLabel;
+class TfrmGraphTab;
 class TFindDialog;
 class TPageControl;
 class TStringAlignGrid;
@@ -138,6 +141,29 @@ public:
     /// Reads the attribute grid of kind 1 or 2 back into subjects; false (with its message) when the grid is
     /// empty or has a blank cell.
     bool ReadAttributeGrid(int kind, TSubjects& subjects);
+    /// The two map tabs ("Items MDS" and "Resp. MDS"), owned by the window.
+    TfrmGraphTab* ItemsMap() const { return m_itemsMap; }
+    TfrmGraphTab* RespondentsMap() const { return m_respondentsMap; }
+    /// The map tab of kind 13 or 14, else null.
+    TfrmGraphTab* MapTab(int kind) const;
+    /// Both map tabs reach the workbench through host (borrowed).
+    void SetMapHost(IGraphTabHost* host);
+    /// Scales the matrix and shows it on the items or respondents map.
+    void DrawItemMap(const tsmat& matrix, TSubjects& subjects, bool similarities);
+    void DrawRespondentMap(const tsmat& matrix, TSubjects& subjects, bool similarities);
+    /// The enabled flags of the map of kind 13 or 14 go to the subjects' rows by ID; rows the map does not
+    /// know keep theirs. False for another kind.
+    bool ReadMapEdits(int kind, TSubjects& subjects);
+    /// Empties the undo model of both maps.
+    void ClearMaps();
+    /// The map of kind 13 or 14 as a picture file (the extension picks BMP, JPEG or EMF; pixelFormat 1, 4, 8
+    /// or 24 bits per pixel) or printed, with the source title, the map's title and its info line. False for
+    /// another kind, an empty name when saving, or when writing or printing fails. Printing goes to the queue
+    /// and copy count of printer (the one the user chose), else to the default queue; preparePrinter, when
+    /// given, sees each copy's printer before its job.
+    bool SaveOrPrintMap(int kind, bool toFile, const QString& fileName, int pixelFormat,
+                        const QPrinter* printer = nullptr,
+                        const std::function<void(QPrinter&, int)>& preparePrinter = {});
     /// DataChanged := value; a true value clears DataProcessed.
     void SetDataChanged(bool value);
 
@@ -185,6 +211,8 @@ private:
     void SetupGrid(TStringAlignGrid* grid, int rows, int cols, const QString& fontName);
     void AutoSizeColumns(TStringAlignGrid* grid);
     void RequestSnapshot();
+    void MapChanged();
+    void MapDataChanged();
     /// The grid of the current tab when it is an attribute or result tab, else null.
     TStringAlignGrid* CurrentGrid() const;
     TStringAlignGrid* CurrentAttributeGrid() const;
@@ -200,6 +228,8 @@ private:
     TPageControl* pcTabs = nullptr;
     QPlainTextEdit* reSource = nullptr;
     QTextEdit* reCompetenceInfo = nullptr;
+    TfrmGraphTab* m_itemsMap = nullptr;
+    TfrmGraphTab* m_respondentsMap = nullptr;
     QList<TPage> m_pages;
     int m_currentTabKind = 0;
     bool m_changingFromCode = false;

@@ -1,0 +1,1270 @@
+// SPDX-License-Identifier: MIT
+#include "pilesorts/fGraphTab.h"
+
+#include "core/uCommonObjects.h"
+#include "core/uGlobalVars.h"
+#include "network/uGraphUtils.h"
+#include "network/uStylingRules.h"
+#include "network/ui/fClusterSelectionLogic.h"
+#include "network/ui/fColoring.h"
+#include "network/ui/fEnabling.h"
+#include "network/ui/fLabeling.h"
+#include "network/ui/fObjectSpaceQueryIntf.h"
+#include "network/ui/fShaping.h"
+#include "network/ui/fSizing.h"
+#include "network/ui/uMapDrawers.h"
+#include "pilesorts/uGraphTabHost.h"
+#include "pilesorts/uMainIcons.h"
+#include "pilesorts/uScrollBoxEx.h"
+#include "platform/uDialogs.h"
+#include "platform/uEvents.h"
+
+#include <QFontDialog>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+constexpr double ZoomFactor = 1.2;
+/// The manual list's height when restored.
+constexpr int ManualPanelHeight = 95;
+
+int RoundHalfEven(double value)
+{
+    return int(std::nearbyint(value));
+}
+
+/// Lines of a text ended by CR LF (or LF), without the empty ones.
+QStringList NonEmptyLines(const QString& text)
+{
+    QStringList lines;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        QString trimmed = line;
+        if (trimmed.endsWith(QLatin1Char('\r'))) {
+            trimmed.chop(1);
+        }
+        if (!trimmed.isEmpty()) {
+            lines.append(trimmed);
+        }
+    }
+    return lines;
+}
+
+QString JoinIDs(const QStringList& ids)
+{
+    return ids.join(QLatin1Char(','));
+}
+
+/// A small drawn image for a tool button, so the page needs no icon theme.
+QIcon ToolIcon(const QString& glyph, const QColor& color)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(13);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(color);
+    painter.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, glyph);
+    return QIcon(pixmap);
+}
+
+QToolButton* MakeToolButton(QWidget* parent, const QString& name, const QString& hint, const QIcon& icon)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setToolTip(hint);
+    button->setIcon(icon);
+    button->setAutoRaise(true);
+    button->setFixedSize(26, 24);
+    return button;
+}
+
+QToolButton* MakeTitleButton(QWidget* parent, const QString& name, const QString& caption)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setText(caption);
+    button->setAutoRaise(true);
+    button->setFixedSize(18, 16);
+    return button;
+}
+
+QFrame* MakeTitleBar(QWidget* parent, const QString& caption, QToolButton* closeButton)
+{
+    auto* bar = new QFrame(parent);
+    bar->setAutoFillBackground(true);
+    QPalette palette = bar->palette();
+    palette.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
+    palette.setColor(QPalette::WindowText, Qt::white);
+    bar->setPalette(palette);
+    auto* layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(4, 0, 1, 0);
+    auto* label = new QLabel(caption, bar);
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    layout->addWidget(label, 1);
+    if (closeButton) {
+        closeButton->setParent(bar);
+        layout->addWidget(closeButton);
+    }
+    bar->setFixedHeight(18);
+    return bar;
+}
+
+QFont ToQFont(const TNodeFont& font)
+{
+    QFont result(font.Name);
+    result.setPointSize(font.Size);
+    result.setBold(font.Bold);
+    result.setItalic(font.Italic);
+    result.setUnderline(font.Underline);
+    result.setStrikeOut(font.StrikeOut);
+    return result;
+}
+
+TNodeFont FromQFont(const QFont& font, TColor color)
+{
+    TNodeFont result;
+    result.Name = font.family();
+    result.Size = font.pointSize() > 0 ? font.pointSize() : 11;
+    result.Color = color;
+    result.Bold = font.bold();
+    result.Italic = font.italic();
+    result.Underline = font.underline();
+    result.StrikeOut = font.strikeOut();
+    return result;
+}
+
+} // namespace
+
+TfrmGraphTab::TfrmGraphTab(QWidget* parent) : QWidget(parent)
+{
+    BuildLayout();
+    grGraph->SetColor(0x00FFFFFF);
+    ResetScrollState();
+    if (!grGraph->GetModel()) {
+        grGraph->SetModel(std::make_shared<TCustomGraphModel>());
+        grGraph->SetNodeDrawer(std::make_shared<TKorvantaNodeDrawer>());
+        grGraph->SetClusterDrawer(std::make_shared<TKorvantaClusterDrawer>());
+        WireMapEvents();
+    }
+    lbInfoLabel->clear();
+}
+
+TfrmGraphTab::~TfrmGraphTab() = default;
+
+void TfrmGraphTab::BuildLayout()
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    // The title strip.
+    auto* title = new QWidget(this);
+    title->setFixedHeight(20);
+    auto* titleLayout = new QHBoxLayout(title);
+    titleLayout->setContentsMargins(4, 0, 8, 0);
+    ItemImage = new QLabel(title);
+    ItemImage->setObjectName(QStringLiteral("ItemImage"));
+    ItemImage->setPixmap(CommandIcon(TCommandIcon::ItemsMap).pixmap(16, 16));
+    RespImage = new QLabel(title);
+    RespImage->setObjectName(QStringLiteral("RespImage"));
+    RespImage->setPixmap(CommandIcon(TCommandIcon::RespondentsMap).pixmap(16, 16));
+    lbTitleLabel = new QLabel(QStringLiteral("Multi-dimensional Scaling"), title);
+    lbTitleLabel->setObjectName(QStringLiteral("lbTitleLabel"));
+    QFont bold = lbTitleLabel->font();
+    bold.setBold(true);
+    lbTitleLabel->setFont(bold);
+    lbInfoLabel = new QLabel(title);
+    lbInfoLabel->setObjectName(QStringLiteral("lbInfoLabel"));
+    titleLayout->addWidget(ItemImage);
+    titleLayout->addWidget(RespImage);
+    titleLayout->addWidget(lbTitleLabel);
+    titleLayout->addSpacing(40);
+    titleLayout->addWidget(lbInfoLabel, 1);
+    outer->addWidget(title);
+
+    auto* vertical = new QSplitter(Qt::Vertical, this);
+    vertical->setChildrenCollapsible(false);
+    outer->addWidget(vertical, 1);
+
+    auto* horizontal = new QSplitter(Qt::Horizontal, vertical);
+    horizontal->setChildrenCollapsible(false);
+
+    // The map area.
+    sbScrollBox = new TScrollBoxEx(horizontal);
+    sbScrollBox->setObjectName(QStringLiteral("sbScrollBox"));
+    sbScrollBox->setFrameShape(QFrame::NoFrame);
+    sbScrollBox->setBackgroundRole(QPalette::Base);
+    QPalette white = sbScrollBox->palette();
+    white.setColor(QPalette::Base, Qt::white);
+    white.setColor(QPalette::Window, Qt::white);
+    sbScrollBox->setPalette(white);
+    sbScrollBox->setAutoFillBackground(true);
+    grGraph = new TDGraphDisplay(nullptr);
+    grGraph->setObjectName(QStringLiteral("grGraph"));
+    sbScrollBox->setWidget(grGraph);
+    connect(sbScrollBox, &TScrollBoxEx::OnHScroll, this, [this]() { SaveScrollState(); });
+    connect(sbScrollBox, &TScrollBoxEx::OnVScroll, this, [this]() { SaveScrollState(); });
+
+    // The right column.
+    auto* column = new QWidget(horizontal);
+    column->setFixedWidth(210);
+    auto* columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(0, 0, 0, 0);
+    columnLayout->setSpacing(2);
+
+    auto* controls = new QFrame(column);
+    controls->setFrameShape(QFrame::StyledPanel);
+    auto* controlsLayout = new QVBoxLayout(controls);
+    controlsLayout->setContentsMargins(2, 2, 2, 2);
+    controlsLayout->setSpacing(1);
+    auto* controlsCaption = new QLabel(QStringLiteral("  Graphic Controls"), controls);
+    controlsCaption->setFont(bold);
+    controlsLayout->addWidget(controlsCaption);
+
+    auto addBar = [controls, controlsLayout]() {
+        auto* bar = new QWidget(controls);
+        auto* layout = new QHBoxLayout(bar);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(1);
+        controlsLayout->addWidget(bar);
+        return std::make_pair(bar, layout);
+    };
+    auto [bar1, bar1Layout] = addBar();
+    tbNodeColor = MakeToolButton(bar1, QStringLiteral("tbNodeColor"), QStringLiteral("Color"),
+                                 ToolIcon(QStringLiteral("\u25CF"), QColor(0xD0, 0x20, 0x20)));
+    tbNodeShape = MakeToolButton(bar1, QStringLiteral("tbNodeShape"), QStringLiteral("Shape"),
+                                 ToolIcon(QStringLiteral("\u25B2"), QColor(0x20, 0x60, 0xC0)));
+    tbNodeSize = MakeToolButton(bar1, QStringLiteral("tbNodeSize"), QStringLiteral("Size"),
+                                ToolIcon(QStringLiteral("\u25A0"), QColor(0x20, 0x90, 0x40)));
+    tbNodeFont = MakeToolButton(bar1, QStringLiteral("tbNodeFont"), QStringLiteral("Font"),
+                                ToolIcon(QStringLiteral("F"), Qt::black));
+    tbLabels = MakeToolButton(bar1, QStringLiteral("tbLabels"), QStringLiteral("Labels"),
+                              ToolIcon(QStringLiteral("A"), QColor(0x40, 0x40, 0x90)));
+    tbClusters = MakeToolButton(bar1, QStringLiteral("tbClusters"), QStringLiteral("Clusters"),
+                                ToolIcon(QStringLiteral("\u25CC"), QColor(0x90, 0x30, 0x90)));
+    for (QToolButton* button : {tbNodeColor, tbNodeShape, tbNodeSize, tbNodeFont, tbLabels, tbClusters}) {
+        bar1Layout->addWidget(button);
+    }
+    bar1Layout->addStretch(1);
+
+    auto [bar2, bar2Layout] = addBar();
+    tbSelectAll = MakeToolButton(bar2, QStringLiteral("tbSelectAll"), QStringLiteral("Select All Nodes"),
+                                 ToolIcon(QStringLiteral("\u25A3"), Qt::black));
+    tbInverse = MakeToolButton(bar2, QStringLiteral("tbInverse"), QStringLiteral("Inverse Selection"),
+                               ToolIcon(QStringLiteral("\u25D1"), Qt::black));
+    tbZoomIn = MakeToolButton(bar2, QStringLiteral("tbZoomIn"), QStringLiteral("Zoom In"),
+                              ToolIcon(QStringLiteral("+"), Qt::black));
+    tbZoomOut = MakeToolButton(bar2, QStringLiteral("tbZoomOut"), QStringLiteral("Zoom Out"),
+                               ToolIcon(QStringLiteral("\u2212"), Qt::black));
+    for (QToolButton* button : {tbSelectAll, tbInverse, tbZoomIn, tbZoomOut}) {
+        bar2Layout->addWidget(button);
+    }
+    bar2Layout->addStretch(1);
+
+    auto [bar3, bar3Layout] = addBar();
+    tbEnableAll = new QToolButton(bar3);
+    tbEnableAll->setObjectName(QStringLiteral("tbEnableAll"));
+    tbEnableAll->setText(QStringLiteral("Enable All"));
+    tbEnableAll->setToolTip(QStringLiteral("Enable All Nodes"));
+    tbShowHideDisabled = new QToolButton(bar3);
+    tbShowHideDisabled->setObjectName(QStringLiteral("tbShowHideDisabled"));
+    tbShowHideDisabled->setText(QStringLiteral("Show All"));
+    tbShowHideDisabled->setToolTip(QStringLiteral("Show Disabled Nodes"));
+    tbShowHideDisabled->setCheckable(true);
+    bar3Layout->addWidget(tbEnableAll);
+    bar3Layout->addWidget(tbShowHideDisabled);
+    bar3Layout->addStretch(1);
+    columnLayout->addWidget(controls);
+
+    // The manual include/exclude list.
+    pnlManualControl = new QFrame(column);
+    pnlManualControl->setObjectName(QStringLiteral("pnlManualControl"));
+    pnlManualControl->setFrameShape(QFrame::StyledPanel);
+    pnlManualControl->setFixedHeight(ManualPanelHeight);
+    auto* manualLayout = new QVBoxLayout(pnlManualControl);
+    manualLayout->setContentsMargins(1, 1, 1, 1);
+    manualLayout->setSpacing(0);
+    sbManualSelectionClose =
+        MakeTitleButton(nullptr, QStringLiteral("sbManualSelectionClose"), QStringLiteral("X"));
+    manualLayout->addWidget(
+        MakeTitleBar(pnlManualControl, QStringLiteral("Manual Modifications"), sbManualSelectionClose));
+    auto* listRow = new QWidget(pnlManualControl);
+    auto* listLayout = new QHBoxLayout(listRow);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    listLayout->setSpacing(1);
+    clbManualIDList = new QListWidget(listRow);
+    clbManualIDList->setObjectName(QStringLiteral("clbManualIDList"));
+    listLayout->addWidget(clbManualIDList, 1);
+    auto* sizeButtons = new QVBoxLayout();
+    sbMinimize = MakeTitleButton(listRow, QStringLiteral("sbMinimize"), QStringLiteral("\u25B4"));
+    sbMinimize->setToolTip(QStringLiteral("Restore"));
+    sbMinimize->setEnabled(false);
+    sbMaximize = MakeTitleButton(listRow, QStringLiteral("sbMaximize"), QStringLiteral("\u25BE"));
+    sbMaximize->setToolTip(QStringLiteral("Maximize"));
+    sizeButtons->addWidget(sbMinimize);
+    sizeButtons->addWidget(sbMaximize);
+    sizeButtons->addStretch(1);
+    listLayout->addLayout(sizeButtons);
+    manualLayout->addWidget(listRow, 1);
+    pnlManualControl->hide();
+    columnLayout->addWidget(pnlManualControl);
+
+    // The query panel above the cluster panel.
+    spToolTopBottom = new QSplitter(Qt::Vertical, column);
+    spToolTopBottom->setObjectName(QStringLiteral("spToolTopBottom"));
+    spToolTopBottom->setChildrenCollapsible(false);
+    pnCategoryTree = new QFrame(spToolTopBottom);
+    pnCategoryTree->setObjectName(QStringLiteral("pnCategoryTree"));
+    auto* treeLayout = new QVBoxLayout(pnCategoryTree);
+    treeLayout->setContentsMargins(0, 0, 0, 0);
+    m_queryPanel = new TfrmObjectSpaceQueryIntf(pnCategoryTree);
+    treeLayout->addWidget(m_queryPanel);
+    m_queryPanel->show();
+
+    pnlClustering = new QFrame(spToolTopBottom);
+    pnlClustering->setObjectName(QStringLiteral("pnlClustering"));
+    pnlClustering->setMinimumHeight(136);
+    auto* clusteringLayout = new QVBoxLayout(pnlClustering);
+    clusteringLayout->setContentsMargins(0, 0, 0, 0);
+    clusteringLayout->setSpacing(0);
+    sbClosePartitionWindow =
+        MakeTitleButton(nullptr, QStringLiteral("sbClosePartitionWindow"), QStringLiteral("X"));
+    clusteringLayout->addWidget(
+        MakeTitleBar(pnlClustering, QStringLiteral("Clustering"), sbClosePartitionWindow));
+    pnlClustering->hide();
+    columnLayout->addWidget(spToolTopBottom, 1);
+
+    // The query in words below the map.
+    auto* bottom = new QWidget(vertical);
+    auto* bottomLayout = new QVBoxLayout(bottom);
+    bottomLayout->setContentsMargins(0, 0, 0, 0);
+    bottomLayout->setSpacing(0);
+    HdrPanel = new QLabel(bottom);
+    HdrPanel->setObjectName(QStringLiteral("HdrPanel"));
+    HdrPanel->setFont(bold);
+    HdrPanel->setFrameShape(QFrame::StyledPanel);
+    HdrPanel->setFixedHeight(20);
+    memObjSpaceQuery = new QPlainTextEdit(bottom);
+    memObjSpaceQuery->setObjectName(QStringLiteral("memObjSpaceQuery"));
+    memObjSpaceQuery->setReadOnly(true);
+    bottomLayout->addWidget(HdrPanel);
+    bottomLayout->addWidget(memObjSpaceQuery, 1);
+
+    horizontal->setStretchFactor(0, 1);
+    horizontal->setStretchFactor(1, 0);
+    vertical->setStretchFactor(0, 1);
+    vertical->setStretchFactor(1, 0);
+    vertical->setSizes({600, 70});
+
+    connect(tbNodeColor, &QToolButton::clicked, this, [this]() { NodeColorClick(); });
+    connect(tbNodeShape, &QToolButton::clicked, this, [this]() { NodeShapeClick(); });
+    connect(tbNodeSize, &QToolButton::clicked, this, [this]() { NodeSizeClick(); });
+    connect(tbNodeFont, &QToolButton::clicked, this, [this]() { NodeFontClick(); });
+    connect(tbLabels, &QToolButton::clicked, this, [this]() { LabelsClick(); });
+    connect(tbClusters, &QToolButton::clicked, this, [this]() { ClustersClick(); });
+    connect(tbSelectAll, &QToolButton::clicked, this, [this]() { grGraph->SelectAll(); });
+    connect(tbInverse, &QToolButton::clicked, this, [this]() { grGraph->InverseSelection(); });
+    connect(tbZoomIn, &QToolButton::clicked, this, [this]() { ZoomIn(); });
+    connect(tbZoomOut, &QToolButton::clicked, this, [this]() { ZoomOut(); });
+    connect(tbEnableAll, &QToolButton::clicked, this, [this]() { EnableAll(); });
+    connect(tbShowHideDisabled, &QToolButton::clicked, this,
+            [this]() { grGraph->SetShowDisabled(tbShowHideDisabled->isChecked()); });
+    connect(clbManualIDList, &QListWidget::itemChanged, this,
+            [this](QListWidgetItem* item) { ManualListItemChanged(item); });
+    connect(sbManualSelectionClose, &QToolButton::clicked, this, [this]() { CloseManualList(); });
+    connect(sbMaximize, &QToolButton::clicked, this, [this]() { MaximizeManualList(); });
+    connect(sbMinimize, &QToolButton::clicked, this, [this]() { MinimizeManualList(); });
+    connect(sbClosePartitionWindow, &QToolButton::clicked, this, [this]() { CloseClusterPanel(); });
+}
+
+void TfrmGraphTab::WireMapEvents()
+{
+    connect(grGraph, &TDGraphDisplay::OnColorRequest, this, [this]() { NodeColorClick(); });
+    connect(grGraph, &TDGraphDisplay::OnShapeRequest, this, [this]() { NodeShapeClick(); });
+    connect(grGraph, &TDGraphDisplay::OnSizeRequest, this, [this]() { NodeSizeClick(); });
+    connect(grGraph, &TDGraphDisplay::OnFontRequest, this, [this]() { NodeFontClick(); });
+    connect(grGraph, &TDGraphDisplay::OnLabelsRequest, this, [this]() { LabelsClick(); });
+    connect(grGraph, &TDGraphDisplay::OnClustersRequest, this, [this]() { ClustersClick(); });
+    connect(grGraph, &TDGraphDisplay::OnJustDisableRequest, this, [this]() { DisableRequest(); });
+    connect(grGraph, &TDGraphDisplay::OnEnableRequest, this, [this]() { EnableRequest(); });
+    connect(grGraph, &TDGraphDisplay::OnShowHideDisabledRequest, this, [this]() { ShowHideRequest(); });
+    connect(grGraph, &TDGraphDisplay::OnDeleteNodes, this, [this]() { MapNodesChanged(); });
+    connect(grGraph, &TDGraphDisplay::OnDisableNodes, this, [this]() { MapNodesChanged(); });
+    connect(grGraph, &TDGraphDisplay::OnUnselectAll, this, []() {});
+    connect(grGraph, &TDGraphDisplay::OnUndoRequest, this, [this]() {
+        if (m_host) {
+            m_host->Undo();
+        }
+    });
+    connect(grGraph, &TDGraphDisplay::OnDeleteNode, this,
+            [this](const QString& id) { ManualNodeDeleted(id); });
+    connect(grGraph, &TDGraphDisplay::OnManualAction, this,
+            [this](const QString& id, bool state) { ManualNodeAction(id, state); });
+    // A press on the map gives it the keyboard, so its keys (Delete) reach it.
+    grGraph->installEventFilter(this);
+}
+
+bool TfrmGraphTab::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == grGraph && event->type() == QEvent::MouseButtonPress) {
+        grGraph->setFocus(Qt::MouseFocusReason);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Scaling and layout
+
+TGraphRect TfrmGraphTab::ViewRect(int width, int height) const
+{
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int dx = scrollBar + 50;
+    const int dy = 2 * scrollBar;
+    return TGraphRect{dx, dy, width - dx, height - dy};
+}
+
+void TfrmGraphTab::ShowMap(const tsmat& prox, TSubjects& subjects, bool similarities)
+{
+    if (prox.Rows() < 1 || prox.Rows() != prox.Cols()) {
+        return;
+    }
+    lbInfoLabel->clear();
+    m_subjects = &subjects;
+    grGraph->SetSubjects(&subjects);
+    BindQueryPanel();
+    FillManualList();
+    CloseClusterPanel();
+
+    tsmat reduced;
+    ExtractEnabledMatrix(prox, subjects, reduced);
+    long double stress = 0;
+    long double iterations = 0;
+    if (reduced.Rows() == 1) {
+        Coordinates.SetSize(1, 2);
+        Coordinates.SetCell(1, 1, -1);
+        Coordinates.SetCell(1, 2, -1);
+        iterations = 1;
+    } else {
+        tsmat config;
+        if (!RunMDS2D(reduced, similarities, config, stress, iterations)) {
+            TDialogs::MessageDlg(QStringLiteral("Coordinates conversion error. Cannot show the graph."),
+                                 TMsgDlgType::Error);
+            return;
+        }
+        Coordinates.Assign(config);
+    }
+    lbInfoLabel->setText(QStringLiteral("Nodes: %1,  Iterations: %2,  Stress: %3")
+                             .arg(reduced.Rows())
+                             .arg(RoundHalfEven(double(iterations)))
+                             .arg(QString::asprintf("%6.3f", double(stress))));
+
+    IGraphModel& model = *grGraph->GetModel();
+    const TGraphRect view = ViewRect(grGraph->width(), grGraph->height());
+    if (model.Count() == 0) {
+        if (ScaleCoordinatesToRect(Coordinates, view, m_pixelCoords)) {
+            if (subjects.EnabledCount() < subjects.Data().RowCount()) {
+                ExpandPixelCoords();
+            }
+            BuildGraphFromCoordinates(model, *grGraph->GetUndoModel(), m_pixelCoords, subjects);
+            BaseCoords.Assign(m_pixelCoords);
+        }
+    } else {
+        RealignBaseCoords();
+        timat scaled;
+        if (ScaleCoordinatesToRect(
+                Coordinates, ViewRect(sbScrollBox->ClientWidth(), sbScrollBox->ClientHeight()), scaled)) {
+            CopyEnabledBaseCoords(scaled);
+        }
+        if (ScaleCoordinatesToRect(Coordinates, view, m_pixelCoords)) {
+            UpdateGraphFromCoordinates(model, m_pixelCoords, subjects, m_labelVariable);
+        }
+    }
+    grGraph->update();
+}
+
+void TfrmGraphTab::ExpandPixelCoords()
+{
+    if (!m_subjects) {
+        return;
+    }
+    const int rows = m_subjects->Data().RowCount();
+    timat expanded;
+    expanded.SetSize(rows, 2);
+    expanded.SetRows(rows);
+    expanded.SetCols(2);
+    int next = 1;
+    int disabled = 0;
+    for (int row = 1; row <= rows; ++row) {
+        if (m_subjects->IsEnabled(row - 1) && next <= m_pixelCoords.Rows()) {
+            expanded.SetCell(row, 1, m_pixelCoords.GetCell(next, 1));
+            expanded.SetCell(row, 2, m_pixelCoords.GetCell(next, 2));
+            ++next;
+        } else {
+            ++disabled;
+            expanded.SetCell(row, 1, 30 * disabled);
+            expanded.SetCell(row, 2, 20);
+        }
+    }
+    m_pixelCoords.Assign(expanded);
+}
+
+void TfrmGraphTab::RealignBaseCoords()
+{
+    const IGraphModel& model = *grGraph->GetModel();
+    QStringList ids;
+    QList<QPoint> rows;
+    const QStringList subjectIDs = m_subjects ? m_subjects->GetIDs() : QStringList();
+    for (int node = 0; node < model.Count(); ++node) {
+        const QString id = model.GetNode(node)->GetID();
+        if (!m_subjects || m_subjects->IndexOfID(id) < 0) {
+            continue;
+        }
+        ids.append(id);
+        // A node without a stored place (a snapshot from before it existed) starts where new nodes do.
+        rows.append(node < BaseCoords.Rows()
+                        ? QPoint(BaseCoords.GetCell(node + 1, 1), BaseCoords.GetCell(node + 1, 2))
+                        : QPoint(50, 50));
+    }
+    for (const QString& id : subjectIDs) {
+        if (model.FindByID(id) < 0) {
+            ids.append(id);
+            rows.append(QPoint(50, 50));
+        }
+    }
+    BaseCoords.FreeData();
+    BaseCoords.SetSize(int(rows.size()), 2);
+    BaseCoords.SetRows(int(rows.size()));
+    BaseCoords.SetCols(2);
+    for (int row = 0; row < rows.size(); ++row) {
+        BaseCoords.SetCell(row + 1, 1, rows[row].x());
+        BaseCoords.SetCell(row + 1, 2, rows[row].y());
+    }
+    m_baseIDs = ids;
+}
+
+void TfrmGraphTab::CopyEnabledBaseCoords(const timat& scaled)
+{
+    if (!m_subjects) {
+        return;
+    }
+    // The base rows follow the node order, which may differ from the subjects' row order once a subject
+    // was inserted: the row of each subject is found by its ID.
+    QHash<QString, int> baseRowOfID;
+    for (int row = 0; row < m_baseIDs.size(); ++row) {
+        baseRowOfID.insert(m_baseIDs[row].toLower(), row + 1);
+    }
+    const QStringList ids = m_subjects->GetIDs();
+    int next = 1;
+    for (int row = 0; row < ids.size() && next <= scaled.Rows(); ++row) {
+        if (!m_subjects->IsEnabled(row)) {
+            continue;
+        }
+        const int baseRow = baseRowOfID.value(ids[row].toLower(), 0);
+        if (baseRow > 0 && baseRow <= BaseCoords.Rows()) {
+            BaseCoords.SetCell(baseRow, 1, scaled.GetCell(next, 1));
+            BaseCoords.SetCell(baseRow, 2, scaled.GetCell(next, 2));
+        }
+        ++next;
+    }
+}
+
+void TfrmGraphTab::ClearGraph()
+{
+    grGraph->Clear();
+    m_labelVariable.clear();
+    ResetScrollState();
+    FitToBox();
+    Coordinates.FreeData();
+    m_pixelCoords.FreeData();
+    BaseCoords.FreeData();
+    m_baseIDs.clear();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Query, manual list and cluster panel
+
+void TfrmGraphTab::BindQueryPanel()
+{
+    if (!m_subjects) {
+        return;
+    }
+    m_queryPanel->Init(*m_subjects,
+                       [this](const QString& text, const QString& ids) { ApplyQuery(text, ids); });
+}
+
+void TfrmGraphTab::ResetQuery()
+{
+    m_queryPanel->Clear();
+    CloseClusterPanel();
+    const QSignalBlocker blocker(clbManualIDList);
+    clbManualIDList->clear();
+    pnlManualControl->hide();
+}
+
+void TfrmGraphTab::FocusQuery()
+{
+    m_queryPanel->FocusFirstBox();
+}
+
+void TfrmGraphTab::SetHeader(const QString& text)
+{
+    HdrPanel->setText(text);
+}
+
+bool TfrmGraphTab::FilteringMode() const
+{
+    return m_queryPanel->rbFiltering && m_queryPanel->rbFiltering->isChecked();
+}
+
+void TfrmGraphTab::ApplyQuery(const QString& text, const QString& ids)
+{
+    m_queryText = text;
+    m_queryIDs = ids;
+    const QStringList idLines = NonEmptyLines(ids);
+
+    QStringList exclude;
+    QStringList include;
+    for (int row = 0; row < clbManualIDList->count(); ++row) {
+        const QListWidgetItem* item = clbManualIDList->item(row);
+        if (item->checkState() == Qt::Unchecked) {
+            exclude.append(item->text());
+        } else if (item->checkState() == Qt::Checked) {
+            include.append(item->text());
+        }
+    }
+
+    QString memo = text;
+    if (!text.isEmpty()) {
+        if (!exclude.isEmpty()) {
+            memo = QStringLiteral("(") + memo + QStringLiteral(") AND not ID in [") + JoinIDs(exclude) +
+                   QStringLiteral("]");
+        }
+        if (!include.isEmpty()) {
+            memo = QStringLiteral("(") + memo + QStringLiteral(") OR ID in[") + JoinIDs(include) +
+                   QStringLiteral("]");
+        }
+    } else {
+        if (!exclude.isEmpty()) {
+            memo = QStringLiteral("Not ID in [") + JoinIDs(exclude) + QStringLiteral("]");
+        }
+        if (!include.isEmpty()) {
+            memo = memo.isEmpty() ? QStringLiteral("ID in[") + JoinIDs(include) + QStringLiteral("]")
+                                  : QStringLiteral("(") + memo + QStringLiteral(") OR ID in[") +
+                                        JoinIDs(include) + QStringLiteral("]");
+        }
+    }
+    memObjSpaceQuery->setPlainText(memo);
+
+    IGraphModel& model = *grGraph->GetModel();
+    QSet<QString> wanted;
+    for (const QString& id : idLines) {
+        wanted.insert(id.toLower());
+    }
+    const auto nodeWanted = [&](int node) { return wanted.contains(model.GetNode(node)->GetID().toLower()); };
+
+    if (FilteringMode()) {
+        model.UnselectAll();
+        if (!idLines.isEmpty()) {
+            for (int node = 0; node < model.Count(); ++node) {
+                SetNodeAndSubjectEnabled(node, nodeWanted(node));
+            }
+            for (const QString& id : include) {
+                if (const int node = grGraph->FindNodeByID(id); node >= 0) {
+                    SetNodeAndSubjectEnabled(node, true);
+                }
+            }
+            for (const QString& id : exclude) {
+                if (const int node = grGraph->FindNodeByID(id); node >= 0) {
+                    SetNodeAndSubjectEnabled(node, false);
+                }
+            }
+        } else {
+            for (int node = 0; node < model.Count(); ++node) {
+                SetNodeAndSubjectEnabled(node, false);
+            }
+            for (const QString& id : include) {
+                if (const int node = grGraph->FindNodeByID(id); node >= 0) {
+                    SetNodeAndSubjectEnabled(node, true);
+                }
+            }
+        }
+        RefreshAttributeTabs();
+    } else {
+        model.EnableAll();
+        if (!idLines.isEmpty()) {
+            for (int node = 0; node < model.Count(); ++node) {
+                model.GetNode(node)->SetSelected(nodeWanted(node));
+            }
+            for (const QString& id : include) {
+                if (const int node = grGraph->FindNodeByID(id); node >= 0) {
+                    model.GetNode(node)->SetSelected(true);
+                }
+            }
+            for (const QString& id : exclude) {
+                if (const int node = grGraph->FindNodeByID(id); node >= 0) {
+                    model.GetNode(node)->SetSelected(false);
+                }
+            }
+        } else {
+            model.UnselectAll();
+            for (const QString& id : include) {
+                if (const int node = grGraph->FindNodeByID(id); node >= 0) {
+                    model.GetNode(node)->SetSelected(true);
+                }
+            }
+        }
+    }
+    MarkDataChanged();
+    if (pnlClustering->isVisible() && m_clusterPanel) {
+        m_clusterPanel->Refresh();
+    } else {
+        grGraph->update();
+    }
+}
+
+int TfrmGraphTab::SubjectRowOfNode(int node) const
+{
+    if (!m_subjects) {
+        return -1;
+    }
+    return m_subjects->IndexOfID(grGraph->GetModel()->GetNode(node)->GetID());
+}
+
+void TfrmGraphTab::SetNodeAndSubjectEnabled(int node, bool enabled)
+{
+    grGraph->GetModel()->GetNode(node)->SetEnabled(enabled);
+    if (const int row = SubjectRowOfNode(node); row >= 0) {
+        m_subjects->SetEnabled(row, enabled);
+    }
+}
+
+void TfrmGraphTab::MarkDataChanged()
+{
+    if (m_host) {
+        m_host->SetDataChanged(true);
+    } else {
+        Globals().SetDataChanged(true);
+    }
+}
+
+void TfrmGraphTab::RefreshAttributeTabs()
+{
+    if (m_host) {
+        m_host->RefreshAttributeTabs();
+    }
+}
+
+void TfrmGraphTab::FillManualList()
+{
+    if (clbManualIDList->isVisible() || !m_subjects) {
+        return;
+    }
+    const QSignalBlocker blocker(clbManualIDList);
+    clbManualIDList->clear();
+    for (const QString& id : m_subjects->GetIDs()) {
+        auto* item = new QListWidgetItem(id, clbManualIDList);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable |
+                       Qt::ItemIsUserTristate);
+        item->setCheckState(Qt::PartiallyChecked);
+    }
+}
+
+QListWidgetItem* TfrmGraphTab::ManualItem(const QString& id) const
+{
+    for (int row = 0; row < clbManualIDList->count(); ++row) {
+        if (clbManualIDList->item(row)->text() == id) {
+            return clbManualIDList->item(row);
+        }
+    }
+    return nullptr;
+}
+
+void TfrmGraphTab::ShowManualPanel()
+{
+    pnlManualControl->show();
+}
+
+void TfrmGraphTab::ManualNodeAction(const QString& id, bool state)
+{
+    if (QListWidgetItem* item = ManualItem(id)) {
+        const QSignalBlocker blocker(clbManualIDList);
+        item->setCheckState(state ? Qt::Checked : Qt::Unchecked);
+    }
+    ShowManualPanel();
+}
+
+void TfrmGraphTab::ManualNodeDeleted(const QString& id)
+{
+    ManualNodeAction(id, false);
+}
+
+void TfrmGraphTab::ManualListItemChanged(QListWidgetItem* /*item*/)
+{
+    ApplyQuery(m_queryText, m_queryIDs);
+}
+
+void TfrmGraphTab::SetAllManualGrayed()
+{
+    const QSignalBlocker blocker(clbManualIDList);
+    for (int row = 0; row < clbManualIDList->count(); ++row) {
+        clbManualIDList->item(row)->setCheckState(Qt::PartiallyChecked);
+    }
+}
+
+void TfrmGraphTab::CloseManualList()
+{
+    SetAllManualGrayed();
+    pnlManualControl->hide();
+    ApplyQuery(m_queryText, m_queryIDs);
+}
+
+void TfrmGraphTab::MaximizeManualList()
+{
+    const int count = clbManualIDList->count();
+    const int itemHeight = count > 0 ? clbManualIDList->sizeHintForRow(0) : 0;
+    const int listHeight = clbManualIDList->height();
+    if (listHeight < count * itemHeight) {
+        pnlManualControl->setFixedHeight(pnlManualControl->height() + count * itemHeight + count -
+                                         listHeight);
+        sbMaximize->setEnabled(false);
+        sbMinimize->setEnabled(true);
+    }
+}
+
+void TfrmGraphTab::MinimizeManualList()
+{
+    if (pnlManualControl->height() >= ManualPanelHeight + 1) {
+        pnlManualControl->setFixedHeight(ManualPanelHeight);
+        sbMaximize->setEnabled(true);
+        sbMinimize->setEnabled(false);
+    }
+}
+
+void TfrmGraphTab::ShowClusterPanel(TSubjects& subjects)
+{
+    delete m_clusterPanel;
+    m_clusterPanel = new TfrmClusterSelectionLogic(pnlClustering);
+    m_clusterPanel->setObjectName(QStringLiteral("ClusterPanel"));
+    pnlClustering->layout()->addWidget(m_clusterPanel);
+    m_clusterPanel->show();
+    spToolTopBottom->show();
+    pnlClustering->show();
+    const TStatus status =
+        m_clusterPanel->Init(subjects, [this](const QString& lines, const QString& colors) {
+            ClusterPanelChanged(lines, colors);
+        });
+    if (!status) {
+        TDialogs::MessageDlg(status.error(), TMsgDlgType::Error);
+        return;
+    }
+    m_clusterPanel->SelectFirstVariable();
+}
+
+void TfrmGraphTab::CloseClusterPanel()
+{
+    pnlClustering->hide();
+    grGraph->ResetClusters();
+    grGraph->update();
+    if (m_clusterPanel) {
+        m_clusterPanel->hide();
+        m_clusterPanel->deleteLater();
+        m_clusterPanel = nullptr;
+    }
+}
+
+void TfrmGraphTab::ClusterPanelChanged(const QString& lines, const QString& colors)
+{
+    if (lines.isEmpty()) {
+        grGraph->ResetClusters();
+        grGraph->update();
+        return;
+    }
+    QStringList clusters = lines.split(QStringLiteral("\r\n"));
+    if (!clusters.isEmpty() && clusters.last().isEmpty()) {
+        clusters.removeLast();
+    }
+    for (QString& line : clusters) {
+        line = RemoveDisabledMembers(line);
+    }
+    grGraph->SetClusters(clusters, colors);
+}
+
+QString TfrmGraphTab::RemoveDisabledMembers(const QString& line) const
+{
+    // Cluster lines name their members by ID, so a disabled node's ID is what leaves the line; a number
+    // inside a longer word is never touched.
+    QString result = line;
+    const IGraphModel& model = *grGraph->GetModel();
+    for (int node = 0; node < model.Count(); ++node) {
+        const std::shared_ptr<IGraphNode> current = model.GetNode(node);
+        if (current->GetEnabled()) {
+            continue;
+        }
+        const QString word = current->GetID();
+        if (word.isEmpty()) {
+            continue;
+        }
+        for (qsizetype from = 0; (from = result.indexOf(word, from)) >= 0; ++from) {
+            const qsizetype end = from + word.size();
+            const bool startsWord = from == 0 || result.at(from - 1) == QLatin1Char(' ');
+            const bool endsWord = end == result.size() || result.at(end) == QLatin1Char(' ');
+            if (startsWord && endsWord) {
+                result.remove(from, end < result.size() ? word.size() + 1 : word.size());
+                break;
+            }
+        }
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Styling, selection and enabling
+
+void TfrmGraphTab::NodeColorClick()
+{
+    if (!m_subjects) {
+        return;
+    }
+    if (TfrmColoring::Execute(*m_subjects, DialogAttribute, ColorCategories, LastColor) != 1) {
+        return;
+    }
+    if (DialogAttribute == AllSelectedNodes) {
+        grGraph->SetNodesColor(LastColor);
+    } else {
+        grGraph->ColorByAttribute(DialogAttribute, ColorCategories);
+    }
+}
+
+void TfrmGraphTab::NodeShapeClick()
+{
+    if (!m_subjects) {
+        return;
+    }
+    const IGraphModel& model = *grGraph->GetModel();
+    LastShape = model.Count() > 0 ? model.GetNode(0)->GetShape() : 0;
+    if (TfrmShaping::Execute(*m_subjects, DialogAttribute, ShapeCategories, LastShape) != 1) {
+        return;
+    }
+    if (DialogAttribute == AllSelectedNodes) {
+        grGraph->SetNodesShape(LastShape);
+    } else {
+        grGraph->ShapeByAttribute(DialogAttribute, ShapeCategories);
+    }
+}
+
+void TfrmGraphTab::NodeSizeClick()
+{
+    if (!m_subjects) {
+        return;
+    }
+    const IGraphModel& model = *grGraph->GetModel();
+    LastSize = model.Count() > 0 ? model.GetNode(0)->GetSize() : 11;
+    if (TfrmSizing::Execute(*m_subjects, DialogAttribute, SizeCategories, LastSize) != 1) {
+        return;
+    }
+    if (DialogAttribute == AllSelectedNodes) {
+        grGraph->SetNodesSize(LastSize);
+    } else {
+        grGraph->SizeByAttribute(DialogAttribute, SizeCategories);
+    }
+}
+
+void TfrmGraphTab::NodeFontClick()
+{
+    const IGraphModel& model = *grGraph->GetModel();
+    TColor color = 0;
+    QFontDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("FontDialog1"));
+    if (model.Count() > 0) {
+        dialog.setCurrentFont(ToQFont(model.GetNode(0)->GetFont()));
+        color = model.GetNode(0)->GetFont().Color;
+    }
+    if (TDialogs::ExecModal(dialog) != mrOk) {
+        return;
+    }
+    grGraph->SetNodesFont(FromQFont(dialog.selectedFont(), color));
+}
+
+void TfrmGraphTab::LabelsClick()
+{
+    if (!m_subjects) {
+        return;
+    }
+    DialogAttribute = m_labelVariable;
+    if (TfrmLabeling::Execute(*m_subjects, DialogAttribute) != 1 || DialogAttribute.isEmpty()) {
+        return;
+    }
+    grGraph->LabelsFromAttribute(DialogAttribute);
+    m_labelVariable = DialogAttribute;
+    m_subjects->SetLabelVariable(DialogAttribute);
+    if (m_host) {
+        m_host->RefreshAttributeTabs();
+        m_host->RefreshMatrixTabs();
+    }
+}
+
+void TfrmGraphTab::ClustersClick()
+{
+    if (m_host) {
+        m_host->ClusterByAttribute(this);
+    }
+}
+
+void TfrmGraphTab::DisableRequest()
+{
+    const IGraphModel& model = *grGraph->GetModel();
+    if (model.DisabledCount() == model.Count()) {
+        return;
+    }
+    if (model.SelectedCount() > 0) {
+        grGraph->SetSelectedEnabled(false);
+    } else if (TDialogs::MessageDlg(QStringLiteral("Selected nodes not found. Disable all nodes?"),
+                                    TMsgDlgType::Confirmation, TMsgButtons::YesNo) == mrYes) {
+        grGraph->SetAllEnabled(false);
+    }
+}
+
+void TfrmGraphTab::EnableRequest()
+{
+    EnableDialog();
+    ApplyQuery(m_queryText, m_queryIDs);
+}
+
+void TfrmGraphTab::EnableDialog()
+{
+    if (!m_subjects) {
+        return;
+    }
+    const IGraphModel& model = *grGraph->GetModel();
+    bool choice = true;
+    if (model.SelectedCount() == 0 && model.DisabledCount() == 0) {
+        choice = false;
+    } else if (model.SelectedCount() > 0) {
+        bool allEnabled = true;
+        for (int node = 0; node < model.Count(); ++node) {
+            const std::shared_ptr<IGraphNode> current = model.GetNode(node);
+            if (current->GetSelected() && !current->GetEnabled()) {
+                allEnabled = false;
+            }
+        }
+        if (allEnabled) {
+            choice = false;
+        }
+    }
+    if (TfrmEnabling::Execute(*m_subjects, DialogAttribute, EnableCategories, choice) != 1) {
+        return;
+    }
+    if (DialogAttribute == AllSelectedNodes) {
+        grGraph->SetSelectedEnabled(choice);
+    } else if (DialogAttribute == AllExceptSelectedNodes) {
+        grGraph->SetUnselectedEnabled(choice);
+    } else {
+        grGraph->EnableByAttribute(DialogAttribute, EnableCategories);
+    }
+}
+
+void TfrmGraphTab::EnableAll()
+{
+    grGraph->SetAllEnabled(true);
+    SetAllManualGrayed();
+    if (pnlManualControl->isVisible()) {
+        pnlManualControl->hide();
+    }
+    IGraphModel& model = *grGraph->GetModel();
+    for (int node = 0; node < model.Count(); ++node) {
+        SetNodeAndSubjectEnabled(node, true);
+    }
+    ApplyQuery(m_queryText, m_queryIDs);
+}
+
+void TfrmGraphTab::ShowHideRequest()
+{
+    tbShowHideDisabled->setChecked(!tbShowHideDisabled->isChecked());
+    grGraph->SetShowDisabled(tbShowHideDisabled->isChecked());
+}
+
+void TfrmGraphTab::MapNodesChanged()
+{
+    MarkDataChanged();
+    RecordHandEdits();
+    ApplyQuery(m_queryText, m_queryIDs);
+}
+
+void TfrmGraphTab::RecordHandEdits()
+{
+    // While filtering, the query decides which nodes are enabled and the manual list holds the exceptions.
+    // A change made on the map itself (Ctrl+click, "Disable all nodes", the enabling dialog by attribute)
+    // becomes such an exception, so re-running the query keeps it instead of undoing it.
+    if (!FilteringMode() || clbManualIDList->count() == 0) {
+        return;
+    }
+    const QStringList idLines = NonEmptyLines(m_queryIDs);
+    QSet<QString> wanted;
+    for (const QString& id : idLines) {
+        wanted.insert(id.toLower());
+    }
+    const IGraphModel& model = *grGraph->GetModel();
+    bool recorded = false;
+    for (int node = 0; node < model.Count(); ++node) {
+        const std::shared_ptr<IGraphNode> current = model.GetNode(node);
+        QListWidgetItem* item = ManualItem(current->GetID());
+        if (!item) {
+            continue;
+        }
+        bool expected = wanted.contains(current->GetID().toLower());
+        if (item->checkState() == Qt::Checked) {
+            expected = true;
+        } else if (item->checkState() == Qt::Unchecked) {
+            expected = false;
+        }
+        if (current->GetEnabled() != expected) {
+            const QSignalBlocker blocker(clbManualIDList);
+            item->setCheckState(current->GetEnabled() ? Qt::Checked : Qt::Unchecked);
+            recorded = true;
+        }
+    }
+    if (recorded) {
+        ShowManualPanel();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Zoom and scroll state
+
+void TfrmGraphTab::SaveScrollState()
+{
+    HorzRange = sbScrollBox->HorzRange();
+    HorzPosition = sbScrollBox->HorzPosition();
+    VertRange = sbScrollBox->VertRange();
+    VertPosition = sbScrollBox->VertPosition();
+}
+
+void TfrmGraphTab::ResetScrollState()
+{
+    {
+        const QSignalBlocker blocker(sbScrollBox);
+        sbScrollBox->SetHorzPosition(0);
+        sbScrollBox->SetVertPosition(0);
+    }
+    // The box scrolls over nothing from here on: the map is fitted to it next.
+    HorzRange = 0;
+    HorzPosition = 0;
+    VertRange = 0;
+    VertPosition = 0;
+}
+
+void TfrmGraphTab::FitToBox()
+{
+    const QSignalBlocker blocker(sbScrollBox);
+    grGraph->move(0, 0);
+    grGraph->resize(sbScrollBox->maximumViewportSize());
+}
+
+void TfrmGraphTab::RestoreBasePositions()
+{
+    IGraphModel& model = *grGraph->GetModel();
+    for (int node = 0; node < model.Count() && node < BaseCoords.Rows(); ++node) {
+        const std::shared_ptr<IGraphNode> current = model.GetNode(node);
+        const QPoint target(BaseCoords.GetCell(node + 1, 1), BaseCoords.GetCell(node + 1, 2));
+        const QPoint shift = target - current->GetPosition();
+        current->SetPosition(target);
+        current->SetLabelPos(current->GetLabelPos() + shift);
+    }
+}
+
+void TfrmGraphTab::ResetView()
+{
+    ResetScrollState();
+    FitToBox();
+    RestoreBasePositions();
+    grGraph->update();
+}
+
+void TfrmGraphTab::ZoomIn()
+{
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const int screenWidth = screen ? screen->geometry().width() : 1024;
+    if (grGraph->width() < 5 * screenWidth) {
+        ZoomTo(RoundHalfEven(grGraph->width() * ZoomFactor), RoundHalfEven(grGraph->height() * ZoomFactor),
+               true);
+    }
+}
+
+void TfrmGraphTab::ZoomOut()
+{
+    if (grGraph->size() != sbScrollBox->maximumViewportSize()) {
+        ZoomTo(RoundHalfEven(grGraph->width() / ZoomFactor), RoundHalfEven(grGraph->height() / ZoomFactor),
+               true);
+    }
+}
+
+void TfrmGraphTab::ZoomTo(int width, int height, bool scaleModel)
+{
+    // The map is not drawn while it changes size and place (a hidden widget would also keep its new size
+    // from the box, which then could not scroll to the new place).
+    grGraph->setUpdatesEnabled(false);
+    const QSize box = sbScrollBox->maximumViewportSize();
+    if (scaleModel && (width <= box.width() || height <= box.height())) {
+        ResetView();
+        grGraph->setUpdatesEnabled(true);
+        return;
+    }
+    // Scrolling from here on is the page's own doing: it must not overwrite the saved state it reads.
+    const QSignalBlocker blocker(sbScrollBox);
+    const int oldWidth = grGraph->width();
+    grGraph->resize(width, height);
+    // The share of the scrollable extent that was scrolled over, kept across the zoom. A saved range equal
+    // to the box's extent leaves nothing to scroll over: the map then starts at its left (top) edge.
+    const auto proportion = [](int position, int range, int extent) {
+        if (range == 0) {
+            return 0.5;
+        }
+        if (range == extent) {
+            return 0.0;
+        }
+        const double p = double(position) / double(range - extent);
+        return p < 0 ? 0.0 : p;
+    };
+    const int clientWidth = sbScrollBox->ClientWidth();
+    const int clientHeight = sbScrollBox->ClientHeight();
+    const double ph = proportion(HorzPosition, HorzRange, clientWidth);
+    sbScrollBox->SetHorzPosition(RoundHalfEven((width - clientWidth) * ph));
+    const double pv = proportion(VertPosition, VertRange, clientHeight);
+    sbScrollBox->SetVertPosition(RoundHalfEven((height - clientHeight) * pv));
+    if (scaleModel) {
+        grGraph->GetModel()->ScaleBy(width > oldWidth ? ZoomFactor : 1.0L / ZoomFactor);
+    }
+    grGraph->setUpdatesEnabled(true);
+    grGraph->update();
+}
+
+void TfrmGraphTab::PostFitMap()
+{
+    PostCall(this, [this]() { FitMap(); });
+}
+
+void TfrmGraphTab::FitMap()
+{
+    ResetScrollState();
+    FitToBox();
+}

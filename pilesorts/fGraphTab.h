@@ -1,0 +1,206 @@
+// SPDX-License-Identifier: MIT
+// The page that shows one map of the pile-sort workbench: scaling, layout, zoom, styling tools, the manual
+// include/exclude list, the query panel and the cluster panel.
+#pragma once
+
+#include "core/utmat.h"
+#include "network/ui/DGraphDisplay.h"
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <memory>
+
+class IGraphTabHost;
+class QFontDialog;
+class QFrame;
+class QLabel;
+class QListWidget;
+class QListWidgetItem;
+class QPlainTextEdit;
+class QSplitter;
+class QToolButton;
+class TScrollBoxEx;
+class TSubjects;
+class TfrmClusterSelectionLogic;
+class TfrmObjectSpaceQueryIntf;
+
+/// \brief One map page of the display window ("Items MDS" or "Resp. MDS").
+///
+/// `ShowMap` scales a proximity matrix reduced to the enabled subjects and builds or updates the map from
+/// the configuration; the page keeps the unzoomed node positions (`BaseCoords`) and the scroll state, which
+/// undo snapshots save and restore. Enabled flags travel between map and subjects by ID, never by position.
+class TfrmGraphTab : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TfrmGraphTab(QWidget* parent = nullptr);
+    ~TfrmGraphTab() override;
+
+    /// Borrowed; none allowed. The manager's side of the page.
+    void SetHost(IGraphTabHost* host) { m_host = host; }
+    IGraphTabHost* Host() const { return m_host; }
+
+    /// Scales prox (square, at least one row) reduced to the enabled subjects and shows the result; a failed
+    /// scaling says so and leaves the map as it was.
+    void ShowMap(const tsmat& prox, TSubjects& subjects, bool similarities);
+    /// An empty map in the fitted view; the matrices emptied.
+    void ClearGraph();
+    /// The query boxes cleared, the cluster panel closed, the manual list emptied and hidden.
+    void ResetQuery();
+    void FocusQuery();
+    void SetHeader(const QString& text);
+    /// The cluster panel over the subjects' partitions, opened on its first one.
+    void ShowClusterPanel(TSubjects& subjects);
+    void CloseClusterPanel();
+    /// Sizes the map to width x height and keeps the scroll proportions; with scaleModel the nodes move
+    /// with the zoom, and a size that no longer exceeds the box gives the fitted view instead.
+    void ZoomTo(int width, int height, bool scaleModel);
+    /// The query panel's result: the memo text, then the IDs enabled (filtering) or selected (selection),
+    /// with the manual list's decisions on top.
+    void ApplyQuery(const QString& text, const QString& ids);
+    /// The fit message: the scroll state reset and the map fitted to the box. Posted by the manager when the
+    /// main window is first shown.
+    void PostFitMap();
+    void FitMap();
+
+    /// Zoom In and Zoom Out, as the tool buttons.
+    void ZoomIn();
+    void ZoomOut();
+    /// The nodes back to their unzoomed places in the fitted view.
+    void ResetView();
+    void SaveScrollState();
+    void ResetScrollState();
+    void FitToBox();
+    /// Enable All, as its button.
+    void EnableAll();
+    /// The map's disable request: the selection, or after a confirmation every node.
+    void DisableRequest();
+    /// The enabling dialog, then the query applied again.
+    void EnableRequest();
+    void EnableDialog();
+    /// The cluster panel's report: lines of member IDs and a colour per line; disabled nodes are dropped.
+    void ClusterPanelChanged(const QString& lines, const QString& colors);
+    /// The line without the words that name a disabled node of the map (whole words, by node ID).
+    QString RemoveDisabledMembers(const QString& line) const;
+    /// The manual list: every value of the subjects' key column, grayed.
+    void FillManualList();
+    /// The manual decision on an ID: ticked (true) or unticked (false); the panel shows.
+    void ManualNodeAction(const QString& id, bool state);
+    void ManualNodeDeleted(const QString& id);
+    /// The manual list's close button: every decision grayed, the list hidden, the query applied again.
+    void CloseManualList();
+    void MaximizeManualList();
+    void MinimizeManualList();
+
+    TDGraphDisplay* Map() const { return grGraph; }
+    TScrollBoxEx* ScrollBox() const { return sbScrollBox; }
+    TfrmObjectSpaceQueryIntf* QueryPanel() const { return m_queryPanel; }
+    TfrmClusterSelectionLogic* ClusterPanel() const { return m_clusterPanel; }
+    TSubjects* Subjects() const { return m_subjects; }
+    QString QueryText() const { return m_queryText; }
+    QString QueryIDs() const { return m_queryIDs; }
+    QString LabelVariable() const { return m_labelVariable; }
+    const timat& PixelCoords() const { return m_pixelCoords; }
+
+protected:
+    /// A press on the map gives it the keyboard focus.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+public:
+    // Components the display window, the manager and the tests reach.
+    QLabel* lbTitleLabel = nullptr;
+    QLabel* lbInfoLabel = nullptr;
+    QLabel* ItemImage = nullptr;
+    QLabel* RespImage = nullptr;
+    TScrollBoxEx* sbScrollBox = nullptr;
+    TDGraphDisplay* grGraph = nullptr;
+    QToolButton* tbNodeColor = nullptr;
+    QToolButton* tbNodeShape = nullptr;
+    QToolButton* tbNodeSize = nullptr;
+    QToolButton* tbNodeFont = nullptr;
+    QToolButton* tbLabels = nullptr;
+    QToolButton* tbClusters = nullptr;
+    QToolButton* tbSelectAll = nullptr;
+    QToolButton* tbInverse = nullptr;
+    QToolButton* tbZoomIn = nullptr;
+    QToolButton* tbZoomOut = nullptr;
+    QToolButton* tbEnableAll = nullptr;
+    QToolButton* tbShowHideDisabled = nullptr;
+    QFrame* pnlManualControl = nullptr;
+    QToolButton* sbManualSelectionClose = nullptr;
+    QListWidget* clbManualIDList = nullptr;
+    QToolButton* sbMinimize = nullptr;
+    QToolButton* sbMaximize = nullptr;
+    QFrame* pnCategoryTree = nullptr;
+    QSplitter* spToolTopBottom = nullptr;
+    QFrame* pnlClustering = nullptr;
+    QToolButton* sbClosePartitionWindow = nullptr;
+    QLabel* HdrPanel = nullptr;
+    QPlainTextEdit* memObjSpaceQuery = nullptr;
+
+    /// Attribute of the last styling, enabling or labels dialog, or "All/Selected nodes".
+    QString DialogAttribute;
+    TColor LastColor = 255;
+    TCategoryList ColorCategories;
+    std::uint8_t LastShape = 0;
+    TCategoryList ShapeCategories;
+    int LastSize = 11;
+    TCategoryList SizeCategories;
+    TCategoryList EnableCategories;
+    /// One row per enabled subject (n x 2): the scaling configuration; the coordinate grids show it.
+    tsmat Coordinates;
+    /// Node positions for the unzoomed view, in node order; undo snapshots keep them.
+    timat BaseCoords;
+    int HorzRange = 0;
+    int HorzPosition = 0;
+    int VertRange = 0;
+    int VertPosition = 0;
+
+private:
+    void BuildLayout();
+    void WireMapEvents();
+    void BindQueryPanel();
+    void NodeColorClick();
+    void NodeShapeClick();
+    void NodeSizeClick();
+    void NodeFontClick();
+    void LabelsClick();
+    void ClustersClick();
+    void ShowHideRequest();
+    void MapNodesChanged();
+    /// Hand-made changes of enabled flags become manual decisions before the query runs again.
+    void RecordHandEdits();
+    void ManualListItemChanged(QListWidgetItem* item);
+    /// The ID lines' item by ID (exact case), or null.
+    QListWidgetItem* ManualItem(const QString& id) const;
+    void ShowManualPanel();
+    void SetAllManualGrayed();
+    /// DataChanged := true (DataProcessed := false) through the host, or directly without one.
+    void MarkDataChanged();
+    void RefreshAttributeTabs();
+    /// The subject row of a node (by its ID), or −1.
+    int SubjectRowOfNode(int node) const;
+    /// Sets the node's flag and its subject's row (by ID).
+    void SetNodeAndSubjectEnabled(int node, bool enabled);
+    /// The map control's client rectangle shrunk by the scroll bars and the margins.
+    TGraphRect ViewRect(int width, int height) const;
+    void ExpandPixelCoords();
+    void RealignBaseCoords();
+    void CopyEnabledBaseCoords(const timat& scaled);
+    void RestoreBasePositions();
+    bool FilteringMode() const;
+
+    IGraphTabHost* m_host = nullptr;
+    TSubjects* m_subjects = nullptr;
+    TfrmObjectSpaceQueryIntf* m_queryPanel = nullptr;
+    TfrmClusterSelectionLogic* m_clusterPanel = nullptr;
+    QString m_queryText;
+    QString m_queryIDs;
+    timat m_pixelCoords;
+    QString m_labelVariable;
+    /// The node IDs BaseCoords' rows belong to after the last realignment.
+    QStringList m_baseIDs;
+    bool m_fillingManualList = false;
+};

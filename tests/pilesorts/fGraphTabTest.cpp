@@ -1,0 +1,643 @@
+// SPDX-License-Identifier: MIT
+// The map page: layout of a scaling, the query with the manual list, enabling, zoom, cluster members, and
+// the map as a picture or a print job from the display window.
+#include "pilesorts/fGraphTab.h"
+
+#include "core/uCommonObjects.h"
+#include "core/uGlobalVars.h"
+#include "network/ui/fObjectSpaceQueryIntf.h"
+#include "pilesorts/fDisplayWin.h"
+#include "pilesorts/uGraphTabHost.h"
+#include "pilesorts/uScrollBoxEx.h"
+
+#include "common/DialogScript.h"
+#include "common/TestSupport.h"
+#include "network/SubjectTables.h"
+#include "network/ui/ExternalTools.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QRadioButton>
+#include <QStyle>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QToolButton>
+#include <QtEndian>
+
+#include <cmath>
+
+namespace {
+
+/// A manager stand-in that counts what the page asks of it.
+class TFakeHost : public IGraphTabHost
+{
+public:
+    void ClusterByAttribute(TfrmGraphTab* page) override { ClusteredPages << page; }
+    void RefreshAttributeTabs() override { ++AttributeRefreshes; }
+    void RefreshMatrixTabs() override { ++MatrixRefreshes; }
+    void Undo() override { ++Undos; }
+    void SetDataChanged(bool value) override { Globals().SetDataChanged(value); }
+
+    QList<TfrmGraphTab*> ClusteredPages;
+    int AttributeRefreshes = 0;
+    int MatrixRefreshes = 0;
+    int Undos = 0;
+};
+
+/// A square similarity matrix of the points' distances: 100 − distance, so nearer points are more alike.
+tsmat SimilaritiesOf(const QList<QPointF>& points)
+{
+    tsmat matrix;
+    const int n = int(points.size());
+    matrix.SetSize(n, n);
+    for (int i = 1; i <= n; ++i) {
+        for (int j = 1; j <= n; ++j) {
+            const QPointF d = points[i - 1] - points[j - 1];
+            matrix.SetCell(i, j, i == j ? 0.0f : float(100.0 - std::hypot(d.x(), d.y())));
+        }
+    }
+    return matrix;
+}
+
+QString NodeIDs(const IGraphModel& model)
+{
+    QStringList ids;
+    for (int node = 0; node < model.Count(); ++node) {
+        ids << model.GetNode(node)->GetID();
+    }
+    return ids.join(' ');
+}
+
+QString EnabledNodeIDs(const IGraphModel& model)
+{
+    QStringList ids;
+    for (int node = 0; node < model.Count(); ++node) {
+        if (model.GetNode(node)->GetEnabled()) {
+            ids << model.GetNode(node)->GetID();
+        }
+    }
+    return ids.join(' ');
+}
+
+QString SelectedNodeIDs(const IGraphModel& model)
+{
+    QStringList ids;
+    for (int node = 0; node < model.Count(); ++node) {
+        if (model.GetNode(node)->GetSelected()) {
+            ids << model.GetNode(node)->GetID();
+        }
+    }
+    return ids.join(' ');
+}
+
+/// Five items in general position (distinct distances): a map a scaling can reproduce without stress.
+const QList<QPointF> FivePoints = {{0, 0}, {10, 1}, {3, 9}, {14, 12}, {7, 20}};
+
+class GraphTabFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Globals().SetDataChanged(false);
+        Globals().SetDataProcessed(true);
+        items = MakeSubjectTable("ID Label", {"1 apple", "2 pear", "3 plum", "4 fig", "5 kiwi"});
+        page.SetHost(&host);
+        page.resize(1000, 700);
+        page.show();
+        QApplication::processEvents();
+        page.FitMap();
+    }
+
+    void ShowFive() { page.ShowMap(SimilaritiesOf(FivePoints), *items, true); }
+
+    /// Ticks (Checked), unticks (Unchecked) or grays the manual list's item of the ID without re-running
+    /// the query.
+    void SetManual(const QString& id, Qt::CheckState state)
+    {
+        const QSignalBlocker blocker(page.clbManualIDList);
+        for (int row = 0; row < page.clbManualIDList->count(); ++row) {
+            if (page.clbManualIDList->item(row)->text() == id) {
+                page.clbManualIDList->item(row)->setCheckState(state);
+            }
+        }
+    }
+
+    IGraphModel& Model() { return *page.Map()->GetModel(); }
+
+    TFakeHost host;
+    std::unique_ptr<TSubjects> items;
+    TfrmGraphTab page;
+};
+
+TEST_F(GraphTabFixture, OneEnabledSubjectSitsAtTheViewCornerAndTheDisabledOnesInTheTopRow)
+{
+    // Given three items of which only the second is enabled
+    items = MakeSubjectTable("ID Label", {"a x", "b y", "c z"});
+    items->SetEnabled(0, false);
+    items->SetEnabled(2, false);
+    tsmat prox;
+    prox.SetSize(3, 3);
+    prox.FillZero();
+
+    // When the map is shown
+    page.ShowMap(prox, *items, true);
+
+    // Then the scaling is the single point, drawn at the view rectangle's top-left corner, and the disabled
+    // items take the places (30, 20) and (60, 20) in row order
+    EXPECT_EQ(page.lbInfoLabel->text(), "Nodes: 1,  Iterations: 1,  Stress:  0.000");
+    const int bar = page.style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    ASSERT_EQ(Model().Count(), 3);
+    EXPECT_EQ(Model().GetNode(1)->GetPosition(), QPoint(bar + 50, 2 * bar));
+    EXPECT_EQ(Model().GetNode(0)->GetPosition(), QPoint(30, 20));
+    EXPECT_EQ(Model().GetNode(2)->GetPosition(), QPoint(60, 20));
+    EXPECT_FALSE(Model().GetNode(0)->GetEnabled());
+    EXPECT_TRUE(Model().GetNode(1)->GetEnabled());
+    // The configuration has one row per enabled item; the base places one per node
+    EXPECT_EQ(page.Coordinates.Rows(), 1);
+    EXPECT_EQ(page.BaseCoords.Rows(), 3);
+}
+
+TEST_F(GraphTabFixture, ExactDistancesAreScaledWithoutStressAndKeepTheirOrder)
+{
+    ShowFive();
+
+    // Five points of the plane are reproduced exactly by a two-dimensional scaling: stress 0.
+    const QString info = page.lbInfoLabel->text();
+    EXPECT_TRUE(info.startsWith("Nodes: 5,  Iterations: ")) << info.toStdString();
+    EXPECT_TRUE(info.endsWith(",  Stress:  0.000")) << info.toStdString();
+    ASSERT_EQ(Model().Count(), 5);
+    EXPECT_EQ(NodeIDs(Model()), "1 2 3 4 5");
+    // The map keeps the ranks of the distances: the nearest pair (1 and 2... by construction 10.05) is
+    // nearer on screen than the farthest (1 and 5, 21.19).
+    const auto screenDistance = [&](int a, int b) {
+        const QPoint d = Model().GetNode(a)->GetPosition() - Model().GetNode(b)->GetPosition();
+        return std::hypot(double(d.x()), double(d.y()));
+    };
+    EXPECT_LT(screenDistance(0, 1), screenDistance(0, 4));
+    EXPECT_LT(screenDistance(2, 4), screenDistance(0, 3));
+}
+
+TEST_F(GraphTabFixture, AStressOfAnImperfectConfigurationIsReportedWithThreeDecimals)
+{
+    // Four points whose similarities cannot lie in a plane with the same ranks: a tetrahedron (all six
+    // distances equal but one pair) is flattened with some stress.
+    tsmat prox;
+    prox.SetSize(4, 4);
+    const float cells[4][4] = {{0, 5, 5, 5}, {5, 0, 5, 5}, {5, 5, 0, 5}, {5, 5, 5, 0}};
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            prox.SetCell(i + 1, j + 1, cells[i][j]);
+        }
+    }
+    items = MakeSubjectTable("ID Label", {"1 a", "2 b", "3 c", "4 d"});
+    page.ShowMap(prox, *items, true);
+    const QString info = page.lbInfoLabel->text();
+    const QString stress = info.section("Stress: ", 1);
+    ASSERT_EQ(stress.size(), 6) << info.toStdString();
+    EXPECT_EQ(stress.indexOf('.'), 2);
+}
+
+TEST_F(GraphTabFixture, AnEmptyOrNonSquareMatrixIsIgnored)
+{
+    ShowFive();
+    const QString info = page.lbInfoLabel->text();
+    tsmat wide;
+    wide.SetSize(2, 3);
+    page.ShowMap(wide, *items, true);
+    tsmat empty;
+    page.ShowMap(empty, *items, true);
+    EXPECT_EQ(page.lbInfoLabel->text(), info);
+    EXPECT_EQ(Model().Count(), 5);
+}
+
+TEST_F(GraphTabFixture, AFailedScalingSaysSoAndLeavesTheMapAsItWas)
+{
+    ShowFive();
+    const QPoint before = Model().GetNode(0)->GetPosition();
+    tsmat broken = SimilaritiesOf(FivePoints);
+    broken.SetCell(1, 2, std::nanf(""));
+    broken.SetCell(2, 1, std::nanf(""));
+    {
+        TDialogScript script;
+        script.Message("Coordinates conversion error. Cannot show the graph.", TMsgDlgType::Error);
+        page.ShowMap(broken, *items, true);
+    }
+    EXPECT_EQ(page.lbInfoLabel->text(), "");
+    EXPECT_EQ(Model().Count(), 5);
+    EXPECT_EQ(Model().GetNode(0)->GetPosition(), before);
+}
+
+struct TMemoCase
+{
+    const char* Name;
+    const char* Text;
+    QStringList Excluded;
+    QStringList Included;
+    const char* Memo;
+};
+
+TEST_F(GraphTabFixture, TheMemoStatesTheQueryWithTheManualDecisions)
+{
+    const TMemoCase cases[] = {
+        {"query alone", "Label in [apple]", {}, {}, "Label in [apple]"},
+        {"query, one excluded", "Label in [apple]", {"2"}, {}, "(Label in [apple]) AND not ID in [2]"},
+        {"query, one included", "Label in [apple]", {}, {"3"}, "(Label in [apple]) OR ID in[3]"},
+        {"query, both", "q", {"1", "2"}, {"3", "5"}, "((q) AND not ID in [1,2]) OR ID in[3,5]"},
+        {"no query, excluded", "", {"4"}, {}, "Not ID in [4]"},
+        {"no query, included", "", {}, {"4", "5"}, "ID in[4,5]"},
+        {"no query, both", "", {"1"}, {"4"}, "(Not ID in [1]) OR ID in[4]"},
+        {"nothing", "", {}, {}, ""},
+    };
+    ShowFive();
+    for (const TMemoCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (const char* id : {"1", "2", "3", "4", "5"}) {
+            SetManual(id, Qt::PartiallyChecked);
+        }
+        for (const QString& id : c.Excluded) {
+            SetManual(id, Qt::Unchecked);
+        }
+        for (const QString& id : c.Included) {
+            SetManual(id, Qt::Checked);
+        }
+        page.ApplyQuery(QString::fromUtf8(c.Text), "1\r\n");
+        EXPECT_EQ(page.memObjSpaceQuery->toPlainText(), QString::fromUtf8(c.Memo));
+    }
+}
+
+TEST_F(GraphTabFixture, FilteringEnablesTheFoundIDsWithTheManualDecisionsOnTopAndTellsTheData)
+{
+    ShowFive();
+    ASSERT_TRUE(page.QueryPanel()->rbFiltering->isChecked());
+    SetManual("4", Qt::Checked);
+    SetManual("1", Qt::Unchecked);
+    Model().GetNode(1)->SetSelected(true);
+    Globals().SetDataProcessed(true);
+    const int refreshes = host.AttributeRefreshes;
+
+    // IDs are matched without regard to case; the manual list is exact
+    page.ApplyQuery("q", "1\r\n3\r\n");
+
+    EXPECT_EQ(EnabledNodeIDs(Model()), "3 4");
+    EXPECT_EQ(items->GetEnabledIDs().join(' '), "3 4");
+    EXPECT_EQ(SelectedNodeIDs(Model()), "");
+    EXPECT_EQ(host.AttributeRefreshes, refreshes + 1);
+    EXPECT_TRUE(Globals().DataChanged());
+    EXPECT_FALSE(Globals().DataProcessed());
+
+    // No category ticked: every node disabled but those ticked in the manual list
+    page.ApplyQuery("q", "");
+    EXPECT_EQ(EnabledNodeIDs(Model()), "4");
+    EXPECT_EQ(items->GetEnabledIDs().join(' '), "4");
+}
+
+TEST_F(GraphTabFixture, SelectionModeEnablesEveryNodeAndSelectsTheFoundIDs)
+{
+    ShowFive();
+    page.ApplyQuery("q", "2\r\n");
+    ASSERT_EQ(EnabledNodeIDs(Model()), "2");
+    const int refreshes = host.AttributeRefreshes;
+
+    page.QueryPanel()->rbSelection->setChecked(true);
+    SetManual("5", Qt::Checked);
+    SetManual("2", Qt::Unchecked);
+    page.ApplyQuery("q", "1\r\n2\r\n3\r\n");
+
+    EXPECT_EQ(EnabledNodeIDs(Model()), "1 2 3 4 5");
+    EXPECT_EQ(SelectedNodeIDs(Model()), "1 3 5");
+    // The subjects keep the flags of the last filtering
+    EXPECT_EQ(items->GetEnabledIDs().join(' '), "2");
+    EXPECT_EQ(host.AttributeRefreshes, refreshes);
+
+    page.ApplyQuery("q", "");
+    EXPECT_EQ(SelectedNodeIDs(Model()), "5");
+}
+
+TEST_F(GraphTabFixture, FlagsReachTheSubjectOfTheSameIDWhenNodesAndRowsDifferInOrder)
+{
+    // Given a map of items 1, 2, 4, 5 and then a table into which item 3 was inserted in the middle: the
+    // update appends its node at the end, so node 2 is item 4 but row 2 is item 3
+    items = MakeSubjectTable("ID Label", {"1 apple", "2 pear", "4 fig", "5 kiwi"});
+    page.ShowMap(SimilaritiesOf({FivePoints[0], FivePoints[1], FivePoints[3], FivePoints[4]}), *items, true);
+    auto grown = MakeSubjectTable("ID Label", {"1 apple", "2 pear", "3 plum", "4 fig", "5 kiwi"});
+    page.ShowMap(SimilaritiesOf(FivePoints), *grown, true);
+    ASSERT_EQ(NodeIDs(Model()), "1 2 4 5 3");
+    // The base places follow the nodes: the appended node 3 has one of its own
+    ASSERT_EQ(page.BaseCoords.Rows(), 5);
+
+    // When a filtering query keeps items 3 and 5
+    page.ApplyQuery("q", "3\r\n5\r\n");
+
+    // Then exactly those rows are enabled
+    EXPECT_EQ(EnabledNodeIDs(Model()), "5 3");
+    EXPECT_EQ(grown->GetEnabledIDs().join(' '), "3 5");
+}
+
+TEST_F(GraphTabFixture, DisableAsksForAllNodesOnlyWhenNothingIsSelected)
+{
+    ShowFive();
+    {
+        TDialogScript script;
+        script.Message("Selected nodes not found. Disable all nodes?", TMsgDlgType::Confirmation, mrNo);
+        page.DisableRequest();
+    }
+    EXPECT_EQ(EnabledNodeIDs(Model()), "1 2 3 4 5");
+
+    Model().GetNode(2)->SetSelected(true);
+    {
+        TDialogScript script; // no question with a selection
+        page.DisableRequest();
+    }
+    EXPECT_EQ(EnabledNodeIDs(Model()), "1 2 4 5");
+
+    Model().UnselectAll();
+    {
+        TDialogScript script;
+        script.Message("Selected nodes not found. Disable all nodes?", TMsgDlgType::Confirmation, mrYes);
+        page.DisableRequest();
+    }
+    EXPECT_EQ(EnabledNodeIDs(Model()), "");
+    {
+        TDialogScript script; // every node disabled: nothing to ask
+        page.DisableRequest();
+    }
+}
+
+TEST_F(GraphTabFixture, EnableAllEnablesNodesAndRowsAndForgetsTheManualDecisions)
+{
+    ShowFive();
+    page.ManualNodeAction("2", false);
+    EXPECT_FALSE(page.pnlManualControl->isHidden());
+    page.ApplyQuery("q", "1\r\n3\r\n");
+    ASSERT_EQ(EnabledNodeIDs(Model()), "1 3");
+
+    // The query is run again afterwards: Enable All keeps what the query keeps
+    page.ApplyQuery("q", "1\r\n2\r\n3\r\n4\r\n5\r\n");
+    page.ManualNodeAction("2", false);
+    page.EnableAll();
+    EXPECT_EQ(EnabledNodeIDs(Model()), "1 2 3 4 5");
+    EXPECT_EQ(items->EnabledCount(), 5);
+    EXPECT_TRUE(page.pnlManualControl->isHidden());
+    for (int row = 0; row < page.clbManualIDList->count(); ++row) {
+        EXPECT_EQ(page.clbManualIDList->item(row)->checkState(), Qt::PartiallyChecked);
+    }
+}
+
+TEST_F(GraphTabFixture, ManualActionsTickTheListAndAnUnknownIDStillShowsIt)
+{
+    ShowFive();
+    ASSERT_TRUE(page.pnlManualControl->isHidden());
+    page.ManualNodeAction("nope", true);
+    EXPECT_FALSE(page.pnlManualControl->isHidden());
+    page.ManualNodeAction("3", true);
+    page.ManualNodeDeleted("4");
+    EXPECT_EQ(page.clbManualIDList->item(2)->checkState(), Qt::Checked);
+    EXPECT_EQ(page.clbManualIDList->item(3)->checkState(), Qt::Unchecked);
+
+    page.CloseManualList();
+    EXPECT_TRUE(page.pnlManualControl->isHidden());
+    EXPECT_EQ(page.clbManualIDList->item(2)->checkState(), Qt::PartiallyChecked);
+}
+
+TEST_F(GraphTabFixture, ZoomingOutEndsInTheFittedViewWithTheNodesAtTheirBasePlaces)
+{
+    ShowFive();
+    const QSize fitted = page.Map()->size();
+    const QPoint base = Model().GetNode(3)->GetPosition();
+
+    page.ZoomIn();
+    page.ZoomIn();
+    // 1.2 twice, each rounded to a pixel
+    const int once = int(std::nearbyint(fitted.width() * 1.2));
+    EXPECT_EQ(page.Map()->width(), int(std::nearbyint(once * 1.2)));
+    EXPECT_NE(Model().GetNode(3)->GetPosition(), base);
+
+    page.ZoomOut();
+    EXPECT_EQ(page.Map()->width(), int(std::nearbyint(int(std::nearbyint(once * 1.2)) / 1.2)));
+    page.ZoomOut();
+    page.ZoomOut();
+    EXPECT_EQ(page.Map()->size(), fitted);
+    EXPECT_EQ(Model().GetNode(3)->GetPosition(), base);
+    EXPECT_EQ(page.ScrollBox()->HorzPosition(), 0);
+    EXPECT_EQ(page.HorzRange, 0);
+}
+
+TEST_F(GraphTabFixture, ZoomKeepsTheScrolledShareAndASavedRangeOfTheBoxExtentStartsAtTheEdge)
+{
+    ShowFive();
+    const int client = page.ScrollBox()->ClientWidth();
+    const QSize fitted = page.Map()->size();
+
+    // Nothing scrolled yet (saved range 0): the zoomed map is centred
+    page.ZoomTo(fitted.width() * 2, fitted.height() * 2, false);
+    const int extent = page.Map()->width() - page.ScrollBox()->ClientWidth();
+    EXPECT_EQ(page.ScrollBox()->HorzPosition(), int(std::nearbyint(extent * 0.5)));
+
+    // A saved range equal to the box extent leaves no proportion to keep: the map starts at its edge
+    page.HorzRange = client;
+    page.HorzPosition = 40;
+    page.ZoomTo(fitted.width() * 3, fitted.height() * 2, false);
+    EXPECT_EQ(page.ScrollBox()->HorzPosition(), 0);
+    EXPECT_TRUE(page.Map()->isVisible());
+
+    // A saved quarter of the way stays a quarter of the way
+    page.HorzRange = client + 400;
+    page.HorzPosition = 100;
+    page.ZoomTo(fitted.width() * 3, fitted.height() * 2, false);
+    const int newExtent = page.Map()->width() - page.ScrollBox()->ClientWidth();
+    EXPECT_EQ(page.ScrollBox()->HorzPosition(), int(std::nearbyint(newExtent * 0.25)));
+}
+
+struct TMembersCase
+{
+    const char* Line;
+    QStringList IDs;
+    int DisabledNode;
+    const char* Kept;
+};
+
+TEST_F(GraphTabFixture, DisabledMembersLeaveTheClusterLinesAsWholeWords)
+{
+    const TMembersCase cases[] = {
+        {"r1 r2 r3", {"r1", "r2", "r3"}, 1, "r1 r3"}, {"1 12 2", {"1", "2", "12"}, 0, "12 2"},
+        {"1 12 2", {"1", "2", "12"}, 1, "1 12 "},     {"a b", {"a", "b", "c"}, 2, "a b"},
+        {"Ab ab", {"ab", "Ab", "x"}, 0, "Ab "},
+    };
+    for (const TMembersCase& c : cases) {
+        SCOPED_TRACE(c.Line);
+        auto subjects = MakeSubjectTable("ID", {c.IDs[0], c.IDs[1], c.IDs[2]});
+        page.ClearGraph();
+        page.ShowMap(SimilaritiesOf({FivePoints[0], FivePoints[1], FivePoints[2]}), *subjects, true);
+        Model().GetNode(c.DisabledNode)->SetEnabled(false);
+        EXPECT_EQ(page.RemoveDisabledMembers(QString::fromUtf8(c.Line)), QString::fromUtf8(c.Kept));
+    }
+}
+
+TEST_F(GraphTabFixture, ClearGraphEmptiesTheMapAndItsMatrices)
+{
+    ShowFive();
+    page.ZoomIn();
+    page.ClearGraph();
+    EXPECT_EQ(Model().Count(), 0);
+    EXPECT_EQ(page.Coordinates.Rows(), 0);
+    EXPECT_EQ(page.BaseCoords.Rows(), 0);
+    EXPECT_EQ(page.Map()->size(), page.ScrollBox()->maximumViewportSize());
+    EXPECT_EQ(page.LabelVariable(), "");
+}
+
+TEST_F(GraphTabFixture, TheClustersButtonAndTheUndoRequestReachTheManager)
+{
+    ShowFive();
+    page.tbClusters->click();
+    ASSERT_EQ(host.ClusteredPages.size(), 1);
+    EXPECT_EQ(host.ClusteredPages[0], &page);
+    emit page.Map()->OnUndoRequest();
+    EXPECT_EQ(host.Undos, 1);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The display window's maps
+
+class DisplayMapsFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        items = MakeSubjectTable("ID Label", {"1 apple", "2 pear", "3 plum", "4 fig", "5 kiwi"});
+        window.resize(1100, 750);
+        window.show();
+        window.ShowTab(window.TabOfKind(tkItemMDS), true);
+        QApplication::processEvents();
+        window.ItemsMap()->FitMap();
+        window.DrawItemMap(SimilaritiesOf(FivePoints), *items, true);
+    }
+
+    std::unique_ptr<TSubjects> items;
+    TfrmDisplayWin window;
+};
+
+TEST_F(DisplayMapsFixture, EachMapPageCarriesItsHeaderAndIcon)
+{
+    EXPECT_EQ(window.ItemsMap()->HdrPanel->text(), "Select items such that:");
+    EXPECT_EQ(window.RespondentsMap()->HdrPanel->text(), "Select resps such that:");
+    EXPECT_TRUE(window.ItemsMap()->RespImage->isHidden());
+    EXPECT_FALSE(window.ItemsMap()->ItemImage->isHidden());
+    EXPECT_TRUE(window.RespondentsMap()->ItemImage->isHidden());
+    EXPECT_FALSE(window.RespondentsMap()->RespImage->isHidden());
+    EXPECT_EQ(window.ItemsMap()->lbTitleLabel->text(), "Multi-dimensional Scaling");
+    EXPECT_EQ(window.ItemsMap()->Map()->GetModel()->Count(), 5);
+}
+
+TEST_F(DisplayMapsFixture, MapEditsReachTheRowsByIDAndNeverDeleteOne)
+{
+    // Given a table that grew by a row the map has not seen
+    auto grown = MakeSubjectTable("ID Label", {"1 apple", "2 pear", "3 plum", "4 fig", "5 kiwi", "6 lime"});
+    grown->SetEnabled(5, false);
+    IGraphModel& model = *window.ItemsMap()->Map()->GetModel();
+    model.GetNode(1)->SetEnabled(false);
+
+    ASSERT_TRUE(window.ReadMapEdits(tkItemMDS, *grown));
+    EXPECT_EQ(grown->Data().RowCount(), 6);
+    EXPECT_EQ(grown->GetEnabledIDs().join(' '), "1 3 4 5");
+    EXPECT_FALSE(window.ReadMapEdits(tkItemAggProx, *grown));
+}
+
+TEST_F(DisplayMapsFixture, ClearAllClearsBothMaps)
+{
+    window.ClearAll();
+    EXPECT_EQ(window.ItemsMap()->Map()->GetModel()->Count(), 0);
+}
+
+TEST_F(DisplayMapsFixture, TheMapIsSavedAsBitmapJpegAndMetafile)
+{
+    if (!ToolExists("convert")) {
+        GTEST_SKIP() << "ImageMagick is not installed (scripts/install-deps installs it)";
+    }
+    QTemporaryDir folder;
+    const TfrmGraphTab* map = window.ItemsMap();
+    const QSize area(map->ScrollBox()->ClientWidth(), map->ScrollBox()->ClientHeight());
+    // The first node's centre in the picture: the node is drawn in its colour (default red family) on white
+    const QPoint node = map->Map()->GetModel()->GetNode(0)->GetPosition();
+    for (const QString name : {"map.bmp", "map.JPG"}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString file = folder.filePath(name);
+        ASSERT_TRUE(window.SaveOrPrintMap(tkItemMDS, true, file, 24));
+        const QImage picture = DecodeWithImageMagick(file);
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_EQ(picture.size(), area);
+        // A one-pixel black border around white
+        EXPECT_LT(qGray(picture.pixel(0, area.height() / 2)), 40);
+        EXPECT_GT(qGray(picture.pixel(area.width() / 2, 3)), 215);
+        EXPECT_LT(qGray(picture.pixel(node)), 200);
+    }
+    // ImageMagick reads no metafile here: its header and its one bitmap record are read back instead.
+    const QString metafile = folder.filePath("map.emf");
+    ASSERT_TRUE(window.SaveOrPrintMap(tkItemMDS, true, metafile, 8));
+    const QByteArray emf = ReadFileBytes(metafile);
+    const auto u32 = [&](qsizetype at) { return qFromLittleEndian<quint32>(emf.constData() + at); };
+    const auto i32 = [&](qsizetype at) { return qFromLittleEndian<qint32>(emf.constData() + at); };
+    ASSERT_GT(emf.size(), 100);
+    EXPECT_EQ(u32(0), 1u); // the header record
+    EXPECT_EQ(emf.mid(40, 4), QByteArray(" EMF"));
+    qsizetype at = 0;
+    qsizetype stretch = -1;
+    while (at + 8 <= emf.size() && u32(at + 4) >= 8) {
+        if (u32(at) == 81) { // the stretch-DIB record
+            stretch = at;
+        }
+        at += u32(at + 4);
+    }
+    ASSERT_GE(stretch, 0);
+    EXPECT_EQ(i32(stretch + 40), area.width()); // source width and height
+    EXPECT_EQ(i32(stretch + 44), area.height());
+    const qsizetype info = stretch + u32(stretch + 48);
+    EXPECT_EQ(i32(info + 4), area.width()); // the bitmap's own header
+    EXPECT_EQ(std::abs(i32(info + 8)), area.height());
+    EXPECT_EQ(qFromLittleEndian<quint16>(emf.constData() + info + 14), 8);
+
+    EXPECT_FALSE(window.SaveOrPrintMap(tkItemMDS, true, QString(), 8));
+    EXPECT_FALSE(window.SaveOrPrintMap(tkItemAggProx, true, folder.filePath("x.bmp"), 8));
+}
+
+TEST_F(DisplayMapsFixture, TheMapIsPrintedAsOneJobOfTheChosenQueue)
+{
+    if (!ToolExists("pdfinfo") || !ToolExists("lpstat")) {
+        GTEST_SKIP() << "poppler-utils or CUPS are not installed (scripts/install-deps installs them)";
+    }
+    const TToolRun queue = RunTool(QStringLiteral(TEST_DATA_DIR "/../../scripts/cups-pdf-queue"), {});
+    if (queue.ExitCode != 0) {
+        GTEST_SKIP() << "cupsd could not be started here: " << queue.Errors.toStdString();
+    }
+    const QDir folder(QString::fromUtf8(queue.Output).trimmed());
+    const QStringList before = folder.entryList({"*.pdf"}, QDir::Files);
+    window.SetSourceTitle(QStringLiteral("Map tab print %1").arg(QCoreApplication::applicationPid()));
+    QPrinter chosen;
+    chosen.setPrinterName(QStringLiteral("OLM_PDF"));
+    ASSERT_TRUE(window.SaveOrPrintMap(tkItemMDS, false, QString(), 8, &chosen));
+
+    QString fresh;
+    const QDeadlineTimer deadline(90000);
+    while (fresh.isEmpty() && !deadline.hasExpired()) {
+        for (const QString& file : folder.entryList({"*.pdf"}, QDir::Files)) {
+            if (!before.contains(file) && file.contains("Map_tab_print")) {
+                fresh = file;
+            }
+        }
+        if (!fresh.isEmpty() &&
+            !RunTool("lpstat", {"-W", "not-completed", "-o", "OLM_PDF"}).Output.trimmed().isEmpty()) {
+            fresh.clear();
+        }
+        QThread::msleep(100);
+    }
+    ASSERT_FALSE(fresh.isEmpty()) << "no job in " << folder.path().toStdString();
+    const TToolRun info = RunTool("pdfinfo", {folder.filePath(fresh)});
+    EXPECT_TRUE(info.Output.contains("Pages:           1")) << info.Output.toStdString();
+    QFile::remove(folder.filePath(fresh));
+}
+
+} // namespace
