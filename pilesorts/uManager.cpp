@@ -585,11 +585,44 @@ bool TOLMManager::SaveCurrentTab()
             return false;
         }
         written = SaveMatrixTab(kind);
+    } else if (kind == tkItemMDS || kind == tkRespMDS) {
+        written = SaveMapTab(kind);
     }
     if (written) {
         SetStatus(QStringLiteral("Saved."));
     }
     return written;
+}
+
+bool TOLMManager::SaveMapTab(int kind)
+{
+    if (!Globals().DataProcessed()) {
+        return false;
+    }
+    TFileDialog dialog;
+    dialog.Filter = QStringLiteral("Monochrome Bitmap (*.bmp)|*.BMP|16 Color Bitmap (*.bmp)|*.BMP|"
+                                   "256 Color Bitmap (*.bmp)|*.BMP|24-bit Bitmap (*.bmp)|*.BMP|"
+                                   "JPEG (*.jpg;*.jpeg)|*.JPG;*.JPEG|Windows Metafile (*.emf)|*.EMF");
+    dialog.FilterIndex = 3;
+    dialog.DefaultExt = QStringLiteral("bmp");
+    dialog.OverwritePrompt = true;
+    if (!TDialogs::SaveFile(dialog)) {
+        return false;
+    }
+    // The picture is rendered from the map as the screen shows it: the dialog's trace is gone first.
+    if (m_owner) {
+        m_owner->repaint();
+    }
+    const int depth = dialog.FilterIndex == 1   ? 1
+                      : dialog.FilterIndex == 2 ? 4
+                      : dialog.FilterIndex == 4 ? 24
+                                                : 8;
+    LogLine(QStringLiteral("Saving pilesorts data:  %1").arg(dialog.FileName));
+    if (!m_display->SaveOrPrintMap(kind, true, dialog.FileName, depth)) {
+        ReportSaveError(dialog.FileName);
+        return false;
+    }
+    return true;
 }
 
 void TOLMManager::ReportSaveError(const QString& fileName)
@@ -726,8 +759,9 @@ void TOLMManager::PrintCurrentTab()
         }
     } else if (kind == tkItemAttr || kind == tkRespAttr || (kind >= tkItemAggProx && kind <= tkRespComp)) {
         PrintMatrixTab(kind, printer);
+    } else if ((kind == tkItemMDS || kind == tkRespMDS) && Globals().DataProcessed()) {
+        m_display->SaveOrPrintMap(kind, false, QString(), 8, &printer);
     }
-    // The map tabs print themselves once they exist.
 }
 
 bool TOLMManager::PrintMatrixTab(int kind, QPrinter& printer)

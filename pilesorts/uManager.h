@@ -176,6 +176,8 @@ private:
     void SetStatus(const QString& text);
     bool SaveTextTab();
     bool SaveMatrixTab(int kind);
+    /// A map as a picture: the depth from the chosen filter, the format from the file's extension.
+    bool SaveMapTab(int kind);
     /// Applies a pending edit and processes stale results; false (nothing to write) when either refuses.
     bool MakeResultsCurrent();
     bool PrintMatrixTab(int kind, QPrinter& printer);

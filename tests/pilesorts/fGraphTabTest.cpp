@@ -5,9 +5,13 @@
 
 #include "core/uCommonObjects.h"
 #include "core/uGlobalVars.h"
+#include "core/uRegistry.h"
+#include "core/ui/fLog.h"
 #include "network/ui/fObjectSpaceQueryIntf.h"
 #include "pilesorts/fDisplayWin.h"
+#include "pilesorts/fMain.h"
 #include "pilesorts/uGraphTabHost.h"
+#include "pilesorts/uManager.h"
 #include "pilesorts/uScrollBoxEx.h"
 
 #include "common/DialogScript.h"
@@ -25,6 +29,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QToolButton>
 #include <QtEndian>
@@ -638,6 +643,95 @@ TEST_F(DisplayMapsFixture, TheMapIsPrintedAsOneJobOfTheChosenQueue)
     const TToolRun info = RunTool("pdfinfo", {folder.filePath(fresh)});
     EXPECT_TRUE(info.Output.contains("Pages:           1")) << info.Output.toStdString();
     QFile::remove(folder.filePath(fresh));
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Save As and Print of a map tab in the main window
+
+class MapSaveAsFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TRegistry::SetStorageFolder(settings.path());
+        main = std::make_unique<TfrmMain>();
+        main->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+        {
+            TDialogScript script;
+            script.OpenFile(TestDataPath(QStringLiteral("pilesorts/uManager/small.txt")));
+            main->Action(QStringLiteral("FileOpen1"))->trigger();
+        }
+        items = MakeSubjectTable("ID Label", {"1 apple", "2 pear", "3 plum", "4 fig", "5 kiwi"});
+        Display().ShowTab(Display().TabOfKind(tkItemMDS), true);
+        Display().ItemsMap()->FitMap();
+        Display().DrawItemMap(SimilaritiesOf(FivePoints), *items, true);
+        // The results are taken as current: the map shown is what Save As writes
+        Globals().SetDataChanged(false);
+        Globals().SetDataProcessed(true);
+    }
+    void TearDown() override
+    {
+        main.reset();
+        TRegistry::SetStorageFolder(QString());
+        Globals().Reset();
+    }
+    TfrmDisplayWin& Display() const { return *main->Manager()->Display(); }
+    QString Out(const QString& name) const { return out.path() + u'/' + name; }
+
+    QTemporaryDir settings;
+    QTemporaryDir out;
+    std::unique_ptr<TfrmMain> main;
+    std::unique_ptr<TSubjects> items;
+};
+
+TEST_F(MapSaveAsFixture, TheChosenFilterGivesTheDepthAndTheExtensionTheFormat)
+{
+    ASSERT_TRUE(Globals().DataProcessed());
+    ASSERT_EQ(Display().CurrentTabKind(), int(tkItemMDS));
+    struct TCase
+    {
+        const char* Name;
+        int FilterIndex;
+        int Bits; // of a bitmap file; 0 for a JPEG
+    };
+    const TCase cases[] = {
+        {"mono.bmp", 1, 1}, {"c16.bmp", 2, 4}, {"c256.bmp", 3, 8}, {"full.bmp", 4, 24}, {"photo.jpg", 5, 0}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString file = Out(QString::fromLatin1(c.Name));
+        const int mark = int(main->Log()->Lines().size());
+        {
+            TDialogScript script;
+            script.SaveFile(file, c.FilterIndex);
+            main->Action(QStringLiteral("FileSaveAs1"))->trigger();
+        }
+        const QByteArray bytes = ReadFileBytes(file);
+        ASSERT_GT(bytes.size(), 54);
+        if (c.Bits > 0) {
+            EXPECT_EQ(bytes.left(2), QByteArray("BM"));
+            EXPECT_EQ(qFromLittleEndian<quint16>(bytes.constData() + 28), c.Bits);
+        } else {
+            EXPECT_EQ(bytes.left(2), QByteArray("\xFF\xD8"));
+        }
+        EXPECT_TRUE(
+            main->Log()->Lines().mid(mark).contains(QStringLiteral("Saving pilesorts data:  ") + file));
+    }
+}
+
+TEST_F(MapSaveAsFixture, NothingIsWrittenBeforeTheDataAreProcessedOrAfterACancel)
+{
+    {
+        TDialogScript script;
+        script.Cancel(TDialogKind::SaveFile);
+        main->Action(QStringLiteral("FileSaveAs1"))->trigger();
+    }
+    Globals().SetDataProcessed(false);
+    {
+        TDialogScript script; // no dialog at all
+        main->Action(QStringLiteral("FileSaveAs1"))->trigger();
+    }
+    EXPECT_TRUE(QDir(out.path()).isEmpty());
 }
 
 } // namespace
