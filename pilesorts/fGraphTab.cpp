@@ -37,6 +37,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -71,6 +72,15 @@ QString JoinIDs(const QStringList& ids)
 }
 
 /// A small drawn image for a tool button, so the page needs no icon theme.
+QIcon DrawnIcon(const std::function<void(QPainter&)>& draw)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    draw(painter);
+    return QIcon(pixmap);
+}
+
 QIcon ToolIcon(const QString& glyph, const QColor& color)
 {
     QPixmap pixmap(16, 16);
@@ -261,7 +271,14 @@ void TfrmGraphTab::BuildLayout()
     tbLabels = MakeToolButton(bar1, QStringLiteral("tbLabels"), QStringLiteral("Labels"),
                               ToolIcon(QStringLiteral("A"), QColor(0x40, 0x40, 0x90)));
     tbClusters = MakeToolButton(bar1, QStringLiteral("tbClusters"), QStringLiteral("Clusters"),
-                                ToolIcon(QStringLiteral("\u25CC"), QColor(0x90, 0x30, 0x90)));
+                                DrawnIcon([](QPainter& painter) {
+                                    painter.setPen(QPen(QColor(0x90, 0x30, 0x90), 2));
+                                    painter.drawEllipse(2, 2, 12, 12);
+                                    painter.setBrush(QColor(0x00, 0x7B, 0xDE));
+                                    painter.setPen(Qt::NoPen);
+                                    painter.drawEllipse(5, 6, 3, 3);
+                                    painter.drawEllipse(9, 8, 3, 3);
+                                }));
     for (QToolButton* button : {tbNodeColor, tbNodeShape, tbNodeSize, tbNodeFont, tbLabels, tbClusters}) {
         bar1Layout->addWidget(button);
     }
@@ -271,7 +288,11 @@ void TfrmGraphTab::BuildLayout()
     tbSelectAll = MakeToolButton(bar2, QStringLiteral("tbSelectAll"), QStringLiteral("Select All Nodes"),
                                  ToolIcon(QStringLiteral("\u25A3"), Qt::black));
     tbInverse = MakeToolButton(bar2, QStringLiteral("tbInverse"), QStringLiteral("Inverse Selection"),
-                               ToolIcon(QStringLiteral("\u25D1"), Qt::black));
+                               DrawnIcon([](QPainter& painter) {
+                                   painter.setPen(Qt::black);
+                                   painter.drawRect(2, 2, 11, 11);
+                                   painter.fillRect(3, 3, 5, 10, Qt::black);
+                               }));
     tbZoomIn = MakeToolButton(bar2, QStringLiteral("tbZoomIn"), QStringLiteral("Zoom In"),
                               ToolIcon(QStringLiteral("+"), Qt::black));
     tbZoomOut = MakeToolButton(bar2, QStringLiteral("tbZoomOut"), QStringLiteral("Zoom Out"),

@@ -7,6 +7,8 @@
 #include "core/uGlobalVars.h"
 #include "core/uRegistry.h"
 #include "core/ui/fLog.h"
+#include "network/ui/fEnabling.h"
+#include "network/ui/fLabeling.h"
 #include "network/ui/fObjectSpaceQueryIntf.h"
 #include "pilesorts/fDisplayWin.h"
 #include "pilesorts/fMain.h"
@@ -503,6 +505,92 @@ TEST_F(GraphTabFixture, TheClustersButtonAndTheUndoRequestReachTheManager)
     EXPECT_EQ(host.ClusteredPages[0], &page);
     emit page.Map()->OnUndoRequest();
     EXPECT_EQ(host.Undos, 1);
+}
+
+TEST_F(GraphTabFixture, TheEnablingDialogStartsFromTheSelectionAndActsOnTheOtherNodes)
+{
+    ShowFive();
+    // Nothing selected and nothing disabled: the dialog starts on "Disabled"
+    bool startedEnabled = true;
+    {
+        TDialogScript script;
+        script.Form("Enable/Disable", [&](QDialog& form) {
+            auto& dialog = static_cast<TfrmEnabling&>(form);
+            startedEnabled = dialog.rbEnabled->isChecked();
+            return 2;
+        });
+        page.EnableRequest();
+    }
+    EXPECT_FALSE(startedEnabled);
+    EXPECT_EQ(EnabledNodeIDs(Model()), "1 2 3 4 5");
+
+    // Two selected: "All - except selected nodes" with "Disabled" disables the three others, and the query
+    // run afterwards keeps that as manual decisions
+    Model().GetNode(0)->SetSelected(true);
+    Model().GetNode(4)->SetSelected(true);
+    {
+        TDialogScript script;
+        script.Form("Enable/Disable", [&](QDialog& form) {
+            auto& dialog = static_cast<TfrmEnabling&>(form);
+            dialog.ChooseAttribute("All - except selected nodes");
+            dialog.rbDisabled->setChecked(true);
+            return 1;
+        });
+        page.EnableRequest();
+    }
+    EXPECT_EQ(EnabledNodeIDs(Model()), "1 5");
+    EXPECT_EQ(items->GetEnabledIDs().join(' '), "1 5");
+    EXPECT_FALSE(page.pnlManualControl->isHidden());
+}
+
+TEST_F(GraphTabFixture, ALabelVariableRelabelsTheNodesAndRefreshesTheTables)
+{
+    items = MakeSubjectTable("ID Label Kind",
+                             {"1 apple fruit", "2 pear fruit", "3 plum stone", "4 fig fig", "5 kiwi berry"});
+    ShowFive();
+    const int refreshes = host.AttributeRefreshes;
+    {
+        TDialogScript script;
+        script.Form("Labels", [](QDialog& form) {
+            static_cast<TfrmLabeling&>(form).ChooseAttribute("Kind");
+            return 1;
+        });
+        page.tbLabels->click();
+    }
+    EXPECT_EQ(Model().GetNode(2)->GetLabel(), "stone");
+    EXPECT_EQ(page.LabelVariable(), "Kind");
+    EXPECT_EQ(items->GetLabels().join(' '), "fruit fruit stone fig berry");
+    EXPECT_EQ(host.AttributeRefreshes, refreshes + 1);
+    EXPECT_EQ(host.MatrixRefreshes, 1);
+}
+
+TEST_F(GraphTabFixture, TheClusterPanelOutlinesTheTickedClustersWithoutTheDisabledMembers)
+{
+    items = MakeSubjectTable("ID Label _partition1",
+                             {"1 apple 1", "2 pear 1", "3 plum 2", "4 fig 2", "5 kiwi 2"});
+    ShowFive();
+    page.ShowClusterPanel(*items);
+    ASSERT_NE(page.ClusterPanel(), nullptr);
+    EXPECT_FALSE(page.pnlClustering->isHidden());
+    const auto clusters = [&]() {
+        QStringList list;
+        for (int node = 0; node < Model().Count(); ++node) {
+            list << QString::number(Model().GetNode(node)->GetCluster());
+        }
+        return list.join(' ');
+    };
+    EXPECT_EQ(clusters(), "0 0 1 1 1");
+    EXPECT_EQ(Model().GetClusterCount(), 2);
+
+    // A node filtered out leaves its outline
+    page.ApplyQuery("q", "1\r\n2\r\n3\r\n5\r\n");
+    EXPECT_EQ(clusters(), "0 0 1 -1 1");
+
+    // Closing the panel removes every outline
+    page.sbClosePartitionWindow->click();
+    EXPECT_TRUE(page.pnlClustering->isHidden());
+    EXPECT_EQ(page.ClusterPanel(), nullptr);
+    EXPECT_EQ(clusters(), "-1 -1 -1 -1 -1");
 }
 
 // ---------------------------------------------------------------------------------------------------------
