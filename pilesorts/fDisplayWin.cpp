@@ -610,6 +610,9 @@ void TfrmDisplayWin::pcTabsChange(int index)
     m_currentTabKind = KindOfTab(pcTabs->widget(index));
     SetDataChanged(false);
     UpdateTotals(m_currentTabKind);
+    if (TfrmGraphTab* map = MapTab(m_currentTabKind)) {
+        map->FocusQuery();
+    }
     UpdateCloseButton();
     PostCall(this, [this]() { AfterTabChange(); });
 }
@@ -622,6 +625,9 @@ void TfrmDisplayWin::AfterTabChange()
     if (m_currentTabKind != tkSource && m_currentTabKind != tkItemAttr && m_currentTabKind != tkRespAttr &&
         m_client) {
         m_client->ProcessData();
+        if (TfrmGraphTab* map = MapTab(m_currentTabKind)) {
+            map->FocusQuery();
+        }
     }
 }
 

@@ -29,6 +29,7 @@
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
@@ -458,6 +459,27 @@ TEST_F(GraphTabFixture, ZoomKeepsTheScrolledShareAndASavedRangeOfTheBoxExtentSta
     page.ZoomTo(fitted.width() * 3, fitted.height() * 2, false);
     const int newExtent = page.Map()->width() - page.ScrollBox()->ClientWidth();
     EXPECT_EQ(page.ScrollBox()->HorzPosition(), int(std::nearbyint(newExtent * 0.25)));
+}
+
+TEST_F(GraphTabFixture, AUserScrollIsSavedAndTheFitMessageFitsTheMapLater)
+{
+    ShowFive();
+    page.ZoomIn();
+    page.ZoomIn();
+    ASSERT_GT(page.ScrollBox()->horizontalScrollBar()->maximum(), 30);
+
+    // The user drags the bar: the page keeps range and position
+    page.ScrollBox()->horizontalScrollBar()->setValue(30);
+    EXPECT_EQ(page.HorzPosition, 30);
+    EXPECT_EQ(page.HorzRange, page.Map()->width());
+
+    // The fit message is handled when the event loop reaches it, not when it is posted
+    page.PostFitMap();
+    EXPECT_NE(page.Map()->size(), page.ScrollBox()->maximumViewportSize());
+    QApplication::processEvents();
+    EXPECT_EQ(page.Map()->size(), page.ScrollBox()->maximumViewportSize());
+    EXPECT_EQ(page.HorzRange, 0);
+    EXPECT_EQ(page.HorzPosition, 0);
 }
 
 struct TMembersCase
