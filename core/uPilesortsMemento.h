@@ -6,9 +6,15 @@
 #include "core/uPilesorts.h"
 #include "core/utmat.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
+#include <cstddef>
 #include <memory>
+#include <vector>
+
+class TCustomGraphModel;
 
 /// \brief The view state of one map: the control's size, the map tab's saved scroll state and the base pixel
 /// coordinates of its nodes (n x 2; empty until a map was drawn).
@@ -24,20 +30,58 @@ public:
     timat BaseCoords;
 };
 
-/// \brief One undo snapshot of the pile-sort workbench: the data, the tab shown, whether it is put back by
-/// refreshing the maps only, and the view state of both maps. Free of widgets: the free-list workbench keeps
-/// the same stacks with empty snapshots.
+/// \brief The data object as a snapshot holds it: never changed once captured.
 ///
-/// Snapshots taken while the data did not change share one copy of them (it is never changed in place), so
-/// a long run of edits costs one copy per change of the data, not one per snapshot.
+/// The heavy parts (the pile sorts with their individual matrices, the two result matrices and the consensus
+/// profile) are kept apart, and a capture shares every one of them that equals the same part of the capture
+/// before it. A run of edits that leaves the results alone (typing, attribute edits, map changes) therefore
+/// costs each snapshot the tables of items and respondents, not the matrices.
+class TPilesortsImage
+{
+public:
+    /// The data as they stand; parts equal to those of previous (may be null) are shared with it.
+    static std::shared_ptr<const TPilesortsImage> Capture(const TPilesortsObject& data,
+                                                          const TPilesortsImage* previous);
+    /// target := the captured data, as TPilesortsObject::Assign from the original would have made it.
+    void RestoreInto(TPilesortsObject& target) const;
+
+    /// One of the parts kept apart: where it lives (shared parts have one address) and its size in bytes.
+    struct TPart
+    {
+        const void* Address = nullptr;
+        std::size_t Bytes = 0;
+    };
+    /// The parts kept apart, for measuring what a stack of snapshots holds.
+    std::vector<TPart> SharedParts() const;
+
+private:
+    TPilesortsImage() = default;
+
+    TPilesortsObject m_body; // everything but the parts below, which stay empty here
+    std::shared_ptr<const std::vector<TRespPiles>> m_blocks;
+    std::shared_ptr<const tsmat> m_itemMatrix;
+    std::shared_ptr<const tsmat> m_respondentMatrix;
+    std::shared_ptr<const timat> m_profile;
+};
+
+/// \brief One undo snapshot of the pile-sort workbench: the data, both map models, the tab shown, whether it
+/// is put back by refreshing the maps only, and the view state of both maps. Free of widgets: the free-list
+/// workbench keeps the same stacks with empty snapshots.
 class TPileSortsMemento : public TMemento
 {
 public:
     /// The data as they were; null in an empty snapshot.
-    std::shared_ptr<const TPilesortsObject> Data;
+    std::shared_ptr<const TPilesortsImage> Data;
+    /// Copies of the respondents' and the items' map models; null while there was no map.
+    std::shared_ptr<const TCustomGraphModel> RespondentModel;
+    std::shared_ptr<const TCustomGraphModel> ItemModel;
     /// The Text Data as typed when it held an edit not yet taken over, else a null string: undoing such an
     /// edit can be redone.
     QString PendingSourceText;
+    /// The attribute grid (its tab kind, its cells row by row) when it held an edit not yet taken over;
+    /// kind -1 when none.
+    int PendingGridKind = -1;
+    QList<QStringList> PendingGrid;
     int PageKind = 0;
     bool MapsOnly = false;
     TGeometryData ItemGeometry;

@@ -271,6 +271,8 @@ void TfrmMain::BuildMenu()
         connect(m_actions.value(QString::fromLatin1(name)), &QAction::triggered, this,
                 [this, command]() { (m_manager->*command)(); });
     };
+    editCommand("EditUndo1", &TOLMManager::Undo);
+    editCommand("EditRedo1", &TOLMManager::Redo);
     editCommand("EditCopy1", &TOLMManager::CopySelection);
     editCommand("EditPaste1", &TOLMManager::PasteIntoTab);
     editCommand("EditSelectAll1", &TOLMManager::SelectAllInTab);

@@ -15,6 +15,7 @@
 #include "pilesorts/fPilesortsSections.h"
 #include "platform/uDialogs.h"
 #include "platform/uEvents.h"
+#include "platform/uStringAlignGrid.h"
 
 #include <QDate>
 #include <QDir>
@@ -25,6 +26,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -179,6 +181,10 @@ void TOLMManager::Reset()
     m_display->SetDataChanged(false);
     Globals().SetDataProcessed(false);
     m_lastChangeMapOnly = false;
+    m_lastImage.reset();
+    // The next typing after a load begins a new run: it records its snapshot on the emptied stack.
+    Globals().TextEditRecorded = false;
+    Globals().GraphChanged = false;
     emit StacksChanged();
 }
 
@@ -192,9 +198,144 @@ const TSubjects* TOLMManager::Subjects(bool items) const
     return items ? &m_data->Items : &m_data->Respondents;
 }
 
+std::unique_ptr<TPileSortsMemento> TOLMManager::CreateMemento()
+{
+    auto memento = std::make_unique<TPileSortsMemento>();
+    memento->Data = TPilesortsImage::Capture(*m_data, m_lastImage.get());
+    m_lastImage = memento->Data;
+    memento->PageKind = m_display->CurrentTabKind();
+    memento->MapsOnly = m_lastChangeMapOnly;
+    // An edit not yet read back is no part of the data: it travels as typed.
+    if (Globals().DataChanged() && memento->PageKind == tkSource) {
+        memento->PendingSourceText = m_display->SourceLines().join(u'\n');
+    } else if (Globals().DataChanged() && (memento->PageKind == tkItemAttr || memento->PageKind == tkRespAttr)) {
+        const TStringAlignGrid* grid = m_display->Grid(memento->PageKind);
+        memento->PendingGridKind = memento->PageKind;
+        for (int row = 0; row < grid->RowCount(); ++row) {
+            QStringList cells;
+            for (int col = 0; col < grid->ColCount(); ++col) {
+                cells << grid->Cell(col, row);
+            }
+            memento->PendingGrid << cells;
+        }
+    }
+    // The map models and the maps' view state join the snapshot with the map tabs.
+    return memento;
+}
+
 void TOLMManager::TakeSnapshot()
 {
-    // Undo snapshots come with the undo commands; until then there is nothing to record.
+    if (!Globals().DataChanged() && !Globals().GraphChanged && !Globals().TextEditRecorded) {
+        return;
+    }
+    std::unique_ptr<TPileSortsMemento> memento = CreateMemento();
+    if (m_undo.IsEmpty()) {
+        m_undo.SetBaseMemento(memento.get());
+    }
+    m_undo.Push(std::move(memento));
+    m_redo.Clear(); // a new edit ends every redo chain
+    m_lastChangeMapOnly = Globals().GraphChanged;
+    Globals().GraphChanged = false;
+    emit StacksChanged();
+}
+
+void TOLMManager::Undo()
+{
+    StepBack(m_undo, m_redo);
+}
+
+void TOLMManager::Redo()
+{
+    StepBack(m_redo, m_undo);
+}
+
+void TOLMManager::StepBack(TCaretaker& from, TCaretaker& to)
+{
+    std::unique_ptr<TPileSortsMemento> current = CreateMemento();
+    if (to.IsEmpty()) {
+        to.SetBaseMemento(current.get());
+    }
+    to.Push(std::move(current));
+    if (from.IsEmpty()) {
+        emit StacksChanged();
+        return;
+    }
+    const std::unique_ptr<TMemento> popped = from.Pop();
+    const auto* memento = static_cast<const TPileSortsMemento*>(popped.get());
+    RestoreMemento(memento);
+    if (memento->MapsOnly) {
+        RefreshMapsAfterRestore();
+    } else {
+        RecalculateAfterRestore();
+    }
+    RestorePendingEdit(*memento);
+    emit StacksChanged();
+}
+
+void TOLMManager::RestorePendingEdit(const TPileSortsMemento& memento)
+{
+    if (!memento.PendingSourceText.isNull()) {
+        const QSignalBlocker quiet(m_display->Source());
+        m_display->Source()->setPlainText(memento.PendingSourceText);
+        m_display->SetDataChanged(true);
+    } else if (TStringAlignGrid* grid = m_display->Grid(memento.PendingGridKind)) {
+        const int rows = int(memento.PendingGrid.size());
+        const int cols = rows > 0 ? int(memento.PendingGrid.front().size()) : 0;
+        grid->SetRowCount(rows);
+        grid->SetColCount(cols);
+        for (int row = 0; row < rows; ++row) {
+            const QStringList& cells = memento.PendingGrid[row];
+            for (int col = 0; col < cols && col < cells.size(); ++col) {
+                if (grid->Cell(col, row) != cells[col]) {
+                    grid->SetCell(col, row, cells[col]);
+                }
+            }
+        }
+        m_display->SetDataChanged(true);
+    }
+}
+
+void TOLMManager::RestoreMemento(const TPileSortsMemento* memento)
+{
+    if (memento == nullptr) {
+        return;
+    }
+    // Whatever fails below, the next typing in the Text Data records a new snapshot.
+    const auto recordNextTyping = qScopeGuard([] { Globals().TextEditRecorded = false; });
+    if (memento->Data) {
+        // In place: whatever holds the data object keeps holding the restored data.
+        memento->Data->RestoreInto(*m_data);
+        m_lastImage = memento->Data;
+        m_dataChecked = false;
+    }
+    RestoreMapGeometry(*memento);
+    m_display->ShowTab(m_display->TabOfKind(memento->PageKind), true);
+}
+
+void TOLMManager::RestoreMapGeometry(const TPileSortsMemento& /*memento*/)
+{
+    // The map tabs take their scroll state, base coordinates and size back once they exist.
+}
+
+void TOLMManager::RefreshMapsAfterRestore()
+{
+    RefreshTextAndAttributes();
+    RefreshResults();
+}
+
+void TOLMManager::RecalculateAfterRestore()
+{
+    RefreshTextAndAttributes();
+    if (!Globals().DataProcessed()) {
+        return; // results are computed later, on demand
+    }
+    m_dataChecked = CheckIntegrity();
+    if (!m_dataChecked) {
+        Globals().SetDataProcessed(false);
+        LogShow();
+        return;
+    }
+    ProcessDataAndReport();
 }
 
 void TOLMManager::BeginLoad(bool showLog)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/uMemento.h"
+#include "core/uPilesortsMemento.h"
 #include "core/uResult.h"
 #include "pilesorts/fDisplayWin.h"
 
@@ -47,6 +48,13 @@ public:
     const QString& SourceFile() const { return m_sourceFile; }
     void SetSourceFile(const QString& fileName) { m_sourceFile = fileName; }
 
+    /// Edit/Undo (also the map's undo request, which may find the undo stack empty) and Edit/Redo: the
+    /// current state goes onto the other stack, the top snapshot is put back, and the maps are refreshed or
+    /// the results computed again.
+    void Undo();
+    void Redo();
+    int UndoCount() const { return m_undo.Count(); }
+    int RedoCount() const { return m_redo.Count(); }
     bool CanUndo() const { return !m_undo.IsEmpty(); }
     bool CanRedo() const { return !m_redo.IsEmpty(); }
 
@@ -174,6 +182,18 @@ signals:
 
 private:
     void SetStatus(const QString& text);
+    /// The workbench's state as it stands, sharing with the last snapshot what has not changed since.
+    std::unique_ptr<TPileSortsMemento> CreateMemento();
+    /// Puts a snapshot (may be null) back: the data, the maps' undo models and view state, the tab shown.
+    void RestoreMemento(const TPileSortsMemento* memento);
+    void RestoreMapGeometry(const TPileSortsMemento& memento);
+    void RefreshMapsAfterRestore();
+    void RecalculateAfterRestore();
+    /// An edit of the Text Data or an attribute grid that was pending when the snapshot was taken comes back
+    /// as it was, still pending.
+    void RestorePendingEdit(const TPileSortsMemento& memento);
+    /// Undo and redo alike: the current state onto one stack, the other stack's top snapshot put back.
+    void StepBack(TCaretaker& from, TCaretaker& to);
     bool SaveTextTab();
     bool SaveMatrixTab(int kind);
     /// A map as a picture: the depth from the chosen filter, the format from the file's extension.
@@ -215,6 +235,8 @@ private:
     TCaretaker m_undo;
     TCaretaker m_redo;
     bool m_lastChangeMapOnly = false;
+    // The data as last captured or put back: the next snapshot shares its unchanged matrices and pile sorts.
+    std::shared_ptr<const TPilesortsImage> m_lastImage;
     bool m_dataChecked = false; // the data held passed their integrity check
     int m_itemsClusterMethod = 3;
     int m_itemsMaxClusters = 5;

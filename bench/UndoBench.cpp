@@ -1,0 +1,177 @@
+// SPDX-License-Identifier: MIT
+// Undo snapshots of the pile-sort workbench on a generated 200 x 2,000 study, processed: capturing the data
+// alone, taking a snapshot through the manager of the real window (offscreen), and undoing and redoing a
+// map-only change. mem_MB is what the snapshots taken in a run added to the heap (glibc's count of bytes in
+// use), shared parts counted once.
+#include "bench/StudyGenerator.h"
+#include "core/uGlobalVars.h"
+#include "core/uLogSink.h"
+#include "core/uPilesorts.h"
+#include "core/uPilesortsMemento.h"
+#include "pilesorts/fMain.h"
+#include "pilesorts/uManager.h"
+#include "platform/uEvents.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+
+#include <malloc.h>
+
+#include <clocale>
+#include <memory>
+#include <vector>
+
+namespace {
+
+/// The log sink of a window nobody reads: lines are dropped.
+class TSilentSink : public ILogSink
+{
+public:
+    void AddLine(const QString&) override {}
+};
+
+/// The generated study written to a file of a temporary folder.
+class TStudyFile
+{
+public:
+    TStudyFile(int items, int respondents)
+    {
+        TStudyShape shape;
+        shape.Items = items;
+        shape.Respondents = respondents;
+        QFile file(Name());
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(GenerateStudy(shape).ToDataLanguage().join(QStringLiteral("\r\n")).toUtf8());
+        }
+    }
+    QString Name() const { return m_folder.filePath(QStringLiteral("study.txt")); }
+
+private:
+    QTemporaryDir m_folder;
+};
+
+double HeapMegabytes()
+{
+    return double(mallinfo2().uordblks) / (1024.0 * 1024.0);
+}
+
+/// Capturing the data after an edit of the respondents' table, sharing with the capture before.
+void BM_CaptureData(benchmark::State& state)
+{
+    const TStudyFile study(int(state.range(0)), int(state.range(1)));
+    TSilentSink sink;
+    ILogSink* previous = SetLogSink(&sink);
+    TPilesortsObject data;
+    if (data.LoadFromFile(study.Name()) != 0 || data.CheckIntegrity() != 0 || data.Process() != 0) {
+        state.SkipWithError("the study did not process");
+    }
+    std::vector<std::shared_ptr<const TPilesortsImage>> images{TPilesortsImage::Capture(data, nullptr)};
+    const double heap = HeapMegabytes();
+    int row = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        data.Respondents.EditData().SetCell(1, row++ % data.Respondents.Data().RowCount(), QStringLiteral("no"));
+        state.ResumeTiming();
+        images.push_back(TPilesortsImage::Capture(data, images.back().get()));
+    }
+    state.counters["snapshots"] = double(images.size());
+    state.counters["mem_MB"] = HeapMegabytes() - heap;
+    SetLogSink(previous);
+}
+BENCHMARK(BM_CaptureData)->Args({200, 2000})->Unit(benchmark::kMillisecond);
+
+/// The window on the opened study; the workbench's undo commands run on it.
+class TOpenedWindow
+{
+public:
+    TOpenedWindow(int items, int respondents) : m_study(items, respondents)
+    {
+        SetDelaysEnabled(false);
+        m_main.resize(1600, 1000);
+        m_main.show();
+        QCoreApplication::processEvents();
+        m_main.OpenSource(m_study.Name());
+        QCoreApplication::processEvents();
+    }
+    ~TOpenedWindow() { SetDelaysEnabled(true); }
+    bool Processed() const { return Globals().DataProcessed(); }
+    TOLMManager& Manager() { return *m_main.Manager(); }
+
+private:
+    TStudyFile m_study;
+    TfrmMain m_main;
+};
+
+/// TakeSnapshot as a map change asks for it, through the manager of the real window.
+void BM_TakeSnapshot(benchmark::State& state)
+{
+    TSilentSink sink;
+    ILogSink* previous = SetLogSink(&sink);
+    {
+        TOpenedWindow window(int(state.range(0)), int(state.range(1)));
+        if (!window.Processed()) {
+            state.SkipWithError("the study did not process");
+        }
+        const double heap = HeapMegabytes();
+        for (auto _ : state) {
+            Globals().GraphChanged = true;
+            window.Manager().TakeSnapshot();
+        }
+        state.counters["snapshots"] = window.Manager().UndoCount();
+        state.counters["mem_MB"] = HeapMegabytes() - heap;
+    }
+    SetLogSink(previous);
+}
+BENCHMARK(BM_TakeSnapshot)->Args({200, 2000})->Unit(benchmark::kMillisecond);
+
+/// Undo and redo, in turn, of a map-only change: each puts a snapshot back by refreshing the maps, the Text
+/// Data, the attribute grids and the result grids, without processing.
+void BM_UndoRedoMapOnly(benchmark::State& state)
+{
+    TSilentSink sink;
+    ILogSink* previous = SetLogSink(&sink);
+    {
+        TOpenedWindow window(int(state.range(0)), int(state.range(1)));
+        if (!window.Processed()) {
+            state.SkipWithError("the study did not process");
+        }
+        // The second of two map changes is the first snapshot put back by refreshing the maps only.
+        for (int change = 0; change < 2; ++change) {
+            Globals().GraphChanged = true;
+            window.Manager().TakeSnapshot();
+        }
+        bool undo = true;
+        for (auto _ : state) {
+            undo ? window.Manager().Undo() : window.Manager().Redo();
+            undo = !undo;
+        }
+    }
+    SetLogSink(previous);
+}
+BENCHMARK(BM_UndoRedoMapOnly)->Args({200, 2000})->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    std::setlocale(LC_ALL, "C");
+    QLocale::setDefault(QLocale::c());
+    QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    QTemporaryDir dataDir; // the log and the temporary source go here, not into the user's folder
+    qputenv("OLM_DATA_DIR", dataDir.path().toLocal8Bit());
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

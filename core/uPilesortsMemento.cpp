@@ -1,0 +1,143 @@
+// SPDX-License-Identifier: MIT
+#include "core/uPilesortsMemento.h"
+
+#include "core/uCommonObjects.h"
+
+#include <cstring>
+
+namespace {
+
+bool SamePile(const TPile& a, const TPile& b)
+{
+    return a.ID == b.ID && a.Label == b.Label && a.Items == b.Items && a.HadDuplicates == b.HadDuplicates;
+}
+
+/// Equal blocks: the same piles and lists, and the very same derived matrices (processing builds new ones,
+/// so blocks of another processing never count as equal).
+bool SameBlock(const TRespPiles& a, const TRespPiles& b)
+{
+    if (a.ID != b.ID || a.Codes() != b.Codes() || a.Piles.size() != b.Piles.size() ||
+        a.MissingItems != b.MissingItems || a.ProblemItems != b.ProblemItems) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.Piles.size(); ++i) {
+        if (!SamePile(a.Piles[i], b.Piles[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SameBlocks(const std::vector<TRespPiles>& a, const std::vector<TRespPiles>& b)
+{
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (!SameBlock(a[i], b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+/// Equal as far as CopySMatrix copies: shape and cells, compared bit for bit (a missing mark or a NaN equals
+/// itself).
+bool SameCells(const tsmat& a, const tsmat& b)
+{
+    if (a.Rows() != b.Rows() || a.Cols() != b.Cols()) {
+        return false;
+    }
+    const std::size_t rowBytes = sizeof(float) * static_cast<std::size_t>(a.Cols());
+    for (int r = 1; r <= a.Rows(); ++r) {
+        if (std::memcmp(a.RowPtr(r), b.RowPtr(r), rowBytes) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+/// Equal as far as CopyIMatrix copies: the allocated shape and its cells.
+bool SameCells(const timat& a, const timat& b)
+{
+    if (a.RowCapacity() != b.RowCapacity() || a.ColCapacity() != b.ColCapacity()) {
+        return false;
+    }
+    const std::size_t rowBytes = sizeof(int) * static_cast<std::size_t>(a.ColCapacity());
+    for (int r = 1; r <= a.RowCapacity(); ++r) {
+        if (std::memcmp(a.RowPtr(r), b.RowPtr(r), rowBytes) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+template <typename TMatrix, typename TCopy>
+std::shared_ptr<const TMatrix> ShareOrCopy(const TMatrix& live, const std::shared_ptr<const TMatrix>& previous,
+                                           TCopy copy)
+{
+    if (previous && SameCells(live, *previous)) {
+        return previous;
+    }
+    auto fresh = std::make_shared<TMatrix>();
+    copy(live, *fresh);
+    return fresh;
+}
+
+std::size_t MatrixBytes(const tmat& matrix, std::size_t cellBytes)
+{
+    return (static_cast<std::size_t>(matrix.RowCapacity()) + 1) *
+           (static_cast<std::size_t>(matrix.ColCapacity()) + 1) * cellBytes;
+}
+
+} // namespace
+
+std::shared_ptr<const TPilesortsImage> TPilesortsImage::Capture(const TPilesortsObject& data,
+                                                                const TPilesortsImage* previous)
+{
+    std::shared_ptr<TPilesortsImage> image(new TPilesortsImage);
+    TPilesortsObject& body = image->m_body;
+    body.Sections = data.Sections;
+    body.Title = data.Title;
+    body.Items.Assign(data.Items);
+    body.Respondents.Assign(data.Respondents);
+    body.ReportProblemItems = data.ReportProblemItems;
+    body.Pilesorts.Label = data.Pilesorts.Label;
+    if (data.Pilesorts.Competence.IsAllocated()) {
+        body.Pilesorts.Competence.Assign(data.Pilesorts.Competence);
+    }
+    body.Pilesorts.EigenValue = data.Pilesorts.EigenValue;
+    body.Pilesorts.EigenRatio = data.Pilesorts.EigenRatio;
+
+    if (previous && SameBlocks(data.Pilesorts.Respondents, *previous->m_blocks)) {
+        image->m_blocks = previous->m_blocks;
+    } else {
+        image->m_blocks = std::make_shared<const std::vector<TRespPiles>>(data.Pilesorts.Respondents);
+    }
+    image->m_itemMatrix = ShareOrCopy(data.ItemMatrix, previous ? previous->m_itemMatrix : nullptr, CopySMatrix);
+    image->m_respondentMatrix =
+        ShareOrCopy(data.RespondentMatrix, previous ? previous->m_respondentMatrix : nullptr, CopySMatrix);
+    image->m_profile = ShareOrCopy(data.Pilesorts.Profile, previous ? previous->m_profile : nullptr, CopyIMatrix);
+    return image;
+}
+
+void TPilesortsImage::RestoreInto(TPilesortsObject& target) const
+{
+    target.Assign(m_body);
+    target.Pilesorts.Respondents = *m_blocks;
+    CopySMatrix(*m_itemMatrix, target.ItemMatrix);
+    CopySMatrix(*m_respondentMatrix, target.RespondentMatrix);
+    CopyIMatrix(*m_profile, target.Pilesorts.Profile);
+}
+
+std::vector<TPilesortsImage::TPart> TPilesortsImage::SharedParts() const
+{
+    std::size_t blockBytes = sizeof(std::vector<TRespPiles>) + m_blocks->capacity() * sizeof(TRespPiles);
+    for (const TRespPiles& block : *m_blocks) {
+        blockBytes += block.Piles.capacity() * sizeof(TPile);
+    }
+    return {{m_blocks.get(), blockBytes},
+            {m_itemMatrix.get(), MatrixBytes(*m_itemMatrix, sizeof(float))},
+            {m_respondentMatrix.get(), MatrixBytes(*m_respondentMatrix, sizeof(float))},
+            {m_profile.get(), MatrixBytes(*m_profile, sizeof(int))}};
+}

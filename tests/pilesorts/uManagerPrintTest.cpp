@@ -1,0 +1,104 @@
+// SPDX-License-Identifier: MIT
+#include "pilesorts/uManager.h"
+
+#include "core/uGlobalVars.h"
+#include "core/uRegistry.h"
+#include "pilesorts/fDisplayWin.h"
+#include "pilesorts/fMain.h"
+#include "platform/uEvents.h"
+
+#include "common/DialogScript.h"
+#include "common/TestSupport.h"
+#include "network/ui/ExternalTools.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+namespace {
+
+/// The PDF files of the CUPS queue's folder, named after the job, that are not in before.
+QStringList FreshPrints(const QDir& folder, const QStringList& before)
+{
+    QStringList found;
+    for (const QString& file : folder.entryList({QStringLiteral("*OLM_Matrix_Data*.pdf")}, QDir::Files)) {
+        if (!before.contains(file)) {
+            found << file;
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+// File/Print of a result grid through the system's real print queue (a CUPS queue that writes PDF files):
+// one job of one page, under the job name of matrix prints.
+TEST(TPileSortPrint, AResultGridGoesThroughThePrintQueueAsOneJob)
+{
+    if (!ToolExists(QStringLiteral("pdfinfo")) || !ToolExists(QStringLiteral("pdftotext")) ||
+        !ToolExists(QStringLiteral("lpstat"))) {
+        GTEST_SKIP() << "poppler-utils or CUPS are not installed (scripts/install-deps installs them)";
+    }
+    const TToolRun queue = RunTool(QStringLiteral(TEST_DATA_DIR "/../../scripts/cups-pdf-queue"), {});
+    if (queue.ExitCode != 0) {
+        GTEST_SKIP() << "cupsd could not be started here: " << queue.Errors.toStdString();
+    }
+    const QDir folder(QString::fromUtf8(queue.Output).trimmed());
+    ASSERT_FALSE(QPrinterInfo::availablePrinterNames().isEmpty());
+
+    QTemporaryDir settings;
+    TRegistry::SetStorageFolder(settings.path());
+    SetDelaysEnabled(false);
+    {
+        TfrmMain main;
+        main.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+        {
+            TDialogScript script;
+            script.OpenFile(TestDataPath(QStringLiteral("pilesorts/uManager/small.txt")));
+            main.Action(QStringLiteral("FileOpen1"))->trigger();
+        }
+        TfrmDisplayWin& display = *main.Manager()->Display();
+        display.ShowTab(display.TabOfKind(tkItemAggProx), true);
+        ASSERT_EQ(display.CurrentTabKind(), int(tkItemAggProx));
+
+        const QStringList before = folder.entryList({QStringLiteral("*.pdf")}, QDir::Files);
+        TDialogScript script;
+        script.Form(QStringLiteral("Print"), [](QDialog& form) {
+            static_cast<QPrintDialog&>(form).printer()->setPrinterName(QStringLiteral("OLM_PDF"));
+            return int(mrOk);
+        });
+        main.Action(QStringLiteral("FilePrint1"))->trigger();
+
+        // The queue works on its own: wait for the file (not for a fixed time).
+        QStringList printed;
+        const QDeadlineTimer deadline(90000);
+        while (!deadline.hasExpired()) {
+            printed = FreshPrints(folder, before);
+            if (!printed.isEmpty() &&
+                RunTool(QStringLiteral("lpstat"), {"-W", "not-completed", "-o", "OLM_PDF"}).Output.trimmed().isEmpty()) {
+                break;
+            }
+            QThread::msleep(100);
+        }
+        // Other programs of the machine may print through the same queue at the same time: at least our job
+        // is there, and every such job is one page named after the matrix print.
+        ASSERT_GE(printed.size(), 1) << "no job in " << folder.path().toStdString();
+        for (const QString& file : printed) {
+            const TToolRun info = RunTool(QStringLiteral("pdfinfo"), {folder.filePath(file)});
+            const QString text = QString::fromUtf8(info.Output);
+            EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")))) << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("OLM Matrix Data"))) << text.toStdString();
+            QFile::remove(folder.filePath(file));
+        }
+    }
+    TRegistry::SetStorageFolder(QString());
+    SetDelaysEnabled(true);
+    Globals().Reset();
+}
