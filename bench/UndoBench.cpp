@@ -74,7 +74,8 @@ void BM_CaptureData(benchmark::State& state)
     int row = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        data.Respondents.EditData().SetCell(1, row++ % data.Respondents.Data().RowCount(), QStringLiteral("no"));
+        data.Respondents.EditData().SetCell(1, row++ % data.Respondents.Data().RowCount(),
+                                            QStringLiteral("no"));
         state.ResumeTiming();
         images.push_back(TPilesortsImage::Capture(data, images.back().get()));
     }

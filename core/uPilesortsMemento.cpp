@@ -41,40 +41,34 @@ bool SameBlocks(const std::vector<TRespPiles>& a, const std::vector<TRespPiles>&
     return true;
 }
 
-/// Equal as far as CopySMatrix copies: shape and cells, compared bit for bit (a missing mark or a NaN equals
-/// itself).
-bool SameCells(const tsmat& a, const tsmat& b)
+/// Cells 1..rows x 1..cols of both matrices equal bit for bit (a missing mark or a NaN equals itself).
+template <typename TMatrix> bool SameBlockOfCells(const TMatrix& a, const TMatrix& b, int rows, int cols)
 {
-    if (a.Rows() != b.Rows() || a.Cols() != b.Cols()) {
-        return false;
-    }
-    const std::size_t rowBytes = sizeof(float) * static_cast<std::size_t>(a.Cols());
-    for (int r = 1; r <= a.Rows(); ++r) {
+    const std::size_t rowBytes = sizeof(typename TMatrix::Cell) * static_cast<std::size_t>(cols);
+    for (int r = 1; r <= rows; ++r) {
         if (std::memcmp(a.RowPtr(r), b.RowPtr(r), rowBytes) != 0) {
             return false;
         }
     }
     return true;
+}
+
+/// Equal as far as CopySMatrix copies: shape and cells.
+bool SameCells(const tsmat& a, const tsmat& b)
+{
+    return a.Rows() == b.Rows() && a.Cols() == b.Cols() && SameBlockOfCells(a, b, a.Rows(), a.Cols());
 }
 
 /// Equal as far as CopyIMatrix copies: the allocated shape and its cells.
 bool SameCells(const timat& a, const timat& b)
 {
-    if (a.RowCapacity() != b.RowCapacity() || a.ColCapacity() != b.ColCapacity()) {
-        return false;
-    }
-    const std::size_t rowBytes = sizeof(int) * static_cast<std::size_t>(a.ColCapacity());
-    for (int r = 1; r <= a.RowCapacity(); ++r) {
-        if (std::memcmp(a.RowPtr(r), b.RowPtr(r), rowBytes) != 0) {
-            return false;
-        }
-    }
-    return true;
+    return a.RowCapacity() == b.RowCapacity() && a.ColCapacity() == b.ColCapacity() &&
+           SameBlockOfCells(a, b, a.RowCapacity(), a.ColCapacity());
 }
 
 template <typename TMatrix, typename TCopy>
-std::shared_ptr<const TMatrix> ShareOrCopy(const TMatrix& live, const std::shared_ptr<const TMatrix>& previous,
-                                           TCopy copy)
+std::shared_ptr<const TMatrix> ShareOrCopy(const TMatrix& live,
+                                           const std::shared_ptr<const TMatrix>& previous, TCopy copy)
 {
     if (previous && SameCells(live, *previous)) {
         return previous;
@@ -114,10 +108,12 @@ std::shared_ptr<const TPilesortsImage> TPilesortsImage::Capture(const TPilesorts
     } else {
         image->m_blocks = std::make_shared<const std::vector<TRespPiles>>(data.Pilesorts.Respondents);
     }
-    image->m_itemMatrix = ShareOrCopy(data.ItemMatrix, previous ? previous->m_itemMatrix : nullptr, CopySMatrix);
+    image->m_itemMatrix =
+        ShareOrCopy(data.ItemMatrix, previous ? previous->m_itemMatrix : nullptr, CopySMatrix);
     image->m_respondentMatrix =
         ShareOrCopy(data.RespondentMatrix, previous ? previous->m_respondentMatrix : nullptr, CopySMatrix);
-    image->m_profile = ShareOrCopy(data.Pilesorts.Profile, previous ? previous->m_profile : nullptr, CopyIMatrix);
+    image->m_profile =
+        ShareOrCopy(data.Pilesorts.Profile, previous ? previous->m_profile : nullptr, CopyIMatrix);
     return image;
 }
 

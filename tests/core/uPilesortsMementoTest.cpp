@@ -154,10 +154,18 @@ TEST(TPilesortsImage, SharesOnlyThePartsThatStayedEqual)
 TEST(TPilesortsImage, EditedPilesAreNotTakenForTheOldOnes)
 {
     // The same counts, one item moved between piles: the blocks differ.
-    const QStringList head{QStringLiteral("*item data"), QStringLiteral("id"), QStringLiteral("a"),
-                           QStringLiteral("b"),          QStringLiteral("c"),  QString(),
-                           QStringLiteral("*respondent data"), QStringLiteral("id"), QStringLiteral("r1"),
-                           QString(), QStringLiteral("*pilesorts"), QStringLiteral("respondent r1")};
+    const QStringList head{QStringLiteral("*item data"),
+                           QStringLiteral("id"),
+                           QStringLiteral("a"),
+                           QStringLiteral("b"),
+                           QStringLiteral("c"),
+                           QString(),
+                           QStringLiteral("*respondent data"),
+                           QStringLiteral("id"),
+                           QStringLiteral("r1"),
+                           QString(),
+                           QStringLiteral("*pilesorts"),
+                           QStringLiteral("respondent r1")};
     TPilesortsObject data;
     LoadStudy(data, head + QStringList{QStringLiteral("pile 1: a b"), QStringLiteral("pile 2: c")});
     const auto before = TPilesortsImage::Capture(data, nullptr);
@@ -186,7 +194,8 @@ TEST(TPilesortsImage, AHundredSnapshotsOfALargeStudyShareTheirMatrices)
     std::vector<std::shared_ptr<const TPilesortsImage>> snapshots;
     for (int step = 0; step < 100; ++step) {
         data.Respondents.EditData().SetCell(1, step, step % 2 ? QStringLiteral("yes") : QStringLiteral("no"));
-        snapshots.push_back(TPilesortsImage::Capture(data, snapshots.empty() ? nullptr : snapshots.back().get()));
+        snapshots.push_back(
+            TPilesortsImage::Capture(data, snapshots.empty() ? nullptr : snapshots.back().get()));
     }
     const std::size_t heapAfter = mallinfo2().uordblks;
 
@@ -208,7 +217,9 @@ TEST(TPilesortsImage, AHundredSnapshotsOfALargeStudyShareTheirMatrices)
     TPilesortsObject restored;
     snapshots[41]->RestoreInto(restored);
     for (int row = 0; row < 100; ++row) {
-        const QString expected = row > 41 ? original[row] : row % 2 ? QStringLiteral("yes") : QStringLiteral("no");
+        const QString expected = row > 41  ? original[row]
+                                 : row % 2 ? QStringLiteral("yes")
+                                           : QStringLiteral("no");
         ASSERT_EQ(restored.Respondents.Data().GetCell(1, row), expected) << "row " << row;
     }
 }

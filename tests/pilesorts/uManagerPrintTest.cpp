@@ -82,7 +82,9 @@ TEST(TPileSortPrint, AResultGridGoesThroughThePrintQueueAsOneJob)
         while (!deadline.hasExpired()) {
             printed = FreshPrints(folder, before);
             if (!printed.isEmpty() &&
-                RunTool(QStringLiteral("lpstat"), {"-W", "not-completed", "-o", "OLM_PDF"}).Output.trimmed().isEmpty()) {
+                RunTool(QStringLiteral("lpstat"), {"-W", "not-completed", "-o", "OLM_PDF"})
+                    .Output.trimmed()
+                    .isEmpty()) {
                 break;
             }
             QThread::msleep(100);
@@ -93,7 +95,8 @@ TEST(TPileSortPrint, AResultGridGoesThroughThePrintQueueAsOneJob)
         for (const QString& file : printed) {
             const TToolRun info = RunTool(QStringLiteral("pdfinfo"), {folder.filePath(file)});
             const QString text = QString::fromUtf8(info.Output);
-            EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")))) << text.toStdString();
+            EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))))
+                << text.toStdString();
             EXPECT_TRUE(text.contains(QStringLiteral("OLM Matrix Data"))) << text.toStdString();
             QFile::remove(folder.filePath(file));
         }

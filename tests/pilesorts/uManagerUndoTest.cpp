@@ -69,11 +69,15 @@ protected:
     TfrmDisplayWin& Display() const { return *Manager().Display(); }
     QAction* Action(const char* name) const { return m_main->Action(QString::fromLatin1(name)); }
     void Trigger(const char* name) const { Action(name)->trigger(); }
-    int Processings() const { return int(m_main->Log()->Lines().count(QStringLiteral("Running data processing"))); }
+    int Processings() const
+    {
+        return int(m_main->Log()->Lines().count(QStringLiteral("Running data processing")));
+    }
 
     TSeenState Seen() const
     {
-        return {Display().Source()->toPlainText(), Display().Grid(tkItemAttr)->CopyText({-1, -1, -1, -1}, u'|'),
+        return {Display().Source()->toPlainText(),
+                Display().Grid(tkItemAttr)->CopyText({-1, -1, -1, -1}, u'|'),
                 Display().Grid(tkRespAttr)->CopyText({-1, -1, -1, -1}, u'|'), Display().CurrentTabKind()};
     }
     /// Leaves the current tab as the user does (a pending edit taken over) and shows the tab of a kind.
@@ -172,7 +176,8 @@ TEST_F(TUndoTest, PendingGridEditsComeBackAsTheyWereShown)
     ASSERT_TRUE(GoToTab(tkSource));
     EXPECT_EQ(Manager().Data().Items.Data().GetCell(1, 0), QStringLiteral("alpha"));
     EXPECT_EQ(Manager().Data().Items.Data().GetCell(1, 1), QStringLiteral("bravo"));
-    EXPECT_TRUE(Seen().Text.contains(QStringLiteral("a\talpha\nb\tbravo"))) << "the Text Data shows the edits";
+    EXPECT_TRUE(Seen().Text.contains(QStringLiteral("a\talpha\nb\tbravo")))
+        << "the Text Data shows the edits";
 }
 
 TEST_F(TUndoTest, UndoBringsBackTheTabOfTheSnapshot)
