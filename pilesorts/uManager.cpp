@@ -208,7 +208,8 @@ std::unique_ptr<TPileSortsMemento> TOLMManager::CreateMemento()
     // An edit not yet read back is no part of the data: it travels as typed.
     if (Globals().DataChanged() && memento->PageKind == tkSource) {
         memento->PendingSourceText = m_display->SourceLines().join(u'\n');
-    } else if (Globals().DataChanged() && (memento->PageKind == tkItemAttr || memento->PageKind == tkRespAttr)) {
+    } else if (Globals().DataChanged() &&
+               (memento->PageKind == tkItemAttr || memento->PageKind == tkRespAttr)) {
         const TStringAlignGrid* grid = m_display->Grid(memento->PageKind);
         memento->PendingGridKind = memento->PageKind;
         for (int row = 0; row < grid->RowCount(); ++row) {
