@@ -113,7 +113,8 @@ void TfrmMain_F::SetFileCaption(const QString& fileName)
 
 void TfrmMain_F::SetApplicationTitle(const QString& title)
 {
-    QGuiApplication::setApplicationDisplayName(title);
+    // Not the toolkit's display name: on X11 it would be appended to every dialog's caption.
+    TDialogs::SetApplicationTitle(title);
 }
 
 void TfrmMain_F::ShowProgressGauge(bool visible)

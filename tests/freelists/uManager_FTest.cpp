@@ -12,6 +12,7 @@
 #include "freelists/fTools_F.h"
 #include "freelists/fTools_FTree.h"
 #include "freelists/uFreelistsProgram.h"
+#include "platform/uDialogs.h"
 #include "platform/uEvents.h"
 #include "platform/uPageControl.h"
 #include "platform/uStringAlignGrid.h"
@@ -23,6 +24,7 @@
 
 #include <QCheckBox>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QLabel>
@@ -76,6 +78,10 @@ TEST_F(TFreelistsWorkbenchTest, OpeningTheFruitStudyShowsItsTablesAndBothReports
     EXPECT_EQ(LogSince(mark), expectedLog);
     EXPECT_EQ(m_main->StatusText(), QStringLiteral(" Done."));
     EXPECT_EQ(m_main->windowTitle(), study + QStringLiteral(" - Visual Korvanta 1.0 - Freelists"));
+    // Dialogs keep their own captions: the program's title is never the toolkit's display name, which the
+    // desktop would append to every dialog's caption ("Groups — Visual Korvanta ...").
+    EXPECT_EQ(TDialogs::CaptionOf(TMsgDlgType::Plain), QStringLiteral("Visual Korvanta 1.0 - Freelists"));
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
     EXPECT_EQ(Display().SourceTitle(), QStringLiteral("Fruits: free lists from a market survey"));
     EXPECT_FALSE(m_main->Log()->isVisible()) << "the log closes after a successful load";
     EXPECT_FALSE(m_main->Gauge()->isVisible());
