@@ -13,6 +13,9 @@
 #include "network/ui/fClusteringOptions.h"
 #include "network/ui/fSelectResp.h"
 #include "pilesorts/fPilesortsSections.h"
+#include "pilesorts/fGraphTab.h"
+#include "network/ui/DGraphDisplay.h"
+#include "network/DGraphs.h"
 #include "platform/uDialogs.h"
 #include "platform/uEvents.h"
 #include "platform/uStringAlignGrid.h"
@@ -112,6 +115,27 @@ bool IsSafeFileNamePart(const QString& part)
         }
     }
     return true;
+}
+
+/// A copy of a map tab's model and its view state for an undo snapshot.
+void CaptureMap(const TfrmGraphTab* tab, std::shared_ptr<const TCustomGraphModel>& model,
+                TGeometryData& geometry)
+{
+    if (!tab) {
+        return;
+    }
+    auto copy = std::make_shared<TCustomGraphModel>();
+    if (const std::shared_ptr<IGraphModel> live = tab->Map()->GetModel()) {
+        copy->Assign(*live);
+    }
+    model = std::move(copy);
+    geometry.Width = tab->Map()->width();
+    geometry.Height = tab->Map()->height();
+    geometry.HorzRange = tab->HorzRange;
+    geometry.HorzPosition = tab->HorzPosition;
+    geometry.VertRange = tab->VertRange;
+    geometry.VertPosition = tab->VertPosition;
+    geometry.BaseCoords.Assign(tab->BaseCoords);
 }
 
 } // namespace
@@ -220,7 +244,8 @@ std::unique_ptr<TPileSortsMemento> TOLMManager::CreateMemento()
             memento->PendingGrid << cells;
         }
     }
-    // The map models and the maps' view state join the snapshot with the map tabs.
+    CaptureMap(m_display->ItemsMap(), memento->ItemModel, memento->ItemGeometry);
+    CaptureMap(m_display->RespondentsMap(), memento->RespondentModel, memento->RespondentGeometry);
     return memento;
 }
 
@@ -309,17 +334,45 @@ void TOLMManager::RestoreMemento(const TPileSortsMemento* memento)
         m_lastImage = memento->Data;
         m_dataChecked = false;
     }
+    // The live models stay as they are until the restore is finished.
+    for (const auto& [tab, model] : {std::pair{m_display->ItemsMap(), memento->ItemModel.get()},
+                                     std::pair{m_display->RespondentsMap(), memento->RespondentModel.get()}}) {
+        if (tab && model) {
+            tab->Map()->GetUndoModel()->Assign(*model);
+        }
+    }
     RestoreMapGeometry(*memento);
     m_display->ShowTab(m_display->TabOfKind(memento->PageKind), true);
 }
 
-void TOLMManager::RestoreMapGeometry(const TPileSortsMemento& /*memento*/)
+void TOLMManager::RestoreMapGeometry(const TPileSortsMemento& memento)
 {
-    // The map tabs take their scroll state, base coordinates and size back once they exist.
+    for (const auto& [tab, geometry] : {std::pair{m_display->ItemsMap(), &memento.ItemGeometry},
+                                        std::pair{m_display->RespondentsMap(), &memento.RespondentGeometry}}) {
+        if (!tab) {
+            continue;
+        }
+        tab->HorzRange = geometry->HorzRange;
+        tab->HorzPosition = geometry->HorzPosition;
+        tab->VertRange = geometry->VertRange;
+        tab->VertPosition = geometry->VertPosition;
+        tab->BaseCoords.FreeData();
+        tab->BaseCoords.Assign(geometry->BaseCoords);
+        // A snapshot taken before the map was ever laid out has no size to go back to.
+        if (geometry->Width > 0 && geometry->Height > 0) {
+            tab->ZoomTo(geometry->Width, geometry->Height, false);
+        }
+    }
 }
 
 void TOLMManager::RefreshMapsAfterRestore()
 {
+    for (TfrmGraphTab* tab : {m_display->ItemsMap(), m_display->RespondentsMap()}) {
+        if (tab) {
+            tab->Map()->GetModel()->Assign(*tab->Map()->GetUndoModel());
+            tab->Map()->InvalidateMap();
+        }
+    }
     RefreshTextAndAttributes();
     RefreshResults();
 }

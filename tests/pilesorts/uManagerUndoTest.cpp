@@ -5,7 +5,10 @@
 #include "core/uPilesorts.h"
 #include "core/uRegistry.h"
 #include "core/ui/fLog.h"
+#include "network/DGraphs.h"
+#include "network/ui/DGraphDisplay.h"
 #include "pilesorts/fDisplayWin.h"
+#include "pilesorts/fGraphTab.h"
 #include "pilesorts/fMain.h"
 #include "platform/uEvents.h"
 #include "platform/uStringAlignGrid.h"
@@ -13,6 +16,8 @@
 #include "common/DialogScript.h"
 #include "common/TestSupport.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -107,6 +112,7 @@ protected:
     }
 
     QTemporaryDir m_settings;
+    TSubjects m_mapItems; // the items a map is drawn for; outlives the window
     std::unique_ptr<TfrmMain> m_main;
 };
 
@@ -209,6 +215,46 @@ TEST_F(TUndoTest, OnlySnapshotsAfterAMapChangeAreFinishedWithoutProcessing)
     Trigger("EditUndo1");
     EXPECT_EQ(Processings(), processed + 1) << "results were current: they are computed again";
     EXPECT_TRUE(Globals().DataProcessed());
+}
+
+// A map change takes its snapshot before it reaches the map: undoing the second of two map changes (the
+// first snapshot put back by refreshing the maps only) brings back the node's style and place and the map's
+// view state as they were after the first change, without processing.
+TEST_F(TUndoTest, AMapOnlyUndoBringsBackTheNodesAndTheViewState)
+{
+    Display().ShowTab(Display().TabOfKind(tkItemMDS), true);
+    QApplication::processEvents();
+    Display().ItemsMap()->Map()->resize(600, 400); // the size a shown workbench gives it
+    m_mapItems.Assign(Manager().Data().Items);
+    Display().DrawItemMap(Manager().Data().ItemMatrix, m_mapItems, true);
+    TfrmGraphTab* map = Display().ItemsMap();
+    ASSERT_GT(map->Map()->GetModel()->Count(), 0)
+        << "the items map is drawn " << Manager().Data().ItemMatrix.Rows() << " " << map->Map()->width()
+        << " " << map->Map()->height() << " " << map->lbInfoLabel->text().toStdString();
+    std::shared_ptr<IGraphNode> node = map->Map()->GetModel()->GetNode(0);
+    const TColor color = node->GetColor();
+    const QPoint position = node->GetPosition();
+    const int rows = map->BaseCoords.Rows();
+    for (int change = 1; change <= 2; ++change) {
+        Globals().GraphChanged = true; // as the map's change handler asks for the snapshot
+        Manager().TakeSnapshot();
+        node->SetColor(color ^ TColor(0x00FF00 * change));
+        node->SetPosition(position + QPoint(7 * change, 3 * change));
+        map->BaseCoords.SetCell(1, 1, 1000 * change);
+    }
+    const int processed = Processings();
+    Trigger("EditUndo1");
+    EXPECT_EQ(Processings(), processed) << "maps only";
+    const std::shared_ptr<IGraphNode> restored = map->Map()->GetModel()->GetNode(0);
+    EXPECT_EQ(restored->GetColor(), color ^ TColor(0x00FF00));
+    EXPECT_EQ(restored->GetPosition(), position + QPoint(7, 3));
+    EXPECT_NE(restored.get(), node.get()) << "the snapshot never shares nodes with the live map";
+    EXPECT_EQ(map->BaseCoords.Rows(), rows);
+    EXPECT_EQ(map->BaseCoords.GetCell(1, 1), 1000);
+
+    Trigger("EditRedo1");
+    EXPECT_EQ(map->Map()->GetModel()->GetNode(0)->GetColor(), color ^ TColor(0x00FF00 * 2));
+    EXPECT_EQ(map->BaseCoords.GetCell(1, 1), 2000);
 }
 
 TEST_F(TUndoTest, UndoWithAnEmptyStackKeepsTheStateAndRedoPutsItBack)
