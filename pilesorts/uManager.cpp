@@ -9,13 +9,13 @@
 #include "core/uPSFileReader.h"
 #include "core/uPilesorts.h"
 #include "interchange/uExportTrovelFileSystem.h"
+#include "network/DGraphs.h"
+#include "network/ui/DGraphDisplay.h"
 #include "network/ui/fClustering.h"
 #include "network/ui/fClusteringOptions.h"
 #include "network/ui/fSelectResp.h"
-#include "pilesorts/fPilesortsSections.h"
 #include "pilesorts/fGraphTab.h"
-#include "network/ui/DGraphDisplay.h"
-#include "network/DGraphs.h"
+#include "pilesorts/fPilesortsSections.h"
 #include "platform/uDialogs.h"
 #include "platform/uEvents.h"
 #include "platform/uStringAlignGrid.h"
@@ -335,8 +335,9 @@ void TOLMManager::RestoreMemento(const TPileSortsMemento* memento)
         m_dataChecked = false;
     }
     // The live models stay as they are until the restore is finished.
-    for (const auto& [tab, model] : {std::pair{m_display->ItemsMap(), memento->ItemModel.get()},
-                                     std::pair{m_display->RespondentsMap(), memento->RespondentModel.get()}}) {
+    for (const auto& [tab, model] :
+         {std::pair{m_display->ItemsMap(), memento->ItemModel.get()},
+          std::pair{m_display->RespondentsMap(), memento->RespondentModel.get()}}) {
         if (tab && model) {
             tab->Map()->GetUndoModel()->Assign(*model);
         }
@@ -347,8 +348,9 @@ void TOLMManager::RestoreMemento(const TPileSortsMemento* memento)
 
 void TOLMManager::RestoreMapGeometry(const TPileSortsMemento& memento)
 {
-    for (const auto& [tab, geometry] : {std::pair{m_display->ItemsMap(), &memento.ItemGeometry},
-                                        std::pair{m_display->RespondentsMap(), &memento.RespondentGeometry}}) {
+    for (const auto& [tab, geometry] :
+         {std::pair{m_display->ItemsMap(), &memento.ItemGeometry},
+          std::pair{m_display->RespondentsMap(), &memento.RespondentGeometry}}) {
         if (!tab) {
             continue;
         }
