@@ -349,27 +349,39 @@ TFreelistReport TFreelistStats::RespondentReport(const TFreelistProgress& progre
     return report;
 }
 
-int CompareReportCells(const QString& a, const QString& b)
+TReportCellKey ReportCellKey(const QString& text)
+{
+    TReportCellKey key;
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) {
+        key.Text = text; // blank cells still order by their characters among themselves
+        return key;
+    }
+    bool ok = false;
+    const double value = QLocale::c().toDouble(trimmed, &ok);
+    if (ok && std::isfinite(value)) {
+        key.Rank = 1;
+        key.Value = value;
+        return key;
+    }
+    key.Rank = 2;
+    key.Text = text;
+    return key;
+}
+
+int CompareReportKeys(const TReportCellKey& a, const TReportCellKey& b)
 {
     // Rank: 0 empty, 1 number, 2 other text; within a rank by value or by characters.
-    auto classify = [](const QString& text, double& value) {
-        const QString trimmed = text.trimmed();
-        if (trimmed.isEmpty()) {
-            return 0;
-        }
-        bool ok = false;
-        value = QLocale::c().toDouble(trimmed, &ok);
-        return ok && std::isfinite(value) ? 1 : 2;
-    };
-    double x = 0;
-    double y = 0;
-    const int rankA = classify(a, x);
-    const int rankB = classify(b, y);
-    if (rankA != rankB) {
-        return rankA < rankB ? -1 : 1;
+    if (a.Rank != b.Rank) {
+        return a.Rank < b.Rank ? -1 : 1;
     }
-    if (rankA == 1) {
-        return x < y ? -1 : (y < x ? 1 : 0);
+    if (a.Rank == 1) {
+        return a.Value < b.Value ? -1 : (b.Value < a.Value ? 1 : 0);
     }
-    return a.compare(b);
+    return a.Text.compare(b.Text);
+}
+
+int CompareReportCells(const QString& a, const QString& b)
+{
+    return CompareReportKeys(ReportCellKey(a), ReportCellKey(b));
 }

@@ -120,3 +120,15 @@ QString FormatNumber(const char* format, double value);
 /// around ignored) compare by value, so " 80.0" < "140.0"; empty cells come before numbers and numbers before
 /// other texts, which compare by their characters. Negative, zero or positive, like QString::compare.
 int CompareReportCells(const QString& a, const QString& b);
+
+/// \brief A report cell read once for sorting: its rank (0 empty, 1 number, 2 other text) and its value or
+/// text, so a column of thousands of rows is parsed once instead of at every comparison.
+struct TReportCellKey
+{
+    int Rank = 0;
+    double Value = 0;
+    QString Text;
+};
+TReportCellKey ReportCellKey(const QString& text);
+/// The order CompareReportCells gives the two cells the keys were read from.
+int CompareReportKeys(const TReportCellKey& a, const TReportCellKey& b);

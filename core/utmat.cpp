@@ -8,8 +8,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <new>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 namespace {
 
@@ -73,6 +78,23 @@ double TextToFloat(const QString& text)
 }
 
 } // namespace
+
+void* AllocateLargeCellBlock(std::size_t bytes)
+{
+    const std::size_t rounded = (bytes + LargeCellBlock - 1) / LargeCellBlock * LargeCellBlock;
+    void* block = std::aligned_alloc(LargeCellBlock, rounded);
+#ifdef __linux__
+    if (block) {
+        madvise(block, rounded, MADV_HUGEPAGE); // a hint: without huge pages the block still works
+    }
+#endif
+    return block;
+}
+
+void FreeLargeCellBlock(void* block)
+{
+    std::free(block);
+}
 
 // ---------------------------------------------------------------------------------------------------------
 // tmat
@@ -175,7 +197,7 @@ T TTypedMat<T, ElemCode, SetsCounts>::MissingCell()
 
 template <typename T, std::uint8_t ElemCode, bool SetsCounts> bool TTypedMat<T, ElemCode, SetsCounts>::Fail()
 {
-    std::vector<T>().swap(m_cells);
+    TCells().swap(m_cells);
     m_rowCapacity = 0;
     m_colCapacity = 0;
     m_rows = 0;
@@ -187,7 +209,7 @@ template <typename T, std::uint8_t ElemCode, bool SetsCounts> bool TTypedMat<T, 
 template <typename T, std::uint8_t ElemCode, bool SetsCounts>
 void TTypedMat<T, ElemCode, SetsCounts>::FreeData()
 {
-    std::vector<T>().swap(m_cells);
+    TCells().swap(m_cells);
     m_rowCapacity = 0;
     m_colCapacity = 0;
     m_rows = 0;
@@ -209,7 +231,7 @@ bool TTypedMat<T, ElemCode, SetsCounts>::Allocate(int rows, int cols, bool setCo
     const std::size_t size = newRows * newStride;
     try {
         if (m_cells.empty() || newStride != Stride()) {
-            std::vector<T> fresh(size);
+            TCells fresh(size);
             const int keepRows = std::min(rows, m_rowCapacity);
             const std::size_t keepCols = static_cast<std::size_t>(std::min(cols, m_colCapacity)) + 1;
             for (int r = 1; r <= keepRows && !m_cells.empty(); ++r) {
@@ -221,7 +243,7 @@ bool TTypedMat<T, ElemCode, SetsCounts>::Allocate(int rows, int cols, bool setCo
             m_cells.resize(size);
         } else if (size < m_cells.size()) {
             // Shrinking: copy the kept rows, so the released rows give their memory back.
-            std::vector<T> fresh(m_cells.begin(), m_cells.begin() + static_cast<std::ptrdiff_t>(size));
+            TCells fresh(m_cells.begin(), m_cells.begin() + static_cast<std::ptrdiff_t>(size));
             m_cells.swap(fresh);
         }
     } catch (const std::bad_alloc&) {

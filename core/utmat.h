@@ -8,6 +8,8 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <vector>
 
 /// \brief Abstract base of the 1-based matrix family: shape, title, labels, selections, and the typed cell
@@ -127,6 +129,40 @@ protected:
     tivec m_selectedCols;
 };
 
+/// Memory of a block of at least LargeCellBlock bytes, on huge pages where the system gives them (fresh
+/// pages are slow to touch on some systems: a 16 MB matrix took a tenth of a second to clear); null when
+/// there is none. Free it with FreeLargeCellBlock.
+void* AllocateLargeCellBlock(std::size_t bytes);
+void FreeLargeCellBlock(void* block);
+inline constexpr std::size_t LargeCellBlock = std::size_t(2) << 20;
+
+/// \brief The allocator of matrix cells: large blocks through AllocateLargeCellBlock, small ones as usual.
+template <typename T> struct TCellAllocator
+{
+    using value_type = T;
+    TCellAllocator() = default;
+    template <typename U> TCellAllocator(const TCellAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n)
+    {
+        if (n * sizeof(T) >= LargeCellBlock) {
+            if (void* block = AllocateLargeCellBlock(n * sizeof(T))) {
+                return static_cast<T*>(block);
+            }
+            throw std::bad_alloc();
+        }
+        return std::allocator<T>().allocate(n);
+    }
+    void deallocate(T* block, std::size_t n) noexcept
+    {
+        if (n * sizeof(T) >= LargeCellBlock) {
+            FreeLargeCellBlock(block);
+        } else {
+            std::allocator<T>().deallocate(block, n);
+        }
+    }
+    template <typename U> bool operator==(const TCellAllocator<U>&) const noexcept { return true; }
+};
+
 /// \brief The typed matrix: one contiguous row-major block of (RowCapacity + 1) x (ColCapacity + 1) cells.
 ///
 /// `GetCell` and `SetCell` are the unchecked cell accessors the rest of the system uses; `Row`(r)[c] is cell
@@ -186,7 +222,8 @@ private:
     bool GatherFrom(const tmat& source, const std::vector<int>& rowIndex, const std::vector<int>& colIndex);
     bool Fail();
 
-    std::vector<T> m_cells;
+    using TCells = std::vector<T, TCellAllocator<T>>;
+    TCells m_cells;
 };
 
 /// \brief Matrix of Single cells; missing cells hold 1e38. Allocation sets Rows and Cols when asked.

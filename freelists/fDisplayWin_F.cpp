@@ -11,6 +11,7 @@
 #include "core/ui/grUtils.h"
 #include "core/ui/uDisplayShared.h"
 #include "core/ui/uExcelExport.h"
+#include "core/ui/uGridCellSources.h"
 #include "freelists/fTools_F.h"
 #include "freelists/grUtils_F.h"
 #include "platform/uDialogs.h"
@@ -23,6 +24,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -39,7 +41,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 
 namespace {
 
@@ -52,6 +53,11 @@ constexpr int MaxColumnWidth = 200;
 QColor TextColour(bool enabled)
 {
     return enabled ? QColor(Qt::black) : DisabledColour;
+}
+
+TGridColours CellColours()
+{
+    return {TextColour(true), TextColour(false), QColor()};
 }
 
 /// Keys that count as the first edit of the Text Data: backspace and the printable, cursor and function
@@ -87,6 +93,30 @@ private:
     std::function<void()> m_firstEdit;
 };
 
+/// Runs a step before its object handles an event of the given types.
+class TBeforeEvents : public QObject
+{
+public:
+    TBeforeEvents(QObject* watched, QList<QEvent::Type> types, std::function<void()> step)
+        : QObject(watched), m_types(std::move(types)), m_step(std::move(step))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (m_types.contains(event->type())) {
+            m_step();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QList<QEvent::Type> m_types;
+    std::function<void()> m_step;
+};
+
 /// The Delete key on an editable grid: empties the selected cells and marks the data changed.
 class TGridDeleteKey : public QObject
 {
@@ -104,7 +134,8 @@ protected:
             const TGridRect selection = m_grid->Selection();
             if (selection.Left >= 0 && selection.Top >= 0 && selection.Right >= 0 && selection.Bottom >= 0) {
                 for (int col = selection.Left; col <= selection.Right; ++col) {
-                    for (int row = std::max(selection.Top, m_grid->FixedRows()); row <= selection.Bottom; ++row) {
+                    for (int row = std::max(selection.Top, m_grid->FixedRows()); row <= selection.Bottom;
+                         ++row) {
                         m_grid->SetCell(col, row, QString());
                     }
                 }
@@ -217,6 +248,15 @@ TfrmDisplayWin_F::TfrmDisplayWin_F(QWidget* parent) : QWidget(parent)
     pcTabs->SetOnChanging([this]() { return pcTabsChanging(); });
     connect(pcTabs, &QTabWidget::currentChanged, this, [this](int index) { pcTabsChange(index); });
     connect(reSource, &QPlainTextEdit::textChanged, this, [this]() { SetDataChanged(true); });
+    // Any change of the text, quiet or not, makes it differ from what SetSourceText was given.
+    connect(reSource->document(), &QTextDocument::contentsChanged, this, [this]() {
+        m_sourceTextState = TSourceTextState::None;
+        m_sourceText.clear();
+    });
+    // The editor takes a kept-back text before it is drawn, clicked or typed into.
+    new TBeforeEvents(reSource->viewport(), {QEvent::Paint, QEvent::MouseButtonPress},
+                      [this]() { FlushSourceText(); });
+    new TBeforeEvents(reSource, {QEvent::FocusIn, QEvent::KeyPress}, [this]() { FlushSourceText(); });
     reSource->installEventFilter(new TSourceKeys(reSource, [this]() {
         if (!Globals().TextEditRecorded) {
             Globals().TextEditRecorded = true;
@@ -428,6 +468,8 @@ void TfrmDisplayWin_F::ClearAll()
     {
         const QSignalBlocker quiet(reSource);
         reSource->clear();
+        m_sourceTextState = TSourceTextState::None;
+        m_sourceText.clear();
     }
     for (const TPage& page : m_pages) {
         if (page.Grid) {
@@ -450,8 +492,44 @@ void TfrmDisplayWin_F::ClearTabGrid(QWidget* sheet)
     }
 }
 
+void TfrmDisplayWin_F::SetSourceText(const QString& text)
+{
+    if (m_sourceTextState != TSourceTextState::None && text == m_sourceText) {
+        if (m_sourceTextState == TSourceTextState::Shown) {
+            const QSignalBlocker quiet(reSource);
+            reSource->moveCursor(QTextCursor::Start);
+        }
+        return;
+    }
+    m_sourceText = text;
+    m_sourceTextState = TSourceTextState::Pending;
+    reSource->viewport()->update(); // a shown editor takes the text at once, when it is drawn
+}
+
+void TfrmDisplayWin_F::FlushSourceText() const
+{
+    if (m_sourceTextState != TSourceTextState::Pending) {
+        return;
+    }
+    const QString text = m_sourceText; // the editor's change event empties the member
+    const QSignalBlocker quiet(reSource);
+    reSource->setPlainText(text);
+    reSource->moveCursor(QTextCursor::Start);
+    m_sourceText = text;
+    m_sourceTextState = TSourceTextState::Shown;
+}
+
+QPlainTextEdit* TfrmDisplayWin_F::Source() const
+{
+    FlushSourceText();
+    return reSource;
+}
+
 bool TfrmDisplayWin_F::IsSourceEmpty() const
 {
+    if (m_sourceTextState == TSourceTextState::Pending) {
+        return m_sourceText.isEmpty();
+    }
     return reSource->document()->isEmpty();
 }
 
@@ -597,21 +675,12 @@ void TfrmDisplayWin_F::FillAttributeMatrix(QWidget* sheet, const TStringMatrix& 
                            "specified. Please check the *respondent section and add quoted-string as "
                            "necessary."));
     }
-    for (int col = 0; col < std::min<int>(columnNames.size(), grid->ColCount()); ++col) {
-        grid->SetCell(col, 0, columnNames.at(col));
+    // Header cells only as far as both the names and the columns reach.
+    while (columnNames.size() > grid->ColCount()) {
+        columnNames.removeLast();
     }
-    for (int i = 0; i < data.RowCount(); ++i) {
-        const bool enabled = data.IsRowEnabled(i);
-        for (int j = 0; j < data.ColCount(); ++j) {
-            const QString text = data.GetCell(j, i);
-            grid->SetCell(j, i + 1, text.isEmpty() ? QStringLiteral("na") : text);
-            grid->SetCellFontColor(j, i + 1, TextColour(enabled));
-        }
-        const int last = grid->ColCount() - 1;
-        grid->SetCell(last, i + 1, enabled ? QStringLiteral("yes") : QStringLiteral("no"));
-        grid->SetCellFontColor(last, i + 1, TextColour(enabled));
-    }
-    Q_UNUSED(subjects);
+    grid->SetCellSource(
+        std::make_shared<TAttributeCellSource>(data, subjects, columnNames, false, CellColours()));
     FormatReportGrid(grid);
     grid->setUpdatesEnabled(true);
 }
@@ -654,10 +723,18 @@ void TfrmDisplayWin_F::RefreshEnabledColumn(int kind, const TSubjects& subjects)
         if (subject < 0) {
             continue;
         }
+        // Only what differs is written: the cells a filter tick leaves alone stay served by the grid's
+        // source.
         const bool enabled = subjects.IsEnabled(subject);
-        grid->SetCell(enabledCol, row, enabled ? QStringLiteral("yes") : QStringLiteral("no"));
+        const QString flag = enabled ? QStringLiteral("yes") : QStringLiteral("no");
+        if (grid->Cell(enabledCol, row) != flag) {
+            grid->SetCell(enabledCol, row, flag);
+        }
+        const QColor colour = TextColour(enabled);
         for (int col = 0; col < grid->ColCount(); ++col) {
-            grid->SetCellFontColor(col, row, TextColour(enabled));
+            if (grid->CellFontColor(col, row) != colour) {
+                grid->SetCellFontColor(col, row, colour);
+            }
         }
     }
     grid->setUpdatesEnabled(true);
@@ -668,36 +745,31 @@ void TfrmDisplayWin_F::FillReportGrid(const TSubjects& subjects, TStringAlignGri
                                       const TStringMatrix& report)
 {
     SetupGrid(grid, report.RowCount(), report.ColCount(), ReportFontName);
-    for (int col = 0; col < report.ColCount(); ++col) {
-        grid->SetCell(col, 0, report.ColName(col));
-    }
-    for (int i = 0; i < report.RowCount(); ++i) {
-        const QString key = report.GetCell(0, i);
-        if (key.isEmpty()) {
-            for (int col = 0; col < grid->ColCount(); ++col) {
-                grid->SetCell(col, i + 1, QString());
-            }
-            continue;
-        }
-        const int subject = subjects.IndexOfID(key);
-        QColor colour;
-        if (subject >= 0) {
-            colour = TextColour(subjects.IsEnabled(subject));
-        } else {
-            colour = TextColour(key == key.toUpper());
-        }
-        grid->SetCell(0, i + 1, key);
-        grid->SetCellFontColor(0, i + 1, colour);
-        for (int col = 1; col < report.ColCount(); ++col) {
-            const QString text = report.GetCell(col, i);
-            grid->SetCell(col, i + 1, text.isEmpty() ? QStringLiteral("na") : text);
-            grid->SetCellFontColor(col, i + 1, colour);
-        }
-    }
+    grid->SetCellSource(std::make_shared<TReportCellSource>(report, subjects, CellColours()));
     if (grid->RowCount() > 1) {
         grid->setRowHeight(0, int(std::nearbyint(grid->rowHeight(1) * 1.3)));
     }
     FormatReportGrid(grid);
+}
+
+int TfrmDisplayWin_F::WidestText(const TStringAlignGrid* grid, int col, const QFont& font)
+{
+    constexpr qsizetype MaxRemembered = 500000;
+    QHash<QString, int>& known = m_textWidths[font.key()];
+    if (known.size() > MaxRemembered) {
+        known.clear();
+    }
+    const QFontMetrics metrics(font);
+    int widest = 0;
+    for (int row = 1; row < grid->RowCount(); ++row) {
+        const QString text = grid->Cell(col, row);
+        auto found = known.constFind(text);
+        if (found == known.cend()) {
+            found = known.insert(text, metrics.horizontalAdvance(text));
+        }
+        widest = std::max(widest, found.value());
+    }
+    return widest;
 }
 
 void TfrmDisplayWin_F::FormatReportGrid(TStringAlignGrid* grid)
@@ -708,25 +780,18 @@ void TfrmDisplayWin_F::FormatReportGrid(TStringAlignGrid* grid)
     }
     for (int col = 0; col < first && col < grid->ColCount(); ++col) {
         grid->SetColAlignment(col, Qt::AlignLeft | Qt::AlignVCenter);
-        for (int row = 0; row < grid->RowCount(); ++row) {
-            grid->SetCellFontName(col, row, ReportFontName);
-        }
+        grid->SetColFontName(col, ReportFontName);
     }
     for (int col = 0; col < grid->ColCount(); ++col) {
         grid->SetCellFontName(col, 0, ReportFontName);
     }
-    // Widest text of each column in its own cell font, plus 15 pixels, at most 200.
+    // Widest text of each column in its own cell font, plus 15 pixels, at most 200. Below the header every
+    // cell of a column has the column's font: no cell of these grids has a family of its own.
     for (int col = 0; col < grid->ColCount(); ++col) {
-        int widest = 0;
-        QFont lastFont;
-        std::optional<QFontMetrics> metrics;
-        for (int row = 0; row < grid->RowCount(); ++row) {
-            const QFont font = grid->FontOfCell(col, row);
-            if (!metrics || font != lastFont) {
-                metrics.emplace(font);
-                lastFont = font;
-            }
-            widest = std::max(widest, metrics->horizontalAdvance(grid->Cell(col, row)));
+        const QFontMetrics header(grid->FontOfCell(col, 0));
+        int widest = header.horizontalAdvance(grid->Cell(col, 0));
+        if (grid->RowCount() > 1) {
+            widest = std::max(widest, WidestText(grid, col, grid->FontOfCell(col, 1)));
         }
         grid->SetColWidth(col, std::min(widest + 15, MaxColumnWidth));
     }
@@ -861,7 +926,7 @@ bool TfrmDisplayWin_F::SaveOrPrintSource(const QString& fileName)
     if (fileName.isEmpty() || IsSourceEmpty()) {
         return false;
     }
-    return SaveLinesToFile(fileName, reSource->toPlainText().split(u'\n'));
+    return SaveLinesToFile(fileName, Source()->toPlainText().split(u'\n'));
 }
 
 QStringList TfrmDisplayWin_F::GridText(int kind)
@@ -896,7 +961,7 @@ bool TfrmDisplayWin_F::SaveOrPrintGrid(int kind, bool toFile, const QString& fil
 void TfrmDisplayWin_F::CutSelection()
 {
     if (m_currentTabKind == fkSource) {
-        reSource->cut();
+        Source()->cut();
         SetDataChanged(true);
     }
 }
@@ -904,7 +969,7 @@ void TfrmDisplayWin_F::CutSelection()
 void TfrmDisplayWin_F::CopySelection()
 {
     if (m_currentTabKind == fkSource) {
-        reSource->copy();
+        Source()->copy();
     } else if (TStringAlignGrid* grid = Grid(m_currentTabKind)) {
         CopyGridCells(grid, false);
     }
@@ -913,12 +978,12 @@ void TfrmDisplayWin_F::CopySelection()
 void TfrmDisplayWin_F::PasteIntoTab()
 {
     if (m_currentTabKind == fkSource) {
-        if (reSource->hasFocus()) {
+        if (Source()->hasFocus()) {
             if (!Globals().TextEditRecorded) {
                 Globals().TextEditRecorded = true;
                 RequestSnapshot();
             }
-            reSource->paste();
+            Source()->paste();
         }
         return;
     }
@@ -951,7 +1016,7 @@ void TfrmDisplayWin_F::PasteIntoTab()
 void TfrmDisplayWin_F::SelectAllInTab()
 {
     if (m_currentTabKind == fkSource) {
-        reSource->selectAll();
+        Source()->selectAll();
     } else if (TStringAlignGrid* grid = Grid(m_currentTabKind)) {
         SelectAllCells(grid, false);
     }
@@ -1047,8 +1112,8 @@ bool TfrmDisplayWin_F::FindNext(const QString& text, bool matchCase, bool wholeW
     int start = 0;
     if (text != m_lastFindText) {
         m_lastFindText = text;
-    } else if (reSource->textCursor().hasSelection()) {
-        start = reSource->textCursor().selectionEnd();
+    } else if (Source()->textCursor().hasSelection()) {
+        start = Source()->textCursor().selectionEnd();
     }
     QTextDocument::FindFlags flags;
     if (matchCase) {
@@ -1057,10 +1122,10 @@ bool TfrmDisplayWin_F::FindNext(const QString& text, bool matchCase, bool wholeW
     if (wholeWord) {
         flags |= QTextDocument::FindWholeWords;
     }
-    const QTextCursor found = reSource->document()->find(text, start, flags);
+    const QTextCursor found = Source()->document()->find(text, start, flags);
     if (!found.isNull()) {
-        reSource->setTextCursor(found);
-        reSource->ensureCursorVisible();
+        Source()->setTextCursor(found);
+        Source()->ensureCursorVisible();
         m_findFound = true;
         return true;
     }
@@ -1068,8 +1133,8 @@ bool TfrmDisplayWin_F::FindNext(const QString& text, bool matchCase, bool wholeW
                                      : QStringLiteral("End of the text.\r\n\"") + text +
                                            QStringLiteral("\" not found."),
                          TMsgDlgType::Information);
-    reSource->moveCursor(QTextCursor::Start);
-    reSource->verticalScrollBar()->setValue(0);
+    Source()->moveCursor(QTextCursor::Start);
+    Source()->verticalScrollBar()->setValue(0);
     return false;
 }
 
@@ -1078,10 +1143,10 @@ void TfrmDisplayWin_F::Find()
     if (m_currentTabKind != fkSource || IsSourceEmpty()) {
         return;
     }
-    QString text = reSource->textCursor().selectedText();
+    QString text = Source()->textCursor().selectedText();
     m_lastFindText = QString();
     m_findFound = false;
-    reSource->moveCursor(QTextCursor::Start);
+    Source()->moveCursor(QTextCursor::Start);
     if (TDialogs::InputQuery(QStringLiteral("Find"), QStringLiteral("Find what:"), text) && !text.isEmpty()) {
         FindNext(text);
     }

@@ -2,10 +2,12 @@
 // The tabbed display window of the free-list workbench: Text Data, attribute tables and frequency reports.
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
+class QFont;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
@@ -66,6 +68,11 @@ public:
     void ClearAll();
     void ClearTabGrid(QWidget* sheet);
     bool IsSourceEmpty() const;
+    /// Replaces the Text Data with text (no edit of the user's: the change event stays quiet), caret at the
+    /// start, scrolled to the top. A study of half a million lines takes the editor seconds to take in, so
+    /// the editor takes the text when it is first drawn or used (Source() hands it over first), and writing
+    /// the text it already holds replaces nothing.
+    void SetSourceText(const QString& text);
     void SetSourceTitle(const QString& text);
     QString SourceTitle() const;
 
@@ -122,7 +129,8 @@ public:
     void SetCurrentTabKind(int kind) { m_currentTabKind = kind; }
     QStringList VisibleTabCaptions() const;
     TStringAlignGrid* Grid(int kind) const;
-    QPlainTextEdit* Source() const { return reSource; }
+    /// The Text Data editor, holding the text last set.
+    QPlainTextEdit* Source() const;
     QLabel* InfoLabel(int kind) const;
     TPageControl* Tabs() const { return pcTabs; }
     TfrmTools* Tools() const { return m_tools; }
@@ -148,6 +156,10 @@ private:
     void DockTools(int kind);
     void SetupGrid(TStringAlignGrid* grid, int rows, int cols, const QString& fontName);
     void FormatReportGrid(TStringAlignGrid* grid);
+    /// The widest of the texts of a column below its header. Measuring a text costs microseconds and a
+    /// large study has tens of thousands of them, most repeated (attribute values) or shown again at the next
+    /// run (IDs, report numbers): each text is measured once per font and remembered.
+    int WidestText(const TStringAlignGrid* grid, int col, const QFont& font);
     void FillReportGrid(const TSubjects& subjects, TStringAlignGrid* grid, const TStringMatrix& report);
     void SortWithinCategories(TStringAlignGrid* grid, bool ascending);
     void RequestSnapshot();
@@ -164,6 +176,19 @@ private:
     QList<TPage> m_pages;
     int m_currentTabKind = fkSource;
     bool m_changingFromCode = false;
+    /// Hands a text SetSourceText kept back to the editor.
+    void FlushSourceText() const;
+
+    /// The text SetSourceText was given: kept back (Pending) or in the editor unchanged since (Shown).
+    enum class TSourceTextState
+    {
+        None,
+        Pending,
+        Shown
+    };
+    QHash<QString, QHash<QString, int>> m_textWidths; // by font key, then by text
+    mutable QString m_sourceText;
+    mutable TSourceTextState m_sourceTextState = TSourceTextState::None;
     QString m_lastFindText;
     bool m_findFound = false;
 };

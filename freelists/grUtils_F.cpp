@@ -5,8 +5,6 @@
 #include "platform/uDialogs.h"
 #include "platform/uStringAlignGrid.h"
 
-#include <QColor>
-
 #include <algorithm>
 #include <numeric>
 #include <vector>
@@ -27,6 +25,30 @@ void ShowGridColumnTop(TStringAlignGrid* grid, int col)
     grid->scrollToTop();
 }
 
+namespace {
+
+/// The rows first..last in their sorted order by one column, each cell read as a number or a text once.
+std::vector<int> SortedRows(const TStringAlignGrid* grid, int first, int last, int col, bool ascending)
+{
+    std::vector<TReportCellKey> keys;
+    keys.reserve(size_t(last - first + 1));
+    for (int row = first; row <= last; ++row) {
+        keys.push_back(ReportCellKey(grid->Cell(col, row)));
+    }
+    std::vector<int> order(keys.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const int compared = CompareReportKeys(keys[size_t(a)], keys[size_t(b)]);
+        return ascending ? compared < 0 : compared > 0;
+    });
+    for (int& row : order) {
+        row += first;
+    }
+    return order;
+}
+
+} // namespace
+
 bool SortGridBySelectedColumn(TStringAlignGrid* grid, bool ascending)
 {
     if (!grid || grid->RowCount() <= 2) {
@@ -43,7 +65,8 @@ bool SortGridBySelectedColumn(TStringAlignGrid* grid, bool ascending)
     }
     const bool wasEnabled = grid->isEnabled();
     grid->setEnabled(true);
-    grid->SortByColumn(selection.Left, ascending, CompareReportCells);
+    const int first = grid->FixedRows();
+    grid->OrderRows(first, SortedRows(grid, first, grid->RowCount() - 1, selection.Left, ascending));
     grid->setEnabled(wasEnabled);
     return true;
 }
@@ -53,33 +76,5 @@ void SortGridRows(TStringAlignGrid* grid, int first, int last, int col, bool asc
     if (!grid || first < 0 || last >= grid->RowCount() || last <= first) {
         return;
     }
-    const int cols = grid->ColCount();
-    struct TCell
-    {
-        QString Text;
-        QColor Colour;
-    };
-    std::vector<std::vector<TCell>> rows;
-    rows.reserve(last - first + 1);
-    for (int row = first; row <= last; ++row) {
-        std::vector<TCell> cells;
-        cells.reserve(cols);
-        for (int c = 0; c < cols; ++c) {
-            cells.push_back({grid->Cell(c, row), grid->CellFontColor(c, row)});
-        }
-        rows.push_back(std::move(cells));
-    }
-    std::vector<int> order(rows.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        const int compared = CompareReportCells(rows[a][col].Text, rows[b][col].Text);
-        return ascending ? compared < 0 : compared > 0;
-    });
-    for (int index = 0; index < int(order.size()); ++index) {
-        const std::vector<TCell>& cells = rows[order[index]];
-        for (int c = 0; c < cols; ++c) {
-            grid->SetCell(c, first + index, cells[c].Text);
-            grid->SetCellFontColor(c, first + index, cells[c].Colour);
-        }
-    }
+    grid->OrderRows(first, SortedRows(grid, first, last, col, ascending));
 }

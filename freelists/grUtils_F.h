@@ -12,5 +12,6 @@ void ShowGridColumnTop(TStringAlignGrid* grid, int col);
 /// columns selected give "Please select single column to sort." and false. Cells that both read as numbers
 /// compare by value, other texts by their characters; equal cells keep their order.
 bool SortGridBySelectedColumn(TStringAlignGrid* grid, bool ascending);
-/// Sorts rows first..last (inclusive) by one column, keeping each cell's text colour with its row.
+/// Sorts rows first..last (inclusive) by one column as SortGridBySelectedColumn compares; texts and looks
+/// of the cells move with their rows.
 void SortGridRows(TStringAlignGrid* grid, int first, int last, int col, bool ascending);

@@ -41,7 +41,27 @@ const QString EmptyTabMessage =
     QStringLiteral("Empty tab. Use File/Open or File/Import menu items to load data.");
 const QString TempSaveError = QStringLiteral("TempFile save error: OLM_Source.txt");
 const QString TextFilter = QStringLiteral("Text Files (*.txt)|*.TXT|All Files (*.*)|*.*");
-constexpr int LoadedPause = 750; // the log stays readable this long after a successful load
+constexpr int LoadedPause = 750;        // the log stays readable this long after a successful load
+constexpr qint64 ProgressInterval = 40; // milliseconds between two steps of the gauge
+
+/// Keeps the display window from drawing during a load: the text of the study being replaced is not worth
+/// the seconds a large one takes the editor to take in, only to be replaced. Whatever the road ends with
+/// is drawn when the lock goes.
+class TDisplayLock
+{
+public:
+    explicit TDisplayLock(QWidget* display) : m_display(display), m_wasEnabled(display->updatesEnabled())
+    {
+        m_display->setUpdatesEnabled(false);
+    }
+    ~TDisplayLock() { m_display->setUpdatesEnabled(m_wasEnabled); }
+    TDisplayLock(const TDisplayLock&) = delete;
+    TDisplayLock& operator=(const TDisplayLock&) = delete;
+
+private:
+    QWidget* m_display;
+    bool m_wasEnabled;
+};
 
 /// The text of a file as the readers decode it; false when it cannot be read.
 bool ReadTextFile(const QString& fileName, QString& text)
@@ -119,6 +139,7 @@ QString TOLMManager::RulesMessage()
 
 void TOLMManager::BindData()
 {
+    m_textOf = nullptr; // a study that comes in has not been written into the Text Data yet
     m_data->OnProgress = [this](const QString& text, int current, int total) {
         DataProgress(text, current, total);
     };
@@ -145,6 +166,12 @@ void TOLMManager::DataProgress(const QString& text, int current, int total)
         return;
     }
     const int percent = std::clamp(int(std::nearbyint(current * 100.0 / total)), 0, 100);
+    // Each step draws the gauge and lets the queue run, which costs more than computing a report row of a
+    // large study: a new percentage is shown at most every ProgressInterval, and always at the end.
+    if (percent < 100 && m_progressClock.isValid() && m_progressClock.elapsed() < ProgressInterval) {
+        return;
+    }
+    m_progressClock.start();
     m_host->SetProgress(text, percent);
 }
 
@@ -244,10 +271,7 @@ bool TOLMManager::ReadSource(const QString& fileName, bool textOnly, TFreelistsO
         const bool read = ReadTextFile(fileName, text);
         SetStatus(QString());
         if (read) {
-            QPlainTextEdit* editor = m_display->Source();
-            const QSignalBlocker quiet(editor);
-            editor->setPlainText(text);
-            editor->moveCursor(QTextCursor::Start);
+            m_display->SetSourceText(text);
         }
         return read;
     }
@@ -265,6 +289,7 @@ bool TOLMManager::ReadSource(const QString& fileName, bool textOnly, TFreelistsO
 
 void TOLMManager::LoadSource(bool textOnly)
 {
+    const TDisplayLock locked(m_display);
     BeginLoad(!textOnly);
     if (m_sourceFile.isEmpty() || !QFileInfo(m_sourceFile).isFile()) {
         TDialogs::MessageDlg(QStringLiteral("File not found:  %1").arg(m_sourceFile),
@@ -279,11 +304,7 @@ void TOLMManager::LoadSource(bool textOnly)
             // study that was loaded before.
             QString text;
             ReadTextFile(m_sourceFile, text);
-            {
-                const QSignalBlocker quiet(m_display->Source());
-                m_display->Source()->setPlainText(text);
-                m_display->Source()->moveCursor(QTextCursor::Start);
-            }
+            m_display->SetSourceText(text);
             LogLine(RulesMessage());
             m_display->SetCurrentTabKind(fkSource);
             m_display->SetDataChanged(true);
@@ -300,8 +321,7 @@ void TOLMManager::LoadSource(bool textOnly)
         // The editor already holds the template; keep it through the reset.
         const QString text = m_display->Source()->toPlainText();
         Reset();
-        const QSignalBlocker quiet(m_display->Source());
-        m_display->Source()->setPlainText(text);
+        m_display->SetSourceText(text);
     } else {
         Reset();
     }
@@ -345,6 +365,7 @@ void TOLMManager::FinishLoad()
 
 void TOLMManager::ImportFLFile(const QString& fileName)
 {
+    const TDisplayLock locked(m_display);
     BeginLoad(true);
     if (fileName.isEmpty() || !QFileInfo(fileName).isFile()) {
         TDialogs::MessageDlg(QStringLiteral("File not found:  %1").arg(fileName), TMsgDlgType::Information);
@@ -551,6 +572,7 @@ bool TOLMManager::ProcessData()
         if (m_host) {
             m_host->ShowProgressGauge(true);
         }
+        m_progressClock.invalidate(); // the first step of a run is always shown
         code = m_data->Process(m_groups, m_categories, m_statistics);
         if (m_host) {
             m_host->ShowProgressGauge(false);
@@ -570,7 +592,16 @@ bool TOLMManager::ProcessData()
     LogHide();
     LogLine(QStringLiteral("Creating reports"));
     SetStatus(QStringLiteral("Creating reports. Wait..."));
-    RefreshTextAndAttributes();
+    // Processing changes nothing the Text Data shows: its text is written again only when the study
+    // changed since it was written (half a million lines of a large study take longer than the reports).
+    m_display->SetSourceTitle(m_data->Title);
+    if (!TextIsCurrent()) {
+        RefreshSourceText();
+    } else {
+        m_display->SetSourceText(m_writtenText);
+    }
+    FillAttributes(true);
+    FillAttributes(false);
     m_display->FillItemReport(*m_data, HasCategories());
     m_display->FillRespondentReport(*m_data);
     ShowGridColumnTop(m_display->Grid(fkItemFreq), 0);
@@ -709,10 +740,30 @@ void TOLMManager::RefreshSourceText()
     QStringList lines;
     m_data->WriteDataSections(lines);
     m_data->WriteFreelistsSection(lines);
-    QPlainTextEdit* editor = m_display->Source();
-    const QSignalBlocker quiet(editor); // rewriting the text is no edit of the user's
-    editor->setPlainText(lines.join(u'\n'));
-    editor->moveCursor(QTextCursor::Start);
+    m_writtenText = lines.join(u'\n');
+    m_display->SetSourceText(m_writtenText);
+    m_textOf = m_data.get();
+    m_textShape = TextShape();
+}
+
+QList<qsizetype> TOLMManager::TextShape() const
+{
+    qsizetype mentions = 0;
+    for (const TRespFreelist& list : m_data->Freelists.Lists) {
+        mentions += list.Items.size();
+    }
+    return {m_data->Title.size(),
+            m_data->Items.Data().RowCount(),
+            m_data->Items.Data().ColCount(),
+            m_data->Respondents.Data().RowCount(),
+            m_data->Respondents.Data().ColCount(),
+            qsizetype(m_data->Freelists.Lists.size()),
+            mentions};
+}
+
+bool TOLMManager::TextIsCurrent() const
+{
+    return m_textOf == m_data.get() && m_textShape == TextShape();
 }
 
 void TOLMManager::FillAttributes(bool items)

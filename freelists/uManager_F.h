@@ -7,6 +7,8 @@
 #include "core/uMemento.h"
 #include "freelists/fDisplayWin_F.h"
 
+#include <QElapsedTimer>
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -136,6 +138,10 @@ private:
     void ShowStudy();
     void RefreshSourceText();
     void FillAttributes(bool items);
+    /// Sizes of what the Text Data shows of the study, to tell a study changed in place since it was written.
+    QList<qsizetype> TextShape() const;
+    /// The Text Data holds the text of the current study, written since it last changed.
+    bool TextIsCurrent() const;
     void ShowTab(int kind);
     void ClearResults();
     void ReportSaveError(const QString& fileName);
@@ -168,6 +174,11 @@ private:
     int m_statistics = flsAll;
     TfrmGroups* m_groupsDialog = nullptr;
     TfrmCategories* m_categoriesDialog = nullptr;
+    QElapsedTimer m_progressClock;
+    /// The study last written into the Text Data, the text and the sizes it had then.
+    const TFreelistsObject* m_textOf = nullptr;
+    QString m_writtenText;
+    QList<qsizetype> m_textShape;
 };
 
 } // namespace Freelists

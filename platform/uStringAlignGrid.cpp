@@ -142,7 +142,8 @@ QVariant TStringAlignGridModel::data(const QModelIndex& index, int role) const
     }
     case Qt::FontRole: {
         const TStringAlignGrid::TCellLook* look = m_grid->LookOf(col, row);
-        if (m_grid->IsFixedCell(col, row) || (look && !look->Family.isEmpty())) {
+        if (m_grid->IsFixedCell(col, row) || (look && !look->Family.isEmpty()) ||
+            m_grid->m_colFamily.contains(col)) {
             return m_grid->FontOfCell(col, row);
         }
         return {};
@@ -260,6 +261,9 @@ void TStringAlignGrid::SetColCount(int count)
         m_model->beginRemoveColumns(QModelIndex(), count, old - 1);
         ResizeMap(m_colMap, m_nextCol, count);
         m_model->endRemoveColumns();
+        for (auto it = m_colFamily.begin(); it != m_colFamily.end();) {
+            it = it.key() >= count ? m_colFamily.erase(it) : std::next(it);
+        }
     }
     m_fixedCols = std::min(m_fixedCols, count - 1);
     ApplyFixedLayout();
@@ -647,12 +651,27 @@ void TStringAlignGrid::SetCellFontName(int col, int row, const QString& family)
     }
 }
 
+void TStringAlignGrid::SetColFontName(int col, const QString& family)
+{
+    if (col < 0 || col >= ColCount()) {
+        return;
+    }
+    if (family.isEmpty()) {
+        m_colFamily.remove(col);
+    } else {
+        m_colFamily.insert(col, family);
+    }
+    Repaint();
+}
+
 QFont TStringAlignGrid::FontOfCell(int col, int row) const
 {
     QFont base = IsFixedCell(col, row) ? m_fixedFont : font();
     if (const TCellLook* look = Inside(col, row) ? LookOf(col, row) : nullptr;
         look && !look->Family.isEmpty()) {
         base.setFamily(look->Family);
+    } else if (const auto found = m_colFamily.constFind(col); found != m_colFamily.cend()) {
+        base.setFamily(found.value());
     }
     return base;
 }
@@ -734,6 +753,13 @@ void TStringAlignGrid::DeleteColumn(int col)
         }
     }
     m_colAlignment = shifted;
+    QHash<int, QString> shiftedFamily;
+    for (auto it = m_colFamily.cbegin(); it != m_colFamily.cend(); ++it) {
+        if (it.key() != col) {
+            shiftedFamily.insert(it.key() > col ? it.key() - 1 : it.key(), it.value());
+        }
+    }
+    m_colFamily = shiftedFamily;
     ApplyFixedLayout();
 }
 
@@ -760,6 +786,29 @@ void TStringAlignGrid::SortByColumn(int col, bool ascending, const TCellCompare&
     for (size_t index = 0; index < rows.size(); ++index) {
         m_rowMap[size_t(m_fixedRows) + index] = rows[index].Stored;
     }
+    emit m_model->layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    Repaint();
+}
+
+void TStringAlignGrid::OrderRows(int first, const std::vector<int>& order)
+{
+    const int count = int(order.size());
+    if (first < 0 || count < 1 || first + count > RowCount()) {
+        return;
+    }
+    std::vector<bool> seen(static_cast<size_t>(count), false);
+    for (int row : order) {
+        if (row < first || row >= first + count || seen[size_t(row - first)]) {
+            return;
+        }
+        seen[size_t(row - first)] = true;
+    }
+    std::vector<int> stored(static_cast<size_t>(count));
+    for (int index = 0; index < count; ++index) {
+        stored[size_t(index)] = m_rowMap[size_t(order[size_t(index)])];
+    }
+    emit m_model->layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    std::copy(stored.begin(), stored.end(), m_rowMap.begin() + first);
     emit m_model->layoutChanged({}, QAbstractItemModel::VerticalSortHint);
     Repaint();
 }

@@ -156,6 +156,9 @@ public:
     void SetCellFontColor(int col, int row, const QColor& color);
     QColor CellFontColor(int col, int row) const;
     void SetCellFontName(int col, int row, const QString& family);
+    /// Sets the font family of every cell of a column, now and for cells created later; a family set on a
+    /// single cell comes first. The empty name resets it.
+    void SetColFontName(int col, const QString& family);
     /// Font of the non-fixed cells and of the fixed cells.
     void SetCellFont(const QFont& font);
     QFont CellFont() const { return font(); }
@@ -178,6 +181,10 @@ public:
     /// Sorts the non-fixed rows by the texts of one column; equal texts keep their order. Without a
     /// comparison the texts are compared as they are.
     void SortByColumn(int col, bool ascending, const TCellCompare& compare = {});
+    /// Puts rows in a new order: row first + i takes what row order[i] shows now. order must be a
+    /// permutation of first .. first + order.size() - 1 inside the grid, else nothing happens. Texts and
+    /// looks set on cells move with their rows, as a sort moves them.
+    void OrderRows(int first, const std::vector<int>& order);
 
 signals:
     /// A click on the fixed row above column col.
@@ -246,6 +253,7 @@ private:
     QSet<quint64> m_readOnlyCells;
     QHash<int, TLineAlignment> m_colAlignment; // by shown column
     QHash<int, TLineAlignment> m_rowAlignment; // by shown row
+    QHash<int, QString> m_colFamily;           // by shown column
     quint64 m_alignmentOrder = 0;
 
     int m_fixedCols = 0;

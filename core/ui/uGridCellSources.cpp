@@ -11,30 +11,13 @@
 #include <cstring>
 #include <new>
 
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
-
 namespace {
 
-/// Huge pages pay off from here on: below, the ordinary allocator is as fast.
-constexpr size_t HugePageSize = size_t(2) << 20;
-
-/// Memory for a block of cells. Fresh pages are costly to touch on some systems (hundreds of milliseconds
-/// for the 16 MB of a 2,000 x 2,000 matrix); asking for huge pages makes that a few milliseconds.
+/// Memory for a block of cells: large blocks on huge pages (see AllocateLargeCellBlock), so a matrix of
+/// millions of cells is copied in milliseconds. Both kinds are freed with std::free.
 void* AllocateCells(size_t bytes)
 {
-    if (bytes >= HugePageSize) {
-        const size_t rounded = (bytes + HugePageSize - 1) / HugePageSize * HugePageSize;
-        if (void* block = std::aligned_alloc(HugePageSize, rounded)) {
-#ifdef __linux__
-            madvise(block, rounded, MADV_HUGEPAGE); // a hint: without huge pages the block still works
-#endif
-            return block;
-        }
-        return nullptr;
-    }
-    return std::malloc(bytes == 0 ? 1 : bytes);
+    return bytes >= LargeCellBlock ? AllocateLargeCellBlock(bytes) : std::malloc(bytes == 0 ? 1 : bytes);
 }
 
 QString LabelOf(const QStringList& labels, int index)
@@ -188,4 +171,47 @@ QColor TAttributeCellSource::FontColor(int col, int row) const
     }
     const bool enabled = col < m_first ? m_labelEnabled[size_t(row - 1)] : m_data.IsRowEnabled(row - 1);
     return enabled ? m_colours.Enabled : m_colours.Disabled;
+}
+
+TReportCellSource::TReportCellSource(const TStringMatrix& report, const TSubjects& subjects,
+                                     const TGridColours& colours)
+    : m_report(report), m_rowLook(size_t(report.RowCount()), 0), m_colours(colours)
+{
+    for (int row = 0; row < report.RowCount(); ++row) {
+        const QString key = report.GetCell(0, row);
+        if (key.isEmpty()) {
+            continue;
+        }
+        const int subject = subjects.IndexOfID(key);
+        const bool enabled = subject >= 0 ? subjects.IsEnabled(subject) : key == key.toUpper();
+        m_rowLook[size_t(row)] = enabled ? 1 : 2;
+    }
+}
+
+QString TReportCellSource::Text(int col, int row) const
+{
+    if (row == 0) {
+        return m_report.ColName(col);
+    }
+    if (m_rowLook[size_t(row - 1)] == 0) {
+        return {};
+    }
+    const QString text = m_report.GetCell(col, row - 1);
+    return text.isEmpty() && col > 0 ? QStringLiteral("na") : text;
+}
+
+QColor TReportCellSource::FontColor(int col, int row) const
+{
+    Q_UNUSED(col);
+    if (row == 0) {
+        return {};
+    }
+    switch (m_rowLook[size_t(row - 1)]) {
+    case 1:
+        return m_colours.Enabled;
+    case 2:
+        return m_colours.Disabled;
+    default:
+        return {};
+    }
 }

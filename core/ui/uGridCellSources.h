@@ -86,3 +86,24 @@ private:
     int m_first = 1; // the first data column of the grid
     TGridColours m_colours;
 };
+
+/// \brief A frequency report shown with its header row of column names: the report's cells, "na" for an
+/// empty one, and rows whose first cell is empty (the separators of a category report) empty throughout.
+/// A row is greyed when its first cell names a disabled subject, or names no subject and is not all in
+/// upper case (category rows are); the header row keeps the grid's colour.
+class TReportCellSource : public IGridCellSource
+{
+public:
+    TReportCellSource(const TStringMatrix& report, const TSubjects& subjects, const TGridColours& colours);
+
+    int ColCount() const override { return m_report.ColCount(); }
+    int RowCount() const override { return m_report.RowCount() + 1; }
+    QString Text(int col, int row) const override;
+    QColor FontColor(int col, int row) const override;
+
+private:
+    TStringMatrix m_report;
+    /// Per report row: 0 separator, 1 shown in the enabled colour, 2 greyed.
+    std::vector<unsigned char> m_rowLook;
+    TGridColours m_colours;
+};

@@ -25,21 +25,24 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCoreApplication>
-#include <QGuiApplication>
-#include <QMenu>
-#include <QLabel>
-#include <QPlainTextEdit>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QSignalBlocker>
+#include <QStandardPaths>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+
+#include <functional>
 
 using Freelists::TOLMManager;
 
@@ -364,6 +367,50 @@ TEST_F(TFreelistsWorkbenchTest, FilterTicksEnableRowsMarkReportsStaleAndRefreshT
     EXPECT_EQ(Display().Grid(fkItemFreq)->CellFontColor(0, 5), QColor(0x8C, 0x8C, 0x8C));
 }
 
+TEST_F(TFreelistsWorkbenchTest, TextDataAlwaysShowsTheTextLastSetWhateverChangedTheEditorMeanwhile)
+{
+    TDialogScript script;
+    Open(script, Fixture("exampleA.txt"));
+    const QString study = Display().Source()->toPlainText();
+    ASSERT_TRUE(study.contains(QStringLiteral("*freelists")));
+    // A filter tick and a run leave the text as it was.
+    TfrmToolsTree* tree = Display().Tools()->RespondentsTree();
+    tree->ClickNode(Node(tree, "Sex", "F"));
+    m_main->Action(QStringLiteral("ItemsFrequency1"))->trigger();
+    EXPECT_EQ(Display().Source()->toPlainText(), study);
+
+    // Whatever wrote into the editor since, setting the same text again shows it again.
+    struct Case
+    {
+        const char* name;
+        std::function<void(QPlainTextEdit*)> change;
+    };
+    const Case cases[] = {
+        {"a quiet write",
+         [](QPlainTextEdit* editor) {
+             const QSignalBlocker quiet(editor);
+             editor->setPlainText(QStringLiteral("other"));
+         }},
+        {"typing", [](QPlainTextEdit* editor) { QTest::keyClicks(editor, QStringLiteral("zz")); }},
+        {"emptying", [](QPlainTextEdit* editor) { editor->clear(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Display().SetSourceText(study);
+        c.change(Display().Source());
+        ASSERT_NE(Display().Source()->toPlainText(), study);
+        Display().SetSourceText(study);
+        EXPECT_EQ(Display().Source()->toPlainText(), study);
+        EXPECT_EQ(Display().Source()->textCursor().position(), 0) << "the caret is at the start";
+    }
+    // A text not yet taken in by the editor still counts for emptiness.
+    Display().SetSourceText(QString());
+    EXPECT_TRUE(Display().IsSourceEmpty());
+    Display().SetSourceText(QStringLiteral("x"));
+    EXPECT_FALSE(Display().IsSourceEmpty());
+    EXPECT_EQ(Display().Source()->toPlainText(), QStringLiteral("x"));
+}
+
 TEST_F(TFreelistsWorkbenchTest, SaveAsAndSaveAllWriteTheTabsAsShown)
 {
     TDialogScript script;
@@ -547,8 +594,9 @@ TEST_F(TFreelistsWorkbenchTest, EditingTheRespondentTableAddsAndDeletesColumnsAn
     // Pasting outside the grid or into the header is refused with its message.
     QGuiApplication::clipboard()->setText(QStringLiteral("a\r\nb\r\nc\r\nd\r\ne\r\nf\r\n"));
     grid->SetSelection({4, 1, 4, 1});
-    script.Message(QStringLiteral("The information cannot be pasted because the paste area exceedes size of the grid."),
-                   TMsgDlgType::Information);
+    script.Message(
+        QStringLiteral("The information cannot be pasted because the paste area exceedes size of the grid."),
+        TMsgDlgType::Information);
     Display().PasteIntoTab();
     grid->SetSelection({4, 0, 4, 0});
     script.Message(QStringLiteral("Select paste area or single cell first."), TMsgDlgType::Information);
@@ -581,8 +629,9 @@ TEST_F(TFreelistsWorkbenchTest, EditingTheRespondentTableAddsAndDeletesColumnsAn
     grid->SetSelection({1, 1, 1, 1});
     QTest::keyClick(grid, Qt::Key_Delete);
     EXPECT_EQ(grid->Cell(1, 1), QString());
-    script.Message(QStringLiteral("Respondent attribute tab contains empty value(s). Check attribute \"Sex\"."),
-                   TMsgDlgType::Information);
+    script.Message(
+        QStringLiteral("Respondent attribute tab contains empty value(s). Check attribute \"Sex\"."),
+        TMsgDlgType::Information);
     ClickTab(QStringLiteral("Text Data"));
     EXPECT_EQ(Display().CurrentTabKind(), fkRespAttr);
 }
@@ -621,11 +670,13 @@ TEST_F(TFreelistsWorkbenchTest, SpreadsheetExportOfAReportReadsBackInCalc)
 
     QTemporaryDir out;
     QProcess calc;
-    calc.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + out.filePath(QStringLiteral("profile")),
-                         QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("csv"),
-                         QStringLiteral("--outdir"), out.path(), workbook});
+    calc.start(soffice,
+               {QStringLiteral("-env:UserInstallation=file://") + out.filePath(QStringLiteral("profile")),
+                QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("csv"),
+                QStringLiteral("--outdir"), out.path(), workbook});
     ASSERT_TRUE(calc.waitForFinished(180000));
-    const QByteArray csv = ReadFileBytes(out.filePath(QFileInfo(workbook).completeBaseName() + QStringLiteral(".csv")));
+    const QByteArray csv =
+        ReadFileBytes(out.filePath(QFileInfo(workbook).completeBaseName() + QStringLiteral(".csv")));
     QFile::remove(workbook);
     // Numbers come back as numbers; the header row and the IDs as text.
     const QList<QByteArray> lines = csv.trimmed().split('\n');
@@ -638,8 +689,9 @@ TEST_F(TFreelistsWorkbenchTest, SpreadsheetExportOfAReportReadsBackInCalc)
 TEST_F(TFreelistsWorkbenchTest, ExportWithoutAGridTabSaysSo)
 {
     TDialogScript script;
-    script.Message(QStringLiteral("To export data to Excel please select a tab containing frequency report or grid."),
-                   TMsgDlgType::Information);
+    script.Message(
+        QStringLiteral("To export data to Excel please select a tab containing frequency report or grid."),
+        TMsgDlgType::Information);
     m_main->Action(QStringLiteral("FileMSExcel1"))->trigger();
     EXPECT_TRUE(script.Launches().empty());
 }
@@ -654,10 +706,10 @@ TEST_F(TFreelistsWorkbenchTest, ImportOfAnOlderFileAndNewWithoutTemplate)
     // Respondent 1 named apple pie twice (places 1 and 2; the last counts) and banana third (L = 3);
     // respondent 2 banana, cold (L = 2). Banana: (3 - 3 + 1) / 3 + (2 - 1 + 1) / 2 = 4 / 3 over N = 2.
     EXPECT_EQ(Rows(Display().Grid(fkItemFreq)), (std::vector<QStringList>{
-                                                   {"banana", "100.0", " 2.00", " 0.667"},
-                                                   {"apple_pie", " 50.0", " 2.00", " 0.333"},
-                                                   {"cold", " 50.0", " 2.00", " 0.250"},
-                                               }));
+                                                    {"banana", "100.0", " 2.00", " 0.667"},
+                                                    {"apple_pie", " 50.0", " 2.00", " 0.333"},
+                                                    {"cold", " 50.0", " 2.00", " 0.250"},
+                                                }));
 
     // File/New without the template in the program folder: an empty, untitled workbench.
     m_main->Action(QStringLiteral("FileNew1"))->trigger();

@@ -320,3 +320,55 @@ TEST(TStringAlignGrid, AlignmentOfACellIsTheLatestOfItsOwnItsRowsAndItsColumns)
     grid->SetColAlignment(2, Right);
     EXPECT_EQ(shown(2, 2), Right) << "the column was set after the cell";
 }
+
+TEST(TStringAlignGrid, OrderRowsMovesRowsWithTheirLooksAndRefusesWhatIsNoPermutation)
+{
+    TStringAlignGrid grid;
+    grid.SetCellSource(std::make_shared<TCountingSource>(2, 5));
+    grid.SetFixedRows(1);
+    grid.SetCellFontColor(1, 3, QColor(Qt::red));
+    grid.OrderRows(2, {4, 2, 3}); // rows 2..4 show what rows 4, 2 and 3 showed
+    EXPECT_EQ(grid.CopyText({0, 0, 0, 4}, u' '), QStringLiteral("0:0\r\n0:1\r\n0:4\r\n0:2\r\n0:3\r\n"));
+    EXPECT_EQ(grid.CellFontColor(1, 4), QColor(Qt::red)) << "a cell's text colour moves with its row";
+
+    struct Case
+    {
+        const char* name;
+        int first;
+        std::vector<int> order;
+    };
+    const Case refused[] = {
+        {"a row twice", 1, {1, 1, 2}},
+        {"a row outside the range", 1, {1, 4}},
+        {"past the last row", 3, {3, 4, 5}},
+        {"negative first row", -1, {-1, 0}},
+    };
+    const QString before = grid.CopyText({-1, -1, -1, -1}, u' ');
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.name);
+        grid.OrderRows(c.first, c.order);
+        EXPECT_EQ(grid.CopyText({-1, -1, -1, -1}, u' '), before);
+    }
+}
+
+TEST(TStringAlignGrid, ColumnFontFamilyGivesWayToACellsOwnAndShiftsWithDeletedColumns)
+{
+    auto grid = MakeGrid(3, 3);
+    QFont base(QStringLiteral("Courier New"));
+    base.setPixelSize(11);
+    grid->SetCellFont(base);
+    grid->SetColFontName(2, QStringLiteral("Times New Roman"));
+    grid->SetCellFontName(2, 2, QStringLiteral("Arial"));
+    EXPECT_EQ(grid->FontOfCell(2, 1).family(), QStringLiteral("Times New Roman"));
+    EXPECT_EQ(grid->FontOfCell(2, 2).family(), QStringLiteral("Arial"));
+    EXPECT_EQ(grid->FontOfCell(1, 1).family(), base.family());
+    EXPECT_EQ(grid->FontOfCell(2, 1).pixelSize(), 11) << "only the family changes";
+    EXPECT_EQ(grid->model()->data(grid->model()->index(1, 2), Qt::FontRole).value<QFont>().family(),
+              QStringLiteral("Times New Roman"))
+        << "the cell is drawn in the column's family";
+
+    grid->DeleteColumn(1);
+    EXPECT_EQ(grid->FontOfCell(1, 1).family(), QStringLiteral("Times New Roman"));
+    grid->SetColFontName(1, QString());
+    EXPECT_EQ(grid->FontOfCell(1, 1).family(), base.family());
+}

@@ -40,3 +40,53 @@ TEST(TMatrixCellSource, TextLengthIsTheLengthOfTheShownTextForEveryKindOfValue)
     EXPECT_EQ(source.Text(4, 1), QStringLiteral("-10.000"));
     EXPECT_EQ(source.Text(8, 1), QStringLiteral("na"));
 }
+
+TEST(TReportCellSource, ServesTheReportWithRowColoursByItemState)
+{
+    // Items apple (enabled) and pear (disabled); the report has a category row, a separator row, an
+    // empty value and a row naming no item in lower case.
+    TSubjects items;
+    const TColumnMap columns = items.AddDataHeader(QStringLiteral("ID"));
+    items.AddDataRow(QStringLiteral("apple"), columns);
+    items.AddDataRow(QStringLiteral("pear"), columns);
+    items.AssignVariableKinds();
+    items.SetEnabled(1, false);
+    TStringMatrix report;
+    report.AddNamedCol(QStringLiteral("Item"));
+    report.AddNamedCol(QStringLiteral("Frequency"));
+    report.AddRow({QStringLiteral("FRUIT"), QStringLiteral("3")});
+    report.AddRow({QStringLiteral("Apple"), QStringLiteral("2")});
+    report.AddRow({QStringLiteral("pear"), QString()});
+    report.AddRow({QString(), QStringLiteral("left over")});
+    report.AddRow({QStringLiteral("plum"), QStringLiteral("1")});
+    const QColor enabled(Qt::black);
+    const QColor disabled(0x8C, 0x8C, 0x8C);
+    const TReportCellSource source(report, items, {enabled, disabled, QColor()});
+    EXPECT_EQ(source.ColCount(), 2);
+    EXPECT_EQ(source.RowCount(), 6);
+
+    struct Case
+    {
+        const char* name;
+        int row;
+        QString item;
+        QString value;
+        QColor colour;
+    };
+    const Case cases[] = {
+        {"header row", 0, QStringLiteral("Item"), QStringLiteral("Frequency"), QColor()},
+        {"category row in upper case", 1, QStringLiteral("FRUIT"), QStringLiteral("3"), enabled},
+        {"an item found through its lower-case form", 2, QStringLiteral("Apple"), QStringLiteral("2"),
+         enabled},
+        {"a disabled item, empty value", 3, QStringLiteral("pear"), QStringLiteral("na"), disabled},
+        {"separator row", 4, QString(), QString(), QColor()},
+        {"no such item, not upper case", 5, QStringLiteral("plum"), QStringLiteral("1"), disabled},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(source.Text(0, c.row), c.item);
+        EXPECT_EQ(source.Text(1, c.row), c.value);
+        EXPECT_EQ(source.FontColor(0, c.row), c.colour);
+        EXPECT_EQ(source.FontColor(1, c.row), c.colour);
+    }
+}
