@@ -38,7 +38,7 @@ int TFLFileReader::Read(const QString& fileName)
     QString line;
     while (!AtEnd()) {
         ReadLine(line);
-        line = StripControlChars(TrimBlanks(StripComment(line)));
+        line = CleanListLine(line);
         if (line.isEmpty()) {
             continue;
         }

@@ -17,7 +17,7 @@ bool IsAsciiAlphanumeric(QChar c)
 /// Comment, blanks and control characters removed, one leading "#" dropped.
 QString CleanFreelistLine(const QString& line)
 {
-    QString text = StripControlChars(TrimBlanks(StripComment(line)));
+    QString text = CleanListLine(line);
     if (text.startsWith(u'#')) {
         text.remove(0, 1);
     }

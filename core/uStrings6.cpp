@@ -143,6 +143,11 @@ QString StripComment(const QString& text)
     return result;
 }
 
+QString CleanListLine(const QString& line)
+{
+    return TrimBlanks(StripComment(StripControlChars(line)));
+}
+
 QString CarriedValue(const QString& value)
 {
     QString result;

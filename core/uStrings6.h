@@ -79,6 +79,10 @@ QString StripControlChars(const QString& text);
 /// Cuts from the first "//" on; then deletes the one span between the first "{" and the first "}" (either
 /// order).
 QString StripComment(const QString& text);
+/// A line of a list reader with its control characters deleted, then its comment cut and its blanks trimmed.
+/// The control characters go first: deleted after the cut, one between two slashes ("/<VT>/") would leave a
+/// "//" that the written study then cuts as a comment.
+QString CleanListLine(const QString& line);
 /// Trims characters up to code 32; a text enclosed in double quotes holding no other quote loses its quotes.
 QString Unquote(const QString& text);
 /// Replaces every space and no-break space by "_" (TAB stays).

@@ -5,6 +5,7 @@
 #include "core/uCommonObjects.h"
 #include "core/uFLFileReader.h"
 #include "core/uFreelists.h"
+#include "core/uFreelistsReader.h"
 #include "core/uLogSink.h"
 #include "core/uPSFileReader.h"
 #include "core/uPilesorts.h"
@@ -308,4 +309,119 @@ TEST(RoundTrip, FreeListSpellingsOfSeveralWordsReadBackAsItems)
     written.clear();
     data.WriteDataSections(written);
     EXPECT_TRUE(written.contains(QStringLiteral("*item data")));
+}
+
+namespace {
+
+/// A free-list study as the workbench has it after a read: the lists' spellings make the item table when the
+/// file has none.
+void CompleteFreelists(TFreelistsObject& data)
+{
+    if (data.Items.Data().RowCount() == 0) {
+        ASSERT_TRUE(data.BuildItemList());
+    }
+}
+
+/// Writes the free-list study as the data language and reads it back; both must pass the check.
+std::unique_ptr<TFreelistsObject> ReadBackFreelists(const TFreelistsObject& data)
+{
+    QStringList written;
+    data.WriteDataSections(written);
+    data.WriteFreelistsSection(written);
+    TScratchFile scratch;
+    auto again = std::make_unique<TFreelistsObject>();
+    again->ScanSections(scratch.Write(written.join(QStringLiteral("\r\n")).toUtf8()));
+    EXPECT_EQ(again->LoadFromFile(scratch.Path()), 0) << written.join(QLatin1Char('\n')).toStdString();
+    CompleteFreelists(*again);
+    const int check = again->CheckIntegrity();
+    EXPECT_EQ(check, 0) << GetFreelistsErrorText(check).toStdString() << "\n"
+                        << written.join(QLatin1Char('\n')).toStdString();
+    return again;
+}
+
+} // namespace
+
+/// Control characters are deleted before the comment is cut: two slashes they kept apart would otherwise
+/// be written side by side and cut as a comment when read back.
+TEST(RoundTrip, ControlCharactersBetweenSlashesMakeNoCommentLater)
+{
+    struct Case
+    {
+        const char* name;
+        const char* fileName;
+        QByteArray text;
+        QStringList respondents; // as read, and again after the round trip
+        QStringList firstList;
+    };
+    const Case cases[] = {
+        {"an older list file",
+         "lists.fl",
+         QByteArray("#r1\r\nstr /\x0b/ only aay bef coroem\r\npear\r\n#r2\r\npear\r\n"),
+         {"r1", "r2"},
+         {"str", "pear"}},
+        {"a list of the data language",
+         "lists.txt",
+         QByteArray("*respondent data\r\nid\r\nr1\r\nr2\r\n*freelists\r\nrespondent r1\r\n"
+                    "str /\x0b/ only\r\npear\r\nrespondent r2\r\npear\r\n"),
+         {"r1", "r2"},
+         {"str", "pear"}},
+        {"control characters in a respondent row and a list",
+         "lists.txt",
+         QByteArray("*respondent data\r\nID\r\n14\x1aR3\r\nR-07\r\n*freelists\r\nresp 14\x1aR3\r\n"
+                    "z /\x1a/ w // comment\r\npear\r\nrespondent R-07\r\nbig apple\r\n"),
+         {"14R3", "R-07"},
+         {"z", "pear"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TScratchFile scratch(QString::fromLatin1(c.fileName));
+        TFreelistsObject data;
+        if (QString::fromLatin1(c.fileName).endsWith(QLatin1String(".fl"))) {
+            TFLFileReader reader(data);
+            ASSERT_EQ(reader.LoadFromFile(scratch.Write(c.text)), 0);
+        } else {
+            data.ScanSections(scratch.Write(c.text));
+            ASSERT_EQ(data.LoadFromFile(scratch.Path()), 0);
+        }
+        CompleteFreelists(data);
+        ASSERT_EQ(data.CheckIntegrity(), 0) << GetFreelistsErrorText(data.CheckIntegrity()).toStdString();
+        EXPECT_EQ(data.Respondents.GetIDs(), c.respondents);
+        ASSERT_GE(data.Freelists.Count(), 1);
+        EXPECT_EQ(data.Freelists.Lists[0].Items, c.firstList);
+
+        const auto again = ReadBackFreelists(data);
+        EXPECT_EQ(again->Respondents.GetIDs(), c.respondents);
+        EXPECT_EQ(again->Items.GetIDs(), data.Items.GetIDs());
+        ASSERT_EQ(again->Freelists.Count(), data.Freelists.Count());
+        for (int k = 0; k < data.Freelists.Count(); ++k) {
+            EXPECT_EQ(again->Freelists.Lists[std::size_t(k)].ID, data.Freelists.Lists[std::size_t(k)].ID);
+            EXPECT_EQ(again->Freelists.Lists[std::size_t(k)].Items,
+                      data.Freelists.Lists[std::size_t(k)].Items);
+        }
+    }
+}
+
+/// The pile-sort language keeps control characters in titles and labels, where no comment is cut again, and
+/// deletes them from values before their comment is cut: either way the written study reads back alike.
+TEST(RoundTrip, ControlCharactersBetweenSlashesInPileSortsReadBackAlike)
+{
+    TScratchFile scratch;
+    TPilesortsObject data;
+    ASSERT_EQ(data.LoadFromFile(scratch.Write(
+                  "*title\r\nA /\x0b/ B\r\n*item data\r\nid name\r\n1 a/\x0b/b\r\n2 b\r\n3 c\r\n"
+                  "*respondent data\r\nid\r\nr1\r\nr/\x0b/2\r\nr3\r\n*pilesorts\r\n"
+                  "respondent r1\r\npile label 1: sweet /\x0b/ sour\r\npile 1: 1 2\r\npile 2: 3\r\n"
+                  "respondent r/\x0b/2\r\npile 1: 1 2 3\r\nrespondent r3\r\npile 1: 1\r\npile 2: 2 3\r\n")),
+              0);
+    ASSERT_EQ(data.CheckIntegrity(), 0) << GetPilesortsErrorText(data.CheckIntegrity()).toStdString();
+    EXPECT_EQ(data.Items.Data().GetRow(0), (QStringList{"1", "a"}));
+    EXPECT_EQ(data.Respondents.GetIDs(), (QStringList{"r1", "r", "r3"}));
+
+    const auto again = ReadBack(data, scratch);
+    EXPECT_EQ(again->Title, data.Title);
+    EXPECT_EQ(again->Items.Data().GetRow(0), data.Items.Data().GetRow(0));
+    EXPECT_EQ(again->Respondents.GetIDs(), data.Respondents.GetIDs());
+    EXPECT_EQ(BlockIDs(*again), BlockIDs(data));
+    EXPECT_EQ(again->Pilesorts.Respondents.at(0).Piles.at(0).Label,
+              data.Pilesorts.Respondents.at(0).Piles.at(0).Label);
 }
