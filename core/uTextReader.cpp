@@ -110,11 +110,13 @@ QString DecodeTextFile(const QByteArray& bytes)
     if (const void* nul = std::memchr(data, 0, size_t(size))) {
         size = static_cast<const char*>(nul) - data;
     }
+    // A byte-order mark holds no data; a file may start with more than one when an editor saved its own mark
+    // over another's, and a mark left in the text would hide the first tag or value of the file.
+    while (size >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0) {
+        data += 3;
+        size -= 3;
+    }
     if (IsValidUtf8(data, size)) {
-        if (size >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0) {
-            data += 3;
-            size -= 3;
-        }
         return QString::fromUtf8(data, size);
     }
     return DecodeWindows1252(data, size);

@@ -8,8 +8,8 @@
 #include <QChar>
 #include <QString>
 
-/// Decodes the bytes of a data file: the text ends at the first NUL byte; it is UTF-8 when those bytes are
-/// valid UTF-8 (a leading byte-order mark is dropped), else Windows-1252.
+/// Decodes the bytes of a data file: the text ends at the first NUL byte; every leading UTF-8 byte-order mark
+/// is dropped; the rest is UTF-8 when it is valid UTF-8, else Windows-1252.
 QString DecodeTextFile(const QByteArray& bytes);
 
 /// Writes the lines as UTF-8 text, each ended by CR LF, the way every text file of the system is written:

@@ -297,3 +297,91 @@ TEST(ReaderRobustness, MutatedTextsAreScannedToTheirEnd)
         ScanAsText(mutant);
     }
 }
+
+namespace {
+
+/// What a reader made of a file, as text to compare: its result and the study written back.
+using TReadFile = QStringList (*)(const QString& path);
+
+QStringList ReadPileSortText(const QString& path)
+{
+    TPilesortsObject data;
+    const int code = data.LoadFromFile(path);
+    return QStringList{QString::number(code)} + WrittenText(data);
+}
+
+QStringList ImportOlderPileSortFile(const QString& path)
+{
+    TPilesortsObject data;
+    TPSFileReader reader(data);
+    const int code = reader.LoadFromFile(path);
+    return QStringList{QString::number(code)} + WrittenText(data);
+}
+
+QStringList ReadFreeListText(const QString& path)
+{
+    TFreelistsObject data;
+    data.ScanSections(path);
+    const int code = data.LoadFromFile(path);
+    return QStringList{QString::number(code)} + WrittenFreelists(data);
+}
+
+QStringList ImportOlderFreeListFile(const QString& path)
+{
+    TFreelistsObject data;
+    TFLFileReader reader(data);
+    const int code = reader.LoadFromFile(path);
+    return QStringList{QString::number(code)} + WrittenFreelists(data);
+}
+
+QStringList ReadConsensusDataFile(const QString& path)
+{
+    TConsensusObject data;
+    TConsensusReader reader(data);
+    QStringList read{QString::number(reader.LoadFromFile(path)), data.Title};
+    QStringList tables;
+    data.WriteDataSections(tables);
+    read += tables;
+    for (int row = 0; row < data.ConsensusData.Matrix.RowCount(); ++row) {
+        read << data.ConsensusData.Matrix.GetRow(row).join(QLatin1Char(' '));
+    }
+    return read;
+}
+
+} // namespace
+
+/// A byte-order mark marks the encoding and holds no data: a file that starts with it more than once (one
+/// editor saving over another's mark) reads as the same file with it once, with every reader.
+TEST(ReaderRobustness, RepeatedByteOrderMarksReadAsOne)
+{
+    struct Case
+    {
+        const char* name;
+        const char* fileName;
+        TReadFile read;
+        QByteArray text;
+    };
+    const Case cases[] = {
+        {"pile-sort study", "study.txt", ReadPileSortText,
+         "*title\r\nFruit\r\n*item data\r\nid\r\n1\r\n2\r\n*respondent data\r\nid\r\nr1\r\n"
+         "*pilesorts\r\nrespondent r1\r\npile 1: 1 2\r\n"},
+        {"older pile-sort file", "study.ps", ImportOlderPileSortFile,
+         "DL n=3\r\nlabels:\r\napple\r\npear\r\nlemon\r\ndata:\r\n#ann\r\n1 2\r\n3\r\n"},
+        {"free-list study", "lists.txt", ReadFreeListText,
+         "*title\r\nFruit\r\n*respondent data\r\nid\r\nr1\r\n*freelists\r\nrespondent r1\r\napple\r\n"},
+        {"older free-list file", "lists.fl", ImportOlderFreeListFile, "#ann\r\napple\r\npear\r\n"},
+        {"consensus data", "aaa.txt", ReadConsensusDataFile,
+         "*title Small\r\n*items\r\nid\r\n1\r\n2\r\n*resps\r\nid\r\nr1\r\nr2\r\n*consensus data\r\n"
+         "   1 2\r\nr1 1 0\r\nr2 0 1\r\n"},
+    };
+    const QByteArray mark("\xEF\xBB\xBF");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TScratchFile scratch(QString::fromLatin1(c.fileName));
+        const QStringList once = c.read(scratch.Write(mark + c.text));
+        EXPECT_EQ(once.first(), QStringLiteral("0")) << once.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(c.read(scratch.Write(mark + mark + c.text)), once);
+        EXPECT_EQ(c.read(scratch.Write(mark + mark + mark + c.text)), once);
+        EXPECT_EQ(c.read(scratch.Write(c.text)), once);
+    }
+}

@@ -217,3 +217,25 @@ TEST(DecodeTextFile, PrefersValidUtf8)
     EXPECT_EQ(DecodeTextFile(QByteArray("\xE2\x82\xAC \xF0\x9F\x98\x80")), U("\u20AC \U0001F600"));
     EXPECT_EQ(DecodeTextFile(QByteArray("\x81\x8D\x8F\x90\x9D")), U("\u0081\u008D\u008F\u0090\u009D"));
 }
+
+TEST(DecodeTextFile, DropsEveryLeadingByteOrderMark)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+        QString text;
+    };
+    const Case cases[] = {
+        {"one mark", "\xEF\xBB\xBFpear", U("pear")},
+        {"two marks", "\xEF\xBB\xBF\xEF\xBB\xBFpear", U("pear")},
+        {"three marks", "\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBFpear", U("pear")},
+        {"only marks", "\xEF\xBB\xBF\xEF\xBB\xBF", QString()},
+        {"a mark inside the text stays", "pe\xEF\xBB\xBF" "ar", U("pe\uFEFFar")},
+        {"a mark before bytes of Windows-1252", "\xEF\xBB\xBF\xEF\xBB\xBF" "caf\xE9", U("caf\u00E9")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DecodeTextFile(c.bytes), c.text);
+    }
+}
