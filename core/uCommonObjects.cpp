@@ -34,24 +34,27 @@ QString AsOneCell(const QString& text)
     return SplitToList(text, TokenDelimiters).join(QLatin1Char('_'));
 }
 
+/// A cell holding a delimiter, or one that could end its section ("*" first) or lose a blank at the end of a
+/// line (a no-break space first or last), is written in double quotes.
+bool MustBeQuoted(const QString& cell)
+{
+    if (cell.isEmpty()) {
+        return false;
+    }
+    if (cell.front() == u'*' || BlankChars.Contains(cell.front()) || BlankChars.Contains(cell.back())) {
+        return true;
+    }
+    return std::any_of(cell.begin(), cell.end(), [](QChar c) { return TokenDelimiters.Contains(c); });
+}
+
 /// A cell as the data-language writer puts it, so that it reads back as the same one cell: an empty cell is
-/// the missing marker "na" (a run of TABs is one separator); a cell holding a delimiter is quoted; a cell
-/// that could end its section ("*" first) or lose a blank at the end of a line (a no-break space first or
-/// last) is quoted as well.
+/// the missing marker "na" (a run of TABs is one separator); a cell that must be quoted is quoted.
 QString QuoteCell(const QString& cell)
 {
     if (cell.isEmpty()) {
         return NaText;
     }
-    bool quote =
-        cell.front() == u'*' || BlankChars.Contains(cell.front()) || BlankChars.Contains(cell.back());
-    for (QChar c : cell) {
-        if (TokenDelimiters.Contains(c)) {
-            quote = true;
-            break;
-        }
-    }
-    if (!quote) {
+    if (!MustBeQuoted(cell)) {
         return cell;
     }
     if (cell.contains(QLatin1Char('"'))) {
@@ -81,7 +84,9 @@ void KeepRowWritable(QStringList& cells)
 {
     const QString line = cells.join(QLatin1Char('\t'));
     const bool braces = line.contains(QLatin1Char('{')) && line.contains(QLatin1Char('}'));
-    const bool quotes = line.count(QLatin1Char('"')) > 1;
+    // One quote is enough when the writer adds a pair around another cell.
+    const qsizetype quoteCount = line.count(QLatin1Char('"'));
+    const bool quotes = quoteCount > 1 || (quoteCount == 1 && std::any_of(cells.begin(), cells.end(), MustBeQuoted));
     if (!braces && !quotes) {
         return;
     }
@@ -94,8 +99,7 @@ void KeepRowWritable(QStringList& cells)
             kept.remove(QLatin1Char('"'));
         }
         if (kept != cell) {
-            LogLine(QStringLiteral("   Value \"%1\" read as \"%2\": the data language cannot hold it")
-                        .arg(cell, kept));
+            LogValueNotCarried(cell, kept);
             cell = kept;
         }
     }
@@ -127,12 +131,20 @@ double NumericOrderValue(const QString& text)
 
 } // namespace
 
+void LogValueNotCarried(const QString& value, const QString& carried)
+{
+    LogLine(QStringLiteral("   Value \"%1\" read as \"%2\": the data language cannot hold it").arg(value, carried));
+}
+
 QString ReadDataValue(const QString& value)
 {
     QString carried = CarriedValue(value);
+    // A value written in double quotes cannot hold one of its own: the pair would not enclose it.
+    if (carried.contains(u'"') && MustBeQuoted(carried)) {
+        carried.remove(u'"');
+    }
     if (carried != value) {
-        LogLine(QStringLiteral("   Value \"%1\" read as \"%2\": the data language cannot hold it")
-                    .arg(value, carried));
+        LogValueNotCarried(value, carried);
     }
     return carried;
 }
@@ -585,7 +597,9 @@ bool TSubjects::AddVariable(const QString& name, TVariableKind kind)
 void TSubjects::AddDataRow(const QString& text)
 {
     InvalidateIndex();
-    m_data.AddRow(ReadDataValues(SplitToList(text, TokenDelimiters)));
+    QStringList cells = ReadDataValues(SplitToList(text, TokenDelimiters));
+    KeepRowWritable(cells);
+    m_data.AddRow(cells);
 }
 
 TColumnMap TSubjects::AddDataHeader(const QString& text)
@@ -611,7 +625,8 @@ void TSubjects::AddDataRow(const QString& text, const TColumnMap& columns)
         return;
     }
     InvalidateIndex();
-    const QStringList tokens = ReadDataValues(SplitToList(text, TokenDelimiters));
+    QStringList tokens = ReadDataValues(SplitToList(text, TokenDelimiters));
+    KeepRowWritable(tokens);
     const int width = std::max(m_variables.Count(), m_data.ColCount());
     QStringList cells(width, NaText);
     for (int column : columns) {
@@ -643,6 +658,8 @@ void TSubjects::ReplaceData(const QStringList& names, const QStringList& lines)
     for (const QString& name : names) {
         wanted.append(OneCellValue(name));
     }
+    // The names are written on one line, the header, as the cells of a row are.
+    KeepRowWritable(wanted);
     for (int index = m_variables.Count() - 1; index >= 0; --index) {
         if (IndexOfText(wanted, m_variables.Name(index)) < 0) {
             m_variables.Delete(index);

@@ -295,8 +295,11 @@ private:
     mutable int m_indexRowCount = -1;
 };
 
-/// A value read into a study as the data language carries it (CarriedValue); when that changes it, a log line
-/// names the value and what it became.
+/// The log line that says a value read became another because the data language cannot hold it.
+void LogValueNotCarried(const QString& value, const QString& carried);
+/// A value read into a study as the data language carries it (CarriedValue; a value that must be written in
+/// double quotes loses any double quote of its own); when that changes it, a log line names the value and
+/// what it became.
 QString ReadDataValue(const QString& value);
 QStringList ReadDataValues(QStringList values);
 /// A text that must become exactly one value (an ID taken from a whole line, a grid cell): what the data

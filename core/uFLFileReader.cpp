@@ -46,7 +46,7 @@ int TFLFileReader::Read(const QString& fileName)
         if (hash < 0) {
             const QString item = TrimNonAlphanumerics(BlanksToUnderscores(CollapseBlanks(line))).toLower();
             if (!item.isEmpty()) {
-                pending.append(item); // a line of punctuation alone names nothing
+                pending.append(ReadListItem(item)); // a line of punctuation alone names nothing
             }
             continue;
         }

@@ -32,14 +32,19 @@ QHash<QString, int> FoldedIndex(const QStringList& texts)
 }
 
 /// Item lines that the reader would take as something else are written in double quotes.
-QString ItemLine(const QString& item)
+bool ItemLineNeedsQuotes(const QString& item)
 {
     static const QLatin1String keywords[] = {QLatin1String("resp"), QLatin1String("label")};
     bool quote = item.startsWith(u'#') || item.startsWith(u'*');
     for (const QLatin1String& keyword : keywords) {
         quote = quote || item.startsWith(keyword, Qt::CaseInsensitive);
     }
-    return quote ? QLatin1Char('"') + item + QLatin1Char('"') : item;
+    return quote;
+}
+
+QString ItemLine(const QString& item)
+{
+    return ItemLineNeedsQuotes(item) ? QLatin1Char('"') + item + QLatin1Char('"') : item;
 }
 
 /// Replaces the item table by one key column "ID" holding the texts, every row enabled.
@@ -78,6 +83,17 @@ void FillReportTable(const TFreelistReport& report, TStringMatrix& table)
 }
 
 } // namespace
+
+QString ReadListItem(const QString& item)
+{
+    if (!item.contains(u'"') || !ItemLineNeedsQuotes(item)) {
+        return item;
+    }
+    QString carried = item;
+    carried.remove(u'"');
+    LogValueNotCarried(item, carried);
+    return carried;
+}
 
 void TRespFreelist::AddItems(const QStringList& lines)
 {

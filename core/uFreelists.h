@@ -40,6 +40,10 @@ public:
     std::vector<TRespFreelist> Lists;
 };
 
+/// An item of a list as a list line carries it: an item written in double quotes (a keyword, "#" or "*"
+/// first) loses any double quote of its own, which the pair would not enclose; the log says so.
+QString ReadListItem(const QString& item);
+
 /// \brief The data object of the free-list workbench.
 ///
 /// After a load the item table holds one enabled row per distinct spelling as read (case ignored, the

@@ -282,7 +282,7 @@ void TFreelistsReader::ReadFreelistsSection()
             // Items before the first respondent line have no list and are passed over.
             QString item = Unquote(CollapseBlanks(TrimBlanks(line)));
             if (!item.isEmpty()) {
-                items.append(std::move(item));
+                items.append(ReadListItem(item));
             }
         }
     }

@@ -88,6 +88,9 @@ TEST(RoundTrip, ItemValuesReadBackInTheirColumns)
          "name", "pear\u00a0"},
         {"no-break space first", "*item data\r\nname id\r\n\"\u00a0lemon\" 1\r\nb 2\r\nc 3\r\nd 4\r\n", "1",
          "name", "\u00a0lemon"},
+        // a lone quote would pair up with the quotes written around the other cell
+        {"a lone quote beside a cell to be quoted", "*item data\r\nid name kind\r\n1 x\" \u00a0b\r\n2 b x\r\n3 c y\r\n4 d y\r\n",
+         "1", "name", "x"},
         // control characters cannot be carried at the ends of a line: they are dropped when read
         {"control character", "*item data\r\nid name\r\n1 a\x01z\r\n2 b\r\n3 c\r\n4 d\r\n", "1", "name",
          "az"},
@@ -211,6 +214,8 @@ TEST(RoundTrip, RespondentIDsOfOlderFilesReadBackAlike)
         {"a semicolon ends the line", "#bo;b", "bo", false},
         {"a comment mark", "#a//b", "a", true},
         {"braces", "#b{x}c", "bc", true},
+        // written in double quotes because of its "*", it cannot keep a quote of its own
+        {"star first and a lone quote", "#*an\"", "*an", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -424,4 +429,66 @@ TEST(RoundTrip, ControlCharactersBetweenSlashesInPileSortsReadBackAlike)
     EXPECT_EQ(BlockIDs(*again), BlockIDs(data));
     EXPECT_EQ(again->Pilesorts.Respondents.at(0).Piles.at(0).Label,
               data.Pilesorts.Respondents.at(0).Piles.at(0).Label);
+}
+
+/// The header is written on one line like a row: names with double quotes that would pair up across the TABs
+/// lose them when read, and every name reads back in its column.
+TEST(RoundTrip, GridNamesWithQuotesReadBackInTheirColumns)
+{
+    TScratchFile scratch;
+    TPilesortsObject data;
+    ASSERT_EQ(data.LoadFromFile(scratch.Write("*item data\r\nid name\r\n1 a\r\n2 b\r\n*respondent data\r\nid\r\n"
+                                              "r1\r\n*pilesorts\r\nrespondent r1\r\npile 1: 1 2\r\n")),
+              0);
+    TCaptureLogSink log;
+    // one quote only, but the writer quotes the name with the no-break space: the two would pair up
+    data.Items.ReplaceData({"id", "\"kd", QStringLiteral("\u00a0kind")}, {"1\ta\tx", "2\tb\ty"});
+    EXPECT_EQ(data.Items.GetVariableNames(), (QStringList{"id", "kd", QStringLiteral("\u00a0kind")}));
+    EXPECT_TRUE(log.lines().join(QLatin1Char('\n')).contains(QLatin1String("the data language cannot hold it")));
+    ASSERT_EQ(data.CheckIntegrity(), 0) << GetPilesortsErrorText(data.CheckIntegrity()).toStdString();
+    const auto again = ReadBack(data, scratch);
+    EXPECT_EQ(again->Items.GetVariableNames(), data.Items.GetVariableNames());
+    EXPECT_EQ(again->Items.Data().GetRow(1), data.Items.Data().GetRow(1));
+}
+
+/// A list item that a list line must give in double quotes (a keyword, "#" or "*" first) cannot hold a quote
+/// of its own: it loses it when read, and says so, in both list readers.
+TEST(RoundTrip, ListItemsToBeQuotedLoseTheirOwnQuotes)
+{
+    struct Case
+    {
+        const char* name;
+        const char* fileName;
+        QByteArray text;
+        QStringList firstList;
+    };
+    const Case cases[] = {
+        {"star first", "lists.txt",
+         "*respondent data\r\nid\r\nr1\r\n*freelists\r\nrespondent r1\r\n  *Big   Apple\"  \r\npear\r\n",
+         {"*Big Apple", "pear"}},
+        {"an older list file", "lists.fl", "#r1\r\nresp\"x\r\npear\r\n", {"respx", "pear"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TScratchFile scratch(QString::fromLatin1(c.fileName));
+        TFreelistsObject data;
+        TCaptureLogSink log;
+        if (QString::fromLatin1(c.fileName).endsWith(QLatin1String(".fl"))) {
+            TFLFileReader reader(data);
+            ASSERT_EQ(reader.LoadFromFile(scratch.Write(c.text)), 0);
+        } else {
+            data.ScanSections(scratch.Write(c.text));
+            ASSERT_EQ(data.LoadFromFile(scratch.Path()), 0);
+        }
+        EXPECT_TRUE(log.lines().join(QLatin1Char('\n')).contains(QLatin1String("the data language cannot hold it")))
+            << log.lines().join(QLatin1Char('\n')).toStdString();
+        CompleteFreelists(data);
+        ASSERT_EQ(data.CheckIntegrity(), 0) << GetFreelistsErrorText(data.CheckIntegrity()).toStdString();
+        ASSERT_EQ(data.Freelists.Count(), 1);
+        EXPECT_EQ(data.Freelists.Lists[0].Items, c.firstList);
+        const auto again = ReadBackFreelists(data);
+        ASSERT_EQ(again->Freelists.Count(), 1);
+        EXPECT_EQ(again->Freelists.Lists[0].Items, c.firstList);
+        EXPECT_EQ(again->Items.GetIDs(), data.Items.GetIDs());
+    }
 }
