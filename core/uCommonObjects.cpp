@@ -139,6 +139,10 @@ void LogValueNotCarried(const QString& value, const QString& carried)
 QString ReadDataValue(const QString& value)
 {
     QString carried = CarriedValue(value);
+    // A line holding two no-break spaces in a row has its runs of blanks shortened when read.
+    while (carried.contains(QStringLiteral("\u00A0\u00A0"))) {
+        carried.replace(QStringLiteral("\u00A0\u00A0"), QStringLiteral("\u00A0"));
+    }
     // A value written in double quotes cannot hold one of its own: the pair would not enclose it.
     if (carried.contains(u'"') && MustBeQuoted(carried)) {
         carried.remove(u'"');

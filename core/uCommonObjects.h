@@ -297,8 +297,8 @@ private:
 
 /// The log line that says a value read became another because the data language cannot hold it.
 void LogValueNotCarried(const QString& value, const QString& carried);
-/// A value read into a study as the data language carries it (CarriedValue; a value that must be written in
-/// double quotes loses any double quote of its own); when that changes it, a log line names the value and
+/// A value read into a study as the data language carries it (CarriedValue; a run of no-break spaces
+/// becomes one; a value that must be written in double quotes loses any double quote of its own); when that changes it, a log line names the value and
 /// what it became.
 QString ReadDataValue(const QString& value);
 QStringList ReadDataValues(QStringList values);

@@ -143,9 +143,24 @@ QString StripComment(const QString& text)
     return result;
 }
 
+namespace {
+
+/// The comment cut; one cut removes one span in braces, and braces it leaves on both sides would be cut on
+/// the next reading, so they go too (in one pass, whatever their number).
+QString CutCommentForGood(const QString& text)
+{
+    QString result = StripComment(text);
+    if (result.contains(u'{') && result.contains(u'}')) {
+        result.remove(u'{').remove(u'}');
+    }
+    return result;
+}
+
+} // namespace
+
 QString CleanListLine(const QString& line)
 {
-    return TrimBlanks(StripComment(StripControlChars(line)));
+    return TrimBlanks(CutCommentForGood(StripControlChars(line)));
 }
 
 QString CarriedValue(const QString& value)
@@ -157,13 +172,7 @@ QString CarriedValue(const QString& value)
             result.append(c);
         }
     }
-    result = StripComment(result);
-    // One cut removes one span in braces; braces it leaves on both sides would be cut on the next reading,
-    // so they go too (in one pass, whatever their number).
-    if (result.contains(u'{') && result.contains(u'}')) {
-        result.remove(u'{').remove(u'}');
-    }
-    return result;
+    return CutCommentForGood(result);
 }
 
 QString Unquote(const QString& text)

@@ -79,7 +79,8 @@ QString StripControlChars(const QString& text);
 /// Cuts from the first "//" on; then deletes the one span between the first "{" and the first "}" (either
 /// order).
 QString StripComment(const QString& text);
-/// A line of a list reader with its control characters deleted, then its comment cut and its blanks trimmed.
+/// A line of a list reader with its control characters deleted, then its comment cut (braces the cut leaves
+/// on both sides deleted too) and its blanks trimmed.
 /// The control characters go first: deleted after the cut, one between two slashes ("/<VT>/") would leave a
 /// "//" that the written study then cuts as a comment.
 QString CleanListLine(const QString& line);

@@ -176,6 +176,8 @@ TEST(RoundTrip, GridCellsAreReadAsTheDataLanguageCarriesThem)
         {"braces in two cells", {"2", "a{", "}b"}, {"2", "a", "b"}, true},
         {"quotes in two cells", {"2", "a\"", "\"b"}, {"2", "a", "b"}, true},
         {"a star first", {"2", "*x", "x"}, {"2", "*x", "x"}, false},
+        // a line with two no-break spaces in a row has its runs of blanks shortened when read back
+        {"two no-break spaces in a row", {"2", "a\u00a0\u00a0b", "x"}, {"2", "a\u00a0b", "x"}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -327,6 +329,20 @@ void CompleteFreelists(TFreelistsObject& data)
     }
 }
 
+/// Reads the text as the workbench reads a file of that name: an older ".fl" file through its import, any
+/// other through the data language.
+int ReadFreelistsFile(TFreelistsObject& data, const char* fileName, const QByteArray& text)
+{
+    TScratchFile scratch(QString::fromLatin1(fileName));
+    const QString& path = scratch.Write(text);
+    if (path.endsWith(QLatin1String(".fl"))) {
+        TFLFileReader reader(data);
+        return reader.LoadFromFile(path);
+    }
+    data.ScanSections(path);
+    return data.LoadFromFile(path);
+}
+
 /// Writes the free-list study as the data language and reads it back; both must pass the check.
 std::unique_ptr<TFreelistsObject> ReadBackFreelists(const TFreelistsObject& data)
 {
@@ -379,15 +395,8 @@ TEST(RoundTrip, ControlCharactersBetweenSlashesMakeNoCommentLater)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TScratchFile scratch(QString::fromLatin1(c.fileName));
         TFreelistsObject data;
-        if (QString::fromLatin1(c.fileName).endsWith(QLatin1String(".fl"))) {
-            TFLFileReader reader(data);
-            ASSERT_EQ(reader.LoadFromFile(scratch.Write(c.text)), 0);
-        } else {
-            data.ScanSections(scratch.Write(c.text));
-            ASSERT_EQ(data.LoadFromFile(scratch.Path()), 0);
-        }
+        ASSERT_EQ(ReadFreelistsFile(data, c.fileName, c.text), 0);
         CompleteFreelists(data);
         ASSERT_EQ(data.CheckIntegrity(), 0) << GetFreelistsErrorText(data.CheckIntegrity()).toStdString();
         EXPECT_EQ(data.Respondents.GetIDs(), c.respondents);
@@ -470,16 +479,9 @@ TEST(RoundTrip, ListItemsToBeQuotedLoseTheirOwnQuotes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TScratchFile scratch(QString::fromLatin1(c.fileName));
         TFreelistsObject data;
         TCaptureLogSink log;
-        if (QString::fromLatin1(c.fileName).endsWith(QLatin1String(".fl"))) {
-            TFLFileReader reader(data);
-            ASSERT_EQ(reader.LoadFromFile(scratch.Write(c.text)), 0);
-        } else {
-            data.ScanSections(scratch.Write(c.text));
-            ASSERT_EQ(data.LoadFromFile(scratch.Path()), 0);
-        }
+        ASSERT_EQ(ReadFreelistsFile(data, c.fileName, c.text), 0);
         EXPECT_TRUE(log.lines().join(QLatin1Char('\n')).contains(QLatin1String("the data language cannot hold it")))
             << log.lines().join(QLatin1Char('\n')).toStdString();
         CompleteFreelists(data);
@@ -490,5 +492,36 @@ TEST(RoundTrip, ListItemsToBeQuotedLoseTheirOwnQuotes)
         ASSERT_EQ(again->Freelists.Count(), 1);
         EXPECT_EQ(again->Freelists.Lists[0].Items, c.firstList);
         EXPECT_EQ(again->Items.GetIDs(), data.Items.GetIDs());
+    }
+}
+
+/// One comment cut removes one span in braces; braces it leaves on both sides would be cut when the written
+/// list is read again, so they go when the list is read.
+TEST(RoundTrip, ListItemsKeepNoBracesThatTheNextReadingWouldCut)
+{
+    struct Case
+    {
+        const char* name;
+        const char* fileName;
+        QByteArray text;
+        QStringList firstList;
+    };
+    const Case cases[] = {
+        {"an older list file", "lists.fl", "#a\r\napplr\r\nAe}{Ae}{cb\r\nl{\r\n", {"applr", "aeaecb", "l"}},
+        {"a list of the data language", "lists.txt",
+         "*respondent data\r\nid\r\na\r\n*freelists\r\nrespondent a\r\nx}{y}{z\r\npear {ripe}\r\n",
+         {"xyz", "pear"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TFreelistsObject data;
+        ASSERT_EQ(ReadFreelistsFile(data, c.fileName, c.text), 0);
+        CompleteFreelists(data);
+        ASSERT_EQ(data.CheckIntegrity(), 0) << GetFreelistsErrorText(data.CheckIntegrity()).toStdString();
+        ASSERT_EQ(data.Freelists.Count(), 1);
+        EXPECT_EQ(data.Freelists.Lists[0].Items, c.firstList);
+        const auto again = ReadBackFreelists(data);
+        ASSERT_EQ(again->Freelists.Count(), 1);
+        EXPECT_EQ(again->Freelists.Lists[0].Items, c.firstList);
     }
 }
