@@ -6,6 +6,7 @@
 #include "core/uNotepad.h"
 #include "core/ui/fLog.h"
 #include "core/ui/fLogo.h"
+#include "core/ui/uWorkAreaPlacement.h"
 #include "freelists/fCategories.h"
 #include "freelists/fGroups.h"
 #include "pilesorts/fMain.h"
@@ -45,10 +46,7 @@ TfrmMain_F::TfrmMain_F(QWidget* parent) : QMainWindow(parent)
     Globals().AppDir = AddBackslash(QCoreApplication::applicationDirPath());
     Globals().MatricesDir = Globals().AppDir;
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect work = screen->availableGeometry();
-        setGeometry(work.left() + 2, work.top() + 2, work.width() - 2, work.height() - 2);
-    }
+    new TWorkAreaPlacement(this);
 
     BuildMenu();
     BuildToolBar();

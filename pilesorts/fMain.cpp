@@ -8,6 +8,7 @@
 #include "core/uRegistry.h"
 #include "core/ui/fLog.h"
 #include "core/ui/fLogo.h"
+#include "core/ui/uWorkAreaPlacement.h"
 #include "interchange/uExpPSDN.h"
 #include "pilesorts/fDefaultDirectory.h"
 #include "pilesorts/fDisplayWin.h"
@@ -68,7 +69,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     Globals().AppDir = AddBackslash(QCoreApplication::applicationDirPath());
     Globals().MatricesDir = Globals().AppDir;
 
-    PlaceInWorkArea();
+    new TWorkAreaPlacement(this);
 
     BuildMenu();
     BuildToolBar();
@@ -420,44 +421,11 @@ void TfrmMain::UpdateUndoRedo()
     Action(QStringLiteral("EditRedo1"))->setEnabled(m_manager && m_manager->CanRedo());
 }
 
-void TfrmMain::PlaceInWorkArea()
-{
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen) {
-        return;
-    }
-    // The frame, title bar and borders included, stands 2 pixels inside the work area's top-left corner and
-    // is 2 pixels smaller than the work area, so the title bar can always be grabbed. The frame's size is
-    // known only once the window manager has framed the window.
-    const QRect work = screen->availableGeometry();
-    const QRect frame(work.left() + 2, work.top() + 2, work.width() - 2, work.height() - 2);
-    const QMargins margins = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-    if (margins != m_placedMargins || !m_placed) {
-        m_placed = true;
-        m_placedMargins = margins;
-        setGeometry(frame.marginsRemoved(margins));
-    }
-}
-
 void TfrmMain::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     if (m_firstShow) {
         m_firstShow = false;
-        PlaceInWorkArea();
-        // The window manager frames the window some time after it was shown, and says so by no event the
-        // window gets in every case: look for the frame a few times a second for two seconds at most. A
-        // placement happens only when the frame's size changed, so the user's own moves are left alone.
-        auto* settle = new QTimer(this);
-        settle->setInterval(25);
-        connect(settle, &QTimer::timeout, this, [this, settle, ticks = 0]() mutable {
-            PlaceInWorkArea();
-            if (!m_placedMargins.isNull() || ++ticks >= 80) {
-                settle->stop();
-                settle->deleteLater();
-            }
-        });
-        settle->start();
         m_manager->ShowDisplay();
     }
     ReadDefaultDirectory();

@@ -91,8 +91,6 @@ private:
     void UpdateUndoRedo();
     void RunMapButton(bool items);
     void SnapshotBeforeEditorChange();
-    /// Places the window's frame inside the screen's work area.
-    void PlaceInWorkArea();
 
     std::unique_ptr<TNotepad> m_notepad;
     TfrmLog* m_log = nullptr;
@@ -102,8 +100,6 @@ private:
     QHash<QString, QAction*> m_actions;
     QString m_lastDir;
     bool m_firstShow = true;
-    bool m_placed = false;
-    QMargins m_placedMargins;
 };
 
 /// Sets a command's hint written as "Short|Long": the short part as tool tip, the long one in the status bar.

@@ -35,6 +35,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QStandardPaths>
 #include <QTabBar>
@@ -745,4 +746,15 @@ TEST_F(TFreelistsWorkbenchTest, FilePrintGoesToThePrinterOrSaysThereIsNone)
     // The report tab prints too (as every non-empty grid does), through the system's print queue.
     script.Form(QStringLiteral("Print"), [](QDialog&) { return int(mrOk); });
     m_main->Action(QStringLiteral("FilePrint1"))->trigger();
+}
+
+TEST_F(TFreelistsWorkbenchTest, TheFrameStandsInsideTheWorkArea)
+{
+    m_main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_main.get()));
+    QCoreApplication::processEvents();
+    ASSERT_NE(m_main->frameGeometry(), m_main->geometry()) << "the test platform gives windows a frame";
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    // The frame, not the inner area, is 2 pixels in from the corner and 2 pixels smaller than the work area.
+    EXPECT_EQ(m_main->frameGeometry(), QRect(work.topLeft() + QPoint(2, 2), work.size() - QSize(2, 2)));
 }
