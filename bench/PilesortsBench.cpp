@@ -2,11 +2,14 @@
 // Processing of generated pile-sort studies: individual, aggregate and agreement matrices, from 30 items x 25
 // respondents up to the stress size of 500 x 5000.
 //
-//   PilesortsBench                          the timings
+//   PilesortsBench                          the timings, on one core
+//   PilesortsBench --olm_threads=N          the timings on N threads (0: all the machine's threads); the
+//                                           times are then wall times
 //   PilesortsBench --olm_write_study=DIR    also writes each study (data language) and our aggregate and
 //                                           agreement matrices into DIR, for bench/compare_numpy.py
 #include "bench/StudyGenerator.h"
 #include "core/uLogSink.h"
+#include "core/uParallel.h"
 #include "core/uPileCodes.h"
 #include "core/uPilesorts.h"
 
@@ -17,6 +20,7 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -251,10 +255,25 @@ bool WriteStudies(const QString& folder)
 int main(int argc, char** argv)
 {
     const char* prefix = "--olm_write_study=";
+    const char* threadsPrefix = "--olm_threads=";
+    // One core unless asked: the peers run on one thread, and the CPU time the library measures is that of
+    // the calling thread alone.
+    int threads = 1;
+    int kept = 1;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], prefix, std::strlen(prefix)) == 0) {
             return WriteStudies(QString::fromLocal8Bit(argv[i] + std::strlen(prefix))) ? 0 : 1;
         }
+        if (std::strncmp(argv[i], threadsPrefix, std::strlen(threadsPrefix)) == 0) {
+            threads = std::atoi(argv[i] + std::strlen(threadsPrefix));
+        } else {
+            argv[kept++] = argv[i];
+        }
+    }
+    argc = kept;
+    SetParallelThreads(threads);
+    if (threads != 1) {
+        benchmark::AddCustomContext("olm_threads", std::to_string(ParallelThreads()) + " (wall times)");
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
