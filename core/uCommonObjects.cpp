@@ -342,11 +342,7 @@ void StorePartitions(const TJohnsonResult& result, const std::vector<int>& rowOf
     for (int level = 1; level <= levelCount; ++level) {
         levels.SetItem(level, result.levels[std::size_t(level - 1)]);
     }
-    result.ForEachPartition(int(rowOf.size()), [&](int level, const std::vector<int>& clusters) {
-        for (std::size_t k = 0; k < clusters.size(); ++k) {
-            partition.SetCell(rowOf[k], level, clusters[k]);
-        }
-    });
+    result.WritePartitions(int(rowOf.size()), [&](int k) { return partition.Row(rowOf[std::size_t(k)]); });
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // Johnson's agglomerative hierarchical clustering: single, complete and average link, levels and partitions.
 #include "core/ujohnsonhiclus.h"
 
+#include "core/utmat.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -10,7 +12,9 @@
 #include <new>
 #include <stdexcept>
 
-#include <sys/mman.h>
+#ifdef __SSE2__
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -29,21 +33,15 @@ class TCostMatrix
 public:
     explicit TCostMatrix(int n)
     {
-        // Merges walk columns, one cell per row: with large pages such walks do not miss the TLB at every
-        // cell. The hint is advisory; without it the cells work the same, only slower on large orders.
-        constexpr std::size_t largePage = std::size_t{1} << 21;
+        // Merges walk columns, one cell per row: on large pages such walks do not miss the TLB at every cell.
         const std::size_t bytes = (static_cast<std::size_t>(n) * (n - 1) / 2 + 1) * sizeof(float);
         if (bytes > MaxCostBytes) {
             throw std::bad_alloc(); // more than any address space holds
         }
-        const std::size_t rounded = (bytes + largePage - 1) / largePage * largePage;
-        m_cells.reset(static_cast<float*>(std::aligned_alloc(largePage, rounded)));
+        m_cells.reset(static_cast<float*>(AllocateLargeCellBlock(bytes)));
         if (!m_cells) {
             throw std::bad_alloc();
         }
-#ifdef MADV_HUGEPAGE
-        madvise(m_cells.get(), rounded, MADV_HUGEPAGE);
-#endif
     }
     /// Cell (row, col), 1-based, row > col.
     float& Lower(int row, int col)
@@ -64,20 +62,54 @@ public:
 private:
     struct TFree
     {
-        void operator()(float* cells) const { std::free(cells); }
+        void operator()(float* cells) const { FreeLargeCellBlock(cells); }
     };
     std::unique_ptr<float, TFree> m_cells;
 };
 
-/// Single link through a minimum spanning tree (Prim, O(n^2) with the lower triangle read once per added
-/// subject). Single link combines by min alone, so after all merges of one value the clusters are the
-/// connected components of the cells at or below it, whatever order ties are merged in: the levels and
-/// partitions equal those of the scan. False when the cells that can merge do not connect every subject.
-bool SingleLinkBySpanningTree(int n, TCostMatrix& cost, TJohnsonResult& result)
+/// The cost of source cell x in "smaller is closer" orientation; NoPair for a value that never merges.
+inline float CostOf(float x, bool similarities)
 {
-    std::vector<float> reach(static_cast<std::size_t>(n) + 1, NoPair); // to the tree, for subjects not in it
-    std::vector<int> via(static_cast<std::size_t>(n) + 1, 0);
-    std::vector<bool> inTree(static_cast<std::size_t>(n) + 1, false);
+    const bool usable = std::isfinite(x) && x < MergeBound && (!similarities || x > -MergeBound);
+    return usable ? (similarities ? -x : x) : NoPair;
+}
+
+/// Single link through Sibson's SLINK (The Computer Journal 16, 1973): the pointer representation is built
+/// one subject at a time from that subject's row of the lower triangle, so the matrix is read once, row by
+/// row, in the order it is stored, and nothing is copied; O(n^2) time, O(n) memory. Single link combines by
+/// min alone, so after all merges of one value the clusters are the connected components of the cells at
+/// or below it, whatever order ties are merged in: the levels and partitions equal those of the scan.
+/// False when the cells that can merge do not connect every subject.
+bool SingleLinkBySlink(int n, const float* cells, std::size_t stride, bool similarities, TJohnsonResult& result)
+{
+    // pointer[j]: the largest subject of the cluster that j joins at height height[j], where j stops being
+    // the largest subject of its own cluster; reach: the current row's cells.
+    std::vector<int> pointer(static_cast<std::size_t>(n) + 1);
+    std::vector<float> height(static_cast<std::size_t>(n) + 1);
+    std::vector<float> reach(static_cast<std::size_t>(n) + 1);
+    for (int i = 1; i <= n; ++i) {
+        pointer[i] = i;
+        height[i] = NoPair;
+        const float* source = cells + static_cast<std::size_t>(i) * stride;
+        for (int j = 1; j < i; ++j) {
+            reach[j] = CostOf(source[j], similarities);
+        }
+        for (int j = 1; j < i; ++j) {
+            float& joined = reach[pointer[j]];
+            if (height[j] >= reach[j]) {
+                joined = std::min(joined, height[j]);
+                height[j] = reach[j];
+                pointer[j] = i;
+            } else {
+                joined = std::min(joined, reach[j]);
+            }
+        }
+        for (int j = 1; j < i; ++j) {
+            if (height[j] >= height[pointer[j]]) {
+                pointer[j] = i;
+            }
+        }
+    }
     struct TEdge
     {
         float value;
@@ -86,40 +118,11 @@ bool SingleLinkBySpanningTree(int n, TCostMatrix& cost, TJohnsonResult& result)
     };
     std::vector<TEdge> edges;
     edges.reserve(static_cast<std::size_t>(n));
-    int added = 1;
-    inTree[1] = true;
-    for (int step = 1; step < n; ++step) {
-        // cells between the subject just added and every subject outside the tree
-        const float* row = cost.Row(added);
-        for (int u = 1; u < added; ++u) {
-            if (!inTree[u] && row[u - 1] < reach[u]) {
-                reach[u] = row[u - 1];
-                via[u] = added;
-            }
+    for (int j = 1; j < n; ++j) {
+        if (!(height[j] < MergeBound)) {
+            return false; // only missing values connect j's cluster to the rest
         }
-        for (int u = added + 1; u <= n; ++u) {
-            if (!inTree[u]) {
-                const float v = cost.Lower(u, added);
-                if (v < reach[u]) {
-                    reach[u] = v;
-                    via[u] = added;
-                }
-            }
-        }
-        int next = 0;
-        float best = MergeBound;
-        for (int u = 1; u <= n; ++u) {
-            if (!inTree[u] && reach[u] < best) {
-                best = reach[u];
-                next = u;
-            }
-        }
-        if (next == 0) {
-            return false; // only missing values connect the rest
-        }
-        inTree[next] = true;
-        edges.push_back({best, next, via[next]});
-        added = next;
+        edges.push_back({height[j], j, pointer[j]});
     }
     std::stable_sort(edges.begin(), edges.end(),
                      [](const TEdge& x, const TEdge& y) { return x.value < y.value; });
@@ -159,6 +162,146 @@ bool SingleLinkBySpanningTree(int n, TCostMatrix& cost, TJohnsonResult& result)
 
 namespace {
 
+/// The first smallest of cells[0, count) and its position (1-based); NoPair and 0 when none is below NoPair.
+/// Cells are never NaN (CostOf), so the minimum does not depend on the order it is taken in: eight lanes at a
+/// time, then the first cell that equals it.
+inline std::pair<float, int> FirstSmallest(const float* cells, int count)
+{
+    int c = 0;
+    float value = NoPair;
+#ifdef __SSE2__
+    __m128 low = _mm_set1_ps(NoPair);
+    __m128 high = low;
+    for (; c + 8 <= count; c += 8) {
+        low = _mm_min_ps(low, _mm_loadu_ps(cells + c));
+        high = _mm_min_ps(high, _mm_loadu_ps(cells + c + 4));
+    }
+    alignas(16) float lanes[4];
+    _mm_store_ps(lanes, _mm_min_ps(low, high));
+    value = std::min(std::min(lanes[0], lanes[1]), std::min(lanes[2], lanes[3]));
+#endif
+    for (; c < count; ++c) {
+        value = std::min(value, cells[c]);
+    }
+    if (!(value < NoPair)) {
+        return {NoPair, 0};
+    }
+    c = 0;
+#ifdef __SSE2__
+    const __m128 wanted = _mm_set1_ps(value);
+    for (; c + 8 <= count; c += 8) {
+        const __m128 equal = _mm_or_ps(_mm_cmpeq_ps(_mm_loadu_ps(cells + c), wanted),
+                                       _mm_cmpeq_ps(_mm_loadu_ps(cells + c + 4), wanted));
+        if (_mm_movemask_ps(equal) != 0) {
+            break;
+        }
+    }
+#endif
+    while (cells[c] != value) {
+        ++c;
+    }
+    return {value, c + 1};
+}
+
+/// The method's combination of a = cost(P, k) and b = cost(Q, k).
+template <int Method> inline float Combine(float a, float b, float np, float nq)
+{
+    if constexpr (Method == JohnsonCompleteLink) {
+        return std::max(a, b);
+    } else {
+        return static_cast<float>((double(np) * a + double(nq) * b) / (double(np) + double(nq)));
+    }
+}
+
+/// Complete or average link by the scan of Johnson's method, with each row's best cell cached. Invariants:
+/// every active row r holds NoPair in its cells (r, c) for merged c, so a row's best over the active
+/// clusters is its best over all its cells, found by a contiguous pass; (bestValue[r], bestCol[r]) is the
+/// smallest cost(r, c) over c < r and the first such c (NoPair and 0 when there is none), and NoPair for a
+/// merged row.
+template <int Method> bool MergeByScan(int n, TCostMatrix& cost, bool similarities, TJohnsonResult& result)
+{
+    std::vector<int> active(n);
+    std::vector<float> size(n + 1, 1.0f); // member counts, exact in Single up to 2^24 subjects
+    for (int s = 1; s <= n; ++s) {
+        active[s - 1] = s;
+    }
+    std::vector<float> bestValue(n + 1, NoPair);
+    std::vector<int> bestCol(n + 1, 0);
+    auto rescanRow = [&](int row) {
+        const auto [value, col] = FirstSmallest(cost.Row(row), row - 1);
+        bestValue[row] = value;
+        bestCol[row] = col;
+    };
+    for (int row = 2; row <= n; ++row) {
+        rescanRow(row);
+    }
+
+    float lastValue = 0;
+    for (int merge = 1; merge < n; ++merge) {
+        // the rows in ascending order, strictly smaller replaces: the first pair of the full scan wins ties
+        // (merged rows hold NoPair, so all rows can be searched side by side)
+        const auto [best, position] = FirstSmallest(&bestValue[2], n - 1);
+        if (position == 0) {
+            result = TJohnsonResult();
+            return false; // only missing values left: no pair to merge
+        }
+        const int p = position + 1;
+        const int q = bestCol[p];
+        bestValue[q] = NoPair;
+        bestCol[q] = 0;
+        const float x = similarities ? -best : best;
+        if (result.levels.empty() || x != lastValue) {
+            result.levels.push_back(x);
+            lastValue = x;
+        }
+        result.merges.emplace_back(p, q);
+        result.levelOfMerge.push_back(static_cast<int>(result.levels.size()));
+        active.erase(std::lower_bound(active.begin(), active.end(), q));
+
+        const float np = size[p];
+        const float nq = size[q];
+        size[p] = np + nq;
+        // Columns k < Q: rows P and Q side by side (merged columns hold NoPair in both and keep it).
+        float* rowP = &cost.Lower(p, 1);
+        const float* rowQ = q > 1 ? &cost.Lower(q, 1) : nullptr;
+        for (int k = 0; k < q - 1; ++k) {
+            rowP[k] = Combine<Method>(rowP[k], rowQ[k], np, nq);
+        }
+        rowP[q - 1] = NoPair;
+        const auto first = std::upper_bound(active.begin(), active.end(), q);
+        auto k = first;
+        // Columns Q < k < P: row P against column Q; Q's cell in row k is retired.
+        for (; k != active.end() && *k < p; ++k) {
+            float& cellQ = cost.Lower(*k, q);
+            rowP[*k - 1] = Combine<Method>(rowP[*k - 1], cellQ, np, nq);
+            cellQ = NoPair;
+        }
+        rescanRow(p);
+        // Rows Q < k < P lost column Q (rows below Q never had it).
+        for (auto middle = first; middle != k; ++middle) {
+            if (bestCol[*middle] == q) {
+                rescanRow(*middle);
+            }
+        }
+        // Rows k > P: columns P and Q, then the row's best.
+        for (++k; k != active.end(); ++k) {
+            const int row = *k;
+            float& cellP = cost.Lower(row, p);
+            float& cellQ = cost.Lower(row, q);
+            const float v = Combine<Method>(cellP, cellQ, np, nq);
+            cellP = v;
+            cellQ = NoPair;
+            if (bestCol[row] == q || bestCol[row] == p) {
+                rescanRow(row);
+            } else if (v < bestValue[row] || (v == bestValue[row] && p < bestCol[row])) {
+                bestValue[row] = v;
+                bestCol[row] = p;
+            }
+        }
+    }
+    return true;
+}
+
 bool ClusterLower(int n, const float* cells, std::size_t stride, bool similarities, int method,
                   TJohnsonResult& result)
 {
@@ -169,17 +312,11 @@ bool ClusterLower(int n, const float* cells, std::size_t stride, bool similariti
     if (n <= 1) {
         return true; // nothing to merge: no level
     }
-    TCostMatrix cost(n);
-    for (int row = 2; row <= n; ++row) {
-        const float* source = cells + static_cast<std::size_t>(row) * stride;
-        for (int col = 1; col < row; ++col) {
-            const float x = source[col];
-            const bool usable = std::isfinite(x) && x < MergeBound && (!similarities || x > -MergeBound);
-            cost.Lower(row, col) = usable ? (similarities ? -x : x) : NoPair;
-        }
+    if ((static_cast<std::size_t>(n) * (n - 1) / 2 + 1) * sizeof(float) > MaxCostBytes) {
+        throw std::bad_alloc(); // no machine holds such a matrix: refused before anything is read
     }
     if (method == JohnsonSingleLink) {
-        const bool ok = SingleLinkBySpanningTree(n, cost, result);
+        const bool ok = SingleLinkBySlink(n, cells, stride, similarities, result);
         if (!ok) {
             result = TJohnsonResult();
         } else if (similarities) {
@@ -189,102 +326,19 @@ bool ClusterLower(int n, const float* cells, std::size_t stride, bool similariti
         }
         return ok;
     }
-
-    std::vector<int> active(n);
-    std::vector<int> size(n + 1, 1);
-    for (int s = 1; s <= n; ++s) {
-        active[s - 1] = s;
-    }
-    // Invariant: for every active row r, (bestValue[r], bestCol[r]) is the smallest cost(r, c) over active
-    // c < r, and the first such c in ascending order (NoPair and 0 when there is none).
-    std::vector<float> bestValue(n + 1, NoPair);
-    std::vector<int> bestCol(n + 1, 0);
-    auto rescanRow = [&](int row) {
-        float value = NoPair;
-        int col = 0;
-        const float* cells = cost.Row(row);
-        for (const int c : active) {
-            if (c >= row) {
-                break;
-            }
-            const float v = cells[c - 1];
-            if (v < value) {
-                value = v;
-                col = c;
-            }
-        }
-        bestValue[row] = value;
-        bestCol[row] = col;
-    };
-    for (const int row : active) {
-        rescanRow(row);
-    }
-
-    float lastValue = 0;
-    for (int merge = 1; merge < n; ++merge) {
-        // the rows in ascending order, strictly smaller replaces: the first pair of the full scan wins ties
-        int p = 0;
-        float best = MergeBound;
-        for (const int row : active) {
-            if (bestValue[row] < best) {
-                best = bestValue[row];
-                p = row;
-            }
-        }
-        if (p == 0) {
-            result = TJohnsonResult();
-            return false; // only missing values left: no pair to merge
-        }
-        const int q = bestCol[p];
-        const float x = similarities ? -best : best;
-        if (result.levels.empty() || x != lastValue) {
-            result.levels.push_back(x);
-            lastValue = x;
-        }
-        result.merges.emplace_back(p, q);
-        result.levelOfMerge.push_back(static_cast<int>(result.levels.size()));
-        active.erase(std::lower_bound(active.begin(), active.end(), q));
-
-        const double np = size[p];
-        const double nq = size[q];
-        for (const int k : active) {
-            if (k == p) {
-                continue;
-            }
-            const float a = cost(p, k);
-            const float b = cost(q, k);
-            float merged;
-            if (method == JohnsonSingleLink) {
-                merged = std::min(a, b);
-            } else if (method == JohnsonCompleteLink) {
-                merged = std::max(a, b);
-            } else {
-                merged = static_cast<float>((np * a + nq * b) / (np + nq));
-            }
-            cost(p, k) = merged;
-        }
-        size[p] += size[q];
-
-        rescanRow(p);
-        for (const int k : active) {
-            if (k < p) {
-                if (bestCol[k] == q) {
-                    rescanRow(k);
-                }
-            } else if (k > p) {
-                if (bestCol[k] == q || bestCol[k] == p) {
-                    rescanRow(k);
-                } else {
-                    const float v = cost.Lower(k, p);
-                    if (v < bestValue[k] || (v == bestValue[k] && p < bestCol[k])) {
-                        bestValue[k] = v;
-                        bestCol[k] = p;
-                    }
-                }
-            }
+    TCostMatrix cost(n);
+    for (int row = 2; row <= n; ++row) {
+        const float* source = cells + static_cast<std::size_t>(row) * stride;
+        float* target = &cost.Lower(row, 1);
+        for (int col = 1; col < row; ++col) {
+            target[col - 1] = CostOf(source[col], similarities);
         }
     }
-    return true;
+
+    if (method == JohnsonCompleteLink) {
+        return MergeByScan<JohnsonCompleteLink>(n, cost, similarities, result);
+    }
+    return MergeByScan<JohnsonAverageLink>(n, cost, similarities, result);
 }
 
 } // namespace
@@ -313,9 +367,8 @@ bool ClusterContainers(const tsmat& Prox, timat& Partition, bool Similarities, t
     if (!Levels.IsAllocated() && !Levels.SetSize(n)) {
         return false;
     }
-    if (!Partition.IsAllocated() && !Partition.Allocate(n, n, false)) {
-        return false;
-    }
+    // An unallocated partition matrix is sized once the number of levels is known: n x levels cells
+    // rather than n x n.
     TJohnsonResult result;
     if (n > 0 && !JohnsonClusteringLower(n, Prox.DataRef(), Prox.Stride(), Similarities, Method, result)) {
         return false;
@@ -333,28 +386,7 @@ bool ClusterContainers(const tsmat& Prox, timat& Partition, bool Similarities, t
     for (int k = 1; k <= levelCount; ++k) {
         Levels.SetItem(k, result.levels[k - 1]);
     }
-    // The columns arise one level at a time; they are gathered level by level and written row by row in
-    // blocks, so that neither side walks the matrix across its rows.
-    constexpr int block = 64;
-    std::vector<int> columns;
-    columns.reserve(static_cast<std::size_t>(block) * n);
-    int firstLevel = 1;
-    auto flush = [&](int lastLevel) {
-        for (int s = 1; s <= n; ++s) {
-            int* row = Partition.Row(s);
-            for (int k = firstLevel; k <= lastLevel; ++k) {
-                row[k] = columns[static_cast<std::size_t>(k - firstLevel) * n + (s - 1)];
-            }
-        }
-        columns.clear();
-        firstLevel = lastLevel + 1;
-    };
-    result.ForEachPartition(n, [&](int level, const std::vector<int>& clusterOf) {
-        columns.insert(columns.end(), clusterOf.begin(), clusterOf.end());
-        if (level - firstLevel + 1 == block || level == levelCount) {
-            flush(level);
-        }
-    });
+    result.WritePartitions(n, [&Partition](int s) { return Partition.Row(s + 1); });
     Partition.SetCols(levelCount);
     return true;
 }

@@ -5,6 +5,7 @@
 #include "core/utmat.h"
 #include "core/utvec.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <utility>
 #include <vector>
@@ -27,21 +28,55 @@ struct TJohnsonResult
     /// levelOfMerge[m] is the level (1-based) that merge m belongs to.
     std::vector<int> levelOfMerge;
 
-    /// Calls column(level, clusterOf) with the partition after all merges of each level, levels in order;
-    /// clusterOf[s - 1] is the cluster number of subject s, a cluster being numbered by its largest subject.
-    template <typename TColumn> void ForEachPartition(int n, TColumn&& column) const
+    /// Writes the partition after all merges of every level into row-major storage: rowOf(s) (s: 0-based
+    /// subject) gives the start of subject s + 1's row, whose element k receives its cluster number after
+    /// level k (1-based), a cluster being numbered by its largest subject. Every cell written is one of the
+    /// n x levels the partition holds: merges move the members of the smaller cluster into the larger, O(n
+    /// log n) moves in all, and the columns are gathered in blocks of levels and written row by row.
+    template <typename TRowOf> void WritePartitions(int n, TRowOf&& rowOf) const
     {
-        std::vector<int> clusterOf(static_cast<std::size_t>(n));
+        const std::size_t count = static_cast<std::size_t>(n);
+        // Each subject belongs to a member list (named by one of its subjects), labelled with the cluster
+        // number; the lists are chained through next, ending in -1.
+        std::vector<int> listOf(count), label(count), head(count), tail(count), size(count, 1), next(count, -1);
         for (int s = 0; s < n; ++s) {
-            clusterOf[static_cast<std::size_t>(s)] = s + 1;
+            listOf[s] = head[s] = tail[s] = s;
+            label[s] = s + 1;
         }
+        constexpr int block = 64;
+        std::vector<int> columns;
+        columns.reserve(count * static_cast<std::size_t>(std::min<std::size_t>(block, levels.size())));
+        int firstLevel = 1;
         for (std::size_t m = 0; m < merges.size(); ++m) {
-            const auto [p, q] = merges[m];
-            for (int& c : clusterOf) {
-                c = c == q ? p : c;
+            int big = listOf[static_cast<std::size_t>(merges[m].first - 1)];
+            int small = listOf[static_cast<std::size_t>(merges[m].second - 1)];
+            if (size[big] < size[small]) {
+                std::swap(big, small);
             }
-            if (m + 1 == merges.size() || levelOfMerge[m + 1] != levelOfMerge[m]) {
-                column(levelOfMerge[m], static_cast<const std::vector<int>&>(clusterOf));
+            for (int s = head[small]; s >= 0; s = next[s]) {
+                listOf[s] = big;
+            }
+            next[tail[big]] = head[small];
+            tail[big] = tail[small];
+            size[big] += size[small];
+            label[big] = merges[m].first;
+            const bool levelEnds = m + 1 == merges.size() || levelOfMerge[m + 1] != levelOfMerge[m];
+            if (!levelEnds) {
+                continue;
+            }
+            for (int s = 0; s < n; ++s) {
+                columns.push_back(label[listOf[s]]);
+            }
+            const int level = levelOfMerge[m];
+            if (level - firstLevel + 1 == block || m + 1 == merges.size()) {
+                for (int s = 0; s < n; ++s) {
+                    int* row = rowOf(s);
+                    for (int k = firstLevel; k <= level; ++k) {
+                        row[k] = columns[static_cast<std::size_t>(k - firstLevel) * count + s];
+                    }
+                }
+                columns.clear();
+                firstLevel = level + 1;
             }
         }
     }

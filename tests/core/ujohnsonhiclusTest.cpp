@@ -278,6 +278,87 @@ TEST(JohnsonClustering, CachedRowMinimaKeepTheScanOrderTieRule)
     }
 }
 
+TEST(JohnsonClustering, LargerTiedMatricesMergeAsTheFullScan)
+{
+    // Rows longer than the search's blocks of cells, values from a handful of integers: ties everywhere,
+    // merged columns deep inside rows, and single link's pointer representation over many subjects.
+    std::mt19937 random(21);
+    for (const int n : {64, 131, 200}) {
+        for (int method = 1; method <= 3; ++method) {
+            for (const bool similarities : {false, true}) {
+                std::uniform_int_distribution<int> value(0, n == 131 ? 2 : 6);
+                TCells prox(n, std::vector<float>(n, 0.0f));
+                for (int i = 1; i < n; ++i) {
+                    for (int j = 0; j < i; ++j) {
+                        prox[i][j] = prox[j][i] = static_cast<float>(value(random)) / 4;
+                    }
+                }
+                SCOPED_TRACE(::testing::Message() << "n " << n << " method " << method << " similarities "
+                                                  << similarities);
+                const TClustering fast = Cluster(MatrixOf(prox), similarities, method);
+                const TClustering naive = NaiveJohnson(prox, similarities, method);
+                ASSERT_TRUE(fast.ok);
+                EXPECT_EQ(fast.levels, naive.levels);
+                EXPECT_EQ(fast.columns, naive.columns);
+            }
+        }
+    }
+}
+
+TEST(JohnsonClustering, SingleLinkMergesAroundMissingCells)
+{
+    // Missing cells (1e38, not a number) never merge, but the values left still connect every subject: the
+    // levels and partitions are those of the full scan, which never picks a missing cell either.
+    std::mt19937 random(5);
+    for (int trial = 0; trial < 40; ++trial) {
+        const int n = 5 + trial;
+        std::uniform_int_distribution<int> value(1, 5);
+        std::uniform_real_distribution<double> chance(0, 1);
+        TCells prox(n, std::vector<float>(n, 0.0f));
+        for (int i = 1; i < n; ++i) {
+            for (int j = 0; j < i; ++j) {
+                // the chain i - (i - 1) is always present, so the subjects stay connected
+                const bool missing = j != i - 1 && chance(random) < 0.3;
+                prox[i][j] = prox[j][i] =
+                    missing ? (trial % 2 ? 1e38f : std::nanf("")) : static_cast<float>(value(random));
+            }
+        }
+        SCOPED_TRACE(trial);
+        TCells forNaive = prox;
+        for (auto& row : forNaive) {
+            for (float& cell : row) {
+                cell = std::isnan(cell) ? 1e38f : cell; // the scan reads not-a-number as missing, too
+            }
+        }
+        const TClustering fast = Cluster(MatrixOf(prox), false, 1);
+        const TClustering naive = NaiveJohnson(forNaive, false, 1);
+        ASSERT_TRUE(fast.ok);
+        EXPECT_EQ(fast.levels, naive.levels);
+        EXPECT_EQ(fast.columns, naive.columns);
+    }
+}
+
+TEST(JohnsonClustering, AnEmptyPartitionMatrixIsSizedToTheLevels)
+{
+    // Five subjects, dissimilarities with two equal smallest values: 3 levels, so 5 x 3 cells, not 5 x 5.
+    const TCells prox = {{0, 1, 4, 6, 7}, {1, 0, 5, 6, 7}, {4, 5, 0, 1, 7}, {6, 6, 1, 0, 7}, {7, 7, 7, 7, 0}};
+    for (int method = 1; method <= 3; ++method) {
+        SCOPED_TRACE(method);
+        timat partition;
+        tsngvec levels;
+        ASSERT_TRUE(JohnsonClustering(MatrixOf(prox), partition, false, levels, method));
+        EXPECT_EQ(partition.Cols(), 3);
+        EXPECT_EQ(partition.ColCapacity(), 3);
+        EXPECT_EQ(partition.RowCapacity(), 5);
+        // level 1 (value 1): {1, 2} and {3, 4}; the last level holds everyone in cluster 5
+        const int firstLevel[] = {2, 2, 4, 4, 5};
+        for (int s = 1; s <= 5; ++s) {
+            EXPECT_EQ(partition.GetCell(s, 1), firstLevel[s - 1]) << s;
+            EXPECT_EQ(partition.GetCell(s, 3), 5) << s;
+        }
+    }
+}
+
 TEST(JohnsonClustering, ReadsOnlyTheLowerTriangle)
 {
     const TCells symmetric = {{0, 1, 4, 6}, {1, 0, 2, 5}, {4, 2, 0, 3}, {6, 5, 3, 0}};
