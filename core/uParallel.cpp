@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -15,6 +16,16 @@ namespace {
 
 /// True on a pool worker and on a caller inside a loop: loops started there run inline.
 thread_local bool InsideLoop = false;
+
+/// The heartbeat of this thread, if it made one.
+thread_local TParallelHeartbeat* Heartbeat = nullptr;
+
+long long NowNanoseconds()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 /// \brief A fixed set of worker threads that wait for one loop at a time.
 class TWorkerPool
@@ -42,6 +53,7 @@ public:
         if (chunks == 1 || m_threads <= 1 || InsideLoop) {
             for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
                 body(chunk);
+                TParallelHeartbeat::Pulse();
             }
             return;
         }
@@ -61,7 +73,12 @@ public:
         Work();
         InsideLoop = false;
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_done.wait(lock, [this] { return m_busy == 0; });
+        // While the last chunks run on the workers, a heartbeat of this thread keeps beating.
+        while (!m_done.wait_for(lock, std::chrono::milliseconds(20), [this] { return m_busy == 0; })) {
+            lock.unlock();
+            TParallelHeartbeat::Pulse();
+            lock.lock();
+        }
         m_body = nullptr;
         if (m_error) {
             std::rethrow_exception(std::exchange(m_error, nullptr));
@@ -108,6 +125,7 @@ private:
             }
             try {
                 (*m_body)(chunk);
+                TParallelHeartbeat::Pulse(); // a beat only the calling thread has
             } catch (...) {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 if (!m_error) {
@@ -161,6 +179,43 @@ TWorkerPool& Pool()
 }
 
 } // namespace
+
+TParallelHeartbeat::TParallelHeartbeat(std::function<void()> beat, int intervalMilliseconds)
+    : m_beat(std::move(beat)), m_intervalNanoseconds(std::max(0, intervalMilliseconds) * 1000000LL),
+      m_lastNanoseconds(NowNanoseconds()), m_outer(Heartbeat)
+{
+    Heartbeat = this;
+}
+
+TParallelHeartbeat::~TParallelHeartbeat()
+{
+    Heartbeat = m_outer;
+}
+
+void TParallelHeartbeat::Pulse()
+{
+    TParallelHeartbeat* heartbeat = Heartbeat;
+    if (!heartbeat || heartbeat->m_beating || !heartbeat->m_beat) {
+        return;
+    }
+    const long long now = NowNanoseconds();
+    if (now - heartbeat->m_lastNanoseconds < heartbeat->m_intervalNanoseconds) {
+        return;
+    }
+    heartbeat->m_beating = true;
+    const bool wasInside = InsideLoop;
+    InsideLoop = true; // loops the beat starts cannot wait for workers busy with this loop
+    try {
+        heartbeat->m_beat();
+    } catch (...) {
+        InsideLoop = wasInside;
+        heartbeat->m_beating = false;
+        throw;
+    }
+    InsideLoop = wasInside;
+    heartbeat->m_beating = false;
+    heartbeat->m_lastNanoseconds = NowNanoseconds();
+}
 
 int ParallelThreads()
 {

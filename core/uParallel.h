@@ -22,6 +22,29 @@ void SetParallelThreads(int count);
 /// thrown by a body (the first one) is thrown again here once every chunk has ended.
 void ParallelFor(std::size_t chunks, const std::function<void(std::size_t)>& body);
 
+/// \brief While it lives, the thread that made it runs beat between the chunks of its parallel loops and while
+/// it waits for the workers' last chunks, at most once per interval: a window thread stays painted during long
+/// computations. The beat runs outside every chunk, never on another thread and never within itself; loops it starts run on the calling thread. It must
+/// not change what running chunks read. Heartbeats of one thread nest: the newest beats.
+class TParallelHeartbeat
+{
+public:
+    explicit TParallelHeartbeat(std::function<void()> beat, int intervalMilliseconds = 100);
+    ~TParallelHeartbeat();
+    TParallelHeartbeat(const TParallelHeartbeat&) = delete;
+    TParallelHeartbeat& operator=(const TParallelHeartbeat&) = delete;
+
+    /// Runs the current thread's beat if its interval has passed (for long stretches outside the loops).
+    static void Pulse();
+
+private:
+    std::function<void()> m_beat;
+    long long m_intervalNanoseconds = 0;
+    long long m_lastNanoseconds = 0;
+    bool m_beating = false;
+    TParallelHeartbeat* m_outer = nullptr;
+};
+
 /// The number of chunks of at most chunkSize elements that cover count elements.
 inline std::size_t ChunksOf(std::size_t count, std::size_t chunkSize)
 {

@@ -6,6 +6,7 @@
 #include "core/uCommonObjects.h"
 #include "core/uGlobalVars.h"
 #include "core/uLogSink.h"
+#include "core/uParallel.h"
 #include "core/uPSFileReader.h"
 #include "core/uPilesorts.h"
 #include "interchange/uExportTrovelFileSystem.h"
@@ -45,6 +46,7 @@ const QString EmptyTabMessage =
     QStringLiteral("Empty tab. Use File/Open or File/Import menu items to load data.");
 const QString TempSaveError = QStringLiteral("TempFile save error: OLM_Source.txt");
 constexpr int LoadedPause = 750; // the log stays readable this long after a successful load
+constexpr int ProcessingRepaintInterval = 100; // milliseconds between repaints while data are processed
 const QString EmptySourceMessage =
     QStringLiteral("Empty source.\r\nUse File/Open or File/Import menu items to load data.");
 const QString NotProcessedMessage = QStringLiteral("Please run Multi-dimensional Scaling first.");
@@ -648,6 +650,9 @@ bool TOLMManager::ProcessDataAndReport()
     {
         TBusyCursor busy;
         ProcessMessages();
+        // The window repaints between the pieces of the long loops; user input waits until the end, so no
+        // command starts meanwhile.
+        const TParallelHeartbeat repaint([] { ProcessMessages(); }, ProcessingRepaintInterval);
         code = m_data->Process();
     }
     if (code != 0) {

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <numeric>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 TEST(ParallelFor, RunsEveryChunkOnceOnAnyNumberOfThreads)
@@ -49,6 +50,73 @@ TEST(ParallelFor, AnErrorOfAChunkReachesTheCallerAfterTheOthersEnded)
     std::atomic<int> sum{0};
     ParallelFor(10, [&](std::size_t chunk) { sum += static_cast<int>(chunk); });
     EXPECT_EQ(sum, 45);
+    SetParallelThreads(0);
+}
+
+TEST(TParallelHeartbeat, BeatsOnTheCallingThreadBetweenChunksOnly)
+{
+    for (const int threads : {1, 4}) {
+        SCOPED_TRACE(threads);
+        SetParallelThreads(threads);
+        const std::thread::id caller = std::this_thread::get_id();
+        std::atomic<int> inChunk{0}; // chunks running on the calling thread
+        std::atomic<int> beats{0};
+        bool wrong = false;
+        std::atomic<int> done{0};
+        {
+            TParallelHeartbeat heartbeat(
+                [&] {
+                    ++beats;
+                    wrong = wrong || std::this_thread::get_id() != caller || inChunk != 0;
+                    // a loop started by the beat runs at once on this thread
+                    int inner = 0;
+                    ParallelFor(3, [&](std::size_t) { ++inner; });
+                    wrong = wrong || inner != 3;
+                },
+                0);
+            ParallelFor(200, [&](std::size_t) {
+                const bool onCaller = std::this_thread::get_id() == caller;
+                // Chunks on the workers wait for a beat, which the calling thread gives after a chunk of its
+                // own or while it waits for theirs.
+                while (!onCaller && beats == 0) {
+                    std::this_thread::yield();
+                }
+                inChunk += onCaller;
+                ++done;
+                inChunk -= onCaller;
+            });
+        }
+        EXPECT_EQ(done, 200);
+        EXPECT_GE(beats, 1);
+        EXPECT_FALSE(wrong);
+        // gone with its scope
+        const int before = beats;
+        ParallelFor(50, [](std::size_t) {});
+        EXPECT_EQ(beats, before);
+    }
+    SetParallelThreads(0);
+}
+
+TEST(TParallelHeartbeat, WaitsForItsIntervalAndNestedBeatsGiveWayToTheNewest)
+{
+    SetParallelThreads(1);
+    int outerBeats = 0;
+    int innerBeats = 0;
+    TParallelHeartbeat outer([&] { ++outerBeats; }, 0);
+    {
+        TParallelHeartbeat inner([&] { ++innerBeats; }, 0);
+        ParallelFor(5, [](std::size_t) {});
+    }
+    EXPECT_EQ(innerBeats, 5);
+    EXPECT_EQ(outerBeats, 0);
+    {
+        TParallelHeartbeat slow([&] { ++innerBeats; }, 60 * 60 * 1000); // an hour: never within this test
+        ParallelFor(5, [](std::size_t) {});
+        TParallelHeartbeat::Pulse();
+    }
+    EXPECT_EQ(innerBeats, 5);
+    ParallelFor(2, [](std::size_t) {});
+    EXPECT_EQ(outerBeats, 2);
     SetParallelThreads(0);
 }
 
