@@ -97,8 +97,11 @@ private:
             return;
         }
         m_stopping = false;
+        // New workers wait for the next loop: one that took the last loop's generation for a new one would
+        // run the finished loop's body and count itself done twice.
+        const std::size_t generation = m_generation;
         for (int t = 1; t < m_threads; ++t) {
-            m_workers.emplace_back([this] { WorkerLoop(); });
+            m_workers.emplace_back([this, generation] { WorkerLoop(generation); });
         }
     }
 
@@ -135,10 +138,9 @@ private:
         }
     }
 
-    void WorkerLoop()
+    void WorkerLoop(std::size_t seen)
     {
         InsideLoop = true;
-        std::size_t seen = 0;
         for (;;) {
             {
                 std::unique_lock<std::mutex> lock(m_mutex);

@@ -120,6 +120,21 @@ TEST(TParallelHeartbeat, WaitsForItsIntervalAndNestedBeatsGiveWayToTheNewest)
     SetParallelThreads(0);
 }
 
+TEST(ParallelFor, WorkersStartedAfterAChangeOfThreadCountOnlyRunTheNextLoop)
+{
+    // Fresh workers used to take the previous loop's generation for a new one, ran a finished body and
+    // counted themselves done twice, so the caller could return while a chunk still ran.
+    for (int round = 0; round < 300; ++round) {
+        SetParallelThreads(2 + round % 3);
+        std::vector<std::atomic<int>> runs(16);
+        ParallelFor(runs.size(), [&](std::size_t chunk) { ++runs[chunk]; });
+        for (std::size_t chunk = 0; chunk < runs.size(); ++chunk) {
+            ASSERT_EQ(runs[chunk], 1) << "round " << round << " chunk " << chunk;
+        }
+    }
+    SetParallelThreads(0);
+}
+
 TEST(ChunksOf, CoversTheElements)
 {
     EXPECT_EQ(ChunksOf(0, 8), 0u);
