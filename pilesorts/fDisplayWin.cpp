@@ -770,6 +770,20 @@ void TfrmDisplayWin::FillRectMatrix(QWidget* sheet, const tsmat& matrix, const T
     AutoSizeColumns(grid);
 }
 
+void TfrmDisplayWin::FillRectMatrix(QWidget* sheet, const tsmat& matrix, const QStringList& rowLabels,
+                                    const std::vector<bool>& rowEnabled, const QStringList& columnNames)
+{
+    const TPage* page = PageOfSheet(sheet);
+    if (!page || !page->Grid) {
+        return;
+    }
+    TStringAlignGrid* grid = page->Grid;
+    SetupGrid(grid, matrix.Rows(), matrix.Cols(), FixedFontName);
+    grid->SetCellSource(
+        std::make_shared<TMatrixCellSource>(matrix, rowLabels, rowEnabled, columnNames, CellColours(false)));
+    AutoSizeColumns(grid);
+}
+
 bool TfrmDisplayWin::ReadAttributeGrid(int kind, TSubjects& subjects)
 {
     TStringAlignGrid* grid = (kind == tkItemAttr || kind == tkRespAttr) ? Grid(kind) : nullptr;

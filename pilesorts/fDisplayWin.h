@@ -10,6 +10,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QKeyEvent;
 class QLabel;
@@ -99,6 +100,10 @@ public:
                              QStringList columnNames);
     void FillRectMatrix(QWidget* page, const tsmat& matrix, const TSubjects& subjects,
                         const QStringList& columnNames);
+    /// A rectangular matrix whose rows belong to the subjects named by rowLabels, each enabled or not (a
+    /// coordinate matrix has rows for the enabled subjects only).
+    void FillRectMatrix(QWidget* page, const tsmat& matrix, const QStringList& rowLabels,
+                        const std::vector<bool>& rowEnabled, const QStringList& columnNames);
 
     /// Hands a pending edit of the current tab to the manager; true when nothing was pending or it was
     /// taken over.

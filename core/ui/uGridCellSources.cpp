@@ -66,6 +66,19 @@ TMatrixCellSource::TMatrixCellSource(const tsmat& matrix, const TSubjects& subje
     CopyCells(matrix);
 }
 
+TMatrixCellSource::TMatrixCellSource(const tsmat& matrix, const QStringList& rowLabels,
+                                     std::vector<bool> rowEnabled, const QStringList& columnNames,
+                                     const TGridColours& colours)
+    : m_square(false), m_rows(matrix.Rows()), m_cols(matrix.Cols()), m_columnNames(columnNames),
+      m_enabled(std::move(rowEnabled)), m_colours(colours)
+{
+    for (int index = 1; index <= m_rows; ++index) {
+        m_labels << LabelOf(rowLabels, index);
+    }
+    m_enabled.resize(size_t(std::max(m_rows, 0)), true);
+    CopyCells(matrix);
+}
+
 TMatrixCellSource::~TMatrixCellSource()
 {
     std::free(m_cells);

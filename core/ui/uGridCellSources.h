@@ -38,6 +38,9 @@ public:
     /// Rows over subjects, columns named by columnNames (missing names give empty headers).
     TMatrixCellSource(const tsmat& matrix, const TSubjects& subjects, const QStringList& columnNames,
                       const TGridColours& colours);
+    /// Rows headed by rowLabels (their own subjects, enabled or not), columns named by columnNames.
+    TMatrixCellSource(const tsmat& matrix, const QStringList& rowLabels, std::vector<bool> rowEnabled,
+                      const QStringList& columnNames, const TGridColours& colours);
     ~TMatrixCellSource() override;
     TMatrixCellSource(const TMatrixCellSource&) = delete;
     TMatrixCellSource& operator=(const TMatrixCellSource&) = delete;
