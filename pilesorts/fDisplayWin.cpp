@@ -385,6 +385,19 @@ void TfrmDisplayWin::ShowTab(QWidget* sheet, bool visible)
     UpdateCloseButton();
 }
 
+void TfrmDisplayWin::LayOutPage(QWidget* sheet)
+{
+    QWidget* current = pcTabs->currentWidget();
+    if (!sheet || sheet == current || !current || !isVisible()) {
+        return;
+    }
+    // Showing the page for a moment delivers its pending resizes and lays out its children; no paint
+    // happens in between, and the page control keeps its current page.
+    sheet->setGeometry(current->geometry());
+    sheet->show();
+    sheet->hide();
+}
+
 void TfrmDisplayWin::RevealTab(QWidget* sheet)
 {
     const int index = pcTabs->indexOf(sheet);

@@ -83,6 +83,9 @@ public:
     /// Shows a tab after the visible ones and makes it current (without the change-of-tab protocol), or
     /// hides it.
     void ShowTab(QWidget* page, bool visible);
+    /// Lays out a page that is not current, so that what is drawn on it has the page's size: a page never
+    /// shown still has the size its widgets were created with.
+    void LayOutPage(QWidget* page);
     /// Makes a hidden tab visible where it stands, without making it current.
     void RevealTab(QWidget* page);
     void HideResultTabs();

@@ -629,8 +629,18 @@ void TfrmGraphTab::BindQueryPanel()
     if (!m_subjects) {
         return;
     }
-    m_queryPanel->Init(*m_subjects,
-                       [this](const QString& text, const QString& ids) { ApplyQuery(text, ids); });
+    // Binding evaluates the query once; that report only records it: the map is being built from the
+    // subjects' flags, which an edit taken over just set.
+    m_bindingQuery = true;
+    m_queryPanel->Init(*m_subjects, [this](const QString& text, const QString& ids) {
+        if (m_bindingQuery) {
+            m_queryText = text;
+            m_queryIDs = ids;
+            return;
+        }
+        ApplyQuery(text, ids);
+    });
+    m_bindingQuery = false;
 }
 
 void TfrmGraphTab::ResetQuery()

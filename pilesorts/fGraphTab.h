@@ -203,4 +203,5 @@ private:
     /// The node IDs BaseCoords' rows belong to after the last realignment.
     QStringList m_baseIDs;
     bool m_fillingManualList = false;
+    bool m_bindingQuery = false;
 };

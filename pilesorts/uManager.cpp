@@ -148,6 +148,7 @@ TOLMManager::TOLMManager(QWidget* owner, IManagerHost* host)
 {
     m_display->hide();
     m_display->SetClient(this);
+    m_display->SetMapHost(this);
     m_display->ClearAll();
     {
         const QSignalBlocker quiet(m_display->Source());
@@ -164,6 +165,7 @@ TOLMManager::~TOLMManager()
 {
     QFile::remove(SourceTempFileName());
     m_display->SetClient(nullptr);
+    m_display->SetMapHost(nullptr);
     delete m_display;
     m_undo.Clear();
     m_redo.Clear();
@@ -182,6 +184,13 @@ QString TOLMManager::TemplateFileName()
 void TOLMManager::ShowDisplay()
 {
     m_display->show();
+    m_display->ItemsMap()->PostFitMap();
+    m_display->RespondentsMap()->PostFitMap();
+}
+
+void TOLMManager::AdoptData(std::unique_ptr<TPilesortsObject> fresh)
+{
+    m_data->Assign(*fresh);
 }
 
 void TOLMManager::SetStatus(const QString& text)
@@ -440,7 +449,7 @@ bool TOLMManager::ReadSource(const QString& fileName, bool isTemplate)
     if (!ReadSource(fileName, isTemplate, *fresh)) {
         return false; // the previous data stay as they were
     }
-    m_data = std::move(fresh);
+    AdoptData(std::move(fresh));
     m_dataChecked = false;
     return true;
 }
@@ -490,7 +499,7 @@ bool TOLMManager::LoadSource(bool isTemplate, const QString& readFrom)
     if (!ReadSource(fileName, isTemplate, *fresh)) {
         return false; // the previous data stay as they were
     }
-    m_data = std::move(fresh);
+    AdoptData(std::move(fresh));
     Reset();
     if (!isTemplate) {
         m_data->Items.DeleteSystemVariables();
@@ -530,20 +539,9 @@ void TOLMManager::FinishLoad()
     LogSave();
     Delay(LoadedPause);
     LogHide();
-    ProcessAndShowResults();
-}
-
-void TOLMManager::ProcessAndShowResults()
-{
-    if (IsSourceEmpty() || !m_display->ApplyEdits()) {
-        return;
-    }
-    if (!Globals().DataProcessed() && !ProcessDataAndReport()) {
-        return;
-    }
-    // The result matrices stand in for the maps until the map tabs exist.
-    ShowTab(tkRespAgr);
-    ShowTab(tkItemAggProx);
+    m_display->ItemsMap()->ResetQuery();
+    m_display->RespondentsMap()->ResetQuery();
+    RunItemsMDS();
 }
 
 bool TOLMManager::ImportPSFile(const QString& fileName)
@@ -559,7 +557,7 @@ bool TOLMManager::ImportPSFile(const QString& fileName)
         ReportReadError(fileName, code, false);
         return false;
     }
-    m_data = std::move(fresh);
+    AdoptData(std::move(fresh));
     Reset();
     if (m_host) {
         m_host->SetFileCaption(m_sourceFile);
@@ -612,7 +610,7 @@ bool TOLMManager::AddData(const QString& fileName)
         return false;
     }
     if (CheckIntegrity(*merged)) {
-        m_data = std::move(merged);
+        AdoptData(std::move(merged));
         m_dataChecked = true;
         RefreshTextAndAttributes();
         ShowTab(tkSource);
@@ -624,8 +622,7 @@ bool TOLMManager::AddData(const QString& fileName)
             LogLine(QString());
             LogHide();
             SetStatus(QString());
-            // As after a load: the added data are processed and their results shown.
-            ProcessAndShowResults();
+            RunItemsMDS();
             return true;
         }
     }
@@ -724,7 +721,7 @@ bool TOLMManager::TakeOverChecked(std::unique_ptr<TPilesortsObject> candidate, b
         }
         return false;
     }
-    m_data = std::move(candidate);
+    AdoptData(std::move(candidate));
     m_dataChecked = true;
     RefreshTextAndAttributes();
     return true;
@@ -761,10 +758,18 @@ bool TOLMManager::ApplyAttributeEdits(int kind)
     return TakeOverChecked(std::move(edited), true);
 }
 
-bool TOLMManager::ApplyMapEdits(int /*kind*/)
+bool TOLMManager::ApplyMapEdits(int kind)
 {
-    // The maps take no edits until the map tabs exist.
-    return true;
+    if (kind != tkItemMDS && kind != tkRespMDS) {
+        return false;
+    }
+    auto edited = std::make_unique<TPilesortsObject>();
+    edited->Assign(*m_data);
+    // The flags go over by ID; no row is ever deleted by a map edit.
+    if (!m_display->ReadMapEdits(kind, kind == tkItemMDS ? edited->Items : edited->Respondents)) {
+        return false;
+    }
+    return TakeOverChecked(std::move(edited), true);
 }
 
 bool TOLMManager::SaveCurrentTab()
@@ -1131,7 +1136,15 @@ void TOLMManager::RunRespondentsMDS()
 
 bool TOLMManager::RunMDS(bool items)
 {
-    if (IsSourceEmpty() || !m_display->ApplyEdits()) {
+    if (IsSourceEmpty()) {
+        return false;
+    }
+    if (Globals().DataChanged()) {
+        // The map as it stands before the edit is taken over: what undo of the map goes back to.
+        TDGraphDisplay* map = (items ? m_display->ItemsMap() : m_display->RespondentsMap())->Map();
+        map->GetUndoModel()->Assign(*map->GetModel());
+    }
+    if (!m_display->ApplyEdits()) {
         return false;
     }
     LogLine(QStringLiteral("Running Items/Respondents MDS"));
@@ -1152,11 +1165,13 @@ bool TOLMManager::RunMDS(bool items)
 void TOLMManager::ShowItemsMap()
 {
     ShowTab(tkItemMDS);
+    m_display->ItemsMap()->FocusQuery();
 }
 
 void TOLMManager::ShowRespondentsMap()
 {
     ShowTab(tkRespMDS);
+    m_display->RespondentsMap()->FocusQuery();
 }
 
 bool TOLMManager::CheckProcessed()
@@ -1222,6 +1237,11 @@ void TOLMManager::ClusterSubjects(bool items)
     } else {
         ShowRespondentClusters();
     }
+}
+
+void TOLMManager::ClusterByAttribute(TfrmGraphTab* page)
+{
+    ClusterByAttribute(page == m_display->ItemsMap());
 }
 
 void TOLMManager::ClusterByAttribute(bool items)
@@ -1302,13 +1322,14 @@ void TOLMManager::RunConsensus()
 
 void TOLMManager::ShowItemClusters()
 {
-    // The cluster panel belongs to the map tab.
+    m_display->ItemsMap()->ShowClusterPanel(m_data->Items);
 }
 
 void TOLMManager::ShowRespondentClusters()
 {
-    // The cluster panel belongs to the map tab.
+    m_display->RespondentsMap()->ShowClusterPanel(m_data->Respondents);
 }
+
 
 void TOLMManager::ViewIndividualProximity()
 {
@@ -1364,7 +1385,34 @@ void TOLMManager::ShowIndividualProximity(const QString& id)
 void TOLMManager::RefreshResults()
 {
     // The maps come first: the coordinate grids are filled from them.
+    DrawRespondentMap();
+    DrawItemMap();
     RefreshMatrixTabs();
+}
+
+void TOLMManager::PrepareMap(int kind)
+{
+    m_display->LayOutPage(m_display->TabOfKind(kind));
+    TfrmGraphTab* map = m_display->MapTab(kind);
+    // A map without nodes is laid out in its box as it stands now: the fit made at the first show of the
+    // window saw a page that had never been shown.
+    if (map->Map()->GetModel()->Count() == 0) {
+        map->FitMap();
+    }
+}
+
+void TOLMManager::DrawItemMap()
+{
+    m_itemsScaled = m_data->Items.GetEnabledIDs();
+    PrepareMap(tkItemMDS);
+    m_display->DrawItemMap(m_data->ItemMatrix, m_data->Items, true);
+}
+
+void TOLMManager::DrawRespondentMap()
+{
+    m_respondentsScaled = m_data->Respondents.GetEnabledIDs();
+    PrepareMap(tkRespMDS);
+    m_display->DrawRespondentMap(m_data->RespondentMatrix, m_data->Respondents, true);
 }
 
 void TOLMManager::RefreshMatrixTabs()
@@ -1413,14 +1461,35 @@ void TOLMManager::FillRespondentUltrametric()
 
 void TOLMManager::FillItemCoordinates()
 {
-    m_display->ClearTabGrid(m_display->TabOfKind(tkItemCoord));
-    m_display->InfoLabel(tkItemCoord)->clear();
+    FillCoordinates(tkItemCoord, m_display->ItemsMap(), m_data->Items, m_itemsScaled);
 }
 
 void TOLMManager::FillRespondentCoordinates()
 {
-    m_display->ClearTabGrid(m_display->TabOfKind(tkRespCoord));
-    m_display->InfoLabel(tkRespCoord)->clear();
+    FillCoordinates(tkRespCoord, m_display->RespondentsMap(), m_data->Respondents, m_respondentsScaled);
+}
+
+void TOLMManager::FillCoordinates(int kind, const TfrmGraphTab* map, const TSubjects& subjects,
+                                  const QStringList& ids)
+{
+    m_display->ClearTabGrid(m_display->TabOfKind(kind));
+    m_display->InfoLabel(kind)->clear();
+    const tsmat& coordinates = map->Coordinates;
+    // The map has one row per subject it scaled (the enabled ones at the time); rows of another count
+    // belong to an earlier scaling and are not shown under today's labels.
+    if (coordinates.Rows() < 1 || coordinates.Rows() != ids.size()) {
+        return;
+    }
+    const QStringList labels = subjects.GetLabels();
+    QStringList rowLabels;
+    std::vector<bool> enabled;
+    for (const QString& id : ids) {
+        const int row = subjects.IndexOfID(id);
+        rowLabels << (row >= 0 && row < labels.size() ? labels.at(row) : id);
+        enabled.push_back(row >= 0 && subjects.IsEnabled(row));
+    }
+    m_display->FillRectMatrix(m_display->TabOfKind(kind), coordinates, rowLabels, enabled,
+                              {QStringLiteral("X"), QStringLiteral("Y")});
 }
 
 QString TOLMManager::ConsensusVerdict(double ratio)
@@ -1479,4 +1548,6 @@ void TOLMManager::ClearResults()
         m_display->ShowTab(m_display->TabOfKind(kind), false);
     }
     m_display->CompetenceInfo()->clear();
+    m_display->ItemsMap()->ClearGraph();
+    m_display->RespondentsMap()->ClearGraph();
 }

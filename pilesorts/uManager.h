@@ -6,6 +6,7 @@
 #include "core/uPilesortsMemento.h"
 #include "core/uResult.h"
 #include "pilesorts/fDisplayWin.h"
+#include "pilesorts/uGraphTabHost.h"
 
 #include <QObject>
 #include <QString>
@@ -32,7 +33,7 @@ public:
 /// window and brings data in (New, Open, Import, Add), checks it, processes it and writes it back to the
 /// display. Every read goes into a fresh object that replaces the current one only when it was read and
 /// checked: a failed read, check or re-read leaves the previous data, display and flags whole.
-class TOLMManager : public QObject, public IDisplayClient
+class TOLMManager : public QObject, public IDisplayClient, public IGraphTabHost
 {
     Q_OBJECT
 public:
@@ -51,7 +52,7 @@ public:
     /// Edit/Undo (also the map's undo request, which may find the undo stack empty) and Edit/Redo: the
     /// current state goes onto the other stack, the top snapshot is put back, and the maps are refreshed or
     /// the results computed again.
-    void Undo();
+    void Undo() override;
     void Redo();
     int UndoCount() const { return m_undo.Count(); }
     int RedoCount() const { return m_redo.Count(); }
@@ -141,10 +142,18 @@ public:
 
     /// Both maps, then every result grid, in that order (the coordinate grids come from the maps).
     void RefreshResults();
+    /// The scaling of each side drawn on its map.
+    void DrawItemMap();
+    void DrawRespondentMap();
+
+    // IGraphTabHost: what the map tabs ask of the workbench.
+    /// The clusters button of a map tab: clustering by attribute on that tab's side.
+    void ClusterByAttribute(TfrmGraphTab* page) override;
     /// The seven result grids.
-    void RefreshMatrixTabs();
+    void RefreshMatrixTabs() override;
     /// Both attribute grids.
-    void RefreshAttributeTabs();
+    void RefreshAttributeTabs() override;
+    void SetDataChanged(bool value) override { m_display->SetDataChanged(value); }
     void FillAggregateProximity();
     void FillAgreement();
     void FillItemUltrametric();
@@ -210,8 +219,6 @@ private:
     void BeginLoad(bool showLog);
     bool ReadSource(const QString& fileName, bool isTemplate, TPilesortsObject& target);
     void ReportReadError(const QString& fileName, int code, bool showMessage);
-    /// Processes the data unless they are processed (a pending edit applied first) and shows the results.
-    void ProcessAndShowResults();
     bool CheckIntegrity(TPilesortsObject& data);
     void FinishLoad();
     void RefreshSourceText();
@@ -222,7 +229,14 @@ private:
     bool RunMDS(bool items);
     /// Empties and hides every result tab: after a failed processing no earlier result is shown as current.
     void ClearResults();
+    /// Gives a map page its size before the map is drawn on it.
+    void PrepareMap(int kind);
     void FillSquare(int kind, const tsmat& matrix, const TSubjects& subjects);
+    /// The coordinate grid of a map: one row per subject scaled, headed by that subject's label.
+    void FillCoordinates(int kind, const TfrmGraphTab* map, const TSubjects& subjects,
+                         const QStringList& ids);
+    /// The data held become those of fresh, in place: the maps and panels keep pointing at live subjects.
+    void AdoptData(std::unique_ptr<TPilesortsObject> fresh);
     void ShowViewTab(int kind);
     void SetDefaultClusteringOptions();
     bool TakeOverChecked(std::unique_ptr<TPilesortsObject> candidate, bool showLogOnSecondFailure);
@@ -242,4 +256,7 @@ private:
     int m_itemsMaxClusters = 5;
     int m_respondentsClusterMethod = 3;
     int m_respondentsMaxClusters = 5;
+    // The IDs of the subjects each map scaled, in the order of its coordinate rows.
+    QStringList m_itemsScaled;
+    QStringList m_respondentsScaled;
 };

@@ -62,6 +62,7 @@ const QByteArray AggregateRows = "\ta\tb\tc\td\r\n"
 
 TEST_F(TMatrixFilesTest, AggregateMatrixInTheOwnFormat)
 {
+    m_main->Action(QStringLiteral("ItemsAggregateProximity1"))->trigger();
     TDialogScript script;
     const int mark = int(m_main->Log()->Lines().size());
     SaveAs(script, Target("aggregate.olm"), 1);

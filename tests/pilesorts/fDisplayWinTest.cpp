@@ -19,9 +19,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
-#include <QWheelEvent>
 #include <QTabBar>
 #include <QTest>
+#include <QWheelEvent>
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "network/ui/fClusteringOptions.h"
 #include "network/ui/fSelectResp.h"
 #include "pilesorts/fDisplayWin.h"
+#include "pilesorts/fGraphTab.h"
 #include "pilesorts/fMain.h"
 #include "platform/uEvents.h"
 #include "platform/uPageControl.h"
@@ -448,4 +449,33 @@ TEST_F(TAnalysesTest, AllAttributesWithoutUserVariablesChangesNothing)
     EXPECT_EQ(LogSince(mark), QStringList{QStringLiteral("Running Attribute clustering")});
     EXPECT_GE(Data().Items.Variables().IndexOf(QStringLiteral("_partition_x")), 0);
     EXPECT_EQ(Display().Source()->toPlainText(), before);
+}
+
+TEST_F(TAnalysesTest, CoordinateRowsAreHeadedByTheSubjectsTheyBelongTo)
+{
+    Open(Fixture("small.txt"));
+    // Four items whose proximities (a-b and c-d 2/3, a-c and b-c 1/3, the rest 0) a plane shows in perfect
+    // order: the stress of the items map is 0.
+    const QString info = Display().ItemsMap()->lbInfoLabel->text();
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("^Nodes: 4,  Iterations: \\d+,  Stress: (.{6})$")).match(info);
+    ASSERT_TRUE(match.hasMatch()) << info.toStdString();
+    EXPECT_NEAR(match.captured(1).toDouble(), 0.0, 1e-3);
+    EXPECT_EQ(RowHeads(tkItemCoord), (QStringList{"a", "b", "c", "d"}));
+
+    // With item c disabled the map scales three items: the rows are a, b and d, not the first three.
+    Display().ShowTab(Display().TabOfKind(tkItemAttr), true);
+    TStringAlignGrid* grid = Display().Grid(tkItemAttr);
+    ASSERT_EQ(grid->Cell(3, 0), QStringLiteral("enabled"));
+    Display().SetDataChanged(true); // what opening the cell editor does
+    grid->SetCell(3, 3, QStringLiteral("no"));
+    TDialogScript script;
+    Trigger("ItemsMDS1");
+    ASSERT_TRUE(Globals().DataProcessed());
+    EXPECT_FALSE(Data().Items.IsEnabled(2));
+    EXPECT_TRUE(Display().ItemsMap()->lbInfoLabel->text().startsWith(QStringLiteral("Nodes: 3,")));
+    EXPECT_EQ(RowHeads(tkItemCoord), (QStringList{"a", "b", "d"}));
+    EXPECT_EQ(Cell(tkItemCoord, 1, 0), QStringLiteral("X"));
+    EXPECT_EQ(Cell(tkItemCoord, 2, 0), QStringLiteral("Y"));
+    EXPECT_EQ(RowHeads(tkRespCoord), (QStringList{"r1", "r2", "r3"}));
 }

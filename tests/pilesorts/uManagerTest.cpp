@@ -91,6 +91,7 @@ TEST_F(TLoadRoadTest, OpeningAStudyReadsChecksProcessesAndShowsIt)
         QStringLiteral("Checking integrity of data"),
         QStringLiteral("Successfully loaded."),
         QString(),
+        QStringLiteral("Running Items/Respondents MDS"),
         QStringLiteral("Running data processing"),
         QStringLiteral("Processing pilesorts data"),
         QStringLiteral("Creating Individual Proximity Matrices"),
@@ -109,9 +110,9 @@ TEST_F(TLoadRoadTest, OpeningAStudyReadsChecksProcessesAndShowsIt)
 
     EXPECT_EQ(Display().VisibleTabCaptions(),
               (QStringList{QStringLiteral("Text Data"), QStringLiteral("I - Attr.Matrix"),
-                           QStringLiteral("R - Attr.Matrix"), QStringLiteral("R - Agreem.Matrix"),
-                           QStringLiteral("I - Agg.Prox.Matrix")}));
-    EXPECT_EQ(Display().CurrentTabKind(), tkItemAggProx);
+                           QStringLiteral("R - Attr.Matrix"), QStringLiteral("Items MDS"),
+                           QStringLiteral("Resp. MDS")}));
+    EXPECT_EQ(Display().CurrentTabKind(), tkItemMDS);
 
     // The Text Data is the data as the program holds it, written back in the data language.
     const QStringList text = Display().Source()->toPlainText().split(u'\n');
@@ -214,8 +215,8 @@ TEST_F(TLoadRoadTest, AnEditedTextDataIsReadBackWhenTheTabIsLeft)
     ASSERT_TRUE(Globals().DataChanged());
     ASSERT_FALSE(Globals().DataProcessed());
 
-    ClickTab(QStringLiteral("I - Agg.Prox.Matrix"));
-    EXPECT_EQ(Display().CurrentTabKind(), tkItemAggProx);
+    ClickTab(QStringLiteral("Items MDS"));
+    EXPECT_EQ(Display().CurrentTabKind(), tkItemMDS);
     EXPECT_FALSE(Globals().DataChanged());
     QCoreApplication::processEvents(); // the deferred processing after the change of tab
     EXPECT_TRUE(Globals().DataProcessed());
@@ -399,20 +400,19 @@ TEST_F(TLoadRoadTest, AddMergesTheChosenSectionsByHeaderName)
     m_main->Action(QStringLiteral("FileAddAttributes1"))->trigger();
     // As after a load, the added data are processed: the pending edit the add leaves (on the respondent
     // attribute tab, the last one shown) is applied and checked first.
-    EXPECT_EQ(LogSince(mark),
-              (QStringList{QStringLiteral("Adding pilesorts data"), QStringLiteral("Recognize Sections"),
-                           QStringLiteral("Adding pilesorts data"),
-                           QStringLiteral("Adding pilesorts data from file ") + added,
-                           QStringLiteral("Checking integrity of data"),
-                           QStringLiteral("Checking integrity of data"),
-                           QStringLiteral("Successfully loaded"), QString(),
-                           QStringLiteral("Checking integrity of data"),
-                           QStringLiteral("Checking integrity of data"),
-                           QStringLiteral("Running data processing"),
-                           QStringLiteral("Processing pilesorts data"),
-                           QStringLiteral("Creating Individual Proximity Matrices"),
-                           QStringLiteral("Creating Aggregate Proximity Matrix"),
-                           QStringLiteral("Creating Respondent by Respondent Agreement Matrix")}));
+    EXPECT_EQ(
+        LogSince(mark),
+        (QStringList{
+            QStringLiteral("Adding pilesorts data"), QStringLiteral("Recognize Sections"),
+            QStringLiteral("Adding pilesorts data"),
+            QStringLiteral("Adding pilesorts data from file ") + added,
+            QStringLiteral("Checking integrity of data"), QStringLiteral("Checking integrity of data"),
+            QStringLiteral("Successfully loaded"), QString(), QStringLiteral("Checking integrity of data"),
+            QStringLiteral("Checking integrity of data"), QStringLiteral("Running Items/Respondents MDS"),
+            QStringLiteral("Running data processing"), QStringLiteral("Processing pilesorts data"),
+            QStringLiteral("Creating Individual Proximity Matrices"),
+            QStringLiteral("Creating Aggregate Proximity Matrix"),
+            QStringLiteral("Creating Respondent by Respondent Agreement Matrix")}));
     const TSubjects& items = m_main->Manager()->Data().Items;
     ASSERT_EQ(items.Data().RowCount(), 5);
     EXPECT_EQ(items.Data().GetCell(1, 4), QStringLiteral("epsilon"));
@@ -420,7 +420,7 @@ TEST_F(TLoadRoadTest, AddMergesTheChosenSectionsByHeaderName)
     EXPECT_TRUE(Globals().DataProcessed()) << "no stale results wait for a change of tab";
     EXPECT_FALSE(Globals().DataChanged());
     EXPECT_EQ(m_main->StatusText(), QStringLiteral(" Processed."));
-    EXPECT_EQ(Display().CurrentTabKind(), tkItemAggProx);
+    EXPECT_EQ(Display().CurrentTabKind(), tkItemMDS);
     EXPECT_EQ(Display().Grid(tkItemAggProx)->ColCount(), 6) << "the added item has its row and column";
 }
 
@@ -454,8 +454,8 @@ TEST_F(TLoadRoadTest, AFailedAddLeavesTheDataAsTheyWere)
 TEST_F(TLoadRoadTest, ViewCommandsOnAnEmptyWorkbenchDoNothing)
 {
     TDialogScript script;
-    for (const char* command : {"ItemsAggregateProximity1", "ItemsAttribute1", "RespondentsAgreement1",
-                                "RespondentsAttribute1"}) {
+    for (const char* command :
+         {"ItemsAggregateProximity1", "ItemsAttribute1", "RespondentsAgreement1", "RespondentsAttribute1"}) {
         SCOPED_TRACE(command);
         m_main->Action(QString::fromLatin1(command))->trigger();
         EXPECT_EQ(Display().VisibleTabCaptions(), QStringList{QStringLiteral("Text Data")});
@@ -525,10 +525,10 @@ TEST_F(TLoadRoadTest, ReadingASourceEndsThePendingEditAndAFailedReadKeepsEveryth
     Display().SetDataChanged(true);
     const int mark = LogMark();
     EXPECT_FALSE(m_main->Manager()->ReadSource(empty, false));
-    EXPECT_EQ(LogSince(mark), (QStringList{QStringLiteral("Loading data:  ") + empty,
-                                           QStringLiteral("Loading objects"),
-                                           QStringLiteral("Error:  File read error:  ") + empty,
-                                           QStringLiteral("Error:  Empy file")}));
+    EXPECT_EQ(LogSince(mark),
+              (QStringList{QStringLiteral("Loading data:  ") + empty, QStringLiteral("Loading objects"),
+                           QStringLiteral("Error:  File read error:  ") + empty,
+                           QStringLiteral("Error:  Empy file")}));
     EXPECT_TRUE(Globals().DataChanged()) << "a failed read ends no edit";
     EXPECT_EQ(m_main->Manager()->Data().Title, QStringLiteral("Four things")) << "nor the data held";
 }
@@ -592,8 +592,8 @@ TEST_F(TLoadRoadTest, NoBreakSpacesOfTheTextDataSurviveAnEditAndASave)
     ASSERT_TRUE(Globals().DataChanged());
 
     const int mark = LogMark();
-    ClickTab(QStringLiteral("I - Agg.Prox.Matrix"));
-    EXPECT_EQ(Display().CurrentTabKind(), tkItemAggProx) << LogSince(mark).join(u'\n').toStdString();
+    ClickTab(QStringLiteral("Items MDS"));
+    EXPECT_EQ(Display().CurrentTabKind(), tkItemMDS) << LogSince(mark).join(u'\n').toStdString();
     EXPECT_FALSE(Globals().DataChanged());
     const TSubjects& items = m_main->Manager()->Data().Items;
     EXPECT_EQ(items.Data().GetCell(1, 0), QStringLiteral("green\u00A0pear"));
