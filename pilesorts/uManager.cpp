@@ -387,7 +387,9 @@ void TOLMManager::RefreshMapsAfterRestore()
         }
     }
     RefreshTextAndAttributes();
-    RefreshResults();
+    // The maps stay as restored: drawing them again from the matrices would put every node back where the
+    // scaling places it and lose the positions and styles the undo brought back.
+    RefreshMatrixTabs();
 }
 
 void TOLMManager::RecalculateAfterRestore()
