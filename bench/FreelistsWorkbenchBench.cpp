@@ -15,6 +15,8 @@
 #include <QTextStream>
 #include <QTreeWidget>
 
+#include "WindowBenchMain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -129,14 +131,5 @@ BENCHMARK(BM_SortReportColumn)->Unit(benchmark::kMillisecond)->UseRealTime()->It
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QTemporaryDir dataDir;
-    qputenv("OLM_DATA_DIR", dataDir.path().toLocal8Bit());
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWindowBenchmarks(argc, argv);
 }

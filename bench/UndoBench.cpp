@@ -12,6 +12,8 @@
 #include "pilesorts/uManager.h"
 #include "platform/uEvents.h"
 
+#include "WindowBenchMain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -159,20 +161,5 @@ BENCHMARK(BM_UndoRedoMapOnly)->Args({200, 2000})->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    std::setlocale(LC_ALL, "C");
-    QLocale::setDefault(QLocale::c());
-    QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    QTemporaryDir dataDir; // the log and the temporary source go here, not into the user's folder
-    qputenv("OLM_DATA_DIR", dataDir.path().toLocal8Bit());
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWindowBenchmarks(argc, argv);
 }

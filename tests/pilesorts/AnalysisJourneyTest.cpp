@@ -18,6 +18,8 @@
 #include "platform/uPageControl.h"
 #include "platform/uStringAlignGrid.h"
 
+#include "WindowTestSupport.h"
+
 #include "common/DialogScript.h"
 #include "common/TestSupport.h"
 
@@ -35,31 +37,15 @@
 namespace {
 
 /// A shown main window with settings in a throw-away folder and no waiting.
-class TJourneyTest : public ::testing::Test
+class TJourneyTest : public TPilesortsWindowTest
 {
 protected:
     void SetUp() override
     {
-        TRegistry::SetStorageFolder(m_settings.path());
-        SetDelaysEnabled(false);
-        m_main = std::make_unique<TfrmMain>();
-        m_main->resize(1280, 900);
-        m_main->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_main.get()));
-    }
-    void TearDown() override
-    {
-        m_main.reset();
-        TRegistry::SetStorageFolder(QString());
-        SetDelaysEnabled(true);
-        Globals().Reset();
+        m_startSize = QSize(1280, 900);
+        TPilesortsWindowTest::SetUp();
     }
 
-    TfrmDisplayWin& Display() const { return *m_main->Manager()->Display(); }
-    const TPilesortsObject& Data() const { return m_main->Manager()->Data(); }
-    QStringList LogSince(int mark) const { return m_main->Log()->Lines().mid(mark); }
-    int LogMark() const { return int(m_main->Log()->Lines().size()); }
-    void Trigger(const char* name) { m_main->Action(QString::fromLatin1(name))->trigger(); }
     QString Cell(int kind, int col, int row) const { return Display().Grid(kind)->Cell(col, row); }
     QStringList RowHeads(int kind) const
     {
@@ -98,9 +84,6 @@ protected:
     {
         return map->pnlClustering && map->pnlClustering->isVisible();
     }
-
-    QTemporaryDir m_settings;
-    std::unique_ptr<TfrmMain> m_main;
 };
 
 } // namespace

@@ -17,6 +17,8 @@
 #include "platform/uPageControl.h"
 #include "platform/uStringAlignGrid.h"
 
+#include "WindowTestSupport.h"
+
 #include "common/DialogScript.h"
 #include "common/TestSupport.h"
 
@@ -43,29 +45,9 @@ const QString DoesNotFit =
                    "subcultural differences within your sample of respondents.");
 
 /// A shown main window with settings in a throw-away folder and no waiting.
-class TAnalysesTest : public ::testing::Test
+class TAnalysesTest : public TPilesortsWindowTest
 {
 protected:
-    void SetUp() override
-    {
-        TRegistry::SetStorageFolder(m_settings.path());
-        SetDelaysEnabled(false);
-        m_main = std::make_unique<TfrmMain>();
-        m_main->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_main.get()));
-    }
-    void TearDown() override
-    {
-        m_main.reset();
-        TRegistry::SetStorageFolder(QString());
-        SetDelaysEnabled(true);
-        Globals().Reset();
-    }
-
-    TfrmDisplayWin& Display() const { return *m_main->Manager()->Display(); }
-    const TPilesortsObject& Data() const { return m_main->Manager()->Data(); }
-    QStringList LogSince(int mark) const { return m_main->Log()->Lines().mid(mark); }
-    int LogMark() const { return int(m_main->Log()->Lines().size()); }
     static QString Fixture(const char* name)
     {
         return TestDataPath(QStringLiteral("pilesorts/uManager/") + QString::fromLatin1(name));
@@ -76,7 +58,6 @@ protected:
         script.OpenFile(fileName);
         m_main->Action(QStringLiteral("FileOpen1"))->trigger();
     }
-    void Trigger(const char* name) { m_main->Action(QString::fromLatin1(name))->trigger(); }
     /// The clustering options answered with a method and a largest number of clusters.
     static void AnswerOptions(TDialogScript& script, int method, int maxClusters, int answer = mrOk)
     {
@@ -107,9 +88,6 @@ protected:
         QTest::keyClicks(Display().Source(), QStringLiteral(" "));
         ASSERT_TRUE(Globals().DataChanged());
     }
-
-    QTemporaryDir m_settings;
-    std::unique_ptr<TfrmMain> m_main;
 };
 
 } // namespace

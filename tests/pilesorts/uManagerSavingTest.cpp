@@ -10,6 +10,8 @@
 #include "platform/uEvents.h"
 #include "platform/uStringAlignGrid.h"
 
+#include "WindowTestSupport.h"
+
 #include "common/DialogScript.h"
 #include "common/TestSupport.h"
 
@@ -32,29 +34,9 @@
 namespace {
 
 /// A shown main window with settings in a throw-away folder, no waiting, and a folder for what it writes.
-class TSavingTest : public ::testing::Test
+class TSavingTest : public TPilesortsWindowTest
 {
 protected:
-    void SetUp() override
-    {
-        TRegistry::SetStorageFolder(m_settings.path());
-        SetDelaysEnabled(false);
-        m_main = std::make_unique<TfrmMain>();
-        m_main->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_main.get()));
-    }
-    void TearDown() override
-    {
-        m_main.reset();
-        TRegistry::SetStorageFolder(QString());
-        SetDelaysEnabled(true);
-        Globals().Reset();
-    }
-
-    TOLMManager& Manager() const { return *m_main->Manager(); }
-    TfrmDisplayWin& Display() const { return *Manager().Display(); }
-    QStringList LogSince(int mark) const { return m_main->Log()->Lines().mid(mark); }
-    int LogMark() const { return int(m_main->Log()->Lines().size()); }
     QString Out(const QString& name) const { return m_out.path() + u'/' + name; }
     static QString Fixture(const char* name)
     {
@@ -66,16 +48,13 @@ protected:
         script.OpenFile(fileName);
         m_main->Action(QStringLiteral("FileOpen1"))->trigger();
     }
-    void Trigger(const char* name) { m_main->Action(QString::fromLatin1(name))->trigger(); }
     static QByteArray Read(const QString& fileName)
     {
         QFile file(fileName);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    QTemporaryDir m_settings;
     QTemporaryDir m_out;
-    std::unique_ptr<TfrmMain> m_main;
 };
 
 QByteArray Le16(int value)

@@ -13,6 +13,8 @@
 #include "platform/uPageControl.h"
 #include "platform/uStringAlignGrid.h"
 
+#include "WindowTestSupport.h"
+
 #include "common/DialogScript.h"
 #include "common/TestSupport.h"
 
@@ -25,29 +27,9 @@
 namespace {
 
 /// A shown main window with settings in a throw-away folder and no waiting.
-class TLoadRoadTest : public ::testing::Test
+class TLoadRoadTest : public TPilesortsWindowTest
 {
 protected:
-    void SetUp() override
-    {
-        TRegistry::SetStorageFolder(m_settings.path());
-        SetDelaysEnabled(false);
-        m_main = std::make_unique<TfrmMain>();
-        m_main->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_main.get()));
-    }
-    void TearDown() override
-    {
-        m_main.reset();
-        TRegistry::SetStorageFolder(QString());
-        SetDelaysEnabled(true);
-        Globals().Reset();
-    }
-
-    TfrmDisplayWin& Display() const { return *m_main->Manager()->Display(); }
-    /// Log lines added since the mark.
-    QStringList LogSince(int mark) const { return m_main->Log()->Lines().mid(mark); }
-    int LogMark() const { return int(m_main->Log()->Lines().size()); }
     static QString Fixture(const char* name)
     {
         return TestDataPath(QStringLiteral("pilesorts/uManager/") + QString::fromLatin1(name));
@@ -69,9 +51,6 @@ protected:
         }
         ADD_FAILURE() << "no visible tab " << caption.toStdString();
     }
-
-    QTemporaryDir m_settings;
-    std::unique_ptr<TfrmMain> m_main;
 };
 
 } // namespace

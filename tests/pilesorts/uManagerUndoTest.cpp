@@ -13,6 +13,8 @@
 #include "platform/uEvents.h"
 #include "platform/uStringAlignGrid.h"
 
+#include "WindowTestSupport.h"
+
 #include "common/DialogScript.h"
 #include "common/TestSupport.h"
 
@@ -47,31 +49,21 @@ void PrintTo(const TSeenState& state, std::ostream* out)
 }
 
 /// A shown main window on the small study, settings in a throw-away folder, no waiting.
-class TUndoTest : public ::testing::Test
+class TUndoTest : public TPilesortsWindowTest
 {
 protected:
     void SetUp() override
     {
-        TRegistry::SetStorageFolder(m_settings.path());
-        SetDelaysEnabled(false);
-        m_main = std::make_unique<TfrmMain>();
-        m_main->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_main.get()));
+        TPilesortsWindowTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         TDialogScript script;
         script.OpenFile(TestDataPath(QStringLiteral("pilesorts/uManager/small.txt")));
         Trigger("FileOpen1");
         ASSERT_TRUE(Globals().DataProcessed());
     }
-    void TearDown() override
-    {
-        m_main.reset();
-        TRegistry::SetStorageFolder(QString());
-        SetDelaysEnabled(true);
-        Globals().Reset();
-    }
 
-    TOLMManager& Manager() const { return *m_main->Manager(); }
-    TfrmDisplayWin& Display() const { return *Manager().Display(); }
     QAction* Action(const char* name) const { return m_main->Action(QString::fromLatin1(name)); }
     void Trigger(const char* name) const { Action(name)->trigger(); }
     int Processings() const
@@ -111,9 +103,7 @@ protected:
         Display().Grid(tkItemAttr)->SetCell(2, row, name);
     }
 
-    QTemporaryDir m_settings;
     TSubjects m_mapItems; // the items a map is drawn for; outlives the window
-    std::unique_ptr<TfrmMain> m_main;
 };
 
 } // namespace
