@@ -21,7 +21,7 @@ inline int RunWindowBenchmarks(int argc, char** argv)
     QLocale::setDefault(QLocale::c());
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C"); // the application object takes the system's locale again
-    QTemporaryDir dataDir; // the log and the temporary source go here, not into the user's folder
+    QTemporaryDir dataDir;           // the log and the temporary source go here, not into the user's folder
     qputenv("OLM_DATA_DIR", dataDir.path().toLocal8Bit());
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
