@@ -279,64 +279,39 @@ void TDGraphDisplay::UnselectIfHidden(IGraphNode& node) const
     }
 }
 
-void TDGraphDisplay::SetNodesFont(const TNodeFont& font)
+void TDGraphDisplay::StyleNodesInScope(const std::function<void(IGraphNode&)>& style)
 {
     if (!HasNodes()) {
         return;
     }
     emit OnChanging();
-    if (!HasNodes()) {
+    if (!HasNodes()) { // a handler of the change may have emptied the map
         return;
     }
     for (const std::shared_ptr<IGraphNode>& node : NodesInScope()) {
-        node->SetFont(font);
+        style(*node);
     }
     update();
+}
+
+void TDGraphDisplay::SetNodesFont(const TNodeFont& font)
+{
+    StyleNodesInScope([&](IGraphNode& node) { node.SetFont(font); });
 }
 
 void TDGraphDisplay::SetNodesColor(TColor color)
 {
-    if (!HasNodes()) {
-        return;
-    }
-    emit OnChanging();
-    if (!HasNodes()) {
-        return;
-    }
-    for (const std::shared_ptr<IGraphNode>& node : NodesInScope()) {
-        node->SetColor(color);
-    }
-    update();
+    StyleNodesInScope([&](IGraphNode& node) { node.SetColor(color); });
 }
 
 void TDGraphDisplay::SetNodesShape(std::uint8_t shape)
 {
-    if (!HasNodes()) {
-        return;
-    }
-    emit OnChanging();
-    if (!HasNodes()) {
-        return;
-    }
-    for (const std::shared_ptr<IGraphNode>& node : NodesInScope()) {
-        node->SetShape(shape);
-    }
-    update();
+    StyleNodesInScope([&](IGraphNode& node) { node.SetShape(shape); });
 }
 
 void TDGraphDisplay::SetNodesSize(int size)
 {
-    if (!HasNodes()) {
-        return;
-    }
-    emit OnChanging();
-    if (!HasNodes()) {
-        return;
-    }
-    for (const std::shared_ptr<IGraphNode>& node : NodesInScope()) {
-        node->SetSize(size);
-    }
-    update();
+    StyleNodesInScope([&](IGraphNode& node) { node.SetSize(size); });
 }
 
 QString TDGraphDisplay::GetNodeAttribute(int index, const QString& variable) const
@@ -553,8 +528,9 @@ TMapScene TDGraphDisplay::Scene() const
     scene.Background = ColorToQColor(m_color);
     scene.ClientRect = rect();
     if (m_rubberBanding) {
-        scene.Band = QRect(QPoint(m_bandRect.Left, m_bandRect.Top), QPoint(m_bandRect.Right, m_bandRect.Bottom))
-                         .adjusted(0, 0, -1, -1);
+        scene.Band =
+            QRect(QPoint(m_bandRect.Left, m_bandRect.Top), QPoint(m_bandRect.Right, m_bandRect.Bottom))
+                .adjusted(0, 0, -1, -1);
     }
     scene.Border = m_border;
     scene.Ctl3D = m_ctl3D;

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -146,6 +147,8 @@ private:
     std::shared_ptr<IGraphNode> NodeAt(int index) const;
     /// The nodes the direct styling acts on, last to first.
     std::vector<std::shared_ptr<IGraphNode>> NodesInScope() const;
+    /// Applies one styling to the nodes in scope, announced as a change first.
+    void StyleNodesInScope(const std::function<void(IGraphNode&)>& style);
     /// Unselects a node that has just become hidden.
     void UnselectIfHidden(IGraphNode& node) const;
     template <typename Apply, typename Fallback>
