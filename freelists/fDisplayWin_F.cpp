@@ -12,6 +12,7 @@
 #include "core/ui/uDisplayShared.h"
 #include "core/ui/uExcelExport.h"
 #include "core/ui/uGridCellSources.h"
+#include "core/ui/uTextFind.h"
 #include "freelists/fTools_F.h"
 #include "freelists/grUtils_F.h"
 #include "platform/uDialogs.h"
@@ -30,7 +31,6 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPrinter>
-#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStyle>
@@ -60,18 +60,6 @@ TGridColours CellColours()
     return {TextColour(true), TextColour(false), QColor()};
 }
 
-/// Keys that count as the first edit of the Text Data: backspace and the printable, cursor and function
-/// keys (the desktop's key codes 8 and 32 to 127).
-bool IsEditingKey(const QKeyEvent* event)
-{
-    const int key = event->key();
-    if (key == Qt::Key_Backspace || (key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde)) {
-        return true;
-    }
-    return (key >= Qt::Key_Home && key <= Qt::Key_PageDown) || (key >= Qt::Key_F1 && key <= Qt::Key_F16) ||
-           key == Qt::Key_Insert || key == Qt::Key_Delete;
-}
-
 class TSourceKeys : public QObject
 {
 public:
@@ -83,7 +71,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::KeyPress && IsEditingKey(static_cast<QKeyEvent*>(event))) {
+        if (event->type() == QEvent::KeyPress && IsSourceEditingKey(static_cast<QKeyEvent*>(event))) {
             m_firstEdit();
         }
         return QObject::eventFilter(watched, event);
@@ -130,18 +118,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete &&
-            m_grid->Editing() && !m_grid->EditorMode()) {
-            const TGridRect selection = m_grid->Selection();
-            if (selection.Left >= 0 && selection.Top >= 0 && selection.Right >= 0 && selection.Bottom >= 0) {
-                for (int col = selection.Left; col <= selection.Right; ++col) {
-                    for (int row = std::max(selection.Top, m_grid->FixedRows()); row <= selection.Bottom;
-                         ++row) {
-                        m_grid->SetCell(col, row, QString());
-                    }
-                }
-                m_changed();
-                return true;
-            }
+            ClearSelectedCells(m_grid)) {
+            m_changed();
+            return true;
         }
         return QObject::eventFilter(watched, event);
     }
@@ -263,6 +242,7 @@ TfrmDisplayWin_F::TfrmDisplayWin_F(QWidget* parent) : QWidget(parent)
             RequestSnapshot();
         }
     }));
+    m_textFind = new TTextFind([this]() { return Source(); }, this);
     reSource->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(reSource, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { OpenPopup(reSource->viewport(), at); });
@@ -946,14 +926,8 @@ bool TfrmDisplayWin_F::SaveOrPrintGrid(int kind, bool toFile, const QString& fil
         return false;
     }
     const QStringList lines = GridText(kind);
-    if (lines.isEmpty()) {
-        return false;
-    }
-    if (toFile) {
-        return SaveLinesToFile(fileName, lines);
-    }
-    PrintPlainText(lines, printer, QStringLiteral("OLM Matrix Data"));
-    return true;
+    return !lines.isEmpty() &&
+           SaveOrPrintLines(lines, toFile, fileName, printer, QStringLiteral("OLM Matrix Data"));
 }
 
 // ---- editing --------------------------------------------------------------------------------------------
@@ -991,26 +965,11 @@ void TfrmDisplayWin_F::PasteIntoTab()
     if (!grid) {
         return;
     }
-    const TGridRect selection = grid->Selection();
     // The free-list grids have no label column: any cell below the header row takes a paste.
-    if (selection.Left < grid->FixedCols() || selection.Top < 1) {
-        TDialogs::MessageDlg(QStringLiteral("Select paste area or single cell first."),
-                             TMsgDlgType::Information);
-        return;
-    }
-    int rows = 0;
-    int cols = 0;
-    ClipboardTableSize(QGuiApplication::clipboard()->text(), rows, cols);
-    if (selection.Left + cols > grid->ColCount() || selection.Top + rows > grid->RowCount()) {
-        TDialogs::MessageDlg(
-            QStringLiteral(
-                "The information cannot be pasted because the paste area exceedes size of the grid."),
-            TMsgDlgType::Information);
-        return;
-    }
-    SetDataChanged(true);
-    RequestSnapshot();
-    PasteIntoGrid(grid, cols, rows);
+    PasteClipboardIntoSelection(grid, grid->FixedCols(), [this]() {
+        SetDataChanged(true);
+        RequestSnapshot();
+    });
 }
 
 void TfrmDisplayWin_F::SelectAllInTab()
@@ -1024,25 +983,10 @@ void TfrmDisplayWin_F::SelectAllInTab()
 
 bool TfrmDisplayWin_F::ExportToExcel()
 {
-    TStringAlignGrid* grid = m_currentTabKind >= fkItemAttr ? Grid(m_currentTabKind) : nullptr;
-    if (!grid) {
-        TDialogs::MessageDlg(
-            QStringLiteral(
-                "To export data to Excel please select a tab containing frequency report or grid."),
-            TMsgDlgType::Information);
-        return false;
-    }
-    if (grid->ColCount() > TExcelExport::MaxColumns) {
-        TDialogs::MessageDlg(QStringLiteral("Can't export more than 256 columns to Excel.\r\nColumn count in "
-                                            "current report:  %1.")
-                                 .arg(grid->ColCount()),
-                             TMsgDlgType::Information);
-        return false;
-    }
-    const TGridRect selection = grid->Selection();
-    TExcelExport::Execute(grid);
-    grid->SetSelection(selection);
-    return true;
+    return ExportGridToExcel(
+        m_currentTabKind >= fkItemAttr ? Grid(m_currentTabKind) : nullptr,
+        QStringLiteral("To export data to Excel please select a tab containing frequency report or grid."),
+        QStringLiteral("report"));
 }
 
 void TfrmDisplayWin_F::AddColumn()
@@ -1052,24 +996,14 @@ void TfrmDisplayWin_F::AddColumn()
         return;
     }
     QString header;
-    if (!TDialogs::InputQuery(QStringLiteral("Add Column (new Attribute)"),
-                              QStringLiteral("Enter column header (Attribute name):"), header) ||
-        header.isEmpty()) {
+    if (!AskNewColumnHeader(header)) {
         return;
     }
     SetDataChanged(true);
     RequestSnapshot();
     const int col = grid->ColCount();
     grid->SetColCount(col + 1);
-    for (int row = 0; row < grid->RowCount(); ++row) {
-        grid->SetCell(col, row, QString());
-    }
-    grid->SetCell(col, 0, header);
-    if (grid->RowCount() > 1) {
-        grid->SetSelection({col, 1, col, 1});
-    }
-    grid->scrollToTop();
-    grid->scrollTo(grid->model()->index(0, col));
+    ShowNewColumn(grid, col, header);
 }
 
 void TfrmDisplayWin_F::DeleteColumn()
@@ -1100,42 +1034,7 @@ void TfrmDisplayWin_F::DeleteColumn()
     }
     SetDataChanged(true);
     RequestSnapshot();
-    for (int col = selection.Right; col >= selection.Left; --col) {
-        if (grid->Cell(col, 0).toLower() != QStringLiteral("enabled")) {
-            grid->DeleteColumn(col);
-        }
-    }
-}
-
-bool TfrmDisplayWin_F::FindNext(const QString& text, bool matchCase, bool wholeWord)
-{
-    int start = 0;
-    if (text != m_lastFindText) {
-        m_lastFindText = text;
-    } else if (Source()->textCursor().hasSelection()) {
-        start = Source()->textCursor().selectionEnd();
-    }
-    QTextDocument::FindFlags flags;
-    if (matchCase) {
-        flags |= QTextDocument::FindCaseSensitively;
-    }
-    if (wholeWord) {
-        flags |= QTextDocument::FindWholeWords;
-    }
-    const QTextCursor found = Source()->document()->find(text, start, flags);
-    if (!found.isNull()) {
-        Source()->setTextCursor(found);
-        Source()->ensureCursorVisible();
-        m_findFound = true;
-        return true;
-    }
-    TDialogs::MessageDlg(m_findFound ? QStringLiteral("End of the text.")
-                                     : QStringLiteral("End of the text.\r\n\"") + text +
-                                           QStringLiteral("\" not found."),
-                         TMsgDlgType::Information);
-    Source()->moveCursor(QTextCursor::Start);
-    Source()->verticalScrollBar()->setValue(0);
-    return false;
+    DeleteColumnsButEnabled(grid, selection.Left, selection.Right);
 }
 
 void TfrmDisplayWin_F::Find()
@@ -1143,13 +1042,12 @@ void TfrmDisplayWin_F::Find()
     if (m_currentTabKind != fkSource || IsSourceEmpty()) {
         return;
     }
-    QString text = Source()->textCursor().selectedText();
-    m_lastFindText = QString();
-    m_findFound = false;
-    Source()->moveCursor(QTextCursor::Start);
-    if (TDialogs::InputQuery(QStringLiteral("Find"), QStringLiteral("Find what:"), text) && !text.isEmpty()) {
-        FindNext(text);
-    }
+    m_textFind->Open();
+}
+
+TFindDialog* TfrmDisplayWin_F::FindDialog() const
+{
+    return m_textFind->Dialog();
 }
 
 void TfrmDisplayWin_F::PreparePopup()

@@ -20,6 +20,8 @@ class TStringAlignGrid;
 class TStringMatrix;
 class TSubjects;
 class TfrmTools;
+class TFindDialog;
+class TTextFind;
 
 /// Fixed kinds of the free-list tabs.
 enum TFreelistTabKind : int
@@ -121,9 +123,9 @@ public:
     void SortReportColumn(int kind, int col, bool ascending);
     void AddColumn();
     void DeleteColumn();
-    /// Find in the Text Data: from the top for a new text, after the selection for the same one.
-    bool FindNext(const QString& text, bool matchCase = false, bool wholeWord = false);
+    /// Opens the modeless find dialog on the Text Data, starting with the selected text.
     void Find();
+    TFindDialog* FindDialog() const;
 
     int CurrentTabKind() const { return m_currentTabKind; }
     void SetCurrentTabKind(int kind) { m_currentTabKind = kind; }
@@ -189,6 +191,5 @@ private:
     QHash<QString, QHash<QString, int>> m_textWidths; // by font key, then by text
     mutable QString m_sourceText;
     mutable TSourceTextState m_sourceTextState = TSourceTextState::None;
-    QString m_lastFindText;
-    bool m_findFound = false;
+    TTextFind* m_textFind = nullptr;
 };

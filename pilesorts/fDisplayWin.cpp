@@ -12,6 +12,7 @@
 #include "core/ui/uElidedLabel.h"
 #include "core/ui/uExcelExport.h"
 #include "core/ui/uGridCellSources.h"
+#include "core/ui/uTextFind.h"
 #include "core/utmat.h"
 #include "network/ui/uGraphPrinter.h"
 #include "pilesorts/fGraphTab.h"
@@ -19,7 +20,6 @@
 #include "pilesorts/uScrollBoxEx.h"
 #include "platform/uDialogs.h"
 #include "platform/uEvents.h"
-#include "platform/uFindDialog.h"
 #include "platform/uPageControl.h"
 #include "platform/uStringAlignGrid.h"
 
@@ -144,6 +144,7 @@ TfrmDisplayWin::TfrmDisplayWin(QWidget* parent) : QWidget(parent)
     connect(btnHide, &QToolButton::clicked, this, [this]() { HideCurrentTab(); });
     connect(reSource, &QPlainTextEdit::textChanged, this, [this]() { SetDataChanged(true); });
     reSource->installEventFilter(this);
+    m_textFind = new TTextFind([this]() { return reSource; }, this);
     BuildPopupMenu();
     const auto popupOn = [this](QWidget* widget, QWidget* area) {
         area->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -904,41 +905,14 @@ bool TfrmDisplayWin::SaveOrPrintMatrix(int kind, bool toFile, const QString& fil
         return false;
     }
     const std::optional<QStringList> lines = MatrixText(kind, format);
-    if (!lines) {
-        return false;
-    }
-    if (toFile) {
-        return SaveLinesToFile(fileName, *lines);
-    }
-    PrintPlainText(*lines, printer, QStringLiteral("OLM Matrix Data"));
-    return true;
+    return lines && SaveOrPrintLines(*lines, toFile, fileName, printer, QStringLiteral("OLM Matrix Data"));
 }
 
 bool TfrmDisplayWin::ExportToExcel()
 {
-    const int kind = m_currentTabKind;
-    const bool gridTab =
-        kind == tkItemAttr || kind == tkRespAttr || (kind >= tkItemAggProx && kind <= tkRespComp);
-    const TPage* page = gridTab ? PageOfKind(kind) : nullptr;
-    TStringAlignGrid* grid = page ? page->Grid : nullptr;
-    if (grid == nullptr) {
-        TDialogs::MessageDlg(QStringLiteral("To export data to Excel please select a tab containing grid."),
-                             TMsgDlgType::Information);
-        return false;
-    }
-    if (grid->ColCount() > TExcelExport::MaxColumns) {
-        TDialogs::MessageDlg(QStringLiteral("Can't export more than 256 columns to Excel.\r\nColumn count in "
-                                            "current grid:  %1.")
-                                 .arg(grid->ColCount()),
-                             TMsgDlgType::Information);
-        return false;
-    }
-    const TGridRect kept = grid->Selection();
-    SelectAllCells(grid, false);
-    CopyGridCells(grid, false);
-    const bool exported = TExcelExport::Execute(grid);
-    grid->SetSelection(kept);
-    return exported;
+    return ExportGridToExcel(CurrentGrid(),
+                             QStringLiteral("To export data to Excel please select a tab containing grid."),
+                             QStringLiteral("grid"));
 }
 
 TStringAlignGrid* TfrmDisplayWin::CurrentGrid() const
@@ -965,15 +939,7 @@ void TfrmDisplayWin::BeforeSourceEdit()
 
 bool TfrmDisplayWin::SourceKeyPress(QKeyEvent* event)
 {
-    // The editing keys: backspace, space, the cursor and editing block, digits, letters, the keypad and the
-    // function keys, and every key that types a character.
-    const int key = event->key();
-    const bool editing = key == Qt::Key_Backspace || key == Qt::Key_Space || key == Qt::Key_Delete ||
-                         key == Qt::Key_Insert || (key >= Qt::Key_Home && key <= Qt::Key_PageDown) ||
-                         (key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z) ||
-                         (key >= Qt::Key_F1 && key <= Qt::Key_F16) ||
-                         (!event->text().isEmpty() && event->text().at(0).isPrint());
-    if (editing) {
+    if (IsSourceEditingKey(event)) {
         BeforeSourceEdit();
     }
     return false;
@@ -981,17 +947,8 @@ bool TfrmDisplayWin::SourceKeyPress(QKeyEvent* event)
 
 bool TfrmDisplayWin::AttributeGridKeyPress(TStringAlignGrid* grid, QKeyEvent* event)
 {
-    if (event->key() != Qt::Key_Delete || !grid->Editing() || grid->EditorMode()) {
+    if (event->key() != Qt::Key_Delete || !ClearSelectedCells(grid)) {
         return false;
-    }
-    const TGridRect selection = grid->Selection();
-    if (selection.Left < 0 || selection.Top < 0 || selection.Right < 0 || selection.Bottom < 0) {
-        return false;
-    }
-    for (int row = selection.Top; row <= selection.Bottom; ++row) {
-        for (int col = selection.Left; col <= selection.Right; ++col) {
-            grid->SetCell(col, row, QString());
-        }
     }
     SetDataChanged(true);
     return true;
@@ -1019,25 +976,11 @@ void TfrmDisplayWin::PasteIntoTab()
     if (grid == nullptr) {
         return;
     }
-    const TGridRect selection = grid->Selection();
-    if (selection.Left <= 0 || selection.Top <= 0) {
-        TDialogs::MessageDlg(QStringLiteral("Select paste area or single cell first."),
-                             TMsgDlgType::Information);
-        return;
-    }
-    int rows = 0;
-    int cols = 0;
-    ClipboardTableSize(QGuiApplication::clipboard()->text(), rows, cols);
-    if (selection.Left + cols > grid->ColCount() || selection.Top + rows > grid->RowCount()) {
-        TDialogs::MessageDlg(
-            QStringLiteral(
-                "The information cannot be pasted because the paste area exceedes size of the grid."),
-            TMsgDlgType::Information);
-        return;
-    }
-    SetDataChanged(true);
-    RequestSnapshot();
-    PasteIntoGrid(grid, cols, rows);
+    // The label column takes no paste.
+    PasteClipboardIntoSelection(grid, 1, [this]() {
+        SetDataChanged(true);
+        RequestSnapshot();
+    });
 }
 
 void TfrmDisplayWin::SelectAllInTab()
@@ -1053,10 +996,7 @@ void TfrmDisplayWin::AddColumn()
 {
     TStringAlignGrid* grid = CurrentAttributeGrid();
     QString name;
-    if (grid == nullptr ||
-        !TDialogs::InputQuery(QStringLiteral("Add Column (new Attribute)"),
-                              QStringLiteral("Enter column header (Attribute name):"), name) ||
-        name.isEmpty()) {
+    if (grid == nullptr || !AskNewColumnHeader(name)) {
         return;
     }
     SetDataChanged(true);
@@ -1071,15 +1011,7 @@ void TfrmDisplayWin::AddColumn()
         }
         grid->SetFixedColor(InfoBackground);
     }
-    for (int row = 0; row < grid->RowCount(); ++row) {
-        grid->SetCell(col, row, QString());
-    }
-    grid->SetCell(col, 0, name);
-    if (grid->RowCount() > 1) {
-        grid->SetSelection({col, 1, col, 1});
-    }
-    grid->verticalScrollBar()->setValue(0);
-    grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+    ShowNewColumn(grid, col, name);
 }
 
 void TfrmDisplayWin::AddRow()
@@ -1155,11 +1087,7 @@ void TfrmDisplayWin::DeleteColumn()
     }
     SetDataChanged(true);
     RequestSnapshot();
-    for (int col = selection.Right; col >= first; --col) {
-        if (!isEnabledColumn(col)) {
-            grid->DeleteColumn(col);
-        }
-    }
+    DeleteColumnsButEnabled(grid, first, selection.Right);
 }
 
 void TfrmDisplayWin::BuildPopupMenu()
@@ -1220,57 +1148,10 @@ void TfrmDisplayWin::Find()
     if (m_currentTabKind != tkSource || IsSourceEmpty()) {
         return;
     }
-    if (m_find == nullptr) {
-        m_find = new TFindDialog(this);
-        connect(m_find, &TFindDialog::Find, this, [this]() { FindDialogFind(); });
-        // The editor repaints the lines the dialog covered.
-        connect(m_find, &TFindDialog::Closed, reSource->viewport(), qOverload<>(&QWidget::update));
-    }
-    QTextCursor cursor = reSource->textCursor();
-    const QString selected = cursor.selectedText();
-    m_find->SetFindText(selected);
-    m_lastFindText = selected;
-    cursor.movePosition(QTextCursor::Start);
-    reSource->setTextCursor(cursor);
-    m_find->move(reSource->mapToGlobal(QPoint(reSource->width() / 2, 40)));
-    m_findFound = false;
-    m_find->show();
-    m_find->raise();
-    m_find->activateWindow();
+    m_textFind->Open();
 }
 
-void TfrmDisplayWin::FindDialogFind()
+TFindDialog* TfrmDisplayWin::FindDialog() const
 {
-    const QString text = m_find->FindText();
-    int start = 0;
-    if (text != m_lastFindText) {
-        m_lastFindText = text;
-    } else {
-        const QTextCursor current = reSource->textCursor();
-        start = current.hasSelection() ? current.selectionStart() + int(current.selectedText().size()) : 0;
-    }
-    QTextDocument::FindFlags flags;
-    if (m_find->MatchCase()) {
-        flags |= QTextDocument::FindCaseSensitively;
-    }
-    if (m_find->WholeWord()) {
-        flags |= QTextDocument::FindWholeWords;
-    }
-    const QTextCursor found = text.isEmpty() ? QTextCursor() : reSource->document()->find(text, start, flags);
-    if (!found.isNull()) {
-        reSource->setTextCursor(found);
-        reSource->ensureCursorVisible();
-        m_findFound = true;
-        m_find->activateWindow();
-        return;
-    }
-    QString message = QStringLiteral("End of the text.");
-    if (!m_findFound) {
-        message += QStringLiteral("\r\n\"%1\" not found.").arg(text);
-    }
-    TDialogs::MessageDlg(message, TMsgDlgType::Information);
-    QTextCursor top = reSource->textCursor();
-    top.movePosition(QTextCursor::Start);
-    reSource->setTextCursor(top);
-    reSource->verticalScrollBar()->setValue(0);
+    return m_textFind->Dialog();
 }

@@ -23,6 +23,7 @@ class IGraphTabHost;
 class TElidedLabel;
 class TfrmGraphTab;
 class TFindDialog;
+class TTextFind;
 class TPageControl;
 class TStringAlignGrid;
 class TStringMatrix;
@@ -134,7 +135,7 @@ public:
     void DeleteColumn();
     /// Opens the modeless find dialog on the Text Data, starting with the selected text.
     void Find();
-    TFindDialog* FindDialog() const { return m_find; }
+    TFindDialog* FindDialog() const;
     /// The popup menu of the editor and the grids, its items shown as the current tab allows.
     QMenu* PopupMenu() const { return m_popup; }
     void UpdatePopupMenu();
@@ -226,7 +227,6 @@ private:
     TStringAlignGrid* CurrentAttributeGrid() const;
     void BuildPopupMenu();
     void ShowPopupMenu(const QPoint& globalPos);
-    void FindDialogFind();
     bool SourceKeyPress(QKeyEvent* event);
     bool AttributeGridKeyPress(TStringAlignGrid* grid, QKeyEvent* event);
 
@@ -242,7 +242,5 @@ private:
     int m_currentTabKind = 0;
     bool m_changingFromCode = false;
     QMenu* m_popup = nullptr;
-    TFindDialog* m_find = nullptr;
-    QString m_lastFindText;
-    bool m_findFound = false;
+    TTextFind* m_textFind = nullptr;
 };

@@ -2,15 +2,22 @@
 #include "core/ui/uDisplayShared.h"
 
 #include "core/uCommonObjects.h"
+#include "core/uStrings6.h"
+#include "core/uTextReader.h"
 #include "core/ui/grUtils.h"
+#include "core/ui/uExcelExport.h"
 #include "platform/uDialogs.h"
 #include "platform/uPageControl.h"
 #include "platform/uStringAlignGrid.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPrinter>
+#include <QScrollBar>
 #include <QTextDocument>
+
+#include <algorithm>
 
 bool CheckGridTabForBlanks(TStringAlignGrid* grid, const QString& prefix)
 {
@@ -110,4 +117,122 @@ void PrintPlainText(const QStringList& lines, QPrinter* printer, const QString& 
     document.setDefaultFont(courier);
     printer->setDocName(docName);
     document.print(printer);
+}
+
+bool SaveOrPrintLines(const QStringList& lines, bool toFile, const QString& fileName, QPrinter* printer,
+                      const QString& docName)
+{
+    if (toFile) {
+        return !fileName.isEmpty() && SaveLinesToFile(fileName, lines);
+    }
+    if (printer == nullptr) {
+        return false;
+    }
+    PrintPlainText(lines, printer, docName);
+    return true;
+}
+
+bool IsSourceEditingKey(const QKeyEvent* event)
+{
+    const int key = event->key();
+    return key == Qt::Key_Backspace || key == Qt::Key_Space || key == Qt::Key_Delete ||
+           key == Qt::Key_Insert || (key >= Qt::Key_Home && key <= Qt::Key_PageDown) ||
+           (key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z) ||
+           (key >= Qt::Key_F1 && key <= Qt::Key_F16) ||
+           (!event->text().isEmpty() && event->text().at(0).isPrint());
+}
+
+bool ClearSelectedCells(TStringAlignGrid* grid)
+{
+    if (!grid->Editing() || grid->EditorMode()) {
+        return false;
+    }
+    const TGridRect selection = grid->Selection();
+    if (selection.Left < 0 || selection.Top < 0 || selection.Right < 0 || selection.Bottom < 0) {
+        return false;
+    }
+    for (int row = std::max(selection.Top, grid->FixedRows()); row <= selection.Bottom; ++row) {
+        for (int col = selection.Left; col <= selection.Right; ++col) {
+            grid->SetCell(col, row, QString());
+        }
+    }
+    return true;
+}
+
+bool PasteClipboardIntoSelection(TStringAlignGrid* grid, int firstCol,
+                                 const std::function<void()>& beforeChange)
+{
+    const TGridRect selection = grid->Selection();
+    if (selection.Left < firstCol || selection.Top < 1) {
+        TDialogs::MessageDlg(QStringLiteral("Select paste area or single cell first."),
+                             TMsgDlgType::Information);
+        return false;
+    }
+    int rows = 0;
+    int cols = 0;
+    ClipboardTableSize(QGuiApplication::clipboard()->text(), rows, cols);
+    if (selection.Left + cols > grid->ColCount() || selection.Top + rows > grid->RowCount()) {
+        TDialogs::MessageDlg(
+            QStringLiteral(
+                "The information cannot be pasted because the paste area exceedes size of the grid."),
+            TMsgDlgType::Information);
+        return false;
+    }
+    if (beforeChange) {
+        beforeChange();
+    }
+    PasteIntoGrid(grid, cols, rows);
+    return true;
+}
+
+bool AskNewColumnHeader(QString& header)
+{
+    header.clear();
+    return TDialogs::InputQuery(QStringLiteral("Add Column (new Attribute)"),
+                                QStringLiteral("Enter column header (Attribute name):"), header) &&
+           !header.isEmpty();
+}
+
+void ShowNewColumn(TStringAlignGrid* grid, int col, const QString& header)
+{
+    for (int row = 0; row < grid->RowCount(); ++row) {
+        grid->SetCell(col, row, QString());
+    }
+    grid->SetCell(col, 0, header);
+    if (grid->RowCount() > 1) {
+        grid->SetSelection({col, 1, col, 1});
+    }
+    grid->verticalScrollBar()->setValue(0);
+    grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+}
+
+void DeleteColumnsButEnabled(TStringAlignGrid* grid, int first, int last)
+{
+    for (int col = last; col >= first; --col) {
+        if (grid->Cell(col, 0).compare(QStringLiteral("enabled"), Qt::CaseInsensitive) != 0) {
+            grid->DeleteColumn(col);
+        }
+    }
+}
+
+bool ExportGridToExcel(TStringAlignGrid* grid, const QString& noGridMessage, const QString& what)
+{
+    if (grid == nullptr) {
+        TDialogs::MessageDlg(noGridMessage, TMsgDlgType::Information);
+        return false;
+    }
+    if (grid->ColCount() > TExcelExport::MaxColumns) {
+        TDialogs::MessageDlg(QStringLiteral("Can't export more than 256 columns to Excel.\r\nColumn count in "
+                                            "current %1:  %2.")
+                                 .arg(what)
+                                 .arg(grid->ColCount()),
+                             TMsgDlgType::Information);
+        return false;
+    }
+    const TGridRect kept = grid->Selection();
+    SelectAllCells(grid, false);
+    CopyGridCells(grid, false);
+    const bool exported = TExcelExport::Execute(grid);
+    grid->SetSelection(kept);
+    return exported;
 }

@@ -7,6 +7,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class QKeyEvent;
 class QPrinter;
 class QWidget;
 class TPageControl;
@@ -34,3 +37,40 @@ void ShowPage(TPageControl* tabs, QWidget* sheet, bool visible);
 
 /// Prints the lines as plain text in "Courier New" 9 points as the print job docName.
 void PrintPlainText(const QStringList& lines, QPrinter* printer, const QString& docName);
+
+/// Writes the lines to fileName (toFile, CR LF line ends, the whole file replaced at once) or prints them as
+/// plain text as the print job docName. False for an empty file name or a missing printer, or when writing
+/// fails.
+bool SaveOrPrintLines(const QStringList& lines, bool toFile, const QString& fileName, QPrinter* printer,
+                      const QString& docName);
+
+/// The keys that make the first edit of a run of typing in the Text Data: backspace, space, the cursor and
+/// editing block, digits, letters, the function keys and every key that types a character.
+bool IsSourceEditingKey(const QKeyEvent* event);
+
+/// The Delete key on an editable grid outside its cell editor: empties the selected cells below the header
+/// row. False (nothing done) without a selection or when the grid is not being edited that way.
+bool ClearSelectedCells(TStringAlignGrid* grid);
+
+/// Pastes the clipboard's TAB-separated table into the grid at its selection. The selection must start at
+/// or right of firstCol and below the header row, and the table must fit inside the grid; otherwise an
+/// information box says why and nothing changes. beforeChange runs just before the cells change (the data
+/// changed flag and the undo snapshot). False when nothing was pasted.
+bool PasteClipboardIntoSelection(TStringAlignGrid* grid, int firstCol,
+                                 const std::function<void()>& beforeChange);
+
+/// Asks the name of a new attribute column ("Add Column (new Attribute)"); false when cancelled or empty.
+bool AskNewColumnHeader(QString& header);
+
+/// Fills the newly added last column col of the grid: every cell emptied, the header set, its first data
+/// cell selected and the column scrolled into view from the top.
+void ShowNewColumn(TStringAlignGrid* grid, int col, const QString& header);
+
+/// Deletes the columns first to last (right to left), keeping every column whose header is "enabled" (any
+/// case).
+void DeleteColumnsButEnabled(TStringAlignGrid* grid, int first, int last);
+
+/// Hands the grid, headers included, to the spreadsheet program: the information box noGridMessage without a
+/// grid, and "Can't export more than 256 columns to Excel.\r\nColumn count in current <what>:  N." for a grid
+/// too wide, both giving false. The grid's selection is kept. True when the export was handed over.
+bool ExportGridToExcel(TStringAlignGrid* grid, const QString& noGridMessage, const QString& what);

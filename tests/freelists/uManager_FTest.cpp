@@ -14,6 +14,7 @@
 #include "freelists/uFreelistsProgram.h"
 #include "platform/uDialogs.h"
 #include "platform/uEvents.h"
+#include "platform/uFindDialog.h"
 #include "platform/uPageControl.h"
 #include "platform/uStringAlignGrid.h"
 
@@ -34,6 +35,7 @@
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QSignalBlocker>
@@ -643,16 +645,61 @@ TEST_F(TFreelistsWorkbenchTest, FindRunsThroughTheTextDataAndSaysWhenItEnds)
     Open(script, Fixture("exampleA.txt"));
     ClickTab(QStringLiteral("Text Data"));
     QPlainTextEdit* editor = Display().Source();
-    EXPECT_TRUE(Display().FindNext(QStringLiteral("banana")));
-    const int first = editor->textCursor().selectionStart();
-    EXPECT_TRUE(Display().FindNext(QStringLiteral("banana")));
-    EXPECT_GT(editor->textCursor().selectionStart(), first) << "the same text continues after the match";
-    EXPECT_TRUE(Display().FindNext(QStringLiteral("apple")));
-    EXPECT_EQ(editor->textCursor().selectedText(), QStringLiteral("apple"));
-    script.Input(QStringLiteral("durian"));
-    script.Message(QStringLiteral("End of the text.\r\n\"durian\" not found."), TMsgDlgType::Information);
-    Display().Find();
+    const QString text = editor->toPlainText();
+    QTextCursor selection = editor->textCursor();
+    selection.setPosition(text.indexOf(QStringLiteral("banana")));
+    selection.movePosition(QTextCursor::EndOfWord, QTextCursor::KeepAnchor);
+    editor->setTextCursor(selection);
+
+    // Given the popup's Find with "banana" selected: the modeless dialog opens with it, the caret at the
+    // start.
+    Display().PreparePopup();
+    QAction* find = nullptr;
+    for (QAction* action : Display().GridPopupMenu()->actions()) {
+        if (action->objectName() == QStringLiteral("Find1")) {
+            find = action;
+        }
+    }
+    ASSERT_NE(find, nullptr);
+    ASSERT_TRUE(find->isVisible());
+    find->trigger();
+    TFindDialog* dialog = Display().FindDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(dialog->isModal());
+    EXPECT_EQ(dialog->FindText(), QStringLiteral("banana"));
+    EXPECT_EQ(editor->textCursor().position(), 0);
+    EXPECT_FALSE(editor->textCursor().hasSelection());
+
+    // When "Find Next" is pressed again and again: each match of the same text comes after the last.
+    const auto findNext = [&]() {
+        dialog->FindNextButton()->click();
+        return editor->textCursor().selectionStart();
+    };
+    const int bananas = int(text.count(QStringLiteral("banana")));
+    ASSERT_GE(bananas, 2);
+    int from = 0;
+    for (int match = 0; match < bananas; ++match) {
+        from = int(text.indexOf(QStringLiteral("banana"), from));
+        EXPECT_EQ(findNext(), from) << "match " << match;
+        ++from;
+    }
+    script.Message(QStringLiteral("End of the text."), TMsgDlgType::Information);
+    findNext();
     EXPECT_EQ(editor->textCursor().position(), 0) << "the caret goes back to the start";
+
+    // A new text searches from the top, Match case honoured: "Apple" is written once, by R3.
+    dialog->SetMatchCase(true);
+    dialog->SetFindText(QStringLiteral("Apple"));
+    EXPECT_EQ(findNext(), int(text.indexOf(QStringLiteral("Apple"))));
+    EXPECT_EQ(editor->textCursor().selectedText(), QStringLiteral("Apple"));
+
+    dialog->close();
+    Display().Find();
+    dialog->SetFindText(QStringLiteral("durian"));
+    script.Message(QStringLiteral("End of the text.\r\n\"durian\" not found."), TMsgDlgType::Information);
+    findNext();
+    EXPECT_TRUE(script.Done());
 }
 
 TEST_F(TFreelistsWorkbenchTest, SpreadsheetExportOfAReportReadsBackInCalc)
