@@ -2,16 +2,12 @@
 // The dialog that picks which sections of a second data file File/Add merges.
 #pragma once
 
-#include <QDialog>
-
-#include <array>
-
-class QCheckBox;
+#include "core/ui/uSectionPicker.h"
 
 /// \brief One check box per section found in the file (the two variable sections exist but stay hidden)
 /// and "All Sections". Section flags: 1 title, 2 item variables, 4 item data, 8 respondent variables,
 /// 16 respondent data, 32 pile sorts.
-class TfrmPilesortsSections : public QDialog
+class TfrmPilesortsSections : public TSectionPicker
 {
     Q_OBJECT
 public:
@@ -19,16 +15,4 @@ public:
 
     /// In: the sections found; out: the sections ticked on OK, else none. Returns mrOk or mrCancel.
     static int Execute(unsigned char& sections);
-
-    /// Boxes are enabled exactly for the flags given; all enabled ones start ticked.
-    void SetAvailable(unsigned char sections);
-    unsigned char Chosen() const;
-    QCheckBox* Box(unsigned char flag) const;
-    QCheckBox* AllBox() const { return cbAll; }
-
-private:
-    void cbAllClick();
-
-    std::array<QCheckBox*, 6> m_boxes{};
-    QCheckBox* cbAll = nullptr;
 };
