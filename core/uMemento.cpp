@@ -17,3 +17,11 @@ std::unique_ptr<TMemento> TCaretaker::Pop()
     m_stack.pop_back();
     return top;
 }
+
+void TCaretaker::PushSnapshot(std::unique_ptr<TMemento> memento)
+{
+    if (IsEmpty()) {
+        SetBaseMemento(memento.get());
+    }
+    Push(std::move(memento));
+}

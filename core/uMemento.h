@@ -40,6 +40,9 @@ public:
 
     /// Takes ownership of Memento and puts it on top; a null memento is ignored.
     void Push(std::unique_ptr<TMemento> memento);
+    /// The owner's road onto a stack: a snapshot pushed onto an empty stack is first named its base
+    /// snapshot, then pushed.
+    void PushSnapshot(std::unique_ptr<TMemento> memento);
     /// Removes the top snapshot and hands it to the caller; throws ECaretakerEmpty when there is none.
     std::unique_ptr<TMemento> Pop();
     /// The top snapshot without removing it, or nullptr.

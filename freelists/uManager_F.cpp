@@ -947,11 +947,7 @@ bool TOLMManager::ExportToExcel()
 void TOLMManager::TakeSnapshot()
 {
     if (Globals().DataChanged() || Globals().GraphChanged || Globals().TextEditRecorded) {
-        auto token = std::make_unique<TEmptyMemento>();
-        if (m_undo.IsEmpty()) {
-            m_undo.SetBaseMemento(token.get());
-        }
-        m_undo.Push(std::move(token));
+        m_undo.PushSnapshot(std::make_unique<TEmptyMemento>());
         m_redo.Clear();
         Globals().GraphChanged = false;
         emit StacksChanged();
@@ -960,26 +956,19 @@ void TOLMManager::TakeSnapshot()
 
 void TOLMManager::Undo()
 {
-    auto token = std::make_unique<TEmptyMemento>();
-    if (m_redo.IsEmpty()) {
-        m_redo.SetBaseMemento(token.get());
-    }
-    m_redo.Push(std::move(token));
-    if (!m_undo.IsEmpty()) {
-        m_undo.Pop();
-    }
-    emit StacksChanged();
+    StepToken(m_undo, m_redo);
 }
 
 void TOLMManager::Redo()
 {
-    auto token = std::make_unique<TEmptyMemento>();
-    if (m_undo.IsEmpty()) {
-        m_undo.SetBaseMemento(token.get());
-    }
-    m_undo.Push(std::move(token));
-    if (!m_redo.IsEmpty()) {
-        m_redo.Pop();
+    StepToken(m_redo, m_undo);
+}
+
+void TOLMManager::StepToken(TCaretaker& from, TCaretaker& to)
+{
+    to.PushSnapshot(std::make_unique<TEmptyMemento>());
+    if (!from.IsEmpty()) {
+        from.Pop();
     }
     emit StacksChanged();
 }

@@ -131,6 +131,8 @@ signals:
 
 private:
     void SetStatus(const QString& text);
+    /// One step of Undo or Redo: an empty token goes onto the other stack, the top token of from is dropped.
+    void StepToken(TCaretaker& from, TCaretaker& to);
     void BeginLoad(bool showLog);
     bool ReadSource(const QString& fileName, bool textOnly, TFreelistsObject& target);
     bool CheckIntegrity(TFreelistsObject& data);

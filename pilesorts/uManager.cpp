@@ -6,8 +6,8 @@
 #include "core/uCommonObjects.h"
 #include "core/uGlobalVars.h"
 #include "core/uLogSink.h"
-#include "core/uParallel.h"
 #include "core/uPSFileReader.h"
+#include "core/uParallel.h"
 #include "core/uPilesorts.h"
 #include "interchange/uExportTrovelFileSystem.h"
 #include "network/DGraphs.h"
@@ -45,7 +45,7 @@ namespace {
 const QString EmptyTabMessage =
     QStringLiteral("Empty tab. Use File/Open or File/Import menu items to load data.");
 const QString TempSaveError = QStringLiteral("TempFile save error: OLM_Source.txt");
-constexpr int LoadedPause = 750; // the log stays readable this long after a successful load
+constexpr int LoadedPause = 750;               // the log stays readable this long after a successful load
 constexpr int ProcessingRepaintInterval = 100; // milliseconds between repaints while data are processed
 const QString EmptySourceMessage =
     QStringLiteral("Empty source.\r\nUse File/Open or File/Import menu items to load data.");
@@ -265,11 +265,7 @@ void TOLMManager::TakeSnapshot()
     if (!Globals().DataChanged() && !Globals().GraphChanged && !Globals().TextEditRecorded) {
         return;
     }
-    std::unique_ptr<TPileSortsMemento> memento = CreateMemento();
-    if (m_undo.IsEmpty()) {
-        m_undo.SetBaseMemento(memento.get());
-    }
-    m_undo.Push(std::move(memento));
+    m_undo.PushSnapshot(CreateMemento());
     m_redo.Clear(); // a new edit ends every redo chain
     m_lastChangeMapOnly = Globals().GraphChanged;
     Globals().GraphChanged = false;
@@ -288,11 +284,7 @@ void TOLMManager::Redo()
 
 void TOLMManager::StepBack(TCaretaker& from, TCaretaker& to)
 {
-    std::unique_ptr<TPileSortsMemento> current = CreateMemento();
-    if (to.IsEmpty()) {
-        to.SetBaseMemento(current.get());
-    }
-    to.Push(std::move(current));
+    to.PushSnapshot(CreateMemento());
     if (from.IsEmpty()) {
         emit StacksChanged();
         return;
@@ -1331,7 +1323,6 @@ void TOLMManager::ShowRespondentClusters()
 {
     m_display->RespondentsMap()->ShowClusterPanel(m_data->Respondents);
 }
-
 
 void TOLMManager::ViewIndividualProximity()
 {

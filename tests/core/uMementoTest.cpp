@@ -94,6 +94,22 @@ TEST(TCaretaker, BaseSnapshotNamedByTheOwnerIsTheOnePushed)
     EXPECT_EQ(stack.BaseMemento(), pushed);
 }
 
+TEST(TCaretaker, PushSnapshotNamesOnlyTheFirstSnapshotOfAnEmptyStackItsBase)
+{
+    TCaretaker stack;
+    auto first = std::make_unique<TNamedMemento>('A');
+    const TMemento* base = first.get();
+    stack.PushSnapshot(std::move(first));
+    stack.PushSnapshot(std::make_unique<TNamedMemento>('B'));
+    EXPECT_EQ(stack.BaseMemento(), base) << "a second push leaves the base alone";
+    EXPECT_EQ(stack.Count(), 2);
+    stack.Clear();
+    auto again = std::make_unique<TNamedMemento>('C');
+    const TMemento* next = again.get();
+    stack.PushSnapshot(std::move(again));
+    EXPECT_EQ(stack.BaseMemento(), next) << "an emptied stack takes a new base";
+}
+
 TEST(TCaretaker, ForeignBaseSnapshotIsNeverPushedNorFreed)
 {
     // A base snapshot the stack does not own must not replace the pushed one: pushing it would leak the
