@@ -3,13 +3,10 @@
 
 #include "core/uGlobalVars.h"
 #include "core/uLogSink.h"
-#include "core/uNotepad.h"
 #include "core/ui/fLog.h"
 #include "core/ui/fLogo.h"
-#include "core/ui/uWorkAreaPlacement.h"
 #include "freelists/fCategories.h"
 #include "freelists/fGroups.h"
-#include "pilesorts/fMain.h"
 #include "pilesorts/uMainIcons.h"
 #include "platform/uDialogs.h"
 #include "platform/uEvents.h"
@@ -37,22 +34,11 @@ const QString EmptySource =
 
 } // namespace
 
-TfrmMain_F::TfrmMain_F(QWidget* parent) : QMainWindow(parent)
+TfrmMain_F::TfrmMain_F(QWidget* parent) : TWorkbenchWindow(QStringLiteral("frmMain_F"), Title, parent)
 {
-    setObjectName(QStringLiteral("frmMain_F"));
-    Globals().AppTitle = Title;
-    SetApplicationTitle(Globals().AppTitle);
-    SetFileCaption(QString());
-    Globals().AppDir = AddBackslash(QCoreApplication::applicationDirPath());
-    Globals().MatricesDir = Globals().AppDir;
-
-    new TWorkAreaPlacement(this);
-
     BuildMenu();
     BuildToolBar();
-    m_statusLabel = new QLabel(this);
-    m_statusLabel->setObjectName(QStringLiteral("StatusText"));
-    statusBar()->addWidget(m_statusLabel, 1);
+    StartStatusAndLog();
     Gauge1 = new QProgressBar(statusBar());
     Gauge1->setObjectName(QStringLiteral("Gauge1"));
     Gauge1->setRange(0, 100);
@@ -60,11 +46,7 @@ TfrmMain_F::TfrmMain_F(QWidget* parent) : QMainWindow(parent)
     Gauge1->setFormat(QStringLiteral("%p%"));
     Gauge1->hide();
 
-    m_notepad = std::make_unique<TNotepad>();
     m_firstShow = true;
-    m_log = new TfrmLog(this);
-    frmLog = m_log;
-    m_log->StartLog(UserDataDir() + QStringLiteral("OLM_LogFile.txt"), Globals().AppTitle);
     m_manager = new Freelists::TOLMManager(this, this);
     setCentralWidget(m_manager->Display());
     // The groups and categories dialogs live as long as the window and keep their state between calls.
@@ -81,38 +63,9 @@ TfrmMain_F::TfrmMain_F(QWidget* parent) : QMainWindow(parent)
 
 TfrmMain_F::~TfrmMain_F()
 {
-    m_notepad.reset();
+    ReleaseNotepad();
     delete m_manager;
     m_manager = nullptr;
-    if (frmLog == m_log) {
-        frmLog = nullptr;
-    }
-    delete m_log;
-    m_log = nullptr;
-}
-
-void TfrmMain_F::SetStatusText(const QString& text)
-{
-    m_statusLabel->setText(text.isEmpty() ? QString() : u' ' + text);
-    m_statusLabel->repaint();
-    ProcessMessages();
-}
-
-QString TfrmMain_F::StatusText() const
-{
-    return m_statusLabel->text();
-}
-
-void TfrmMain_F::SetFileCaption(const QString& fileName)
-{
-    setWindowTitle(fileName.isEmpty() ? Globals().AppTitle
-                                      : fileName + QStringLiteral(" - ") + Globals().AppTitle);
-}
-
-void TfrmMain_F::SetApplicationTitle(const QString& title)
-{
-    // Not the toolkit's display name: on X11 it would be appended to every dialog's caption.
-    TDialogs::SetApplicationTitle(title);
 }
 
 void TfrmMain_F::ShowProgressGauge(bool visible)
@@ -121,7 +74,7 @@ void TfrmMain_F::ShowProgressGauge(bool visible)
     const QRect client = bar->contentsRect();
     Gauge1->setGeometry(140, 4, std::max(0, client.width() - 140 - 20), std::max(0, client.height() - 6));
     Gauge1->setValue(0);
-    m_statusLabel->setText(QString());
+    StatusLabel()->setText(QString());
     Gauge1->setTextVisible(visible);
     Gauge1->setVisible(visible);
     Gauge1->raise();
@@ -133,28 +86,10 @@ void TfrmMain_F::SetProgress(const QString& text, int percent)
     if (Gauge1->value() == percent) {
         return;
     }
-    m_statusLabel->setText(text);
+    StatusLabel()->setText(text);
     Gauge1->setValue(std::clamp(percent, 0, 100));
     Gauge1->repaint();
     ProcessMessages();
-}
-
-QAction* TfrmMain_F::AddCommand(QMenu* menu, const QString& name, const QString& caption,
-                                const QKeySequence& shortcut, const QString& hint)
-{
-    auto* action = new QAction(caption, this);
-    action->setObjectName(name);
-    if (!shortcut.isEmpty()) {
-        action->setShortcut(shortcut);
-    }
-    if (!hint.isEmpty()) {
-        SetHint(action, hint);
-    }
-    if (menu) {
-        menu->addAction(action);
-    }
-    m_actions.insert(name, action);
-    return action;
 }
 
 void TfrmMain_F::Run(void (TfrmMain_F::*command)())
@@ -244,7 +179,7 @@ void TfrmMain_F::BuildMenu()
         ->setIcon(CommandIcon(TCommandIcon::About));
 
     const auto bind = [this](const char* name, void (TfrmMain_F::*handler)()) {
-        connect(m_actions.value(QString::fromLatin1(name)), &QAction::triggered, this,
+        connect(Action(QString::fromLatin1(name)), &QAction::triggered, this,
                 [this, handler]() { Run(handler); });
     };
     bind("FileNew1", &TfrmMain_F::FileNew1Execute);
@@ -266,14 +201,14 @@ void TfrmMain_F::BuildMenu()
     bind("HelpKorvanta1", &TfrmMain_F::HelpKorvanta1Execute);
     bind("HelpMethods1", &TfrmMain_F::HelpMethods1Execute);
     bind("HelpAbout1", &TfrmMain_F::HelpAbout1Execute);
-    connect(m_actions.value(QStringLiteral("FileExit1")), &QAction::triggered, this, &QWidget::close);
-    connect(m_actions.value(QStringLiteral("EditCut1")), &QAction::triggered, this,
+    connect(Action(QStringLiteral("FileExit1")), &QAction::triggered, this, &QWidget::close);
+    connect(Action(QStringLiteral("EditCut1")), &QAction::triggered, this,
             [this]() { m_manager->Display()->CutSelection(); });
-    connect(m_actions.value(QStringLiteral("EditCopy1")), &QAction::triggered, this,
+    connect(Action(QStringLiteral("EditCopy1")), &QAction::triggered, this,
             [this]() { m_manager->Display()->CopySelection(); });
-    connect(m_actions.value(QStringLiteral("EditPaste1")), &QAction::triggered, this,
+    connect(Action(QStringLiteral("EditPaste1")), &QAction::triggered, this,
             [this]() { m_manager->Display()->PasteIntoTab(); });
-    connect(m_actions.value(QStringLiteral("EditSelectAll1")), &QAction::triggered, this,
+    connect(Action(QStringLiteral("EditSelectAll1")), &QAction::triggered, this,
             [this]() { m_manager->Display()->SelectAllInTab(); });
     connect(undo, &QAction::triggered, this, [this]() { m_manager->Undo(); });
     connect(redo, &QAction::triggered, this, [this]() { m_manager->Redo(); });
@@ -407,11 +342,6 @@ void TfrmMain_F::FileSourceText1Execute()
     LaunchDefaultViewer(m_manager->SourceFile());
 }
 
-void TfrmMain_F::FileLog1Execute()
-{
-    m_log->ShowLog();
-}
-
 void TfrmMain_F::ItemsFrequency1Execute()
 {
     m_manager->RunItemFrequencies();
@@ -453,16 +383,6 @@ void TfrmMain_F::ToolRespondentsExecute()
         return;
     }
     m_manager->RunRespondentFrequencies();
-}
-
-void TfrmMain_F::HelpKorvanta1Execute()
-{
-    LaunchDefaultViewer(Globals().AppDir + QStringLiteral("OLMHelp.hlp"));
-}
-
-void TfrmMain_F::HelpMethods1Execute()
-{
-    LaunchDefaultViewer(Globals().AppDir + QStringLiteral("OLMMeth.doc"));
 }
 
 void TfrmMain_F::HelpAbout1Execute()

@@ -2,35 +2,23 @@
 // The main window of the free-list workbench: menu, tool bar, status bar with its progress gauge.
 #pragma once
 
+#include "core/ui/uWorkbenchWindow.h"
 #include "freelists/uManager_F.h"
 
-#include <QHash>
-#include <QMainWindow>
-
-#include <memory>
-
-class QLabel;
-class QMenu;
 class QProgressBar;
 class QToolBar;
-class TfrmLog;
-class TNotepad;
 class TfrmCategories;
 class TfrmGroups;
 
 /// \brief The free-list main window. It owns the Notepad settings guard, the log window and the manager;
 /// every command is one call on the manager.
-class TfrmMain_F : public QMainWindow, public IFreelistsHost
+class TfrmMain_F : public TWorkbenchWindow, public IFreelistsHost
 {
     Q_OBJECT
 public:
     explicit TfrmMain_F(QWidget* parent = nullptr);
     ~TfrmMain_F() override;
 
-    void SetStatusText(const QString& text) override;
-    QString StatusText() const;
-    void SetFileCaption(const QString& fileName) override;
-    void SetApplicationTitle(const QString& title);
     /// Shows or hides the gauge at 140 pixels from the left of the status bar.
     void ShowProgressGauge(bool visible) override;
     /// Nothing when the gauge shows that percentage already; else the status text and the gauge.
@@ -41,8 +29,6 @@ public:
     /// The groups and categories dialogs: one each for the window's life, which is the program's.
     TfrmGroups* GroupsDialog() const { return m_groups; }
     TfrmCategories* CategoriesDialog() const { return m_categories; }
-    TfrmLog* Log() const { return m_log; }
-    QAction* Action(const QString& name) const { return m_actions.value(name); }
 
     /// Opens a data file as File/Open does after its dialog (the program's start on a study).
     void OpenSource(const QString& fileName);
@@ -57,14 +43,11 @@ public:
     void FileMSExcel1Execute();
     void FileRunOLMPilesorts1Execute();
     void FileSourceText1Execute();
-    void FileLog1Execute();
     void ItemsFrequency1Execute();
     void RespondentsFrequency1Execute();
     void ItemsSoundex1Execute();
     void ItemsCompareGroups1Execute();
     void ItemsCategorizing1Execute();
-    void HelpKorvanta1Execute();
-    void HelpMethods1Execute();
     void HelpAbout1Execute();
     /// The two analysis tool buttons.
     void ToolItemsExecute();
@@ -74,21 +57,15 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QAction* AddCommand(QMenu* menu, const QString& name, const QString& caption,
-                        const QKeySequence& shortcut = {}, const QString& hint = {});
     void BuildMenu();
     void BuildToolBar();
     void UpdateUndoRedo();
     void Run(void (TfrmMain_F::*command)());
 
-    std::unique_ptr<TNotepad> m_notepad;
-    TfrmLog* m_log = nullptr;
     Freelists::TOLMManager* m_manager = nullptr;
     TfrmGroups* m_groups = nullptr;
     TfrmCategories* m_categories = nullptr;
-    QLabel* m_statusLabel = nullptr;
     QProgressBar* Gauge1 = nullptr;
     QToolBar* m_toolBar = nullptr;
-    QHash<QString, QAction*> m_actions;
     bool m_firstShow = true;
 };

@@ -5,6 +5,7 @@
 
 #include "core/uFreelistsStats.h"
 #include "core/uMemento.h"
+#include "core/uWorkbenchHost.h"
 #include "freelists/fDisplayWin_F.h"
 
 #include <QElapsedTimer>
@@ -23,12 +24,9 @@ class TfrmCategories;
 class TfrmGroups;
 
 /// \brief What the free-list manager needs of its main window.
-class IFreelistsHost
+class IFreelistsHost : public virtual IWorkbenchHost
 {
 public:
-    virtual ~IFreelistsHost() = default;
-    virtual void SetStatusText(const QString& text) = 0;
-    virtual void SetFileCaption(const QString& fileName) = 0;
     virtual void ShowProgressGauge(bool visible) = 0;
     virtual void SetProgress(const QString& text, int percent) = 0;
 };

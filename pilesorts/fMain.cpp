@@ -4,11 +4,9 @@
 #include "core/uConsensusData.h"
 
 #include "core/uGlobalVars.h"
-#include "core/uNotepad.h"
 #include "core/uRegistry.h"
 #include "core/ui/fLog.h"
 #include "core/ui/fLogo.h"
-#include "core/ui/uWorkAreaPlacement.h"
 #include "interchange/uExpPSDN.h"
 #include "pilesorts/fDefaultDirectory.h"
 #include "pilesorts/fDisplayWin.h"
@@ -51,37 +49,12 @@ void OnFocusedEditor(const char* slot)
 
 } // namespace
 
-void SetHint(QAction* action, const QString& hint)
+TfrmMain::TfrmMain(QWidget* parent) : TWorkbenchWindow(QStringLiteral("frmMain"), Title, parent)
 {
-    const int bar = hint.indexOf(u'|');
-    const QString shortHint = bar < 0 ? hint : hint.left(bar);
-    const QString longHint = bar < 0 ? hint : hint.mid(bar + 1);
-    action->setToolTip(shortHint);
-    action->setStatusTip(longHint);
-}
-
-TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
-{
-    setObjectName(QStringLiteral("frmMain"));
-    Globals().AppTitle = Title;
-    SetApplicationTitle(Globals().AppTitle);
-    SetFileCaption(QString());
-    Globals().AppDir = AddBackslash(QCoreApplication::applicationDirPath());
-    Globals().MatricesDir = Globals().AppDir;
-
-    new TWorkAreaPlacement(this);
-
     BuildMenu();
     BuildToolBar();
-    m_statusLabel = new QLabel(this);
-    m_statusLabel->setObjectName(QStringLiteral("StatusText"));
-    statusBar()->addWidget(m_statusLabel, 1);
-
-    m_notepad = std::make_unique<TNotepad>();
+    StartStatusAndLog();
     m_firstShow = true;
-    m_log = new TfrmLog(this);
-    frmLog = m_log;
-    m_log->StartLog(UserDataDir() + QStringLiteral("OLM_LogFile.txt"), Globals().AppTitle);
     m_manager = new TOLMManager(this, this);
     setCentralWidget(m_manager->Display());
     connect(m_manager, &TOLMManager::StacksChanged, this, &TfrmMain::UpdateUndoRedo);
@@ -93,53 +66,9 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
 TfrmMain::~TfrmMain()
 {
     // Notepad's settings go back first, then the manager's state, then the log with its end lines.
-    m_notepad.reset();
+    ReleaseNotepad();
     delete m_manager;
     m_manager = nullptr;
-    delete m_log;
-    m_log = nullptr;
-}
-
-void TfrmMain::SetStatusText(const QString& text)
-{
-    m_statusLabel->setText(text.isEmpty() ? QString() : u' ' + text);
-    m_statusLabel->repaint();
-    ProcessMessages();
-}
-
-QString TfrmMain::StatusText() const
-{
-    return m_statusLabel->text();
-}
-
-void TfrmMain::SetFileCaption(const QString& fileName)
-{
-    setWindowTitle(fileName.isEmpty() ? Globals().AppTitle
-                                      : fileName + QStringLiteral(" - ") + Globals().AppTitle);
-}
-
-void TfrmMain::SetApplicationTitle(const QString& title)
-{
-    // Not the toolkit's display name: on X11 it would be appended to every dialog's caption.
-    TDialogs::SetApplicationTitle(title);
-}
-
-QAction* TfrmMain::AddCommand(QMenu* menu, const QString& name, const QString& caption,
-                              const QKeySequence& shortcut, const QString& hint)
-{
-    auto* action = new QAction(caption, this);
-    action->setObjectName(name);
-    if (!shortcut.isEmpty()) {
-        action->setShortcut(shortcut);
-    }
-    if (!hint.isEmpty()) {
-        SetHint(action, hint);
-    }
-    if (menu) {
-        menu->addAction(action);
-    }
-    m_actions.insert(name, action);
-    return action;
 }
 
 void TfrmMain::BuildMenu()
@@ -253,7 +182,7 @@ void TfrmMain::BuildMenu()
 
     // Commands that work now; the others stay disabled until the workbench behind them exists.
     const auto bind = [this](const char* name, void (TfrmMain::*handler)()) {
-        connect(m_actions.value(QString::fromLatin1(name)), &QAction::triggered, this, handler);
+        connect(Action(QString::fromLatin1(name)), &QAction::triggered, this, handler);
     };
     bind("FileAddItemRatings1", &TfrmMain::FileAddItemRatings1Execute);
     bind("FileRunOLMFreelists1", &TfrmMain::FileRunOLMFreelists1Execute);
@@ -263,13 +192,13 @@ void TfrmMain::BuildMenu()
     bind("HelpKorvanta1", &TfrmMain::HelpKorvanta1Execute);
     bind("HelpMethods1", &TfrmMain::HelpMethods1Execute);
     bind("HelpAbout1", &TfrmMain::HelpAbout1Execute);
-    connect(m_actions.value(QStringLiteral("FileExit1")), &QAction::triggered, this, &QWidget::close);
-    connect(m_actions.value(QStringLiteral("EditCut1")), &QAction::triggered, this, [this]() {
+    connect(Action(QStringLiteral("FileExit1")), &QAction::triggered, this, &QWidget::close);
+    connect(Action(QStringLiteral("EditCut1")), &QAction::triggered, this, [this]() {
         SnapshotBeforeEditorChange();
         OnFocusedEditor("cut");
     });
     const auto editCommand = [this](const char* name, void (TOLMManager::*command)()) {
-        connect(m_actions.value(QString::fromLatin1(name)), &QAction::triggered, this,
+        connect(Action(QString::fromLatin1(name)), &QAction::triggered, this,
                 [this, command]() { (m_manager->*command)(); });
     };
     editCommand("EditUndo1", &TOLMManager::Undo);
@@ -287,21 +216,20 @@ void TfrmMain::BuildMenu()
     bind("FileMSExcel1", &TfrmMain::FileMSExcel1Execute);
     const auto trovelExport = [this](const char* name, const char* suffix,
                                      void (TOLMManager::*exporter)(const QString&)) {
-        connect(m_actions.value(QString::fromLatin1(name)), &QAction::triggered, this,
-                [this, suffix, exporter]() {
-                    const TCommandScope command;
-                    QString fileName;
-                    if (command.Entered() && ChooseTrovelFile(QString::fromLatin1(suffix), fileName)) {
-                        (m_manager->*exporter)(fileName);
-                    }
-                });
+        connect(Action(QString::fromLatin1(name)), &QAction::triggered, this, [this, suffix, exporter]() {
+            const TCommandScope command;
+            QString fileName;
+            if (command.Entered() && ChooseTrovelFile(QString::fromLatin1(suffix), fileName)) {
+                (m_manager->*exporter)(fileName);
+            }
+        });
     };
     trovelExport("FileAggregateProximity1", "_agpm.##h", &TOLMManager::ExportAggregateProximity);
     trovelExport("FileRespondentAttributes1", "_ram.##h", &TOLMManager::ExportRespondentAttributes);
     trovelExport("FileIndividualProximity1", "_iagpm.##h", &TOLMManager::ExportIndividualProximity);
     trovelExport("FileItemAttributes1", "_iam.##h", &TOLMManager::ExportItemAttributes);
     const auto view = [this](const char* name, void (TOLMManager::*show)()) {
-        connect(m_actions.value(QString::fromLatin1(name)), &QAction::triggered, this, [this, show]() {
+        connect(Action(QString::fromLatin1(name)), &QAction::triggered, this, [this, show]() {
             const TCommandScope command;
             if (command.Entered()) {
                 (m_manager->*show)();
@@ -328,7 +256,7 @@ void TfrmMain::BuildMenu()
     // has no command behind it yet.
     const QStringList disabled = {QStringLiteral("EditUndo1"), QStringLiteral("EditRedo1"),
                                   QStringLiteral("FileDyNetML1")};
-    for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
+    for (auto it = Actions().cbegin(); it != Actions().cend(); ++it) {
         it.value()->setEnabled(!disabled.contains(it.key()));
     }
 }
@@ -646,24 +574,9 @@ void TfrmMain::FileSourceText1Execute()
     LaunchDefaultViewer(m_manager->SourceFile());
 }
 
-void TfrmMain::FileLog1Execute()
-{
-    m_log->ShowLog();
-}
-
 void TfrmMain::FileSetDefaultDirectory1Execute()
 {
     TfrmDefaultDirectory::Execute(this);
-}
-
-void TfrmMain::HelpKorvanta1Execute()
-{
-    LaunchDefaultViewer(Globals().AppDir + QStringLiteral("OLMHelp.hlp"));
-}
-
-void TfrmMain::HelpMethods1Execute()
-{
-    LaunchDefaultViewer(Globals().AppDir + QStringLiteral("OLMMeth.doc"));
 }
 
 void TfrmMain::HelpAbout1Execute()

@@ -2,43 +2,26 @@
 // The main window of the pile-sort workbench: menu, tool bar, status bar and the commands behind them.
 #pragma once
 
+#include "core/ui/uWorkbenchWindow.h"
 #include "pilesorts/uManager.h"
-
-#include <QHash>
-#include <QMainWindow>
 
 #include <memory>
 
-class QLabel;
-class QMenu;
 class QToolBar;
-class TfrmLog;
-class TNotepad;
 struct TFileDialog;
 
 /// \brief The pile-sort main window. It owns the Notepad settings guard, the log window and the manager,
 /// creates them in that order and frees them in that order; it keeps the start folder of the Open, Import
 /// and Trovel export dialogs.
-class TfrmMain : public QMainWindow, public IManagerHost
+class TfrmMain : public TWorkbenchWindow, public IManagerHost
 {
     Q_OBJECT
 public:
     explicit TfrmMain(QWidget* parent = nullptr);
     ~TfrmMain() override;
 
-    /// Status bar text: one blank and Text, or nothing; repainted at once.
-    void SetStatusText(const QString& text) override;
-    QString StatusText() const;
-    /// Caption: FileName + " - " + the program title, or the title alone.
-    void SetFileCaption(const QString& fileName) override;
-    void SetApplicationTitle(const QString& title);
-
     TOLMManager* Manager() const { return m_manager; }
-    TfrmLog* Log() const { return m_log; }
     const QString& LastDir() const { return m_lastDir; }
-
-    /// The command of an object name ("FileOpen1", "EditUndo1", ...), or null.
-    QAction* Action(const QString& name) const { return m_actions.value(name); }
 
     /// The file dialogs of the commands. The Open, Import and Trovel dialogs start in LastDir (when set) and
     /// set it to the chosen file's folder; the Add dialog neither uses nor changes it. True with the chosen
@@ -66,10 +49,7 @@ public:
     void FileAddItemRatings1Execute();
     void FileRunOLMFreelists1Execute();
     void FileSourceText1Execute();
-    void FileLog1Execute();
     void FileSetDefaultDirectory1Execute();
-    void HelpKorvanta1Execute();
-    void HelpMethods1Execute();
     void HelpAbout1Execute();
 
     /// The tool bar's scaling buttons: the empty workbench is told so, otherwise the scaling runs.
@@ -83,8 +63,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QAction* AddCommand(QMenu* menu, const QString& name, const QString& caption,
-                        const QKeySequence& shortcut = {}, const QString& hint = {});
     void BuildMenu();
     void BuildToolBar();
     bool RunFileDialog(TFileDialog& dialog, bool folderRule);
@@ -92,15 +70,8 @@ private:
     void RunMapButton(bool items);
     void SnapshotBeforeEditorChange();
 
-    std::unique_ptr<TNotepad> m_notepad;
-    TfrmLog* m_log = nullptr;
     TOLMManager* m_manager = nullptr;
-    QLabel* m_statusLabel = nullptr;
     QToolBar* m_toolBar = nullptr;
-    QHash<QString, QAction*> m_actions;
     QString m_lastDir;
     bool m_firstShow = true;
 };
-
-/// Sets a command's hint written as "Short|Long": the short part as tool tip, the long one in the status bar.
-void SetHint(QAction* action, const QString& hint);

@@ -5,6 +5,7 @@
 #include "core/uMemento.h"
 #include "core/uPilesortsMemento.h"
 #include "core/uResult.h"
+#include "core/uWorkbenchHost.h"
 #include "pilesorts/fDisplayWin.h"
 #include "pilesorts/uGraphTabHost.h"
 
@@ -21,12 +22,8 @@ class TSubjects;
 class tsmat;
 
 /// \brief What the manager needs of the main window.
-class IManagerHost
+class IManagerHost : public virtual IWorkbenchHost
 {
-public:
-    virtual ~IManagerHost() = default;
-    virtual void SetStatusText(const QString& text) = 0;
-    virtual void SetFileCaption(const QString& fileName) = 0;
 };
 
 /// \brief The controller behind the main window's commands: it owns the data object, creates the display

@@ -1,0 +1,121 @@
+// SPDX-License-Identifier: MIT
+#include "core/ui/uWorkbenchWindow.h"
+
+#include "core/uGlobalVars.h"
+#include "core/uNotepad.h"
+#include "core/ui/fLog.h"
+#include "core/ui/uWorkAreaPlacement.h"
+#include "platform/uDialogs.h"
+#include "platform/uEvents.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QStatusBar>
+
+void SetHint(QAction* action, const QString& hint)
+{
+    const int bar = hint.indexOf(u'|');
+    const QString shortHint = bar < 0 ? hint : hint.left(bar);
+    const QString longHint = bar < 0 ? hint : hint.mid(bar + 1);
+    action->setToolTip(shortHint);
+    action->setStatusTip(longHint);
+}
+
+TWorkbenchWindow::TWorkbenchWindow(const QString& objectName, const QString& title, QWidget* parent)
+    : QMainWindow(parent)
+{
+    setObjectName(objectName);
+    Globals().AppTitle = title;
+    SetApplicationTitle(Globals().AppTitle);
+    SetFileCaption(QString());
+    Globals().AppDir = AddBackslash(QCoreApplication::applicationDirPath());
+    Globals().MatricesDir = Globals().AppDir;
+
+    new TWorkAreaPlacement(this);
+}
+
+TWorkbenchWindow::~TWorkbenchWindow()
+{
+    m_notepad.reset();
+    if (frmLog == m_log) {
+        frmLog = nullptr;
+    }
+    delete m_log;
+    m_log = nullptr;
+}
+
+void TWorkbenchWindow::StartStatusAndLog()
+{
+    m_statusLabel = new QLabel(this);
+    m_statusLabel->setObjectName(QStringLiteral("StatusText"));
+    statusBar()->addWidget(m_statusLabel, 1);
+
+    m_notepad = std::make_unique<TNotepad>();
+    m_log = new TfrmLog(this);
+    frmLog = m_log;
+    m_log->StartLog(UserDataDir() + QStringLiteral("OLM_LogFile.txt"), Globals().AppTitle);
+}
+
+void TWorkbenchWindow::ReleaseNotepad()
+{
+    m_notepad.reset();
+}
+
+void TWorkbenchWindow::SetStatusText(const QString& text)
+{
+    m_statusLabel->setText(text.isEmpty() ? QString() : u' ' + text);
+    m_statusLabel->repaint();
+    ProcessMessages();
+}
+
+QString TWorkbenchWindow::StatusText() const
+{
+    return m_statusLabel->text();
+}
+
+void TWorkbenchWindow::SetFileCaption(const QString& fileName)
+{
+    setWindowTitle(fileName.isEmpty() ? Globals().AppTitle
+                                      : fileName + QStringLiteral(" - ") + Globals().AppTitle);
+}
+
+void TWorkbenchWindow::SetApplicationTitle(const QString& title)
+{
+    // Not the toolkit's display name: on X11 it would be appended to every dialog's caption.
+    TDialogs::SetApplicationTitle(title);
+}
+
+QAction* TWorkbenchWindow::AddCommand(QMenu* menu, const QString& name, const QString& caption,
+                                      const QKeySequence& shortcut, const QString& hint)
+{
+    auto* action = new QAction(caption, this);
+    action->setObjectName(name);
+    if (!shortcut.isEmpty()) {
+        action->setShortcut(shortcut);
+    }
+    if (!hint.isEmpty()) {
+        SetHint(action, hint);
+    }
+    if (menu) {
+        menu->addAction(action);
+    }
+    m_actions.insert(name, action);
+    return action;
+}
+
+void TWorkbenchWindow::FileLog1Execute()
+{
+    m_log->ShowLog();
+}
+
+void TWorkbenchWindow::HelpKorvanta1Execute()
+{
+    LaunchDefaultViewer(Globals().AppDir + QStringLiteral("OLMHelp.hlp"));
+}
+
+void TWorkbenchWindow::HelpMethods1Execute()
+{
+    LaunchDefaultViewer(Globals().AppDir + QStringLiteral("OLMMeth.doc"));
+}
