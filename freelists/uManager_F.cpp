@@ -8,6 +8,7 @@
 #include "core/uLogSink.h"
 #include "core/uTextReader.h"
 #include "core/ui/uDisplayShared.h"
+#include "core/ui/uLoadSteps.h"
 #include "freelists/fCategories.h"
 #include "freelists/fFreelistsSections.h"
 #include "freelists/fGroups.h"
@@ -23,9 +24,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QPrintDialog>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QSignalBlocker>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -41,7 +40,6 @@ const QString EmptyTabMessage =
     QStringLiteral("Empty tab. Use File/Open or File/Import menu items to load data.");
 const QString TempSaveError = QStringLiteral("TempFile save error: OLM_Source.txt");
 const QString TextFilter = QStringLiteral("Text Files (*.txt)|*.TXT|All Files (*.*)|*.*");
-constexpr int LoadedPause = 750;        // the log stays readable this long after a successful load
 constexpr qint64 ProgressInterval = 40; // milliseconds between two steps of the gauge
 
 /// Keeps the display window from drawing during a load: the text of the study being replaced is not worth
@@ -253,12 +251,7 @@ bool TOLMManager::HasCategories() const
 void TOLMManager::BeginLoad(bool showLog)
 {
     m_display->HideResultTabs();
-    LogSave();
-    if (showLog) {
-        LogShow();
-    }
-    ProcessMessages();
-    LogLine(QString());
+    OpenLoadLog(showLog);
 }
 
 bool TOLMManager::ReadSource(const QString& fileName, bool textOnly, TFreelistsObject& target)
@@ -291,12 +284,9 @@ void TOLMManager::LoadSource(bool textOnly)
 {
     const TDisplayLock locked(m_display);
     BeginLoad(!textOnly);
-    if (m_sourceFile.isEmpty() || !QFileInfo(m_sourceFile).isFile()) {
-        TDialogs::MessageDlg(QStringLiteral("File not found:  %1").arg(m_sourceFile),
-                             TMsgDlgType::Information);
+    if (!BeginReadingFile(m_sourceFile)) {
         return;
     }
-    LogLine(QStringLiteral("Loading source data from file %1").arg(m_sourceFile));
     if (!textOnly) {
         TFreelistsObject scan;
         if (!TFreelistsReader(scan).ScanSections(m_sourceFile) || !scan.Sections.testFlag(dsFreelists)) {
@@ -354,11 +344,7 @@ void TOLMManager::ShowStudy()
 
 void TOLMManager::FinishLoad()
 {
-    LogLine(QStringLiteral("Successfully loaded."));
-    LogLine(QString());
-    LogSave();
-    Delay(LoadedPause);
-    LogHide();
+    CloseLoadLog(QStringLiteral("Successfully loaded."));
     m_display->SetDataChanged(false);
     RunItemFrequencies();
 }
@@ -367,11 +353,9 @@ void TOLMManager::ImportFLFile(const QString& fileName)
 {
     const TDisplayLock locked(m_display);
     BeginLoad(true);
-    if (fileName.isEmpty() || !QFileInfo(fileName).isFile()) {
-        TDialogs::MessageDlg(QStringLiteral("File not found:  %1").arg(fileName), TMsgDlgType::Information);
+    if (!BeginReadingFile(fileName)) {
         return;
     }
-    LogLine(QStringLiteral("Loading source data from file %1").arg(fileName));
     auto fresh = std::make_unique<TFreelistsObject>();
     if (TFLFileReader(*fresh).LoadFromFile(fileName) != 0) {
         LogLine(QStringLiteral("Error:  File read error:  %1").arg(fileName));
@@ -438,11 +422,7 @@ void TOLMManager::AddData(const QString& fileName)
     BindData();
     Reset();
     ShowStudy();
-    LogLine(QStringLiteral("Successfully loaded."));
-    LogLine(QString());
-    LogSave();
-    Delay(LoadedPause);
-    LogHide();
+    CloseLoadLog(QStringLiteral("Successfully loaded."));
     m_display->SetDataChanged(false);
     m_data->BuildPositionMatrix();
     RunItemFrequencies();
@@ -715,11 +695,7 @@ void TOLMManager::RecodeSpellings()
         LogShow();
         return;
     }
-    LogLine(QStringLiteral("Map loaded."));
-    LogLine(QString());
-    LogSave();
-    Delay(LoadedPause);
-    LogHide();
+    CloseLoadLog(QStringLiteral("Map loaded."));
     m_display->SetDataChanged(false);
     Globals().SetDataProcessed(false);
     RunItemFrequencies();
@@ -801,12 +777,6 @@ void TOLMManager::ShowTab(int kind)
 
 // ---- saving, printing, export -------------------------------------------------------------------------
 
-void TOLMManager::ReportSaveError(const QString& fileName)
-{
-    LogLine(QStringLiteral("Error:  File save error:  %1").arg(fileName));
-    TDialogs::MessageDlg(QStringLiteral("File save error:  %1").arg(fileName), TMsgDlgType::Warning);
-}
-
 bool TOLMManager::SaveCurrentTab()
 {
     if (IsSourceEmpty()) {
@@ -837,14 +807,11 @@ bool TOLMManager::SaveCurrentTab()
 bool TOLMManager::SaveTextTab()
 {
     TFileDialog dialog;
-    dialog.Filter = TextFilter;
-    dialog.DefaultExt = QStringLiteral("txt");
-    dialog.OverwritePrompt = true;
-    if (!TDialogs::SaveFile(dialog)) {
+    if (!ChooseTabSaveFile(TextFilter, dialog)) {
         return false; // cancelled: nothing written, nothing said
     }
     if (!m_display->SaveOrPrintSource(dialog.FileName)) {
-        ReportSaveError(dialog.FileName);
+        ReportFileSaveError(dialog.FileName);
         return false;
     }
     return true;
@@ -853,14 +820,11 @@ bool TOLMManager::SaveTextTab()
 bool TOLMManager::SaveReportTab(int kind)
 {
     TFileDialog dialog;
-    dialog.Filter = TextFilter;
-    dialog.DefaultExt = QStringLiteral("txt");
-    dialog.OverwritePrompt = true;
-    if (!TDialogs::SaveFile(dialog)) {
+    if (!ChooseTabSaveFile(TextFilter, dialog)) {
         return false;
     }
     if (!m_display->SaveOrPrintGrid(kind, true, dialog.FileName)) {
-        ReportSaveError(dialog.FileName);
+        ReportFileSaveError(dialog.FileName);
         return false;
     }
     return true;
@@ -880,13 +844,13 @@ bool TOLMManager::SaveAllMatrices(const QString& folder)
     const QString items = QStringLiteral("OLM_FLItemStat.txt");
     const QString respondents = QStringLiteral("OLM_FLRespStat.txt");
     if (!m_display->SaveOrPrintSource(folder + source)) {
-        ReportSaveError(source);
+        ReportFileSaveError(source);
         saved = false;
     } else if (!m_display->SaveOrPrintGrid(fkItemFreq, true, folder + items)) {
-        ReportSaveError(items);
+        ReportFileSaveError(items);
         saved = false;
     } else if (!m_display->SaveOrPrintGrid(fkRespFreq, true, folder + respondents)) {
-        ReportSaveError(respondents);
+        ReportFileSaveError(respondents);
         saved = false;
     }
     if (saved) {
@@ -915,14 +879,8 @@ bool TOLMManager::PrintTab(QPrinter* printer)
 
 void TOLMManager::PrintCurrentTab()
 {
-    if (QPrinterInfo::availablePrinters().isEmpty()) {
-        TDialogs::MessageDlg(QStringLiteral("There are no available printers found in the system."),
-                             TMsgDlgType::Information);
-        return;
-    }
     QPrinter printer;
-    QPrintDialog dialog(&printer, m_owner);
-    if (TDialogs::ExecModal(dialog) != mrOk) {
+    if (!ChoosePrinter(printer, m_owner)) {
         return;
     }
     const int kind = m_display->CurrentTabKind();

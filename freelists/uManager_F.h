@@ -144,7 +144,6 @@ private:
     bool TextIsCurrent() const;
     void ShowTab(int kind);
     void ClearResults();
-    void ReportSaveError(const QString& fileName);
     bool SaveTextTab();
     bool SaveReportTab(int kind);
     /// After every new data object: its progress goes to the gauge, and the categories dialog (whose Clear

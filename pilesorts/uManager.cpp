@@ -9,6 +9,7 @@
 #include "core/uPSFileReader.h"
 #include "core/uParallel.h"
 #include "core/uPilesorts.h"
+#include "core/ui/uLoadSteps.h"
 #include "interchange/uExportTrovelFileSystem.h"
 #include "network/DGraphs.h"
 #include "network/ui/DGraphDisplay.h"
@@ -27,9 +28,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QPrintDialog>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QTextCursor>
@@ -45,7 +44,6 @@ namespace {
 const QString EmptyTabMessage =
     QStringLiteral("Empty tab. Use File/Open or File/Import menu items to load data.");
 const QString TempSaveError = QStringLiteral("TempFile save error: OLM_Source.txt");
-constexpr int LoadedPause = 750;               // the log stays readable this long after a successful load
 constexpr int ProcessingRepaintInterval = 100; // milliseconds between repaints while data are processed
 const QString EmptySourceMessage =
     QStringLiteral("Empty source.\r\nUse File/Open or File/Import menu items to load data.");
@@ -402,12 +400,7 @@ void TOLMManager::RecalculateAfterRestore()
 void TOLMManager::BeginLoad(bool showLog)
 {
     m_display->HideResultTabs();
-    LogSave();
-    if (showLog) {
-        LogShow();
-    }
-    ProcessMessages();
-    LogLine(QString());
+    OpenLoadLog(showLog);
 }
 
 bool TOLMManager::ReadSource(const QString& fileName, bool isTemplate, TPilesortsObject& target)
@@ -528,11 +521,7 @@ bool TOLMManager::LoadSource(bool isTemplate, const QString& readFrom)
 
 void TOLMManager::FinishLoad()
 {
-    LogLine(QStringLiteral("Successfully loaded."));
-    LogLine(QString());
-    LogSave();
-    Delay(LoadedPause);
-    LogHide();
+    CloseLoadLog(QStringLiteral("Successfully loaded."));
     m_display->ItemsMap()->ResetQuery();
     m_display->RespondentsMap()->ResetQuery();
     RunItemsMDS();
@@ -541,11 +530,9 @@ void TOLMManager::FinishLoad()
 bool TOLMManager::ImportPSFile(const QString& fileName)
 {
     BeginLoad(true);
-    if (fileName.isEmpty() || !QFileInfo(fileName).isFile()) {
-        TDialogs::MessageDlg(QStringLiteral("File not found:  %1").arg(fileName), TMsgDlgType::Information);
+    if (!BeginReadingFile(fileName)) {
         return false;
     }
-    LogLine(QStringLiteral("Loading source data from file %1").arg(fileName));
     auto fresh = std::make_unique<TPilesortsObject>();
     if (const int code = TPSFileReader(*fresh).LoadFromFile(fileName); code != 0) {
         ReportReadError(fileName, code, false);
@@ -820,30 +807,21 @@ bool TOLMManager::SaveMapTab(int kind)
                                                 : 8;
     LogLine(QStringLiteral("Saving pilesorts data:  %1").arg(dialog.FileName));
     if (!m_display->SaveOrPrintMap(kind, true, dialog.FileName, depth)) {
-        ReportSaveError(dialog.FileName);
+        ReportFileSaveError(dialog.FileName);
         return false;
     }
     return true;
 }
 
-void TOLMManager::ReportSaveError(const QString& fileName)
-{
-    LogLine(QStringLiteral("Error:  File save error:  %1").arg(fileName));
-    TDialogs::MessageDlg(QStringLiteral("File save error:  %1").arg(fileName), TMsgDlgType::Warning);
-}
-
 bool TOLMManager::SaveTextTab()
 {
     TFileDialog dialog;
-    dialog.Filter = QStringLiteral("Text Files (*.txt)|*.TXT|All Files (*.*)|*.*");
-    dialog.DefaultExt = QStringLiteral("txt");
-    dialog.OverwritePrompt = true;
-    if (!TDialogs::SaveFile(dialog)) {
+    if (!ChooseTabSaveFile(QStringLiteral("Text Files (*.txt)|*.TXT|All Files (*.*)|*.*"), dialog)) {
         return false;
     }
     LogLine(QStringLiteral("Saving pilesorts data:  %1").arg(m_sourceFile));
     if (!m_display->SaveOrPrintSource(dialog.FileName)) {
-        ReportSaveError(dialog.FileName); // the file that could not be written, not the source
+        ReportFileSaveError(dialog.FileName); // the file that could not be written, not the source
         return false;
     }
     return true;
@@ -852,15 +830,13 @@ bool TOLMManager::SaveTextTab()
 bool TOLMManager::SaveMatrixTab(int kind)
 {
     TFileDialog dialog;
-    dialog.Filter = QStringLiteral("OLM Files (*.olm)|*.OLM|DL Files (*.dl)|*.DL|All Files (*.*)|*.*");
-    dialog.DefaultExt = QStringLiteral("txt");
-    dialog.OverwritePrompt = true;
-    if (!TDialogs::SaveFile(dialog)) {
+    if (!ChooseTabSaveFile(QStringLiteral("OLM Files (*.olm)|*.OLM|DL Files (*.dl)|*.DL|All Files (*.*)|*.*"),
+                           dialog)) {
         return false;
     }
     LogLine(QStringLiteral("Saving pilesorts data:  %1").arg(dialog.FileName));
     if (!m_display->SaveOrPrintMatrix(kind, true, dialog.FileName, dialog.FilterIndex)) {
-        ReportSaveError(dialog.FileName);
+        ReportFileSaveError(dialog.FileName);
         return false;
     }
     return true;
@@ -942,14 +918,8 @@ bool TOLMManager::SaveAllMatrices(const QString& folder)
 
 void TOLMManager::PrintCurrentTab()
 {
-    if (QPrinterInfo::availablePrinterNames().isEmpty()) {
-        TDialogs::MessageDlg(QStringLiteral("There are no available printers found in the system."),
-                             TMsgDlgType::Information);
-        return;
-    }
     QPrinter printer;
-    QPrintDialog dialog(&printer, m_owner);
-    if (TDialogs::ExecModal(dialog) != mrOk) {
+    if (!ChoosePrinter(printer, m_owner)) {
         return;
     }
     const int kind = m_display->CurrentTabKind();

@@ -212,7 +212,6 @@ private:
         std::function<TStatus(QStringList& rows, QStringList& cols, QStringList& levels, QStringList& cells)>;
     void ExportTrovel(const QString& fileName, bool busy, const TTrovelCollect& collect,
                       const QString& successText, const QString& failureText);
-    void ReportSaveError(const QString& fileName);
     void BeginLoad(bool showLog);
     bool ReadSource(const QString& fileName, bool isTemplate, TPilesortsObject& target);
     void ReportReadError(const QString& fileName, int code, bool showMessage);

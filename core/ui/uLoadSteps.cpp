@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: MIT
+#include "core/ui/uLoadSteps.h"
+
+#include "core/uLogSink.h"
+#include "platform/uDialogs.h"
+#include "platform/uEvents.h"
+
+#include <QFileInfo>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+namespace {
+
+constexpr int LoadedPause = 750; // the log stays readable this long after a successful load
+
+} // namespace
+
+void OpenLoadLog(bool showLog)
+{
+    LogSave();
+    if (showLog) {
+        LogShow();
+    }
+    ProcessMessages();
+    LogLine(QString());
+}
+
+void CloseLoadLog(const QString& closingLine)
+{
+    LogLine(closingLine);
+    LogLine(QString());
+    LogSave();
+    Delay(LoadedPause);
+    LogHide();
+}
+
+bool BeginReadingFile(const QString& fileName)
+{
+    if (fileName.isEmpty() || !QFileInfo(fileName).isFile()) {
+        TDialogs::MessageDlg(QStringLiteral("File not found:  %1").arg(fileName), TMsgDlgType::Information);
+        return false;
+    }
+    LogLine(QStringLiteral("Loading source data from file %1").arg(fileName));
+    return true;
+}
+
+void ReportFileSaveError(const QString& fileName)
+{
+    LogLine(QStringLiteral("Error:  File save error:  %1").arg(fileName));
+    TDialogs::MessageDlg(QStringLiteral("File save error:  %1").arg(fileName), TMsgDlgType::Warning);
+}
+
+bool ChooseTabSaveFile(const QString& filter, TFileDialog& dialog)
+{
+    dialog.Filter = filter;
+    dialog.DefaultExt = QStringLiteral("txt");
+    dialog.OverwritePrompt = true;
+    return TDialogs::SaveFile(dialog);
+}
+
+bool ChoosePrinter(QPrinter& printer, QWidget* owner)
+{
+    if (QPrinterInfo::availablePrinterNames().isEmpty()) {
+        TDialogs::MessageDlg(QStringLiteral("There are no available printers found in the system."),
+                             TMsgDlgType::Information);
+        return false;
+    }
+    QPrintDialog dialog(&printer, owner);
+    return TDialogs::ExecModal(dialog) == mrOk;
+}
