@@ -3,6 +3,8 @@
 // and a Lanczos path for the few leading pairs of large matrices.
 #include "core/ug2eigen.h"
 
+#include "core/uParallel.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -347,6 +349,9 @@ bool LeadingEigenpairs(int n, const std::function<void(const double* x, double* 
     basis.push_back(q);
 
     std::vector<double> w(n);
+    std::vector<double> coefficients;
+    constexpr std::size_t vectorsPerChunk = 8;
+    constexpr std::size_t rowsPerChunk = 512;
     std::vector<double> ritzValues;
     TEigenMatrix ritzVectors;
     int nextCheck = 2 * count + 10;
@@ -358,17 +363,33 @@ bool LeadingEigenpairs(int n, const std::function<void(const double* x, double* 
             aj += qj[i] * w[i];
         }
         alpha.push_back(aj);
-        // full reorthogonalisation, twice ("twice is enough", Parlett)
+        // Full reorthogonalisation by classical Gram-Schmidt, twice ("twice is enough", Giraud et al.):
+        // every coefficient is one dot product and every cell of w one sum over the basis, each in a fixed
+        // order, so the threads share the work without changing a digit.
         for (int pass = 0; pass < 2; ++pass) {
-            for (const std::vector<double>& qt : basis) {
-                double c = 0;
-                for (int i = 0; i < n; ++i) {
-                    c += qt[i] * w[i];
+            coefficients.resize(basis.size());
+            ParallelFor(ChunksOf(basis.size(), vectorsPerChunk), [&](std::size_t chunk) {
+                const std::size_t last = std::min(basis.size(), (chunk + 1) * vectorsPerChunk);
+                for (std::size_t t = chunk * vectorsPerChunk; t < last; ++t) {
+                    const double* qt = basis[t].data();
+                    double c = 0;
+                    for (int i = 0; i < n; ++i) {
+                        c += qt[i] * w[i];
+                    }
+                    coefficients[t] = c;
                 }
-                for (int i = 0; i < n; ++i) {
-                    w[i] -= c * qt[i];
+            });
+            ParallelFor(ChunksOf(static_cast<std::size_t>(n), rowsPerChunk), [&](std::size_t chunk) {
+                const std::size_t first = chunk * rowsPerChunk;
+                const std::size_t last = std::min(static_cast<std::size_t>(n), first + rowsPerChunk);
+                for (std::size_t t = 0; t < basis.size(); ++t) {
+                    const double c = coefficients[t];
+                    const double* qt = basis[t].data();
+                    for (std::size_t i = first; i < last; ++i) {
+                        w[i] -= c * qt[i];
+                    }
                 }
-            }
+            });
         }
         double bj = 0;
         for (int i = 0; i < n; ++i) {

@@ -5,16 +5,22 @@
 
 #include "core/uParallel.h"
 #include "core/ug2eigen.h"
+#include "core/utmat.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <stdexcept>
 #include <utility>
 
 namespace {
+
+/// Large work buffers on huge pages where the system gives them: fresh pages are slow to touch.
+template <typename T> using TLargeVector = std::vector<T, TCellAllocator<T>>;
 
 /// Distances and coordinate differences at or below this take no part in the gradient.
 constexpr double GradientEpsilon = 1e-7;
@@ -58,29 +64,119 @@ inline float FromSortKey(std::uint32_t key)
     return x;
 }
 
-/// LSD radix sort of the keys (three passes of 11 bits); scratch is a buffer of the same size.
-void RadixSort(std::vector<std::uint32_t>& keys, std::vector<std::uint32_t>& scratch)
+/// \brief 8-byte sort items of pairs: the value's order key above a payload. When the subject numbers fit
+/// 16 bits each and no value is -0 the payload is the pair itself and the sorted pairs are read back from
+/// the items in order; otherwise it is the pair's place, and the pairs are gathered from a copy.
+class TPairItems
 {
-    scratch.resize(keys.size());
+public:
+    explicit TPairItems(const TMdsPair* pairs, std::size_t count) : m_pairs(pairs), m_count(count)
+    {
+        m_packed = true;
+        for (std::size_t k = 0; k < count && m_packed; ++k) {
+            const TMdsPair& p = pairs[k];
+            m_packed = p.from >= 0 && p.from <= 0xffff && p.to >= 0 && p.to <= 0xffff &&
+                       !(p.value == 0 && std::signbit(p.value));
+        }
+        Fill();
+    }
+
+    /// The items of the pairs in their order.
+    void Fill()
+    {
+        items.resize(m_count);
+        ParallelFor(ChunksOf(m_count, ChunkSize), [this](std::size_t chunk) {
+            const std::size_t last = std::min(m_count, (chunk + 1) * ChunkSize);
+            for (std::size_t k = chunk * ChunkSize; k < last; ++k) {
+                const TMdsPair& p = m_pairs[k];
+                const std::uint64_t payload =
+                    m_packed ? (static_cast<std::uint64_t>(p.from) << 16) | static_cast<std::uint64_t>(p.to)
+                             : k;
+                items[k] = (static_cast<std::uint64_t>(SortKey(p.value)) << 32) | payload;
+            }
+        });
+    }
+
+    /// Writes the pairs in the order of the items over pairs (the list the items were made from).
+    void WriteBack(TMdsPair* pairs)
+    {
+        TLargeVector<TMdsPair> unsorted;
+        if (!m_packed) {
+            unsorted.assign(pairs, pairs + m_count);
+        }
+        ParallelFor(ChunksOf(m_count, ChunkSize), [&](std::size_t chunk) {
+            const std::size_t last = std::min(m_count, (chunk + 1) * ChunkSize);
+            for (std::size_t k = chunk * ChunkSize; k < last; ++k) {
+                const std::uint64_t item = items[k];
+                if (m_packed) {
+                    pairs[k] = {FromSortKey(static_cast<std::uint32_t>(item >> 32)),
+                                static_cast<int>((item >> 16) & 0xffff), static_cast<int>(item & 0xffff)};
+                } else {
+                    pairs[k] = unsorted[static_cast<std::size_t>(item & 0xffffffffu)];
+                }
+            }
+        });
+    }
+
+    static std::uint32_t KeyOf(std::uint64_t item) { return static_cast<std::uint32_t>(item >> 32); }
+
+    static constexpr std::size_t ChunkSize = std::size_t{1} << 16;
+    TLargeVector<std::uint64_t> items;
+
+private:
+    const TMdsPair* m_pairs;
+    std::size_t m_count;
+    bool m_packed = false;
+};
+
+/// Stable LSD radix sort of items by their 32-bit order key, three passes of 11 bits. The items are cut into
+/// chunks of chunkSize, each counted and scattered by one thread, a chunk's items of a bucket following the
+/// earlier chunks' ones: the order is the stable one whatever the number of threads. A pass in which every
+/// key has the same digit is left out. scratch and starts are work buffers.
+template <typename TVector, typename TKeyOf>
+void ParallelRadixSort(TVector& items, TVector& scratch, std::vector<std::size_t>& starts,
+                       std::size_t chunkSize, TKeyOf keyOf)
+{
     constexpr int bits = 11;
-    constexpr std::uint32_t buckets = 1u << bits;
-    std::vector<std::size_t> count(buckets);
+    constexpr std::size_t buckets = std::size_t{1} << bits;
+    const std::size_t count = items.size();
+    const std::size_t chunks = ChunksOf(count, chunkSize);
+    scratch.resize(count);
+    starts.resize(chunks * buckets);
     for (int pass = 0; pass < 3; ++pass) {
         const int shift = pass * bits;
-        std::fill(count.begin(), count.end(), 0);
-        for (const std::uint32_t k : keys) {
-            ++count[(k >> shift) & (buckets - 1)];
-        }
+        ParallelFor(chunks, [&](std::size_t chunk) {
+            std::size_t* counts = starts.data() + chunk * buckets;
+            std::fill_n(counts, buckets, 0);
+            const std::size_t last = std::min(count, (chunk + 1) * chunkSize);
+            for (std::size_t k = chunk * chunkSize; k < last; ++k) {
+                ++counts[(keyOf(items[k]) >> shift) & (buckets - 1)];
+            }
+        });
+        // bucket by bucket, chunk by chunk
         std::size_t sum = 0;
-        for (std::size_t& c : count) {
-            const std::size_t here = c;
-            c = sum;
-            sum += here;
+        bool oneBucket = false;
+        for (std::size_t bucket = 0; bucket < buckets; ++bucket) {
+            const std::size_t before = sum;
+            for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
+                std::size_t& start = starts[chunk * buckets + bucket];
+                const std::size_t here = start;
+                start = sum;
+                sum += here;
+            }
+            oneBucket = oneBucket || sum - before == count;
         }
-        for (const std::uint32_t k : keys) {
-            scratch[count[(k >> shift) & (buckets - 1)]++] = k;
+        if (oneBucket) {
+            continue; // this digit is the same in every key: the pass would move nothing
         }
-        keys.swap(scratch);
+        ParallelFor(chunks, [&](std::size_t chunk) {
+            std::size_t* next = starts.data() + chunk * buckets;
+            const std::size_t last = std::min(count, (chunk + 1) * chunkSize);
+            for (std::size_t k = chunk * chunkSize; k < last; ++k) {
+                scratch[next[(keyOf(items[k]) >> shift) & (buckets - 1)]++] = items[k];
+            }
+        });
+        items.swap(scratch);
     }
 }
 
@@ -152,24 +248,24 @@ template <typename T, typename TKeyOf> void ShellSort(T* items, std::size_t coun
     }
 }
 
-/// A long range of pairs by value: the Shell sort moves 8-byte items (the value's order key above the pair's
-/// position) and the pairs are permuted once at the end. Within one pass every chain of positions i, i + gap,
-/// i + 2 gap, ... is an insertion sort of its own, untouched by the others, so wide passes sort blocks of
-/// neighbouring chains on all threads, row by row through the block; the result is the same item for item.
-void ShellSortPairs(TMdsPair* pairs, std::size_t n)
+/// The Shell sort of the sort items of a long range of pairs (8-byte items instead of the pairs, which are
+/// written back once at the end). Within one pass every chain of positions i, i + gap,
+/// i + 2 gap, ... is an insertion sort of its own, untouched by the others, so the passes of gap 16 and more
+/// sort blocks of neighbouring chains on all threads, row by row through the block; the result is the same
+/// item for item.
+/// Ranges from this length on are Shell sorted as items on all threads.
+constexpr std::size_t ShellItemsFrom = 4096;
+
+void ShellSortItems(TLargeVector<std::uint64_t>& items)
 {
-    static constexpr auto KeyOfItem = [](std::uint64_t item) {
-        return static_cast<std::uint32_t>(item >> 32);
-    };
-    std::vector<std::uint64_t> items(n);
-    for (std::size_t k = 0; k < n; ++k) {
-        items[k] = (static_cast<std::uint64_t>(SortKey(pairs[k].value)) << 32) | k;
-    }
-    constexpr std::size_t chainsPerBlock = 256;
+    static constexpr auto KeyOfItem = [](std::uint64_t item) { return TPairItems::KeyOf(item); };
+    const std::size_t n = items.size();
     std::size_t gap = n / 2;
-    for (; gap >= 2 * chainsPerBlock; gap /= 2) {
+    for (; gap >= 16; gap /= 2) {
+        // rows of at least 8 items (a cache line), at most 256
+        const std::size_t chainsPerBlock = std::clamp<std::size_t>(gap / 16, 8, 256);
         std::uint64_t* data = items.data();
-        ParallelFor(ChunksOf(gap, chainsPerBlock), [data, gap, n](std::size_t block) {
+        ParallelFor(ChunksOf(gap, chainsPerBlock), [data, gap, n, chainsPerBlock](std::size_t block) {
             const std::size_t firstChain = block * chainsPerBlock;
             const std::size_t lastChain = std::min(gap, firstChain + chainsPerBlock);
             for (std::size_t row = gap; row < n; row += gap) {
@@ -181,33 +277,42 @@ void ShellSortPairs(TMdsPair* pairs, std::size_t n)
     for (; gap != 0; gap /= 2) {
         ShellPass(items.data(), gap, n, gap, KeyOfItem);
     }
-    const std::vector<TMdsPair> unsorted(pairs, pairs + n);
-    for (std::size_t k = 0; k < n; ++k) {
-        pairs[k] = unsorted[static_cast<std::size_t>(items[k] & 0xffffffffu)];
-    }
+}
+
+void ShellSortPairs(TMdsPair* pairs, std::size_t n)
+{
+    TPairItems sortItems(pairs, n);
+    ShellSortItems(sortItems.items);
+    sortItems.WriteBack(pairs);
 }
 
 /// Sorts the pairs by value ascending exactly as the Shell sort would: when no two values are equal any sort
-/// gives that order, so the Shell sort is only run for data with ties.
+/// gives that order (here a radix sort of value key and place), so the Shell sort is only run for data with
+/// ties.
 void SortPairsByValue(std::vector<TMdsPair>& pairs)
 {
-    std::vector<std::uint32_t> keys(pairs.size());
-    for (std::size_t k = 0; k < pairs.size(); ++k) {
-        keys[k] = SortKey(pairs[k].value);
+    const std::size_t count = pairs.size();
+    TPairItems sortItems(pairs.data(), count);
+    {
+        TLargeVector<std::uint64_t> scratch;
+        std::vector<std::size_t> starts;
+        ParallelRadixSort(sortItems.items, scratch, starts, TPairItems::ChunkSize, TPairItems::KeyOf);
     }
-    std::vector<std::uint32_t> scratch;
-    RadixSort(keys, scratch);
+    // equal keys are equal values (+0 and -0 share a key)
+    const TLargeVector<std::uint64_t>& items = sortItems.items;
     bool tied = false;
-    for (std::size_t k = 1; k < keys.size() && !tied; ++k) {
-        // equal keys are equal values, apart from +0 and -0, which compare equal too
-        tied = keys[k] == keys[k - 1] || FromSortKey(keys[k]) == FromSortKey(keys[k - 1]);
+    for (std::size_t k = 1; k < count && !tied; ++k) {
+        tied = (items[k] >> 32) == (items[k - 1] >> 32);
     }
     if (tied) {
-        SortPairRange(pairs, 0, pairs.size() - 1);
-    } else {
-        std::sort(pairs.begin(), pairs.end(),
-                  [](const TMdsPair& a, const TMdsPair& b) { return a.value < b.value; });
+        sortItems.Fill();
+        if (count >= ShellItemsFrom) {
+            ShellSortItems(sortItems.items);
+        } else {
+            ShellSort(sortItems.items.data(), count, TPairItems::KeyOf);
+        }
     }
+    sortItems.WriteBack(pairs.data());
 }
 
 /// Pairs per chunk of the parallel passes. Fixed by the sizes alone, so the partial sums, and with them every
@@ -301,7 +406,7 @@ private:
     std::vector<TRun> m_runs;
     /// Groups of consecutive runs sorted by one thread: group g holds runs [m_runGroups[g], [g + 1]).
     std::vector<std::size_t> m_runGroups;
-    std::vector<float> m_disparities;
+    TLargeVector<float> m_disparities;
     std::vector<double> m_gradient;
     std::vector<double> m_chunkGradients; // chunks x (n x dims)
     std::vector<double> m_previousGradient;
@@ -310,8 +415,8 @@ private:
     std::vector<TBlock> m_blocks;
     double m_previousGradientSquares = 0;
     int m_previousAngleCall = -1;
-    std::vector<std::uint32_t> m_keys;
-    std::vector<std::uint32_t> m_scratch;
+    TLargeVector<std::uint32_t> m_keys;
+    TLargeVector<std::uint32_t> m_scratch;
     std::vector<std::size_t> m_bucketStarts; // chunks x buckets
     double m_raw = 0;
 };
@@ -372,51 +477,102 @@ void TMinissaRun::ComputeDistances()
     });
 }
 
+/// Sorts one tied run of pairs by value ascending exactly as the Shell sort does. Distinct values have only
+/// one order, which a bucket sort of (value key, place) finds: two bucket passes over the keys' range, then
+/// one insertion pass; a run in which two values are equal (coinciding points) is left to the Shell sort
+/// itself, from the order it came in, since where equal ones end up depends on that order.
+void SortRunByValue(TMdsPair* run, std::size_t count)
+{
+    static constexpr auto KeyOfPair = [](const TMdsPair& p) { return p.value; };
+    std::size_t k = 1;
+    while (k < count && !(run[k].value < run[k - 1].value)) {
+        ++k;
+    }
+    if (k >= count) {
+        return; // in order already: no pass of the Shell sort moves anything
+    }
+    if (count <= 16) {
+        ShellSort(run, count, KeyOfPair);
+        return;
+    }
+    thread_local std::vector<std::uint64_t> items;
+    thread_local std::vector<std::uint64_t> sorted;
+    thread_local std::vector<TMdsPair> copy;
+    items.resize(count);
+    sorted.resize(count);
+    std::uint32_t low = SortKey(run[0].value);
+    std::uint32_t high = low;
+    for (k = 0; k < count; ++k) {
+        const std::uint32_t key = SortKey(run[k].value);
+        low = std::min(low, key);
+        high = std::max(high, key);
+        items[k] = (static_cast<std::uint64_t>(key) << 32) | k;
+    }
+    if (high > SortKey(std::numeric_limits<float>::infinity())) {
+        ShellSort(run, count, KeyOfPair); // a value that is not a number has no order of its own
+        return;
+    }
+    // Two stable bucket passes over the top bits of the key's offset from the smallest (the lower digit
+    // first, about one bucket per item), then one insertion pass for the keys that share those bits.
+    constexpr int maxDigitBits = 10;
+    const int digitBits = std::clamp(static_cast<int>(std::bit_width(count)) - 1, 4, maxDigitBits);
+    const int rangeBits = static_cast<int>(std::bit_width(high - low));
+    const int shift = std::max(0, rangeBits - 2 * digitBits);
+    const std::uint32_t mask = (std::uint32_t{1} << digitBits) - 1;
+    for (int pass = 0; pass < 2; ++pass) {
+        const int digitShift = shift + pass * digitBits;
+        if (digitShift >= rangeBits) {
+            break; // every key has 0 there
+        }
+        std::uint32_t starts[std::size_t{1} << maxDigitBits];
+        std::fill_n(starts, mask + 1, 0);
+        for (const std::uint64_t item : items) {
+            ++starts[((static_cast<std::uint32_t>(item >> 32) - low) >> digitShift) & mask];
+        }
+        std::uint32_t sum = 0;
+        for (std::uint32_t digit = 0; digit <= mask; ++digit) {
+            const std::uint32_t here = starts[digit];
+            starts[digit] = sum;
+            sum += here;
+        }
+        for (const std::uint64_t item : items) {
+            sorted[starts[((static_cast<std::uint32_t>(item >> 32) - low) >> digitShift) & mask]++] = item;
+        }
+        items.swap(sorted);
+    }
+    items.swap(sorted);
+    for (std::size_t i = 1; i < count; ++i) {
+        const std::uint64_t moving = sorted[i];
+        std::size_t j = i;
+        for (; j > 0 && moving < sorted[j - 1]; --j) {
+            sorted[j] = sorted[j - 1];
+        }
+        sorted[j] = moving;
+    }
+    for (k = 1; k < count; ++k) {
+        if ((sorted[k] >> 32) == (sorted[k - 1] >> 32)) {
+            ShellSort(run, count, KeyOfPair);
+            return;
+        }
+    }
+    copy.assign(run, run + count);
+    for (k = 0; k < count; ++k) {
+        run[k] = copy[static_cast<std::size_t>(sorted[k] & 0xffffffffu)];
+    }
+}
+
 void TMinissaRun::SortRunsByDistance()
 {
     ParallelFor(m_runGroups.size() - 1, [this](std::size_t group) {
         for (std::size_t r = m_runGroups[group]; r < m_runGroups[group + 1]; ++r) {
-            ShellSort(m_pairs.data() + m_runs[r].first, m_runs[r].length,
-                      [](const TMdsPair& p) { return p.value; });
+            SortRunByValue(m_pairs.data() + m_runs[r].first, m_runs[r].length);
         }
     });
 }
 
 void TMinissaRun::SortKeys()
 {
-    constexpr int bits = 11;
-    constexpr std::size_t buckets = std::size_t{1} << bits;
-    m_scratch.resize(m_keys.size());
-    m_bucketStarts.resize(m_chunks * buckets);
-    for (int pass = 0; pass < 3; ++pass) {
-        const int shift = pass * bits;
-        ParallelFor(m_chunks, [&](std::size_t chunk) {
-            std::size_t* count = m_bucketStarts.data() + chunk * buckets;
-            std::fill_n(count, buckets, 0);
-            const auto [first, last] = ChunkRange(chunk);
-            for (std::size_t k = first; k < last; ++k) {
-                ++count[(m_keys[k] >> shift) & (buckets - 1)];
-            }
-        });
-        // bucket by bucket, chunk by chunk: each chunk's keys of a bucket follow the earlier chunks' ones
-        std::size_t sum = 0;
-        for (std::size_t bucket = 0; bucket < buckets; ++bucket) {
-            for (std::size_t chunk = 0; chunk < m_chunks; ++chunk) {
-                std::size_t& start = m_bucketStarts[chunk * buckets + bucket];
-                const std::size_t here = start;
-                start = sum;
-                sum += here;
-            }
-        }
-        ParallelFor(m_chunks, [&](std::size_t chunk) {
-            std::size_t* next = m_bucketStarts.data() + chunk * buckets;
-            const auto [first, last] = ChunkRange(chunk);
-            for (std::size_t k = first; k < last; ++k) {
-                m_scratch[next[(m_keys[k] >> shift) & (buckets - 1)]++] = m_keys[k];
-            }
-        });
-        m_keys.swap(m_scratch);
-    }
+    ParallelRadixSort(m_keys, m_scratch, m_bucketStarts, m_chunkSize, [](std::uint32_t key) { return key; });
 }
 
 void TMinissaRun::RankImages()
@@ -780,7 +936,7 @@ void SortPairRange(std::vector<TMdsPair>& pairs, std::size_t first, std::size_t 
         return;
     }
     const std::size_t count = last - first + 1;
-    if (count >= 4096) {
+    if (count >= ShellItemsFrom) {
         ShellSortPairs(pairs.data() + first, count);
     } else {
         ShellSort(pairs.data() + first, count, [](const TMdsPair& p) { return p.value; });
@@ -851,18 +1007,50 @@ bool StartConfiguration(const std::vector<TMdsPair>& pairs, int dims, int n, std
     // weights are summed in double first.
     const std::size_t order = static_cast<std::size_t>(n);
     auto packed = [](std::size_t row, std::size_t col) { return row * (row + 1) / 2 + col; }; // col <= row
-    std::vector<double> sums(order * (order + 1) / 2, 1.0);
+    const std::size_t cellCount = order * (order + 1) / 2;
+    TLargeVector<double> sums(cellCount);
     const double npairs = static_cast<double>(pairs.size());
+    // Every cell sums its weights in pair order, whoever sums it: the cells off the diagonal in bands of
+    // rows, one band per thread, each band reading all pairs; the diagonal in one pass of its own.
+    const std::size_t bands = std::min(order, static_cast<std::size_t>(ParallelThreads()));
+    ParallelFor(bands, [&](std::size_t band) {
+        const std::size_t firstRow = order * band / bands;
+        const std::size_t lastRow = order * (band + 1) / bands;
+        std::fill(sums.begin() + static_cast<std::ptrdiff_t>(packed(firstRow, 0)),
+                  sums.begin() + static_cast<std::ptrdiff_t>(packed(lastRow, 0)), 1.0);
+        for (std::size_t k = 0; k < pairs.size(); ++k) {
+            const std::size_t f = static_cast<std::size_t>(pairs[k].from - 1);
+            const std::size_t g = static_cast<std::size_t>(pairs[k].to - 1);
+            const std::size_t row = std::max(f, g);
+            if (f != g && row >= firstRow && row < lastRow) {
+                sums[packed(row, std::min(f, g))] -= static_cast<double>(k + 1) / npairs;
+            }
+        }
+    });
+    std::vector<double> diagonal(order, 1.0);
     for (std::size_t k = 0; k < pairs.size(); ++k) {
         const double w = static_cast<double>(k + 1) / npairs;
         const std::size_t f = static_cast<std::size_t>(pairs[k].from - 1);
         const std::size_t g = static_cast<std::size_t>(pairs[k].to - 1);
-        sums[packed(std::max(f, g), std::min(f, g))] -= f == g ? 2 * w : w;
-        sums[packed(f, f)] += w;
-        sums[packed(g, g)] += w;
+        if (f == g) {
+            diagonal[f] -= 2 * w;
+        }
+        diagonal[f] += w;
+        diagonal[g] += w;
     }
-    const std::vector<float> cells(sums.begin(), sums.end());
-    std::vector<double>().swap(sums);
+    for (std::size_t i = 0; i < order; ++i) {
+        sums[packed(i, i)] = diagonal[i];
+    }
+    TLargeVector<float> cells(cellCount);
+    constexpr std::size_t cellsPerChunk = std::size_t{1} << 16;
+    ParallelFor(ChunksOf(cellCount, cellsPerChunk), [&](std::size_t chunk) {
+        const std::size_t first = chunk * cellsPerChunk;
+        const std::size_t last = std::min(cellCount, first + cellsPerChunk);
+        for (std::size_t c = first; c < last; ++c) {
+            cells[c] = static_cast<float>(sums[c]);
+        }
+    });
+    TLargeVector<double>().swap(sums);
 
     const int wanted = std::min(dims + 1, n);
     std::vector<double> values;
@@ -871,7 +1059,7 @@ bool StartConfiguration(const std::vector<TMdsPair>& pairs, int dims, int n, std
     if (n > denseMaxOrder) {
         // The full square of Single cells, so that every row of the product is one thread's dot product;
         // four running sums per row, added in a fixed order.
-        std::vector<float> full(order * order);
+        TLargeVector<float> full(order * order);
         ParallelFor(ChunksOf(order, 64), [&](std::size_t chunk) {
             const std::size_t last = std::min(order, (chunk + 1) * 64);
             for (std::size_t i = chunk * 64; i < last; ++i) {
@@ -955,17 +1143,35 @@ bool ScalePairs(std::vector<TMdsPair>& pairs, int n, int dims, bool similarities
         Fail(error, QStringLiteral("Scaling needs at least one proximity."));
         return false;
     }
-    for (const TMdsPair& p : pairs) {
+    // the first pair that cannot be used, chunk by chunk on all threads
+    constexpr std::size_t chunkSize = std::size_t{1} << 16;
+    const std::size_t count = pairs.size();
+    const std::size_t chunks = ChunksOf(count, chunkSize);
+    std::vector<std::size_t> firstUnusable(chunks, count);
+    ParallelFor(chunks, [&](std::size_t chunk) {
+        const std::size_t last = std::min(count, (chunk + 1) * chunkSize);
+        for (std::size_t k = chunk * chunkSize; k < last; ++k) {
+            const TMdsPair& p = pairs[k];
+            if (p.from < 1 || p.from > n || p.to < 1 || p.to > n || !std::isfinite(p.value) ||
+                p.value >= 1e37f) {
+                firstUnusable[chunk] = k;
+                break;
+            }
+        }
+    });
+    for (const std::size_t k : firstUnusable) {
+        if (k == count) {
+            continue;
+        }
+        const TMdsPair& p = pairs[k];
         if (p.from < 1 || p.from > n || p.to < 1 || p.to > n) {
             Fail(error, QStringLiteral("A proximity names a point outside 1..%1.").arg(n));
-            return false;
-        }
-        if (!std::isfinite(p.value) || p.value >= 1e37f) {
+        } else {
             Fail(error, QStringLiteral("Scaling cannot use missing proximities (point %1 and %2).")
                             .arg(p.from)
                             .arg(p.to));
-            return false;
         }
+        return false;
     }
     if (!options.InitialConfiguration && config.size() != static_cast<std::size_t>(n) * dims) {
         Fail(error,
@@ -974,16 +1180,28 @@ bool ScalePairs(std::vector<TMdsPair>& pairs, int n, int dims, bool similarities
     }
     if (similarities) {
         // larger means more dissimilar from here on, over the same range
-        float lo = pairs.front().value;
-        float hi = lo;
-        for (const TMdsPair& p : pairs) {
-            lo = std::min(lo, p.value);
-            hi = std::max(hi, p.value);
+        std::vector<std::pair<float, float>> ranges(chunks, {pairs.front().value, pairs.front().value});
+        ParallelFor(chunks, [&](std::size_t chunk) {
+            const std::size_t last = std::min(count, (chunk + 1) * chunkSize);
+            auto& [lo, hi] = ranges[chunk];
+            for (std::size_t k = chunk * chunkSize; k < last; ++k) {
+                lo = std::min(lo, pairs[k].value);
+                hi = std::max(hi, pairs[k].value);
+            }
+        });
+        float lo = ranges.front().first;
+        float hi = ranges.front().second;
+        for (const auto& [chunkLow, chunkHigh] : ranges) {
+            lo = std::min(lo, chunkLow);
+            hi = std::max(hi, chunkHigh);
         }
         const double sum = static_cast<double>(lo) + hi;
-        for (TMdsPair& p : pairs) {
-            p.value = static_cast<float>(sum - p.value);
-        }
+        ParallelFor(chunks, [&](std::size_t chunk) {
+            const std::size_t last = std::min(count, (chunk + 1) * chunkSize);
+            for (std::size_t k = chunk * chunkSize; k < last; ++k) {
+                pairs[k].value = static_cast<float>(sum - pairs[k].value);
+            }
+        });
     }
     if (options.SortPairs) {
         SortPairsByValue(pairs);
@@ -1019,10 +1237,23 @@ bool ScaleContainers(tedgelist& Pairs, tsmat& Config, int N, tmdsoptions& Option
     if (NPairs < 0 || NPairs > Pairs.Capacity() || N < 0 || Dims < 0) {
         return false;
     }
-    std::vector<TMdsPair> pairs(static_cast<std::size_t>(NPairs));
-    for (int k = 1; k <= NPairs; ++k) {
-        pairs[k - 1] = {static_cast<float>(Pairs.GetItem(k)), Pairs.FromIndex().GetItem(k),
-                        Pairs.ToIndex().GetItem(k)};
+    const std::size_t count = static_cast<std::size_t>(NPairs);
+    constexpr std::size_t chunkSize = std::size_t{1} << 16;
+    std::vector<TMdsPair> pairs(count);
+    if (count > 0) {
+        // element k of the containers is pair k - 1
+        const float* values = Pairs.DataPtr();
+        const int* from = Pairs.FromIndex().DataPtr();
+        const int* to = Pairs.ToIndex().DataPtr();
+        if (!values || !from || !to) {
+            return false;
+        }
+        ParallelFor(ChunksOf(count, chunkSize), [&](std::size_t chunk) {
+            const std::size_t last = std::min(count, (chunk + 1) * chunkSize);
+            for (std::size_t k = chunk * chunkSize; k < last; ++k) {
+                pairs[k] = {values[k + 1], from[k + 1], to[k + 1]};
+            }
+        });
     }
     std::vector<float> config;
     if (!Options.InitialConfiguration) {
@@ -1047,10 +1278,21 @@ bool ScaleContainers(tedgelist& Pairs, tsmat& Config, int N, tmdsoptions& Option
     if (Pairs.Capacity() < NPairs + 2 && !Pairs.Resize(NPairs + 2, false)) {
         return false;
     }
-    for (int k = 1; k <= NPairs; ++k) {
-        Pairs.SetItem(k, pairs[k - 1].value);
-        Pairs.FromIndex().SetItem(k, pairs[k - 1].from);
-        Pairs.ToIndex().SetItem(k, pairs[k - 1].to);
+    if (count > 0) {
+        float* values = Pairs.DataPtr();
+        int* from = Pairs.FromIndex().DataPtr();
+        int* to = Pairs.ToIndex().DataPtr();
+        if (!values || !from || !to) {
+            return false;
+        }
+        ParallelFor(ChunksOf(count, chunkSize), [&](std::size_t chunk) {
+            const std::size_t last = std::min(count, (chunk + 1) * chunkSize);
+            for (std::size_t k = chunk * chunkSize; k < last; ++k) {
+                values[k + 1] = pairs[k].value;
+                from[k + 1] = pairs[k].from;
+                to[k + 1] = pairs[k].to;
+            }
+        });
     }
     if ((!Config.IsAllocated() || Config.RowCapacity() < N || Config.ColCapacity() < Dims) &&
         !Config.SetSize(N, Dims)) {
