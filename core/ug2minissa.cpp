@@ -939,7 +939,7 @@ void SortPairRange(std::vector<TMdsPair>& pairs, std::size_t first, std::size_t 
     if (count >= ShellItemsFrom) {
         ShellSortPairs(pairs.data() + first, count);
     } else {
-        ShellSort(pairs.data() + first, count, [](const TMdsPair& p) { return p.value; });
+        SortRunByValue(pairs.data() + first, count);
     }
 }
 

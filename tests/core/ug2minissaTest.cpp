@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -761,6 +762,47 @@ TEST(SortPairRange, FollowsTheSwappingShellSortOnLongRangesWithManyTies)
     }
 }
 
+TEST(SortPairRange, FollowsTheSwappingShellSortWhereFewValuesAreEqual)
+{
+    // Ranges whose values are distinct but for a few equal ones, in shuffled order (as tied runs are when
+    // sorted by distance): equal values must land where the Shell sort puts them, the rest in order.
+    struct Case
+    {
+        const char* name;
+        int length;
+        int equalEvery; // every this many a value repeats the one before it; 0: all distinct
+    };
+    const Case cases[] = {
+        {"distinct, short", 17, 0},       {"distinct", 300, 0},           {"distinct, long", 4000, 0},
+        {"one pair equal", 300, 299},     {"every 37th equal", 1000, 37}, {"every 5th equal, long", 4095, 5},
+        {"distinct, sorted runs", 64, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<TMdsPair> input;
+        for (int k = 0; k < c.length; ++k) {
+            // a spread of magnitudes, as distances have, shuffled by a multiplicative step
+            const int place = static_cast<int>((static_cast<long long>(k) * 7919) % c.length);
+            float value = 0.01f + 3.0f * std::pow(static_cast<float>(place) / c.length, 1.7f);
+            if (c.equalEvery > 0 && place % c.equalEvery == 0 && place > 0) {
+                value = 0.01f + 3.0f * std::pow(static_cast<float>(place - 1) / c.length, 1.7f);
+            }
+            input.push_back({value, k, 0});
+        }
+        if (std::string(c.name) == "distinct, sorted runs") {
+            std::sort(input.begin(), input.begin() + 32,
+                      [](const TMdsPair& a, const TMdsPair& b) { return a.value < b.value; });
+        }
+        std::vector<TMdsPair> ours = input, reference = input;
+        SortPairRange(ours, 0, ours.size() - 1);
+        SwapShellSort(reference, 0, reference.size() - 1);
+        for (std::size_t k = 0; k < ours.size(); ++k) {
+            ASSERT_EQ(ours[k].from, reference[k].from) << "place " << k;
+            ASSERT_EQ(ours[k].value, reference[k].value) << "place " << k;
+        }
+    }
+}
+
 TEST(Minissa, TiedDataFollowTheStepsAsTheyRead)
 {
     // Aggregates of 25 sorts (values k / 25, many ties), the second with three items repeated so that equal
@@ -891,6 +933,53 @@ TEST(Minissa, LargeRunsGiveTheSameResultOnAnyNumberOfThreads)
             first = config;
         } else {
             EXPECT_EQ(config, first); // every digit
+        }
+    }
+    SetParallelThreads(0);
+}
+
+TEST(Minissa, TiedDataWithCoincidingPointsGiveTheSameResultOnOneTwoOrSevenThreads)
+{
+    // 400 points (79,800 pairs: three chunks of the parallel passes, a first sort of the whole list on the
+    // threads) with proximities rounded to 1/25, so that tied runs are thousands of pairs long, and every
+    // 50th point a copy of the one before it, so that equal distances meet inside tied runs; against the
+    // steps carried out one by one, and every digit the same on 1, 2 and 7 threads.
+    const int n = 400;
+    std::vector<std::vector<double>> known = KnownPoints(n);
+    for (int i = 50; i < n; i += 50) {
+        known[i] = known[i - 1];
+    }
+    TCells prox = SimilaritiesOf(known);
+    for (auto& row : prox) {
+        for (float& cell : row) {
+            cell = std::round(cell * 25) / 25;
+        }
+    }
+    TStepByStepScaling reference(LowerTrianglePairs(prox), n);
+    ASSERT_TRUE(reference.Run());
+
+    std::vector<float> first;
+    double firstStress = 0;
+    for (const int threads : {1, 2, 7}) {
+        SCOPED_TRACE(threads);
+        SetParallelThreads(threads);
+        std::vector<TMdsPair> pairs = LowerTrianglePairs(prox);
+        std::vector<float> config;
+        tmdsoptions options;
+        ASSERT_TRUE(MinissaPairs(pairs, n, 2, true, options, config));
+        EXPECT_NEAR(options.Stress, reference.stress, 1e-6);
+        EXPECT_EQ(options.Iterations, reference.iterations);
+        double largest = 0;
+        for (std::size_t i = 0; i < config.size(); ++i) {
+            largest = std::max(largest, std::abs(static_cast<double>(config[i]) - reference.m_x[i]));
+        }
+        EXPECT_LT(largest, 1e-4);
+        if (first.empty()) {
+            first = config;
+            firstStress = options.Stress;
+        } else {
+            EXPECT_EQ(config, first); // every digit
+            EXPECT_EQ(options.Stress, firstStress);
         }
     }
     SetParallelThreads(0);
