@@ -15,6 +15,7 @@
 #include "core/ui/uTextFind.h"
 #include "freelists/fTools_F.h"
 #include "freelists/grUtils_F.h"
+#include "pilesorts/uMainIcons.h"
 #include "platform/uDialogs.h"
 #include "platform/uEvents.h"
 #include "platform/uPageControl.h"
@@ -44,7 +45,6 @@
 
 namespace {
 
-const QColor TitleColour(0x00, 0x7B, 0xDE); // $DE7B00 in the desktop's blue-green-red order
 const QColor DisabledColour(0x8C, 0x8C, 0x8C);
 const QColor InfoBackground(0xFF, 0xFF, 0xE1);
 const QString ReportFontName = QStringLiteral("Tahoma");
@@ -132,22 +132,10 @@ private:
 
 } // namespace
 
-TfrmDisplayWin_F::TfrmDisplayWin_F(QWidget* parent) : QWidget(parent)
+TfrmDisplayWin_F::TfrmDisplayWin_F(QWidget* parent)
+    : TDisplayWinBase(QStringLiteral("frmDisplayWin_F"), parent)
 {
-    setObjectName(QStringLiteral("frmDisplayWin_F"));
-
-    auto* titleStrip = new QWidget(this);
-    titleStrip->setObjectName(QStringLiteral("pnSrcTitle"));
-    titleStrip->setFixedHeight(22);
-    lbSrcTitle = new QLabel(titleStrip);
-    lbSrcTitle->setObjectName(QStringLiteral("lbSrcTitle"));
-    QFont titleFont(QStringLiteral("Tahoma"));
-    titleFont.setBold(true);
-    lbSrcTitle->setFont(titleFont);
-    QPalette titlePalette = lbSrcTitle->palette();
-    titlePalette.setColor(QPalette::WindowText, TitleColour);
-    lbSrcTitle->setPalette(titlePalette);
-    pnNeedUpdate = new QWidget(titleStrip);
+    pnNeedUpdate = new QWidget(this);
     pnNeedUpdate->setObjectName(QStringLiteral("pnNeedUpdate"));
     auto* needLayout = new QHBoxLayout(pnNeedUpdate);
     needLayout->setContentsMargins(0, 0, 0, 0);
@@ -166,19 +154,13 @@ TfrmDisplayWin_F::TfrmDisplayWin_F(QWidget* parent) : QWidget(parent)
     QSizePolicy keepPlace = pnNeedUpdate->sizePolicy();
     keepPlace.setRetainSizeWhenHidden(true);
     pnNeedUpdate->setSizePolicy(keepPlace);
-    auto* titleLayout = new QHBoxLayout(titleStrip);
-    titleLayout->setContentsMargins(6, 0, 8, 0);
-    titleLayout->addWidget(lbSrcTitle, 1);
-    titleLayout->addWidget(pnNeedUpdate);
+    TitleLayout()->setContentsMargins(6, 0, 8, 0);
+    TitleLayout()->addWidget(pnNeedUpdate);
 
     TimerNeedUpdate = new QTimer(this);
     TimerNeedUpdate->setInterval(1000);
     connect(TimerNeedUpdate, &QTimer::timeout, this, [this]() { TimerNeedUpdateTimer(); });
 
-    pcTabs = new TPageControl(this);
-    pcTabs->setObjectName(QStringLiteral("pcTabs"));
-    pcTabs->setTabPosition(QTabWidget::South);
-    pcTabs->setDocumentMode(true);
     m_tools = new TfrmTools(this);
     AddPage(fkSource, QStringLiteral("Text Data"), QString(), QStringLiteral("Text Data"), QString());
     AddPage(fkItemAttr, QStringLiteral("I - Attr.Matrix"), QStringLiteral("Items Attribute Matrix"),
@@ -194,12 +176,6 @@ TfrmDisplayWin_F::TfrmDisplayWin_F(QWidget* parent) : QWidget(parent)
     }
     pcTabs->setCurrentIndex(0);
     DockTools(fkItemFreq);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(titleStrip);
-    layout->addWidget(pcTabs, 1);
 
     m_popup = new QMenu(this);
     const auto addItem = [this](const char* name, const QString& caption, std::function<void()> handler) {
@@ -253,29 +229,9 @@ TfrmDisplayWin_F::TfrmDisplayWin_F(QWidget* parent) : QWidget(parent)
 void TfrmDisplayWin_F::AddPage(int kind, const QString& caption, const QString& hint, const QString& heading,
                                const QString& infoName)
 {
-    TPage page;
-    page.Kind = kind;
-    page.Sheet = new QWidget(pcTabs);
-    auto* layout = new QVBoxLayout(page.Sheet);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    auto* strip = new QWidget(page.Sheet);
-    strip->setFixedHeight(20);
-    auto* stripLayout = new QHBoxLayout(strip);
-    stripLayout->setContentsMargins(4, 0, 8, 0);
-    auto* headingLabel = new QLabel(heading, strip);
-    QFont bold = headingLabel->font();
-    bold.setBold(true);
-    headingLabel->setFont(bold);
-    stripLayout->addWidget(headingLabel);
-    stripLayout->addSpacing(40);
-    page.Info = new QLabel(strip);
-    if (!infoName.isEmpty()) {
-        page.Info->setObjectName(infoName);
-    }
-    stripLayout->addWidget(page.Info, 1);
-    layout->addWidget(strip);
+    const QIcon icon = CommandIcon(kind == fkSource ? TCommandIcon::Log : TCommandIcon::Table);
+    TDisplayPage page = NewPage(kind, heading, &icon, infoName);
+    auto* layout = static_cast<QVBoxLayout*>(page.Sheet->layout());
 
     if (kind == fkSource) {
         reSource = new QPlainTextEdit(page.Sheet);
@@ -327,13 +283,14 @@ void TfrmDisplayWin_F::AddPage(int kind, const QString& caption, const QString& 
             auto* splitter = new QSplitter(Qt::Horizontal, page.Sheet);
             splitter->setChildrenCollapsible(false);
             splitter->addWidget(grid);
-            page.ToolsBase = new QWidget(splitter);
-            page.ToolsBase->setObjectName(kind == fkItemFreq ? QStringLiteral("pnIToolsBase")
-                                                             : QStringLiteral("pnRToolsBase"));
-            page.ToolsBase->setMinimumWidth(100);
-            auto* baseLayout = new QVBoxLayout(page.ToolsBase);
+            QWidget* toolsBase = new QWidget(splitter);
+            toolsBase->setObjectName(kind == fkItemFreq ? QStringLiteral("pnIToolsBase")
+                                                        : QStringLiteral("pnRToolsBase"));
+            toolsBase->setMinimumWidth(100);
+            auto* baseLayout = new QVBoxLayout(toolsBase);
             baseLayout->setContentsMargins(0, 0, 0, 0);
-            splitter->addWidget(page.ToolsBase);
+            splitter->addWidget(toolsBase);
+            m_toolsBases.insert(kind, toolsBase);
             splitter->setStretchFactor(0, 1);
             splitter->setStretchFactor(1, 0);
             splitter->setSizes({800, 190});
@@ -341,68 +298,17 @@ void TfrmDisplayWin_F::AddPage(int kind, const QString& caption, const QString& 
         }
     }
 
-    const int index = pcTabs->addTab(page.Sheet, caption);
-    if (!hint.isEmpty()) {
-        pcTabs->setTabToolTip(index, hint);
-    }
-    m_pages.append(page);
-}
-
-const TfrmDisplayWin_F::TPage* TfrmDisplayWin_F::PageOfKind(int kind) const
-{
-    for (const TPage& page : m_pages) {
-        if (page.Kind == kind) {
-            return &page;
-        }
-    }
-    return nullptr;
-}
-
-QWidget* TfrmDisplayWin_F::TabOfKind(int kind) const
-{
-    const TPage* page = kind >= fkItemAttr && kind <= fkRespFreq ? PageOfKind(kind) : nullptr;
-    return page ? page->Sheet : PageOfKind(fkSource)->Sheet;
-}
-
-int TfrmDisplayWin_F::KindOfTab(const QWidget* sheet) const
-{
-    for (const TPage& page : m_pages) {
-        if (page.Sheet == sheet) {
-            return page.Kind;
-        }
-    }
-    return fkSource;
-}
-
-TStringAlignGrid* TfrmDisplayWin_F::Grid(int kind) const
-{
-    const TPage* page = PageOfKind(kind);
-    return page ? page->Grid : nullptr;
-}
-
-QLabel* TfrmDisplayWin_F::InfoLabel(int kind) const
-{
-    const TPage* page = PageOfKind(kind);
-    return page ? page->Info : nullptr;
-}
-
-QStringList TfrmDisplayWin_F::VisibleTabCaptions() const
-{
-    QStringList captions;
-    for (int index : pcTabs->VisiblePages()) {
-        captions << pcTabs->tabText(index);
-    }
-    return captions;
+    AddTab(page, caption, hint);
 }
 
 void TfrmDisplayWin_F::DockTools(int kind)
 {
-    const TPage* page = PageOfKind(kind);
-    if (!page || !page->ToolsBase || m_tools->parentWidget() == page->ToolsBase) {
+    QWidget* toolsBase = m_toolsBases.value(kind);
+    if (!toolsBase || m_tools->parentWidget() == toolsBase) {
         return;
     }
-    m_tools->setParent(page->ToolsBase);
-    page->ToolsBase->layout()->addWidget(m_tools);
+    m_tools->setParent(toolsBase);
+    toolsBase->layout()->addWidget(m_tools);
     m_tools->show();
 }
 
@@ -451,7 +357,7 @@ void TfrmDisplayWin_F::ClearAll()
         m_sourceTextState = TSourceTextState::None;
         m_sourceText.clear();
     }
-    for (const TPage& page : m_pages) {
+    for (const TDisplayPage& page : m_pages) {
         if (page.Grid) {
             ClearGrid(page.Grid);
         }
@@ -463,13 +369,6 @@ void TfrmDisplayWin_F::ClearAll()
         reSource->setFocus();
     }
     SetDataChanged(false);
-}
-
-void TfrmDisplayWin_F::ClearTabGrid(QWidget* sheet)
-{
-    if (TStringAlignGrid* grid = Grid(KindOfTab(sheet))) {
-        ClearGrid(grid);
-    }
 }
 
 void TfrmDisplayWin_F::SetSourceText(const QString& text)
@@ -511,16 +410,6 @@ bool TfrmDisplayWin_F::IsSourceEmpty() const
         return m_sourceText.isEmpty();
     }
     return reSource->document()->isEmpty();
-}
-
-void TfrmDisplayWin_F::SetSourceTitle(const QString& text)
-{
-    lbSrcTitle->setText(text);
-}
-
-QString TfrmDisplayWin_F::SourceTitle() const
-{
-    return lbSrcTitle->text();
 }
 
 void TfrmDisplayWin_F::SetDataChanged(bool value)
@@ -915,7 +804,7 @@ QStringList TfrmDisplayWin_F::GridText(int kind)
     if (!grid || (grid->RowCount() == 1 && grid->ColCount() == 1)) {
         return {};
     }
-    QStringList lines{lbSrcTitle->text(), KindTitle(kind), QString()};
+    QStringList lines{SourceTitle(), KindTitle(kind), QString()};
     lines << WholeGridLines(grid);
     return lines;
 }

@@ -2,10 +2,11 @@
 // The tabbed display window of the free-list workbench: Text Data, attribute tables and frequency reports.
 #pragma once
 
+#include "core/ui/uDisplayWinBase.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
-#include <QWidget>
 
 class QFont;
 class QLabel;
@@ -52,7 +53,7 @@ public:
 /// 1 "I - Attr.Matrix", 2 "R - Attr.Matrix", 3 "I - Frequencies", 4 "R - Frequencies". It owns the editing
 /// rules, the change-of-tab protocol (blank-cell check before, hand-over of the pending edit after), the
 /// presentation and sorting of the reports and the blinking "Tab data need update!" signal.
-class TfrmDisplayWin_F : public QWidget
+class TfrmDisplayWin_F : public TDisplayWinBase
 {
     Q_OBJECT
 public:
@@ -60,23 +61,18 @@ public:
 
     void SetClient(IFreelistsDisplayClient* client) { m_client = client; }
 
-    QWidget* TabOfKind(int kind) const;
-    int KindOfTab(const QWidget* sheet) const;
     /// Shows a tab after the visible ones and makes it current, or hides it.
     void ShowTab(QWidget* sheet, bool visible);
     /// Makes the sheet current (without the change-of-tab protocol).
     void ActivateTab(QWidget* sheet);
     void HideResultTabs();
     void ClearAll();
-    void ClearTabGrid(QWidget* sheet);
     bool IsSourceEmpty() const;
     /// Replaces the Text Data with text (no edit of the user's: the change event stays quiet), caret at the
     /// start, scrolled to the top. A study of half a million lines takes the editor seconds to take in, so
     /// the editor takes the text when it is first drawn or used (Source() hands it over first), and writing
     /// the text it already holds replaces nothing.
     void SetSourceText(const QString& text);
-    void SetSourceTitle(const QString& text);
-    QString SourceTitle() const;
 
     void FillAttributeMatrix(QWidget* sheet, const TStringMatrix& data, const TSubjects& subjects,
                              QStringList columnNames);
@@ -127,32 +123,17 @@ public:
     void Find();
     TFindDialog* FindDialog() const;
 
-    int CurrentTabKind() const { return m_currentTabKind; }
     void SetCurrentTabKind(int kind) { m_currentTabKind = kind; }
-    QStringList VisibleTabCaptions() const;
-    TStringAlignGrid* Grid(int kind) const;
     /// The Text Data editor, holding the text last set.
     QPlainTextEdit* Source() const;
-    QLabel* InfoLabel(int kind) const;
-    TPageControl* Tabs() const { return pcTabs; }
     TfrmTools* Tools() const { return m_tools; }
     QMenu* GridPopupMenu() const { return m_popup; }
     /// Sets the visibility of the popup's items for the current kind (done before it opens).
     void PreparePopup();
 
 private:
-    struct TPage
-    {
-        int Kind = 0;
-        QWidget* Sheet = nullptr;
-        TStringAlignGrid* Grid = nullptr;
-        QLabel* Info = nullptr;
-        QWidget* ToolsBase = nullptr;
-    };
-
     void AddPage(int kind, const QString& caption, const QString& hint, const QString& heading,
                  const QString& infoName);
-    const TPage* PageOfKind(int kind) const;
     bool pcTabsChanging();
     void pcTabsChange(int index);
     void DockTools(int kind);
@@ -168,16 +149,13 @@ private:
     void OpenPopup(QWidget* source, const QPoint& at);
 
     IFreelistsDisplayClient* m_client = nullptr;
-    QLabel* lbSrcTitle = nullptr;
     QWidget* pnNeedUpdate = nullptr;
     QTimer* TimerNeedUpdate = nullptr;
-    TPageControl* pcTabs = nullptr;
     QPlainTextEdit* reSource = nullptr;
     TfrmTools* m_tools = nullptr;
     QMenu* m_popup = nullptr;
-    QList<TPage> m_pages;
-    int m_currentTabKind = fkSource;
-    bool m_changingFromCode = false;
+    /// The panels of the two report tabs the tools panel docks into, by kind.
+    QHash<int, QWidget*> m_toolsBases;
     /// Hands a text SetSourceText kept back to the editor.
     void FlushSourceText() const;
 

@@ -92,35 +92,15 @@ TGridColours CellColours(bool diagonal)
 
 } // namespace
 
-TfrmDisplayWin::TfrmDisplayWin(QWidget* parent) : QWidget(parent)
+TfrmDisplayWin::TfrmDisplayWin(QWidget* parent) : TDisplayWinBase(QStringLiteral("frmDisplayWin"), parent)
 {
-    setObjectName(QStringLiteral("frmDisplayWin"));
-
-    auto* titleStrip = new QWidget(this);
-    titleStrip->setObjectName(QStringLiteral("pnSrcTitle"));
-    titleStrip->setFixedHeight(22);
-    lbSrcTitle = new TElidedLabel(titleStrip);
-    lbSrcTitle->setObjectName(QStringLiteral("lbSrcTitle"));
-    QFont titleFont(QStringLiteral("Tahoma"));
-    titleFont.setBold(true);
-    lbSrcTitle->setFont(titleFont);
-    QPalette titlePalette = lbSrcTitle->palette();
-    titlePalette.setColor(QPalette::WindowText, TitleColour);
-    lbSrcTitle->setPalette(titlePalette);
-    btnHide = new QToolButton(titleStrip);
+    btnHide = new QToolButton(this);
     btnHide->setObjectName(QStringLiteral("btnHide"));
     btnHide->setText(QStringLiteral("X"));
     btnHide->setToolTip(QStringLiteral("Close this tab"));
     btnHide->setAutoRaise(true);
-    auto* titleLayout = new QHBoxLayout(titleStrip);
-    titleLayout->setContentsMargins(6, 0, 2, 0);
-    titleLayout->addWidget(lbSrcTitle, 1);
-    titleLayout->addWidget(btnHide);
+    TitleLayout()->addWidget(btnHide);
 
-    pcTabs = new TPageControl(this);
-    pcTabs->setObjectName(QStringLiteral("pcTabs"));
-    pcTabs->setTabPosition(QTabWidget::South);
-    pcTabs->setDocumentMode(true);
     for (const TPageSpec& spec : PageSpecs) {
         AddPage(spec.kind, QString::fromLatin1(spec.caption), QString::fromLatin1(spec.hint),
                 QString::fromLatin1(spec.heading));
@@ -132,12 +112,6 @@ TfrmDisplayWin::TfrmDisplayWin(QWidget* parent) : QWidget(parent)
         pcTabs->setTabVisible(index, false);
     }
     pcTabs->setCurrentIndex(0);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(titleStrip);
-    layout->addWidget(pcTabs, 1);
 
     pcTabs->SetOnChanging([this]() { return pcTabsChanging(); });
     connect(pcTabs, &QTabWidget::currentChanged, this, [this](int index) { pcTabsChange(index); });
@@ -157,7 +131,7 @@ TfrmDisplayWin::TfrmDisplayWin(QWidget* parent) : QWidget(parent)
     if (reCompetenceInfo) {
         popupOn(reCompetenceInfo, reCompetenceInfo);
     }
-    for (const TPage& page : m_pages) {
+    for (const TDisplayPage& page : m_pages) {
         if (page.Grid) {
             popupOn(page.Grid, page.Grid);
         }
@@ -169,32 +143,11 @@ TfrmDisplayWin::TfrmDisplayWin(QWidget* parent) : QWidget(parent)
 QWidget* TfrmDisplayWin::AddPage(int kind, const QString& caption, const QString& hint,
                                  const QString& heading)
 {
-    TPage page;
-    page.Kind = kind;
-    page.Sheet = new QWidget(pcTabs);
-    auto* layout = new QVBoxLayout(page.Sheet);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    if (kind != tkItemMDS && kind != tkRespMDS) {
-        auto* strip = new QWidget(page.Sheet);
-        strip->setFixedHeight(20);
-        auto* stripLayout = new QHBoxLayout(strip);
-        stripLayout->setContentsMargins(4, 0, 8, 0);
-        auto* icon = new QLabel(strip);
-        icon->setPixmap(
-            CommandIcon(kind == tkSource ? TCommandIcon::Log : TCommandIcon::Table).pixmap(16, 16));
-        auto* headingLabel = new QLabel(heading, strip);
-        QFont bold = headingLabel->font();
-        bold.setBold(true);
-        headingLabel->setFont(bold);
-        stripLayout->addWidget(icon);
-        stripLayout->addWidget(headingLabel);
-        stripLayout->addSpacing(40);
-        page.Info = new QLabel(strip);
-        stripLayout->addWidget(page.Info, 1);
-        layout->addWidget(strip);
-    }
+    // The map pages have no heading strip.
+    const QIcon icon = CommandIcon(kind == tkSource ? TCommandIcon::Log : TCommandIcon::Table);
+    TDisplayPage page =
+        NewPage(kind, kind == tkItemMDS || kind == tkRespMDS ? QString() : heading, &icon, QString());
+    auto* layout = static_cast<QVBoxLayout*>(page.Sheet->layout());
 
     if (kind == tkSource) {
         reSource = new QPlainTextEdit(page.Sheet);
@@ -270,11 +223,7 @@ QWidget* TfrmDisplayWin::AddPage(int kind, const QString& caption, const QString
         }
     }
 
-    const int index = pcTabs->addTab(page.Sheet, caption);
-    if (!hint.isEmpty()) {
-        pcTabs->setTabToolTip(index, hint);
-    }
-    m_pages.append(page);
+    AddTab(page, caption, hint);
     return page.Sheet;
 }
 
@@ -292,7 +241,7 @@ bool TfrmDisplayWin::eventFilter(QObject* watched, QEvent* event)
     }
     if (event->type() == QEvent::MouseButtonPress) {
         auto* press = static_cast<QMouseEvent*>(event);
-        for (const TPage& page : m_pages) {
+        for (const TDisplayPage& page : m_pages) {
             // Another button than the right one outside every cell ends the selection.
             if (page.Grid && page.Grid->viewport() == watched && press->button() != Qt::RightButton &&
                 !page.Grid->indexAt(press->position().toPoint()).isValid()) {
@@ -302,7 +251,7 @@ bool TfrmDisplayWin::eventFilter(QObject* watched, QEvent* event)
         }
     }
     if (event->type() == QEvent::Wheel) {
-        for (const TPage& page : m_pages) {
+        for (const TDisplayPage& page : m_pages) {
             if (page.Grid && page.Grid->viewport() == watched) {
                 const TGridRect selection = page.Grid->Selection();
                 if (selection.Left < 0 || selection.Top < 0) {
@@ -314,59 +263,6 @@ bool TfrmDisplayWin::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QWidget::eventFilter(watched, event);
-}
-
-const TfrmDisplayWin::TPage* TfrmDisplayWin::PageOfKind(int kind) const
-{
-    for (const TPage& page : m_pages) {
-        if (page.Kind == kind) {
-            return &page;
-        }
-    }
-    return nullptr;
-}
-
-const TfrmDisplayWin::TPage* TfrmDisplayWin::PageOfSheet(const QWidget* sheet) const
-{
-    for (const TPage& page : m_pages) {
-        if (page.Sheet == sheet) {
-            return &page;
-        }
-    }
-    return nullptr;
-}
-
-QWidget* TfrmDisplayWin::TabOfKind(int kind) const
-{
-    const TPage* page = PageOfKind(kind);
-    return page ? page->Sheet : PageOfKind(tkSource)->Sheet;
-}
-
-int TfrmDisplayWin::KindOfTab(const QWidget* sheet) const
-{
-    const TPage* page = PageOfSheet(sheet);
-    return page ? page->Kind : tkSource;
-}
-
-TStringAlignGrid* TfrmDisplayWin::Grid(int kind) const
-{
-    const TPage* page = PageOfKind(kind);
-    return page ? page->Grid : nullptr;
-}
-
-QLabel* TfrmDisplayWin::InfoLabel(int kind) const
-{
-    const TPage* page = PageOfKind(kind);
-    return page ? page->Info : nullptr;
-}
-
-QStringList TfrmDisplayWin::VisibleTabCaptions() const
-{
-    QStringList captions;
-    for (int index : pcTabs->VisiblePages()) {
-        captions << pcTabs->tabText(index);
-    }
-    return captions;
 }
 
 bool TfrmDisplayWin::CloseButtonVisible() const
@@ -427,7 +323,7 @@ void TfrmDisplayWin::HideResultTabs()
 
 void TfrmDisplayWin::ClearAll()
 {
-    for (const TPage& page : m_pages) {
+    for (const TDisplayPage& page : m_pages) {
         if (page.Grid) {
             ClearGrid(page.Grid);
         }
@@ -443,26 +339,9 @@ void TfrmDisplayWin::ClearAll()
     SetDataChanged(false);
 }
 
-void TfrmDisplayWin::ClearTabGrid(QWidget* sheet)
-{
-    if (const TPage* page = PageOfSheet(sheet); page && page->Grid) {
-        ClearGrid(page->Grid);
-    }
-}
-
 bool TfrmDisplayWin::IsSourceEmpty() const
 {
     return reSource->document()->isEmpty();
-}
-
-void TfrmDisplayWin::SetSourceTitle(const QString& text)
-{
-    lbSrcTitle->SetFullText(text);
-}
-
-QString TfrmDisplayWin::SourceTitle() const
-{
-    return lbSrcTitle->text();
 }
 
 void TfrmDisplayWin::SetDataChanged(bool value)
@@ -744,7 +623,7 @@ void TfrmDisplayWin::AutoSizeColumns(TStringAlignGrid* grid)
 
 void TfrmDisplayWin::FillSquareMatrix(QWidget* sheet, const tsmat& matrix, const TSubjects& subjects)
 {
-    const TPage* page = PageOfSheet(sheet);
+    const TDisplayPage* page = PageOfSheet(sheet);
     if (!page || !page->Grid || matrix.Rows() != matrix.Cols()) {
         return;
     }
@@ -758,7 +637,7 @@ void TfrmDisplayWin::FillSquareMatrix(QWidget* sheet, const tsmat& matrix, const
 void TfrmDisplayWin::FillAttributeMatrix(QWidget* sheet, const TStringMatrix& data, const TSubjects& subjects,
                                          QStringList columnNames)
 {
-    const TPage* page = PageOfSheet(sheet);
+    const TDisplayPage* page = PageOfSheet(sheet);
     if (!page || !page->Grid) {
         return;
     }
@@ -773,7 +652,7 @@ void TfrmDisplayWin::FillAttributeMatrix(QWidget* sheet, const TStringMatrix& da
 void TfrmDisplayWin::FillRectMatrix(QWidget* sheet, const tsmat& matrix, const TSubjects& subjects,
                                     const QStringList& columnNames)
 {
-    const TPage* page = PageOfSheet(sheet);
+    const TDisplayPage* page = PageOfSheet(sheet);
     if (!page || !page->Grid) {
         return;
     }
@@ -787,7 +666,7 @@ void TfrmDisplayWin::FillRectMatrix(QWidget* sheet, const tsmat& matrix, const T
 void TfrmDisplayWin::FillRectMatrix(QWidget* sheet, const tsmat& matrix, const QStringList& rowLabels,
                                     const std::vector<bool>& rowEnabled, const QStringList& columnNames)
 {
-    const TPage* page = PageOfSheet(sheet);
+    const TDisplayPage* page = PageOfSheet(sheet);
     if (!page || !page->Grid) {
         return;
     }
@@ -864,7 +743,7 @@ QStringList TfrmDisplayWin::SourceLines() const
 
 std::optional<QStringList> TfrmDisplayWin::MatrixText(int kind, int format)
 {
-    const TPage* page = PageOfKind(kind);
+    const TDisplayPage* page = PageOfKind(kind);
     TStringAlignGrid* grid = page ? page->Grid : nullptr;
     if (!grid || (grid->RowCount() == 1 && grid->ColCount() == 1)) {
         return std::nullopt;

@@ -2,10 +2,11 @@
 // The tabbed display window of the pile-sort workbench: Text Data, attribute tables, result matrices, maps.
 #pragma once
 
+#include "core/ui/uDisplayWinBase.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <QWidget>
 
 #include <array>
 #include <functional>
@@ -13,18 +14,15 @@
 #include <vector>
 
 class QKeyEvent;
-class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QPrinter;
 class QTextEdit;
 class QToolButton;
 class IGraphTabHost;
-class TElidedLabel;
 class TfrmGraphTab;
 class TFindDialog;
 class TTextFind;
-class TPageControl;
 class TStringAlignGrid;
 class TStringMatrix;
 class TSubjects;
@@ -69,7 +67,7 @@ public:
 /// editing rules: which tab may be edited, when an edit is pending, and the change-of-tab protocol that
 /// checks the grid being left for blank cells and hands a pending edit to the manager, either of which
 /// can refuse the change.
-class TfrmDisplayWin : public QWidget
+class TfrmDisplayWin : public TDisplayWinBase
 {
     Q_OBJECT
 public:
@@ -77,10 +75,6 @@ public:
 
     void SetClient(IDisplayClient* client) { m_client = client; }
 
-    /// The page of a kind; kinds without a tab give the Text Data page.
-    QWidget* TabOfKind(int kind) const;
-    /// The kind of a page; 0 for a page outside the table.
-    int KindOfTab(const QWidget* page) const;
     /// Shows a tab after the visible ones and makes it current (without the change-of-tab protocol), or
     /// hides it.
     void ShowTab(QWidget* page, bool visible);
@@ -92,12 +86,7 @@ public:
     void HideResultTabs();
     /// Empties every grid and the competence text, hides every tab but Text Data and ends a pending edit.
     void ClearAll();
-    void ClearTabGrid(QWidget* page);
     bool IsSourceEmpty() const;
-    /// The title strip's text: shown as far as it fits (the whole text as tool tip); a long title never
-    /// widens the window.
-    void SetSourceTitle(const QString& text);
-    QString SourceTitle() const;
 
     void FillSquareMatrix(QWidget* page, const tsmat& matrix, const TSubjects& subjects);
     void FillAttributeMatrix(QWidget* page, const TStringMatrix& data, const TSubjects& subjects,
@@ -179,17 +168,11 @@ public:
     /// The user's close button: the change-of-tab checks, then the current tab is hidden.
     void HideCurrentTab();
 
-    int CurrentTabKind() const { return m_currentTabKind; }
-    /// Captions of the visible tabs, left to right.
-    QStringList VisibleTabCaptions() const;
-    TStringAlignGrid* Grid(int kind) const;
     QPlainTextEdit* Source() const { return reSource; }
     /// The Text Data as typed, line by line: no-break spaces stay what they are (toPlainText() would make
     /// blanks of them).
     QStringList SourceLines() const;
     QTextEdit* CompetenceInfo() const { return reCompetenceInfo; }
-    QLabel* InfoLabel(int kind) const;
-    TPageControl* Tabs() const { return pcTabs; }
     bool CloseButtonVisible() const;
 
     /// The text of a number in a grid: "%6.3f", or "na" for the missing mark (1e37 or more).
@@ -200,17 +183,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    struct TPage
-    {
-        int Kind = 0;
-        QWidget* Sheet = nullptr;
-        TStringAlignGrid* Grid = nullptr;
-        QLabel* Info = nullptr;
-    };
-
     QWidget* AddPage(int kind, const QString& caption, const QString& hint, const QString& heading);
-    const TPage* PageOfKind(int kind) const;
-    const TPage* PageOfSheet(const QWidget* sheet) const;
     bool ValidateGridTab(TStringAlignGrid* grid, int kind);
     bool pcTabsChanging();
     void pcTabsChange(int index);
@@ -231,16 +204,11 @@ private:
     bool AttributeGridKeyPress(TStringAlignGrid* grid, QKeyEvent* event);
 
     IDisplayClient* m_client = nullptr;
-    TElidedLabel* lbSrcTitle = nullptr;
     QToolButton* btnHide = nullptr;
-    TPageControl* pcTabs = nullptr;
     QPlainTextEdit* reSource = nullptr;
     QTextEdit* reCompetenceInfo = nullptr;
     TfrmGraphTab* m_itemsMap = nullptr;
     TfrmGraphTab* m_respondentsMap = nullptr;
-    QList<TPage> m_pages;
-    int m_currentTabKind = 0;
-    bool m_changingFromCode = false;
     QMenu* m_popup = nullptr;
     TTextFind* m_textFind = nullptr;
 };

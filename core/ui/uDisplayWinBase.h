@@ -1,0 +1,77 @@
+// SPDX-License-Identifier: MIT
+// What the display windows of both programs are built on: the title strip, the tabs and their page table.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+class QHBoxLayout;
+class QIcon;
+class QLabel;
+class QVBoxLayout;
+class TElidedLabel;
+class TPageControl;
+class TStringAlignGrid;
+
+/// One tab of a display window: its fixed kind, its sheet, its grid (null on a tab without one) and the
+/// label of its heading strip (null on a tab without one).
+struct TDisplayPage
+{
+    int Kind = 0;
+    QWidget* Sheet = nullptr;
+    TStringAlignGrid* Grid = nullptr;
+    QLabel* Info = nullptr;
+};
+
+/// \brief The base of both display windows: the title strip with the study's title above the tabs (tab bar
+/// at the bottom), the table of pages by kind, and the current kind. Kind 0 is the Text Data page in both
+/// programs; each program adds its pages and what its title strip shows beside the title.
+class TDisplayWinBase : public QWidget
+{
+    Q_OBJECT
+public:
+    /// The page of a kind; kinds without a tab give the Text Data page.
+    QWidget* TabOfKind(int kind) const;
+    /// The kind of a page; 0 for a page outside the table.
+    int KindOfTab(const QWidget* sheet) const;
+    TStringAlignGrid* Grid(int kind) const;
+    QLabel* InfoLabel(int kind) const;
+    /// Captions of the visible tabs, left to right.
+    QStringList VisibleTabCaptions() const;
+    /// Empties the grid of a page, when it has one.
+    void ClearTabGrid(QWidget* sheet);
+    int CurrentTabKind() const { return m_currentTabKind; }
+    TPageControl* Tabs() const { return pcTabs; }
+
+    /// The title strip's text: shown as far as it fits (the whole text as tool tip); a long title never
+    /// widens the window.
+    void SetSourceTitle(const QString& text);
+    QString SourceTitle() const;
+
+protected:
+    TDisplayWinBase(const QString& objectName, QWidget* parent);
+
+    const TDisplayPage* PageOfKind(int kind) const;
+    const TDisplayPage* PageOfSheet(const QWidget* sheet) const;
+    /// A new page of the kind, without a tab yet: its sheet with a vertical layout and, unless heading is
+    /// empty, the heading strip (the icon when not null, the bold heading and the info label named infoName).
+    TDisplayPage NewPage(int kind, const QString& heading, const QIcon* icon, const QString& infoName);
+    /// Adds the page's tab with its caption and hint, and the page to the table.
+    void AddTab(const TDisplayPage& page, const QString& caption, const QString& hint);
+    /// The title strip's layout: the title stretches at its left, a program adds its widgets after it.
+    QHBoxLayout* TitleLayout() const { return m_titleLayout; }
+
+    TElidedLabel* lbSrcTitle = nullptr;
+    TPageControl* pcTabs = nullptr;
+    QList<TDisplayPage> m_pages;
+    int m_currentTabKind = 0;
+    bool m_changingFromCode = false;
+
+private:
+    QHBoxLayout* m_titleLayout = nullptr;
+};
+
+/// The title colour of the display windows ($DE7B00 in the desktop's blue-green-red order).
+QColor DisplayTitleColour();
