@@ -184,7 +184,8 @@ def main():
     sizes = [(30, 25), (60, 100), (100, 500), (200, 2000)]
     if "--stress" in sys.argv:
         sizes.append((500, 5000))
-    pattern = "|".join(f"{i}/{r}$" for i, r in sizes)
+    # The stress size runs a fixed number of iterations, which the library appends to its name.
+    pattern = "|".join(f"{i}/{r}(/iterations:[0-9]+)?$" for i, r in sizes)
     timings = olm_timings(bench, f"BM_(ProcessAfterLoad|AgreementMatrix)/({pattern})")
     from scipy.linalg.blas import ssyrk  # noqa: F401  (loads the BLAS before it is described)
     print(f"numpy {np.__version__}; {blas_description()}; environment OPENBLAS_CORETYPE="

@@ -86,7 +86,8 @@ void KeepRowWritable(QStringList& cells)
     const bool braces = line.contains(QLatin1Char('{')) && line.contains(QLatin1Char('}'));
     // One quote is enough when the writer adds a pair around another cell.
     const qsizetype quoteCount = line.count(QLatin1Char('"'));
-    const bool quotes = quoteCount > 1 || (quoteCount == 1 && std::any_of(cells.begin(), cells.end(), MustBeQuoted));
+    const bool quotes =
+        quoteCount > 1 || (quoteCount == 1 && std::any_of(cells.begin(), cells.end(), MustBeQuoted));
     if (!braces && !quotes) {
         return;
     }
@@ -133,7 +134,8 @@ double NumericOrderValue(const QString& text)
 
 void LogValueNotCarried(const QString& value, const QString& carried)
 {
-    LogLine(QStringLiteral("   Value \"%1\" read as \"%2\": the data language cannot hold it").arg(value, carried));
+    LogLine(QStringLiteral("   Value \"%1\" read as \"%2\": the data language cannot hold it")
+                .arg(value, carried));
 }
 
 QString ReadDataValue(const QString& value)
@@ -1238,34 +1240,39 @@ void CopyIMatrix(const timat& source, timat& destination)
     }
 }
 
+std::vector<int> EnabledMatrixRows(const tsmat& source, const TSubjects& subjects)
+{
+    std::vector<int> rows;
+    const int order = source.Rows();
+    if (subjects.EnabledCount() == 0 || order != source.Cols() || order != subjects.Data().RowCount()) {
+        return rows;
+    }
+    for (int row = 1; row <= order; ++row) {
+        if (subjects.IsEnabled(row - 1)) {
+            rows.push_back(row);
+        }
+    }
+    return rows;
+}
+
 void ExtractEnabledMatrix(const tsmat& source, const TSubjects& subjects, tsmat& destination)
 {
     destination.FreeData();
     destination.SetSize(0, 0);
-    const int enabled = subjects.EnabledCount();
-    const int order = source.Rows();
-    if (enabled == 0 || order != source.Cols() || order != subjects.Data().RowCount()) {
+    const std::vector<int> rows = EnabledMatrixRows(source, subjects);
+    const int enabled = int(rows.size());
+    if (enabled == 0) {
         return;
     }
-    if (enabled == order) {
+    if (enabled == source.Rows()) {
         CopySMatrix(source, destination);
         return;
     }
     destination.SetSize(enabled, enabled);
-    int r = 0;
-    for (int i = 1; i <= order; ++i) {
-        if (!subjects.IsEnabled(i - 1)) {
-            continue;
-        }
-        ++r;
+    for (int r = 1; r <= enabled; ++r) {
         destination.SetCell(r, r, 0.0f);
-        int c = r;
-        for (int j = i + 1; j <= order; ++j) {
-            if (!subjects.IsEnabled(j - 1)) {
-                continue;
-            }
-            ++c;
-            const float value = source.GetCell(i, j);
+        for (int c = r + 1; c <= enabled; ++c) {
+            const float value = source.GetCell(rows[std::size_t(r - 1)], rows[std::size_t(c - 1)]);
             destination.SetCell(r, c, value);
             destination.SetCell(c, r, value);
         }

@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 class TSubjects;
 
@@ -298,8 +299,8 @@ private:
 /// The log line that says a value read became another because the data language cannot hold it.
 void LogValueNotCarried(const QString& value, const QString& carried);
 /// A value read into a study as the data language carries it (CarriedValue; a run of no-break spaces
-/// becomes one; a value that must be written in double quotes loses any double quote of its own); when that changes it, a log line names the value and
-/// what it became.
+/// becomes one; a value that must be written in double quotes loses any double quote of its own); when that
+/// changes it, a log line names the value and what it became.
 QString ReadDataValue(const QString& value);
 QStringList ReadDataValues(QStringList values);
 /// A text that must become exactly one value (an ID taken from a whole line, a grid cell): what the data
@@ -322,6 +323,8 @@ void CopyIMatrix(const timat& source, timat& destination);
 /// matrix; otherwise the enabled rows and columns with a zero diagonal; none enabled, or a matrix whose order
 /// is not the set's row count: 0 x 0.
 void ExtractEnabledMatrix(const tsmat& source, const TSubjects& subjects, tsmat& destination);
+/// The rows (1-based, ascending) of source that ExtractEnabledMatrix keeps; empty when it gives 0 x 0.
+std::vector<int> EnabledMatrixRows(const tsmat& source, const TSubjects& subjects);
 
 // ---------------------------------------------------------------------------------------------------------------
 // Base data object

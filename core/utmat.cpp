@@ -96,6 +96,21 @@ void FreeLargeCellBlock(void* block)
     std::free(block);
 }
 
+void AdviseHugePages(void* block, std::size_t bytes)
+{
+#ifdef __linux__
+    const auto start = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t first = (start + LargeCellBlock - 1) / LargeCellBlock * LargeCellBlock;
+    const std::uintptr_t last = (start + bytes) / LargeCellBlock * LargeCellBlock;
+    if (block && last > first) {
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    }
+#else
+    (void)block;
+    (void)bytes;
+#endif
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // tmat
 

@@ -135,6 +135,9 @@ protected:
 void* AllocateLargeCellBlock(std::size_t bytes);
 void FreeLargeCellBlock(void* block);
 inline constexpr std::size_t LargeCellBlock = std::size_t(2) << 20;
+/// Asks for huge pages under the whole LargeCellBlock spans of a block not yet touched (a large vector just
+/// reserved): its first touch then costs a few faults instead of one per small page. Only a hint.
+void AdviseHugePages(void* block, std::size_t bytes);
 
 /// \brief The allocator of matrix cells: large blocks through AllocateLargeCellBlock, small ones as usual.
 template <typename T> struct TCellAllocator

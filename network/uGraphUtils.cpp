@@ -43,6 +43,39 @@ bool FillLowerTrianglePairs(const tsmat& prox, tedgelist& pairs)
     return true;
 }
 
+namespace {
+
+/// Scales the pairs of n points in two dimensions with the default options and puts the coordinates into
+/// config (n x 2), as the scaling on a pair list does.
+bool ScalePairs2D(std::vector<TMdsPair>& pairs, int n, bool similarities, tsmat& config, long double& stress,
+                  long double& iterations)
+{
+    constexpr int dimensions = 2;
+    if (!config.SetSize(n, dimensions)) {
+        return false;
+    }
+    tmdsoptions options;
+    std::vector<float> coordinates;
+    QString error;
+    if (!MinissaPairs(pairs, n, dimensions, similarities, options, coordinates, &error)) {
+        // A start whose eigen decomposition did not converge counts as a failed allocation, as everywhere.
+        if (error.contains(QLatin1String("eigen"), Qt::CaseInsensitive)) {
+            AllocError = 1;
+        }
+        return false;
+    }
+    for (int i = 1; i <= n; ++i) {
+        for (int a = 1; a <= dimensions; ++a) {
+            config.SetCell(i, a, coordinates[std::size_t(i - 1) * dimensions + std::size_t(a - 1)]);
+        }
+    }
+    stress = options.Stress;
+    iterations = options.Iterations;
+    return true;
+}
+
+} // namespace
+
 bool RunMDS2D(const tsmat& prox, bool similarities, tsmat& config, long double& stress,
               long double& iterations)
 {
@@ -51,19 +84,43 @@ bool RunMDS2D(const tsmat& prox, bool similarities, tsmat& config, long double& 
     if (!prox.IsAllocated() || prox.Rows() != prox.Cols() || prox.Rows() < 2) {
         return false;
     }
-    const int order = prox.Rows();
-    tmdsoptions options;
-    tedgelist pairs;
-    if (!FillLowerTrianglePairs(prox, pairs) || !config.SetSize(order, 2)) {
+    std::vector<int> rows(static_cast<std::size_t>(prox.Rows()));
+    for (int row = 1; row <= prox.Rows(); ++row) {
+        rows[std::size_t(row - 1)] = row;
+    }
+    return RunMDS2D(prox, rows, similarities, config, stress, iterations);
+}
+
+bool RunMDS2D(const tsmat& prox, const std::vector<int>& rows, bool similarities, tsmat& config,
+              long double& stress, long double& iterations)
+{
+    stress = 0;
+    iterations = 0;
+    const int order = int(rows.size());
+    if (!prox.IsAllocated() || prox.Rows() != prox.Cols() || order < 2) {
         return false;
     }
-    const int dimensions = 2;
-    if (!Minissa(pairs, config, order, options, similarities, dimensions, pairs.Count())) {
-        return false;
+    const bool whole = order == prox.Rows();
+    try {
+        // The pairs straight from the matrix, in the order of the lower triangle's rows: no copy of the part
+        // scaled, no second pair list. Millions of pairs are written once, onto huge pages.
+        std::vector<TMdsPair> pairs;
+        const std::size_t count = std::size_t(order) * std::size_t(order - 1) / 2;
+        pairs.reserve(count);
+        AdviseHugePages(pairs.data(), count * sizeof(TMdsPair));
+        for (int a = 2; a <= order; ++a) {
+            const int row = rows[std::size_t(a - 1)];
+            for (int b = 1; b < a; ++b) {
+                const int column = rows[std::size_t(b - 1)];
+                pairs.push_back({whole ? prox.GetCell(row, column) : prox.GetCell(column, row), a, b});
+            }
+        }
+        return ScalePairs2D(pairs, order, similarities, config, stress, iterations);
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
     }
-    stress = options.Stress;
-    iterations = options.Iterations;
-    return true;
+    AllocError = 1;
+    return false;
 }
 
 bool ScaleCoordinatesToRect(const tsmat& config, const TGraphRect& rect, timat& pixels)

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <vector>
+
 class TSubjects;
 class tedgelist;
 class timat;
@@ -23,6 +25,14 @@ bool FillLowerTrianglePairs(const tsmat& prox, tedgelist& pairs);
 /// Cost: that of the scaling on n(n−1)/2 pairs.
 bool RunMDS2D(const tsmat& prox, bool similarities, tsmat& config, long double& stress,
               long double& iterations);
+
+/// RunMDS2D on the part of a square matrix that `ExtractEnabledMatrix` would take for Rows (1-based rows of
+/// prox, ascending, as `EnabledMatrixRows` gives them), without copying it: pair (a, b), a > b, of the part
+/// holds prox[Rows[a], Rows[b]] when Rows holds every row (the matrix as it stands) and prox[Rows[b],
+/// Rows[a]] otherwise (the part mirrors the upper triangle). The same result as RunMDS2D on that part; n is
+/// the length of Rows. Unchecked: the rows lie in the matrix.
+bool RunMDS2D(const tsmat& prox, const std::vector<int>& rows, bool similarities, tsmat& config,
+              long double& stress, long double& iterations);
 
 /// Stretches each axis of the n × 2 configuration on its own into rect, whose centre (Left + a, Top + b),
 /// a = (Right − Left + 1) div 2 and b likewise, is the configuration's origin; coordinates are rounded to the

@@ -476,18 +476,20 @@ void TfrmGraphTab::ShowMap(const tsmat& prox, TSubjects& subjects, bool similari
     FillManualList();
     CloseClusterPanel();
 
-    tsmat reduced;
-    ExtractEnabledMatrix(prox, subjects, reduced);
+    // The enabled subjects are scaled straight from the matrix: a copy of their part would cost as much
+    // memory again and its first touch.
+    const std::vector<int> rows = EnabledMatrixRows(prox, subjects);
+    const int scaled = int(rows.size());
     long double stress = 0;
     long double iterations = 0;
-    if (reduced.Rows() == 1) {
+    if (scaled == 1) {
         Coordinates.SetSize(1, 2);
         Coordinates.SetCell(1, 1, -1);
         Coordinates.SetCell(1, 2, -1);
         iterations = 1;
     } else {
         tsmat config;
-        if (!RunMDS2D(reduced, similarities, config, stress, iterations)) {
+        if (!RunMDS2D(prox, rows, similarities, config, stress, iterations)) {
             TDialogs::MessageDlg(QStringLiteral("Coordinates conversion error. Cannot show the graph."),
                                  TMsgDlgType::Error);
             return;
@@ -495,7 +497,7 @@ void TfrmGraphTab::ShowMap(const tsmat& prox, TSubjects& subjects, bool similari
         Coordinates.Assign(config);
     }
     lbInfoLabel->setText(QStringLiteral("Nodes: %1,  Iterations: %2,  Stress: %3")
-                             .arg(reduced.Rows())
+                             .arg(scaled)
                              .arg(RoundHalfEven(double(iterations)))
                              .arg(QString::asprintf("%6.3f", double(stress))));
 

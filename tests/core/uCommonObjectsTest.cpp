@@ -522,6 +522,7 @@ TEST(TSubjects, SecondDataSectionAddsRowsByHeaderName)
 // ---------------------------------------------------------------------------------------------------------------
 // Matrices
 
+// EnabledMatrixRows names the rows the part keeps, checked alongside.
 TEST(ExtractEnabledMatrix, KeepsTheEnabledRowsAndColumns)
 {
     TSubjects subjects;
@@ -533,6 +534,7 @@ TEST(ExtractEnabledMatrix, KeepsTheEnabledRowsAndColumns)
 
     ExtractEnabledMatrix(source, subjects, reduced);
     ASSERT_EQ(reduced.Rows(), 3);
+    EXPECT_EQ(EnabledMatrixRows(source, subjects), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(reduced.GetCell(2, 2), 5.0f); // all enabled: the diagonal is kept
     EXPECT_EQ(reduced.GetCell(3, 1), 3.0f);
 
@@ -540,6 +542,7 @@ TEST(ExtractEnabledMatrix, KeepsTheEnabledRowsAndColumns)
     ExtractEnabledMatrix(source, subjects, reduced);
     ASSERT_EQ(reduced.Rows(), 2);
     ASSERT_EQ(reduced.Cols(), 2);
+    EXPECT_EQ(EnabledMatrixRows(source, subjects), (std::vector<int>{1, 3}));
     EXPECT_EQ(reduced.GetCell(1, 1), 0.0f);
     EXPECT_EQ(reduced.GetCell(1, 2), 3.0f);
     EXPECT_EQ(reduced.GetCell(2, 1), 3.0f);
@@ -548,6 +551,7 @@ TEST(ExtractEnabledMatrix, KeepsTheEnabledRowsAndColumns)
     subjects.EnableAll(false);
     ExtractEnabledMatrix(source, subjects, reduced);
     EXPECT_EQ(reduced.Rows(), 0);
+    EXPECT_TRUE(EnabledMatrixRows(source, subjects).empty());
 
     // A matrix that does not belong to the set gives nothing rather than a read past its end.
     subjects.EnableAll(true);
@@ -555,6 +559,7 @@ TEST(ExtractEnabledMatrix, KeepsTheEnabledRowsAndColumns)
     subjects.SetEnabled(0, false);
     ExtractEnabledMatrix(source, subjects, reduced);
     EXPECT_EQ(reduced.Rows(), 0);
+    EXPECT_TRUE(EnabledMatrixRows(source, subjects).empty());
 }
 
 TEST(CopyMatrices, CopyEveryCell)

@@ -4,6 +4,7 @@
 #include "network/uGraphUtils.h"
 
 #include "core/uCommonObjects.h"
+#include "core/ug2minissa.h"
 #include "core/utmat.h"
 #include "core/utvec.h"
 
@@ -160,6 +161,54 @@ TEST(RunMDS2D, RecoversTheOrderOfDistancesOfAPlanarConfiguration)
                     }
                 }
             }
+        }
+    }
+}
+
+TEST(RunMDS2D, ScalesTheEnabledPartStraightFromTheMatrixAsFromItsCopy)
+{
+    // An asymmetric matrix tells the triangles apart: the enabled part of a matrix mirrors its upper
+    // triangle, the whole matrix keeps both. The reference is the scaling on the pair list of the copied
+    // part.
+    const int n = 9;
+    tsmat prox;
+    ASSERT_TRUE(prox.SetSize(n, n));
+    for (int i = 1; i <= n; ++i) {
+        for (int j = 1; j <= n; ++j) {
+            prox.SetCell(i, j, i == j ? 0.0f : float((i * 7 + j * 3) % 11) / 10.0f);
+        }
+    }
+    QStringList ids;
+    for (int row = 1; row <= n; ++row) {
+        ids << QStringLiteral("s%1").arg(row);
+    }
+    const std::vector<std::vector<int>> disabledCases = {{}, {1}, {2, 5, 9}, {1, 2, 3, 4, 5, 6, 7}};
+    for (const std::vector<int>& disabled : disabledCases) {
+        SCOPED_TRACE(::testing::PrintToString(disabled));
+        auto subjects = MakeSubjects(QStringLiteral("ID"), ids);
+        for (int row : disabled) {
+            subjects->SetEnabled(row - 1, false);
+        }
+        tsmat part;
+        ExtractEnabledMatrix(prox, *subjects, part);
+        tedgelist pairs;
+        ASSERT_TRUE(FillLowerTrianglePairs(part, pairs));
+        tsmat expected;
+        tmdsoptions options;
+        ASSERT_TRUE(Minissa(pairs, expected, part.Rows(), options, true, 2, pairs.Count()));
+
+        const std::vector<int> rows = EnabledMatrixRows(prox, *subjects);
+        ASSERT_EQ(int(rows.size()), part.Rows());
+        tsmat config;
+        long double stress = 0;
+        long double iterations = 0;
+        ASSERT_TRUE(RunMDS2D(prox, rows, true, config, stress, iterations));
+        EXPECT_EQ(double(stress), options.Stress);
+        EXPECT_EQ(int(iterations), options.Iterations);
+        ASSERT_EQ(config.Rows(), part.Rows());
+        for (int row = 1; row <= part.Rows(); ++row) {
+            EXPECT_EQ(config.GetCell(row, 1), expected.GetCell(row, 1)) << row;
+            EXPECT_EQ(config.GetCell(row, 2), expected.GetCell(row, 2)) << row;
         }
     }
 }
