@@ -378,6 +378,8 @@ private:
     void Gradient(double f);
     double AngleFactor(double factor);
     bool ConfigFinite() const;
+    /// Adds by to both subject numbers of every pair.
+    void ShiftSubjects(int by);
     /// The distances of the pairs [first, last) into their values.
     void DistancesOf(std::size_t first, std::size_t last);
     /// LSD radix sort of m_keys (three passes of 11 bits), chunk by chunk.
@@ -685,6 +687,28 @@ void TMinissaRun::Gradient(double f)
         std::fill_n(g, cells, 0.0);
         const float* x = m_config.data();
         const auto [first, last] = ChunkRange(chunk);
+        if (m_dims == 2) {
+            // the plane, written out: a difference at or below the threshold adds nothing
+            const TMdsPair* pairs = m_pairs.data();
+            const float* disparities = m_disparities.data();
+            for (std::size_t k = first; k < last; ++k) {
+                const TMdsPair& p = pairs[k];
+                const double d = p.value;
+                if (!(std::abs(d) > GradientEpsilon)) {
+                    continue;
+                }
+                const double w = f - disparities[k] / d;
+                const double tx = static_cast<double>(x[2 * p.from]) - x[2 * p.to];
+                const double ty = static_cast<double>(x[2 * p.from + 1]) - x[2 * p.to + 1];
+                const double wx = std::abs(tx) > GradientEpsilon ? w * tx : 0.0;
+                const double wy = std::abs(ty) > GradientEpsilon ? w * ty : 0.0;
+                g[2 * p.from] += wx;
+                g[2 * p.to] -= wx;
+                g[2 * p.from + 1] += wy;
+                g[2 * p.to + 1] -= wy;
+            }
+            return;
+        }
         for (std::size_t k = first; k < last; ++k) {
             const TMdsPair& p = m_pairs[k];
             const double d = p.value;
@@ -755,18 +779,32 @@ bool TMinissaRun::ConfigFinite() const
     return true;
 }
 
+void TMinissaRun::ShiftSubjects(int by)
+{
+    ParallelFor(m_chunks, [this, by](std::size_t chunk) {
+        const auto [first, last] = ChunkRange(chunk);
+        for (std::size_t k = first; k < last; ++k) {
+            m_pairs[k].from += by;
+            m_pairs[k].to += by;
+        }
+    });
+}
+
 bool TMinissaRun::Run(QString* error)
 {
     const std::size_t npairs = m_pairs.size();
     {
-        std::vector<float> values(npairs);
-        for (std::size_t k = 0; k < npairs; ++k) {
-            values[k] = m_pairs[k].value;
-        }
-        const std::vector<int> ties = MarkTies(values, m_options.TieTolerance);
-        for (std::size_t k = 0; k < npairs; ++k) {
-            if (ties[k] > 0) {
-                m_runs.push_back({k, static_cast<std::size_t>(ties[k]) + 1});
+        // the tied runs as `MarkTies` finds them, read straight from the pairs
+        const double tolerance = m_options.TieTolerance;
+        const double sentinel = static_cast<double>(m_pairs[npairs - 1].value) + 1.0 + std::abs(tolerance);
+        std::size_t b = 0;
+        for (std::size_t a = 1; a <= npairs; ++a) {
+            const double value = a < npairs ? static_cast<double>(m_pairs[a].value) : sentinel;
+            if (!(value - m_pairs[b].value <= tolerance)) {
+                if (a - b > 1) {
+                    m_runs.push_back({b, a - b});
+                }
+                b = a;
             }
         }
     }
@@ -783,10 +821,7 @@ bool TMinissaRun::Run(QString* error)
     if (m_runGroups.back() != m_runs.size()) {
         m_runGroups.push_back(m_runs.size());
     }
-    for (TMdsPair& p : m_pairs) {
-        p.from -= 1; // 0-based from here on
-        p.to -= 1;
-    }
+    ShiftSubjects(-1); // 0-based from here on
     m_disparities.assign(npairs, 0.0f);
     m_gradient.assign(static_cast<std::size_t>(m_n) * m_dims, 0.0);
     if (m_chunks > 1) {
@@ -921,10 +956,7 @@ bool TMinissaRun::Run(QString* error)
     }
     m_options.Stress = stress;
     m_options.ExpectedStress = ExpectedStressOf(m_n, m_dims);
-    for (TMdsPair& p : m_pairs) {
-        p.from += 1;
-        p.to += 1;
-    }
+    ShiftSubjects(1);
     return true;
 }
 
