@@ -177,28 +177,19 @@ TfrmDisplayWin_F::TfrmDisplayWin_F(QWidget* parent)
     pcTabs->setCurrentIndex(0);
     DockTools(fkItemFreq);
 
-    m_popup = new QMenu(this);
-    const auto addItem = [this](const char* name, const QString& caption, std::function<void()> handler) {
-        QAction* action = m_popup->addAction(caption);
-        action->setObjectName(QString::fromLatin1(name));
-        connect(action, &QAction::triggered, this, std::move(handler));
-    };
-    const auto addSeparator = [this](const char* name) {
-        m_popup->addSeparator()->setObjectName(QString::fromLatin1(name));
-    };
-    addItem("SelectAll1", QStringLiteral("Select All"), [this]() { SelectAllInTab(); });
-    addItem("Copy1", QStringLiteral("Copy"), [this]() { CopySelection(); });
-    addItem("Paste1", QStringLiteral("Paste"), [this]() { PasteIntoTab(); });
-    addSeparator("N4");
-    addItem("Find1", QStringLiteral("Find"), [this]() { Find(); });
-    addSeparator("N2");
-    addItem("AddColumn1", QStringLiteral("Add Column"), [this]() { AddColumn(); });
-    addItem("DeleteColumn1", QStringLiteral("Delete Column"), [this]() { DeleteColumn(); });
-    addSeparator("N1");
-    addSeparator("N3");
-    addItem("SortAZ1", QStringLiteral("Sort Ascending (A-Z)"), [this]() { SortCurrentGrid(true); });
-    addItem("SortZA1", QStringLiteral("Sort Descending (Z-A)"), [this]() { SortCurrentGrid(false); });
-    addSeparator("N5");
+    AddPopupItem("SelectAll1", QStringLiteral("Select All"), [this]() { SelectAllInTab(); });
+    AddPopupItem("Copy1", QStringLiteral("Copy"), [this]() { CopySelection(); });
+    AddPopupItem("Paste1", QStringLiteral("Paste"), [this]() { PasteIntoTab(); });
+    AddPopupSeparator("N4");
+    AddPopupItem("Find1", QStringLiteral("Find"), [this]() { Find(); });
+    AddPopupSeparator("N2");
+    AddPopupItem("AddColumn1", QStringLiteral("Add Column"), [this]() { AddColumn(); });
+    AddPopupItem("DeleteColumn1", QStringLiteral("Delete Column"), [this]() { DeleteColumn(); });
+    AddPopupSeparator("N1");
+    AddPopupSeparator("N3");
+    AddPopupItem("SortAZ1", QStringLiteral("Sort Ascending (A-Z)"), [this]() { SortCurrentGrid(true); });
+    AddPopupItem("SortZA1", QStringLiteral("Sort Descending (Z-A)"), [this]() { SortCurrentGrid(false); });
+    AddPopupSeparator("N5");
 
     pcTabs->SetOnChanging([this]() { return pcTabsChanging(); });
     connect(pcTabs, &QTabWidget::currentChanged, this, [this](int index) { pcTabsChange(index); });
@@ -943,11 +934,7 @@ void TfrmDisplayWin_F::PreparePopup()
 {
     const int kind = m_currentTabKind;
     const auto show = [this](const char* name, bool visible) {
-        for (QAction* action : m_popup->actions()) {
-            if (action->objectName() == QString::fromLatin1(name)) {
-                action->setVisible(visible);
-            }
-        }
+        SetPopupItemVisible(QString::fromLatin1(name), visible);
     };
     show("Paste1", kind == fkRespAttr);
     show("N4", false);
@@ -962,5 +949,5 @@ void TfrmDisplayWin_F::PreparePopup()
 void TfrmDisplayWin_F::OpenPopup(QWidget* source, const QPoint& at)
 {
     PreparePopup();
-    m_popup->popup(source->mapToGlobal(at));
+    PopupMenu()->popup(source->mapToGlobal(at));
 }

@@ -127,7 +127,6 @@ public:
     /// The Text Data editor, holding the text last set.
     QPlainTextEdit* Source() const;
     TfrmTools* Tools() const { return m_tools; }
-    QMenu* GridPopupMenu() const { return m_popup; }
     /// Sets the visibility of the popup's items for the current kind (done before it opens).
     void PreparePopup();
 
@@ -153,7 +152,6 @@ private:
     QTimer* TimerNeedUpdate = nullptr;
     QPlainTextEdit* reSource = nullptr;
     TfrmTools* m_tools = nullptr;
-    QMenu* m_popup = nullptr;
     /// The panels of the two report tabs the tools panel docks into, by kind.
     QHash<int, QWidget*> m_toolsBases;
     /// Hands a text SetSourceText kept back to the editor.

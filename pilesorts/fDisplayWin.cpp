@@ -971,16 +971,10 @@ void TfrmDisplayWin::DeleteColumn()
 
 void TfrmDisplayWin::BuildPopupMenu()
 {
-    m_popup = new QMenu(this);
-    m_popup->setObjectName(QStringLiteral("GridPopupMenu"));
     const auto add = [this](const char* name, const QString& caption, void (TfrmDisplayWin::*handler)()) {
-        QAction* action = m_popup->addAction(caption);
-        action->setObjectName(QString::fromLatin1(name));
-        connect(action, &QAction::triggered, this, handler);
+        AddPopupItem(name, caption, [this, handler]() { (this->*handler)(); });
     };
-    const auto separator = [this](const char* name) {
-        m_popup->addSeparator()->setObjectName(QString::fromLatin1(name));
-    };
+    const auto separator = [this](const char* name) { AddPopupSeparator(name); };
     add("SelectAll1", QStringLiteral("Select All"), &TfrmDisplayWin::SelectAllInTab);
     add("Copy1", QStringLiteral("Copy"), &TfrmDisplayWin::CopySelection);
     add("Paste1", QStringLiteral("Paste"), &TfrmDisplayWin::PasteIntoTab);
@@ -999,7 +993,7 @@ void TfrmDisplayWin::UpdatePopupMenu()
 {
     const int kind = m_currentTabKind;
     const bool attributes = kind == tkItemAttr || kind == tkRespAttr;
-    for (QAction* action : m_popup->actions()) {
+    for (QAction* action : PopupMenu()->actions()) {
         const QString name = action->objectName();
         bool visible = true;
         if (name == QLatin1String("Paste1") || name == QLatin1String("AddColumn1") ||
@@ -1019,7 +1013,7 @@ void TfrmDisplayWin::UpdatePopupMenu()
 void TfrmDisplayWin::ShowPopupMenu(const QPoint& globalPos)
 {
     UpdatePopupMenu();
-    m_popup->popup(globalPos);
+    PopupMenu()->popup(globalPos);
 }
 
 void TfrmDisplayWin::Find()

@@ -126,7 +126,6 @@ public:
     void Find();
     TFindDialog* FindDialog() const;
     /// The popup menu of the editor and the grids, its items shown as the current tab allows.
-    QMenu* PopupMenu() const { return m_popup; }
     void UpdatePopupMenu();
     /// The current grid (attribute and result tabs) to the spreadsheet program, headers included; the
     /// selection is kept. False with an information box on a tab without a grid or a grid too wide.
@@ -209,6 +208,5 @@ private:
     QTextEdit* reCompetenceInfo = nullptr;
     TfrmGraphTab* m_itemsMap = nullptr;
     TfrmGraphTab* m_respondentsMap = nullptr;
-    QMenu* m_popup = nullptr;
     TTextFind* m_textFind = nullptr;
 };

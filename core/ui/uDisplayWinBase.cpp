@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QMenu>
 #include <QVBoxLayout>
 
 QColor DisplayTitleColour()
@@ -45,6 +46,30 @@ TDisplayWinBase::TDisplayWinBase(const QString& objectName, QWidget* parent) : Q
     layout->setSpacing(0);
     layout->addWidget(titleStrip);
     layout->addWidget(pcTabs, 1);
+
+    m_popup = new QMenu(this);
+    m_popup->setObjectName(QStringLiteral("GridPopupMenu"));
+}
+
+void TDisplayWinBase::AddPopupItem(const char* name, const QString& caption, std::function<void()> handler)
+{
+    QAction* action = m_popup->addAction(caption);
+    action->setObjectName(QString::fromLatin1(name));
+    connect(action, &QAction::triggered, this, std::move(handler));
+}
+
+void TDisplayWinBase::AddPopupSeparator(const char* name)
+{
+    m_popup->addSeparator()->setObjectName(QString::fromLatin1(name));
+}
+
+void TDisplayWinBase::SetPopupItemVisible(const QString& name, bool visible)
+{
+    for (QAction* action : m_popup->actions()) {
+        if (action->objectName() == name) {
+            action->setVisible(visible);
+        }
+    }
 }
 
 TDisplayPage TDisplayWinBase::NewPage(int kind, const QString& heading, const QIcon* icon,

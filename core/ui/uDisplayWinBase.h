@@ -7,9 +7,12 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
+
 class QHBoxLayout;
 class QIcon;
 class QLabel;
+class QMenu;
 class QVBoxLayout;
 class TElidedLabel;
 class TPageControl;
@@ -44,6 +47,8 @@ public:
     void ClearTabGrid(QWidget* sheet);
     int CurrentTabKind() const { return m_currentTabKind; }
     TPageControl* Tabs() const { return pcTabs; }
+    /// The popup menu of the editor and the grids ("GridPopupMenu").
+    QMenu* PopupMenu() const { return m_popup; }
 
     /// The title strip's text: shown as far as it fits (the whole text as tool tip); a long title never
     /// widens the window.
@@ -62,6 +67,10 @@ protected:
     void AddTab(const TDisplayPage& page, const QString& caption, const QString& hint);
     /// The title strip's layout: the title stretches at its left, a program adds its widgets after it.
     QHBoxLayout* TitleLayout() const { return m_titleLayout; }
+    /// The popup's items, each named as the program names it; the visibility of an item or separator by name.
+    void AddPopupItem(const char* name, const QString& caption, std::function<void()> handler);
+    void AddPopupSeparator(const char* name);
+    void SetPopupItemVisible(const QString& name, bool visible);
 
     TElidedLabel* lbSrcTitle = nullptr;
     TPageControl* pcTabs = nullptr;
@@ -71,6 +80,7 @@ protected:
 
 private:
     QHBoxLayout* m_titleLayout = nullptr;
+    QMenu* m_popup = nullptr;
 };
 
 /// The title colour of the display windows ($DE7B00 in the desktop's blue-green-red order).

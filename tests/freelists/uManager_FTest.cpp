@@ -577,7 +577,7 @@ TEST_F(TFreelistsWorkbenchTest, EditingTheRespondentTableAddsAndDeletesColumnsAn
 
     Display().PreparePopup();
     const auto visible = [this](const char* name) {
-        for (QAction* action : Display().GridPopupMenu()->actions()) {
+        for (QAction* action : Display().PopupMenu()->actions()) {
             if (action->objectName() == QLatin1String(name)) {
                 return action->isVisible();
             }
@@ -655,7 +655,7 @@ TEST_F(TFreelistsWorkbenchTest, FindRunsThroughTheTextDataAndSaysWhenItEnds)
     // start.
     Display().PreparePopup();
     QAction* find = nullptr;
-    for (QAction* action : Display().GridPopupMenu()->actions()) {
+    for (QAction* action : Display().PopupMenu()->actions()) {
         if (action->objectName() == QStringLiteral("Find1")) {
             find = action;
         }
