@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Undo snapshots of the pile-sort workbench on a generated 200 x 2,000 study, processed: capturing the data
-// alone, taking a snapshot through the manager of the real window (offscreen), and undoing and redoing a
-// map-only change. mem_MB is what the snapshots taken in a run added to the heap (glibc's count of bytes in
-// use), shared parts counted once.
+// Undo snapshots and saving of the pile-sort workbench on a generated 200 x 2,000 study, processed: capturing
+// the data alone, taking a snapshot through the manager of the real window (offscreen), undoing and redoing
+// a map-only change, and Save All Matrices. mem_MB is what the snapshots taken in a run added to the heap
+// (glibc's count of bytes in use), shared parts counted once.
 #include "bench/StudyGenerator.h"
 #include "core/uGlobalVars.h"
 #include "core/uLogSink.h"
@@ -17,7 +17,9 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryDir>
 
@@ -156,6 +158,41 @@ void BM_UndoRedoMapOnly(benchmark::State& state)
     SetLogSink(previous);
 }
 BENCHMARK(BM_UndoRedoMapOnly)->Args({200, 2000})->Unit(benchmark::kMillisecond);
+
+/// Save All Matrices through the manager of the real window: the aggregate, the agreement and one individual
+/// proximity matrix per respondent, each run into a fresh folder (2,002 files for 200 x 2,000).
+void BM_SaveAllMatrices(benchmark::State& state)
+{
+    TSilentSink sink;
+    ILogSink* previous = SetLogSink(&sink);
+    {
+        TOpenedWindow window(int(state.range(0)), int(state.range(1)));
+        if (!window.Processed()) {
+            state.SkipWithError("the study did not process");
+        }
+        qint64 bytes = 0;
+        for (auto _ : state) {
+            state.PauseTiming();
+            auto folder = std::make_unique<QTemporaryDir>();
+            state.ResumeTiming();
+            if (!window.Manager().SaveAllMatrices(folder->path() + QLatin1Char('/'))) {
+                state.SkipWithError("the matrices were not saved");
+            }
+            state.PauseTiming();
+            const QFileInfoList files = QDir(folder->path()).entryInfoList(QDir::Files);
+            bytes = 0;
+            for (const QFileInfo& file : files) {
+                bytes += file.size();
+            }
+            state.counters["files"] = double(files.size());
+            folder.reset();
+            state.ResumeTiming();
+        }
+        state.counters["MB"] = double(bytes) / (1024.0 * 1024.0);
+    }
+    SetLogSink(previous);
+}
+BENCHMARK(BM_SaveAllMatrices)->Args({200, 2000})->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

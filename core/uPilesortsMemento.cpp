@@ -4,6 +4,7 @@
 #include "core/uCommonObjects.h"
 
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -78,6 +79,66 @@ std::shared_ptr<const TMatrix> ShareOrCopy(const TMatrix& live,
     return fresh;
 }
 
+bool SameValues(const tdvec& a, const tdvec& b)
+{
+    if (a.IsAllocated() != b.IsAllocated() || a.Count() != b.Count()) {
+        return false;
+    }
+    for (int i = 1; i <= a.Count(); ++i) {
+        const double x = a.GetFloat(i);
+        const double y = b.GetFloat(i);
+        if (std::memcmp(&x, &y, sizeof x) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SameTable(const TStringMatrix& a, const TStringMatrix& b)
+{
+    if (a.RowCount() != b.RowCount() || a.ColCount() != b.ColCount() || a.ColNames() != b.ColNames()) {
+        return false;
+    }
+    for (int row = 0; row < a.RowCount(); ++row) {
+        if (a.IsRowEnabled(row) != b.IsRowEnabled(row) || a.GetRow(row) != b.GetRow(row)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+/// The same variables, table and flags, and the very same clustering (shared since an Assign: levels computed
+/// apart never count as the same).
+bool SameSubjects(const TSubjects& a, const TSubjects& b)
+{
+    const TPartitions& p = a.Partitions();
+    const TPartitions& q = b.Partitions();
+    if (&p.Partition() != &q.Partition() || p.IsSimilarity != q.IsSimilarity || p.Method != q.Method ||
+        a.VariableCount() != b.VariableCount()) {
+        return false;
+    }
+    for (int k = 0; k < a.VariableCount(); ++k) {
+        if (a.Variables().Name(k) != b.Variables().Name(k) ||
+            a.Variables().Kind(k) != b.Variables().Kind(k)) {
+            return false;
+        }
+    }
+    return SameTable(a.Data(), b.Data());
+}
+
+template <typename TPart>
+bool SamePart(const std::shared_ptr<const TPart>& a, const std::shared_ptr<const TPart>& b)
+{
+    if (a == b) {
+        return true;
+    }
+    if constexpr (std::is_same_v<TPart, std::vector<TRespPiles>>) {
+        return SameBlocks(*a, *b);
+    } else {
+        return SameCells(*a, *b);
+    }
+}
+
 std::size_t MatrixBytes(const tmat& matrix, std::size_t cellBytes)
 {
     return (static_cast<std::size_t>(matrix.RowCapacity()) + 1) *
@@ -124,6 +185,22 @@ void TPilesortsImage::RestoreInto(TPilesortsObject& target) const
     CopySMatrix(*m_itemMatrix, target.ItemMatrix);
     CopySMatrix(*m_respondentMatrix, target.RespondentMatrix);
     CopyIMatrix(*m_profile, target.Pilesorts.Profile);
+}
+
+bool TPilesortsImage::SameData(const TPilesortsImage& other) const
+{
+    if (this == &other) {
+        return true;
+    }
+    const TPilesortsObject& a = m_body;
+    const TPilesortsObject& b = other.m_body;
+    return a.Sections == b.Sections && a.Title == b.Title && a.ReportProblemItems == b.ReportProblemItems &&
+           a.Pilesorts.Label == b.Pilesorts.Label && a.Pilesorts.EigenValue == b.Pilesorts.EigenValue &&
+           a.Pilesorts.EigenRatio == b.Pilesorts.EigenRatio &&
+           SameValues(a.Pilesorts.Competence, b.Pilesorts.Competence) && SameSubjects(a.Items, b.Items) &&
+           SameSubjects(a.Respondents, b.Respondents) && SamePart(m_blocks, other.m_blocks) &&
+           SamePart(m_itemMatrix, other.m_itemMatrix) &&
+           SamePart(m_respondentMatrix, other.m_respondentMatrix) && SamePart(m_profile, other.m_profile);
 }
 
 std::vector<TPilesortsImage::TPart> TPilesortsImage::SharedParts() const

@@ -44,6 +44,9 @@ public:
                                                           const TPilesortsImage* previous);
     /// target := the captured data, as TPilesortsObject::Assign from the original would have made it.
     void RestoreInto(TPilesortsObject& target) const;
+    /// True when both images hold the same data, so that restoring one over the other changes nothing;
+    /// false also when tables of subjects differ only by clusterings computed apart.
+    bool SameData(const TPilesortsImage& other) const;
 
     /// One of the parts kept apart: where it lives (shared parts have one address) and its size in bytes.
     struct TPart

@@ -27,6 +27,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -51,6 +52,19 @@ const QColor TitleColour(0x00, 0x7B, 0xDE); // $DE7B00 in the desktop's blue-gre
 const QColor DisabledColour(0x8C, 0x8C, 0x8C);
 const QColor InfoBackground(0xFF, 0xFF, 0xE1);
 const QString FixedFontName = QStringLiteral("Tahoma");
+constexpr qsizetype MaxMeasuredHeaders = 100000; // header widths kept before they are measured afresh
+
+/// Puts a matrix into a grid through a cell source made of args; when the grid's source already serves those
+/// cells, showing it again resets the grid without copying the matrix (an undo refreshes every result grid).
+template <typename... TArgs> void ShowMatrixCells(TStringAlignGrid* grid, const TArgs&... args)
+{
+    const auto* shown = dynamic_cast<const TMatrixCellSource*>(grid->CellSource());
+    if (shown && shown->Shows(args...)) {
+        grid->SetCellSource(shown->shared_from_this()); // drops what was set on single cells, copies nothing
+    } else {
+        grid->SetCellSource(std::make_shared<TMatrixCellSource>(args...));
+    }
+}
 
 struct TPageSpec
 {
@@ -575,6 +589,21 @@ void TfrmDisplayWin::AutoSizeColumns(TStringAlignGrid* grid)
     constexpr int MinSampleRows = 16;
     const QFontMetrics fixedMetrics(grid->FixedFont());
     const QFontMetrics cellMetrics(grid->CellFont());
+    // Widths of header texts by font, kept across refills: a grid of thousands of labels, refilled at every
+    // undo, measures each label once. Grids live in the GUI thread only.
+    static QString widthsFont;
+    static QHash<QString, int> headerWidths;
+    if (widthsFont != grid->FixedFont().key() || headerWidths.size() > MaxMeasuredHeaders) {
+        widthsFont = grid->FixedFont().key();
+        headerWidths.clear();
+    }
+    const auto headerWidth = [&](const QString& text) {
+        auto found = headerWidths.constFind(text);
+        if (found == headerWidths.constEnd()) {
+            found = headerWidths.insert(text, fixedMetrics.horizontalAdvance(text));
+        }
+        return found.value();
+    };
     // While updates are off the header sizes a column without working out where every column starts.
     const bool updates = grid->updatesEnabled();
     grid->setUpdatesEnabled(false);
@@ -582,7 +611,7 @@ void TfrmDisplayWin::AutoSizeColumns(TStringAlignGrid* grid)
     const int cols = grid->ColCount();
     int labelWidth = 0;
     for (int row = 0; row < rows; ++row) {
-        labelWidth = std::max(labelWidth, fixedMetrics.horizontalAdvance(grid->Cell(0, row)));
+        labelWidth = std::max(labelWidth, headerWidth(grid->Cell(0, row)));
     }
     grid->SetColWidth(0, labelWidth + 15);
 
@@ -609,8 +638,7 @@ void TfrmDisplayWin::AutoSizeColumns(TStringAlignGrid* grid)
             longest = std::max(longest, grid->CellLength(col, row));
         }
         longest = std::clamp(longest, 4, 20);
-        const int width =
-            std::max(widthOfLength[size_t(longest)], fixedMetrics.horizontalAdvance(grid->Cell(col, 0)));
+        const int width = std::max(widthOfLength[size_t(longest)], headerWidth(grid->Cell(col, 0)));
         grid->SetColWidth(col, width + 12);
     }
     for (int col = 0; col < cols; ++col) {
@@ -630,7 +658,7 @@ void TfrmDisplayWin::FillSquareMatrix(QWidget* sheet, const tsmat& matrix, const
     TStringAlignGrid* grid = page->Grid;
     const int count = matrix.Rows();
     SetupGrid(grid, count, count, FixedFontName);
-    grid->SetCellSource(std::make_shared<TMatrixCellSource>(matrix, subjects, CellColours(true)));
+    ShowMatrixCells(grid, matrix, subjects, CellColours(true));
     AutoSizeColumns(grid);
 }
 
@@ -658,8 +686,7 @@ void TfrmDisplayWin::FillRectMatrix(QWidget* sheet, const tsmat& matrix, const T
     }
     TStringAlignGrid* grid = page->Grid;
     SetupGrid(grid, matrix.Rows(), matrix.Cols(), FixedFontName);
-    grid->SetCellSource(
-        std::make_shared<TMatrixCellSource>(matrix, subjects, columnNames, CellColours(false)));
+    ShowMatrixCells(grid, matrix, subjects, columnNames, CellColours(false));
     AutoSizeColumns(grid);
 }
 
@@ -672,8 +699,7 @@ void TfrmDisplayWin::FillRectMatrix(QWidget* sheet, const tsmat& matrix, const Q
     }
     TStringAlignGrid* grid = page->Grid;
     SetupGrid(grid, matrix.Rows(), matrix.Cols(), FixedFontName);
-    grid->SetCellSource(
-        std::make_shared<TMatrixCellSource>(matrix, rowLabels, rowEnabled, columnNames, CellColours(false)));
+    ShowMatrixCells(grid, matrix, rowLabels, rowEnabled, columnNames, CellColours(false));
     AutoSizeColumns(grid);
 }
 

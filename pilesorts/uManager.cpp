@@ -32,6 +32,7 @@
 #include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QWidget>
 
@@ -148,6 +149,8 @@ TOLMManager::TOLMManager(QWidget* owner, IManagerHost* host)
     m_display->SetClient(this);
     m_display->SetMapHost(this);
     m_display->ClearAll();
+    connect(m_display->Source()->document(), &QTextDocument::contentsChanged, this,
+            [this] { ++m_sourceChanges; });
     {
         const QSignalBlocker quiet(m_display->Source());
         m_display->Source()->clear();
@@ -289,13 +292,14 @@ void TOLMManager::StepBack(TCaretaker& from, TCaretaker& to)
     }
     const std::unique_ptr<TMemento> popped = from.Pop();
     const auto* memento = static_cast<const TPileSortsMemento*>(popped.get());
-    RestoreMemento(memento);
+    RestoreMemento(memento, m_lastImage.get()); // just captured: the data as they stand
     if (memento->MapsOnly) {
         RefreshMapsAfterRestore();
     } else {
         RecalculateAfterRestore();
     }
     RestorePendingEdit(*memento);
+    m_restoredImage.reset();
     emit StacksChanged();
 }
 
@@ -324,16 +328,26 @@ void TOLMManager::RestorePendingEdit(const TPileSortsMemento& memento)
 
 void TOLMManager::RestoreMemento(const TPileSortsMemento* memento)
 {
+    RestoreMemento(memento, nullptr);
+}
+
+void TOLMManager::RestoreMemento(const TPileSortsMemento* memento, const TPilesortsImage* live)
+{
     if (memento == nullptr) {
         return;
     }
     // Whatever fails below, the next typing in the Text Data records a new snapshot.
     const auto recordNextTyping = qScopeGuard([] { Globals().TextEditRecorded = false; });
+    m_restoredImage.reset();
     if (memento->Data) {
-        // In place: whatever holds the data object keeps holding the restored data.
-        memento->Data->RestoreInto(*m_data);
+        // Data equal to the snapshot's (a map change in between) stay as they are; others are put back in
+        // place: whatever holds the data object keeps holding the restored data.
+        if (!live || !memento->Data->SameData(*live)) {
+            memento->Data->RestoreInto(*m_data);
+            m_dataChecked = false;
+        }
         m_lastImage = memento->Data;
-        m_dataChecked = false;
+        m_restoredImage = memento->Data;
     }
     // The live models stay as they are until the restore is finished.
     for (const auto& [tab, model] :
@@ -376,7 +390,7 @@ void TOLMManager::RefreshMapsAfterRestore()
             tab->Map()->InvalidateMap();
         }
     }
-    RefreshTextAndAttributes();
+    RefreshTextAndAttributes(m_restoredImage);
     // The maps stay as restored: drawing them again from the matrices would put every node back where the
     // scaling places it and lose the positions and styles the undo brought back.
     RefreshMatrixTabs();
@@ -384,7 +398,7 @@ void TOLMManager::RefreshMapsAfterRestore()
 
 void TOLMManager::RecalculateAfterRestore()
 {
-    RefreshTextAndAttributes();
+    RefreshTextAndAttributes(m_restoredImage);
     if (!Globals().DataProcessed()) {
         return; // results are computed later, on demand
     }
@@ -649,23 +663,31 @@ bool TOLMManager::ProcessDataAndReport()
     return true;
 }
 
-void TOLMManager::RefreshTextAndAttributes()
+void TOLMManager::RefreshTextAndAttributes(const std::shared_ptr<const TPilesortsImage>& image)
 {
     m_display->SetSourceTitle(m_data->Title);
-    RefreshSourceText();
+    RefreshSourceText(image);
     FillAttributes(true);
     FillAttributes(false);
 }
 
-void TOLMManager::RefreshSourceText()
+void TOLMManager::RefreshSourceText(const std::shared_ptr<const TPilesortsImage>& image)
 {
+    QPlainTextEdit* editor = m_display->Source();
+    if (image && m_sourceImage && m_sourceChanges == m_sourceChangesWritten &&
+        image->SameData(*m_sourceImage)) {
+        editor->moveCursor(QTextCursor::Start); // the text would be written as it reads
+        m_sourceImage = image;
+        return;
+    }
     QStringList lines;
     m_data->WriteDataSections(lines);
     m_data->WritePilesortsSection(lines);
-    QPlainTextEdit* editor = m_display->Source();
     const QSignalBlocker quiet(editor); // rewriting the text is no edit of the user's
     editor->setPlainText(lines.join(u'\n'));
     editor->moveCursor(QTextCursor::Start);
+    m_sourceImage = image;
+    m_sourceChangesWritten = m_sourceChanges;
 }
 
 void TOLMManager::FillAttributes(bool items)
@@ -1435,12 +1457,12 @@ void TOLMManager::FillRespondentCoordinates()
 void TOLMManager::FillCoordinates(int kind, const TfrmGraphTab* map, const TSubjects& subjects,
                                   const QStringList& ids)
 {
-    m_display->ClearTabGrid(m_display->TabOfKind(kind));
     m_display->InfoLabel(kind)->clear();
     const tsmat& coordinates = map->Coordinates;
     // The map has one row per subject it scaled (the enabled ones at the time); rows of another count
     // belong to an earlier scaling and are not shown under today's labels.
     if (coordinates.Rows() < 1 || coordinates.Rows() != ids.size()) {
+        m_display->ClearTabGrid(m_display->TabOfKind(kind));
         return;
     }
     const QStringList labels = subjects.GetLabels();

@@ -167,7 +167,9 @@ public:
     /// first; when they fail, the log shows the error and nothing is processed.
     bool ProcessDataAndReport();
     /// Title, Text Data and both attribute tabs from the data.
-    void RefreshTextAndAttributes();
+    /// image: the data's image when known (after an undo or redo); the Text Data is then written only when
+    /// it would read otherwise.
+    void RefreshTextAndAttributes(const std::shared_ptr<const TPilesortsImage>& image = nullptr);
 
     // IDisplayClient
     void TakeSnapshot() override;
@@ -192,6 +194,9 @@ private:
     std::unique_ptr<TPileSortsMemento> CreateMemento();
     /// Puts a snapshot (may be null) back: the data, the maps' undo models and view state, the tab shown.
     void RestoreMemento(const TPileSortsMemento* memento);
+    /// The same, with the image of the data as they stand (null when not known): data equal to the
+    /// snapshot's are left as they are.
+    void RestoreMemento(const TPileSortsMemento* memento, const TPilesortsImage* live);
     void RestoreMapGeometry(const TPileSortsMemento& memento);
     void RefreshMapsAfterRestore();
     void RecalculateAfterRestore();
@@ -217,7 +222,9 @@ private:
     void ReportReadError(const QString& fileName, int code, bool showMessage);
     bool CheckIntegrity(TPilesortsObject& data);
     void FinishLoad();
-    void RefreshSourceText();
+    /// The Text Data written from the data held; image is their image when known (after an undo or redo), so
+    /// that the text is written only when it would read otherwise.
+    void RefreshSourceText(const std::shared_ptr<const TPilesortsImage>& image = nullptr);
     void FillAttributes(bool items);
     void ShowTab(int kind);
     void ClusterSubjects(bool items);
@@ -248,6 +255,13 @@ private:
     // The data as last captured or put back: the next snapshot shares its unchanged matrices and pile sorts.
     std::shared_ptr<const TPilesortsImage> m_lastImage;
     bool m_dataChecked = false; // the data held passed their integrity check
+    // The data as put back by the restore in progress: the refresh that finishes it knows them.
+    std::shared_ptr<const TPilesortsImage> m_restoredImage;
+    // The data the Text Data was last written from (null when not known) and the count of changes of the
+    // editor's text at that moment: while the count stands, the editor still shows that writing.
+    std::shared_ptr<const TPilesortsImage> m_sourceImage;
+    quint64 m_sourceChanges = 0;
+    quint64 m_sourceChangesWritten = 0;
     int m_itemsClusterMethod = 3;
     int m_itemsMaxClusters = 5;
     int m_respondentsClusterMethod = 3;

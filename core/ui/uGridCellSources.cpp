@@ -45,6 +45,11 @@ QStringList HeaderLabels(const TSubjects& subjects, int count)
     return result;
 }
 
+bool SameColours(const TGridColours& a, const TGridColours& b)
+{
+    return a.Enabled == b.Enabled && a.Disabled == b.Disabled && a.Diagonal == b.Diagonal;
+}
+
 } // namespace
 
 TMatrixCellSource::TMatrixCellSource(const tsmat& matrix, const TSubjects& subjects,
@@ -97,6 +102,54 @@ void TMatrixCellSource::CopyCells(const tsmat& matrix)
         std::memcpy(m_cells + size_t(row - 1) * size_t(m_cols), matrix.RowPtr(row),
                     size_t(m_cols) * sizeof(float));
     }
+}
+
+bool TMatrixCellSource::SameCells(const tsmat& matrix) const
+{
+    if (std::max(matrix.Rows(), 0) != m_rows || std::max(matrix.Cols(), 0) != m_cols) {
+        return false;
+    }
+    for (int row = 1; row <= m_rows; ++row) {
+        if (std::memcmp(m_cells + size_t(row - 1) * size_t(m_cols), matrix.RowPtr(row),
+                        size_t(m_cols) * sizeof(float)) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TMatrixCellSource::Shows(const tsmat& matrix, const TSubjects& subjects,
+                              const TGridColours& colours) const
+{
+    const int count = std::max(matrix.Rows(), matrix.Cols());
+    return m_square && SameColours(m_colours, colours) && SameCells(matrix) &&
+           m_labels == HeaderLabels(subjects, count) && m_enabled == EnabledFlags(subjects, count);
+}
+
+bool TMatrixCellSource::Shows(const tsmat& matrix, const TSubjects& subjects, const QStringList& columnNames,
+                              const TGridColours& colours) const
+{
+    return !m_square && SameColours(m_colours, colours) && m_columnNames == columnNames &&
+           SameCells(matrix) && m_labels == HeaderLabels(subjects, matrix.Rows()) &&
+           m_enabled == EnabledFlags(subjects, matrix.Rows());
+}
+
+bool TMatrixCellSource::Shows(const tsmat& matrix, const QStringList& rowLabels,
+                              const std::vector<bool>& rowEnabled, const QStringList& columnNames,
+                              const TGridColours& colours) const
+{
+    if (m_square || !(SameColours(m_colours, colours)) || m_columnNames != columnNames ||
+        !SameCells(matrix)) {
+        return false;
+    }
+    for (int index = 1; index <= m_rows; ++index) {
+        if (m_labels.at(index - 1) != LabelOf(rowLabels, index) ||
+            m_enabled[size_t(index - 1)] !=
+                (size_t(index - 1) < rowEnabled.size() ? rowEnabled[size_t(index - 1)] : true)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 QString TMatrixCellSource::Text(int col, int row) const

@@ -30,7 +30,7 @@ struct TGridColours
 ///
 /// The elements are copied once into one block of the used cells (huge pages where the system has them, so
 /// a matrix of millions of cells is copied in milliseconds); formatting happens only for the cells asked for.
-class TMatrixCellSource : public IGridCellSource
+class TMatrixCellSource : public IGridCellSource, public std::enable_shared_from_this<TMatrixCellSource>
 {
 public:
     /// A square matrix over subjects on both sides.
@@ -43,6 +43,14 @@ public:
                       const QStringList& columnNames, const TGridColours& colours);
     ~TMatrixCellSource() override;
     TMatrixCellSource(const TMatrixCellSource&) = delete;
+
+    /// True when the source made by the constructor of the same arguments would serve the same cells: a grid
+    /// showing this one is refreshed by showing it again, without copying the matrix.
+    bool Shows(const tsmat& matrix, const TSubjects& subjects, const TGridColours& colours) const;
+    bool Shows(const tsmat& matrix, const TSubjects& subjects, const QStringList& columnNames,
+               const TGridColours& colours) const;
+    bool Shows(const tsmat& matrix, const QStringList& rowLabels, const std::vector<bool>& rowEnabled,
+               const QStringList& columnNames, const TGridColours& colours) const;
     TMatrixCellSource& operator=(const TMatrixCellSource&) = delete;
 
     int ColCount() const override { return m_cols + 1; }
@@ -53,6 +61,7 @@ public:
 
 private:
     void CopyCells(const tsmat& matrix);
+    bool SameCells(const tsmat& matrix) const;
     float Element(int row, int col) const { return m_cells[size_t(row) * size_t(m_cols) + size_t(col)]; }
 
     bool m_square = true;

@@ -11,6 +11,7 @@
 
 #include <malloc.h>
 
+#include <functional>
 #include <set>
 
 namespace {
@@ -221,5 +222,44 @@ TEST(TPilesortsImage, AHundredSnapshotsOfALargeStudyShareTheirMatrices)
                                  : row % 2 ? QStringLiteral("yes")
                                            : QStringLiteral("no");
         ASSERT_EQ(restored.Respondents.Data().GetCell(1, row), expected) << "row " << row;
+    }
+}
+
+// Two captures hold the same data exactly when restoring one over the other would change nothing: every
+// kind of change after a capture makes them differ, and captures of unchanged data (shared or not) agree.
+TEST(TPilesortsImage, SameDataOnlyWhenNothingChanged)
+{
+    TPilesortsObject data;
+    LoadProcessedFruit(data);
+    const auto first = TPilesortsImage::Capture(data, nullptr);
+    EXPECT_TRUE(TPilesortsImage::Capture(data, first.get())->SameData(*first)) << "shared parts";
+    EXPECT_TRUE(TPilesortsImage::Capture(data, nullptr)->SameData(*first)) << "parts compared";
+
+    struct Case
+    {
+        const char* name;
+        std::function<void(TPilesortsObject&)> change;
+    };
+    const Case cases[] = {
+        {"title", [](TPilesortsObject& d) { d.Title += u'x'; }},
+        {"item cell", [](TPilesortsObject& d) { d.Items.EditData().SetCell(0, 0, QStringLiteral("zz")); }},
+        {"respondent flag",
+         [](TPilesortsObject& d) { d.Respondents.SetEnabled(0, !d.Respondents.IsEnabled(0)); }},
+        {"variable",
+         [](TPilesortsObject& d) { d.Items.AddVariable(QStringLiteral("extra"), vkCategorical); }},
+        {"clustering", [](TPilesortsObject& d) { d.Items.Partitions().SetLevelCount(3); }},
+        {"pile sorts", [](TPilesortsObject& d) { d.Pilesorts.Respondents.pop_back(); }},
+        {"item matrix", [](TPilesortsObject& d) { d.ItemMatrix.SetCell(1, 2, 0.125f); }},
+        {"consensus", [](TPilesortsObject& d) { d.Pilesorts.ClearConsensus(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPilesortsObject changed;
+        first->RestoreInto(changed);
+        ASSERT_TRUE(TPilesortsImage::Capture(changed, first.get())->SameData(*first));
+        c.change(changed);
+        const auto image = TPilesortsImage::Capture(changed, first.get());
+        EXPECT_FALSE(image->SameData(*first));
+        EXPECT_FALSE(first->SameData(*image));
     }
 }

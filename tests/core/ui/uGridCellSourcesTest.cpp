@@ -90,3 +90,47 @@ TEST(TReportCellSource, ServesTheReportWithRowColoursByItemState)
         EXPECT_EQ(source.FontColor(1, c.row), c.colour);
     }
 }
+
+// A grid is refreshed by showing its source again only when a new source of the same arguments would serve
+// the same cells: any changed cell, label, flag, column name or colour asks for a new one.
+TEST(TMatrixCellSource, ShowsOnlyWhatItWouldServeAgain)
+{
+    TSubjects subjects;
+    const TColumnMap columns = subjects.AddDataHeader(QStringLiteral("ID"));
+    subjects.AddDataRow(QStringLiteral("a"), columns);
+    subjects.AddDataRow(QStringLiteral("b"), columns);
+    subjects.AssignVariableKinds();
+    tsmat matrix;
+    ASSERT_TRUE(matrix.SetSize(2, 2));
+    matrix.SetCell(1, 2, 0.5f);
+    matrix.SetCell(2, 1, 0.5f);
+    const TGridColours colours{Qt::black, Qt::gray, Qt::blue};
+    const TMatrixCellSource square(matrix, subjects, colours);
+    const QStringList names{QStringLiteral("X"), QStringLiteral("Y")};
+    const TMatrixCellSource rect(matrix, subjects, names, colours);
+    const QStringList rowLabels{QStringLiteral("a"), QStringLiteral("b")};
+    const TMatrixCellSource labelled(matrix, rowLabels, {true, false}, names, colours);
+    EXPECT_TRUE(square.Shows(matrix, subjects, colours));
+    EXPECT_TRUE(rect.Shows(matrix, subjects, names, colours));
+    EXPECT_TRUE(labelled.Shows(matrix, rowLabels, {true, false}, names, colours));
+    EXPECT_FALSE(square.Shows(matrix, subjects, names, colours)) << "a square source is no rectangle";
+
+    tsmat changed;
+    ASSERT_TRUE(changed.SetSize(2, 2));
+    changed.SetCell(1, 2, 0.5f);
+    changed.SetCell(2, 1, 0.25f);
+    EXPECT_FALSE(square.Shows(changed, subjects, colours)) << "a cell";
+    EXPECT_FALSE(labelled.Shows(changed, rowLabels, {true, false}, names, colours)) << "a cell";
+    EXPECT_FALSE(square.Shows(matrix, subjects, {Qt::black, Qt::gray, QColor()})) << "a colour";
+    EXPECT_FALSE(rect.Shows(matrix, subjects, {QStringLiteral("X"), QStringLiteral("Z")}, colours))
+        << "a name";
+    EXPECT_FALSE(
+        labelled.Shows(matrix, {QStringLiteral("a"), QStringLiteral("c")}, {true, false}, names, colours))
+        << "a row label";
+    EXPECT_FALSE(labelled.Shows(matrix, rowLabels, {true, true}, names, colours)) << "a row flag";
+    subjects.SetEnabled(1, false);
+    EXPECT_FALSE(square.Shows(matrix, subjects, colours)) << "a subject's flag";
+    subjects.SetEnabled(1, true);
+    subjects.EditData().SetCell(0, 1, QStringLiteral("c"));
+    EXPECT_FALSE(rect.Shows(matrix, subjects, names, colours)) << "a subject's label";
+}
