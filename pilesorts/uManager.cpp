@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPrinter>
+#include <QSaveFile>
 #include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QTextCursor>
@@ -36,9 +37,11 @@
 #include <QTextEdit>
 #include <QWidget>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -116,6 +119,82 @@ bool IsSafeFileNamePart(const QString& part)
         }
     }
     return true;
+}
+
+/// A matrix value as FormatMatrixValue writes it ("%6.3f", "na" when missing), whole numbers (the cells of
+/// an individual proximity matrix) without going through the formatter.
+void AppendMatrixValue(QByteArray& text, float cell)
+{
+    const double value = cell;
+    if (value == std::trunc(value) && std::fabs(value) < 100000.0 && !(value == 0 && std::signbit(value))) {
+        const bool negative = value < 0;
+        auto digits = static_cast<unsigned>(std::fabs(value));
+        char reversed[8];
+        int count = 0;
+        do {
+            reversed[count++] = char('0' + digits % 10);
+            digits /= 10;
+        } while (digits != 0);
+        for (int width = count + 4 + (negative ? 1 : 0); width < 6; ++width) {
+            text += ' ';
+        }
+        if (negative) {
+            text += '-';
+        }
+        while (count > 0) {
+            text += reversed[--count];
+        }
+        text += ".000";
+        return;
+    }
+    text += FormatMatrixValue(value).toLatin1();
+}
+
+/// The file of one respondent's individual proximity matrix as Save All Matrices writes it (title,
+/// dimensions, then the matrix under the items' labels, rows ended by CR LF, two empty lines at the end);
+/// nothing when the block has no matrix.
+std::optional<QByteArray> IndividualMatrixFile(const QString& title, const TRespPiles& block,
+                                               const QStringList& labels)
+{
+    tsmat matrix;
+    if (!block.GetProximityMatrix(matrix)) {
+        return std::nullopt;
+    }
+    const int order = matrix.Rows();
+    QByteArray text;
+    text.reserve(qsizetype(order + 10) * (qsizetype(order) * 7 + 64));
+    const auto line = [&text](const QString& part) {
+        text += part.toUtf8();
+        text += "\r\n";
+    };
+    for (const QString& head : {QStringLiteral("*title"), title,
+                                QStringLiteral("Respondent %1. Individual Proximity Matrix").arg(block.ID),
+                                QStringLiteral("*matrix dimensions"), QStringLiteral("rows %1").arg(order),
+                                QStringLiteral("columns %1").arg(order), QStringLiteral("*matrix data")}) {
+        line(head);
+    }
+    line(QStringLiteral("\t") + labels.join(u'\t'));
+    for (int row = 1; row <= order; ++row) {
+        text += labels.value(row - 1).toUtf8();
+        for (int col = 1; col <= order; ++col) {
+            text += '\t';
+            AppendMatrixValue(text, matrix.GetCell(row, col));
+        }
+        text += "\r\n";
+    }
+    text += "\r\n\r\n";
+    return text;
+}
+
+/// Writes a file whole or not at all.
+bool SaveBytesToFile(const QString& fileName, const QByteArray& bytes)
+{
+    QSaveFile file(fileName);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit()) {
+        return true;
+    }
+    file.cancelWriting();
+    return false;
 }
 
 /// A copy of a map tab's model and its view state for an undo snapshot.
@@ -297,6 +376,22 @@ void TOLMManager::StepBack(TCaretaker& from, TCaretaker& to)
         RefreshMapsAfterRestore();
     } else {
         RecalculateAfterRestore();
+        // Computing the results again draws the maps from the scaling over the nodes the snapshot holds:
+        // those (their styles, places and flags) and the view state go back on top, so that an undo of a map
+        // change finished this way undoes it too.
+        bool mapsPutBack = false;
+        for (const auto& [tab, model] :
+             {std::pair{m_display->ItemsMap(), memento->ItemModel.get()},
+              std::pair{m_display->RespondentsMap(), memento->RespondentModel.get()}}) {
+            if (tab && model && model->Count() > 0) {
+                tab->Map()->GetModel()->Assign(*model);
+                tab->Map()->InvalidateMap();
+                mapsPutBack = true;
+            }
+        }
+        if (mapsPutBack) {
+            RestoreMapGeometry(*memento);
+        }
     }
     RestorePendingEdit(*memento);
     m_restoredImage.reset();
@@ -915,23 +1010,26 @@ bool TOLMManager::SaveAllMatrices(const QString& folder)
     }
     LogLine(QStringLiteral("Saving Individual Proximity Matrices to %1").arg(dir));
     const QStringList labels = m_data->Items.GetLabels();
-    QStringList lines;
-    for (const TRespPiles& block : m_data->Pilesorts.Respondents) {
-        const QString name = dir + QStringLiteral("OLM_IndProxMatrix_") + block.ID + QStringLiteral(".olm");
-        // An ID naming another folder ("../x", "a/b") would write outside the chosen one: that file fails.
-        if (!IsSafeFileNamePart(block.ID)) {
-            return failed(name);
-        }
-        const int order = block.MatrixOrder();
-        lines = {QStringLiteral("*title"),
-                 m_data->Title,
-                 QStringLiteral("Respondent %1. Individual Proximity Matrix").arg(block.ID),
-                 QStringLiteral("*matrix dimensions"),
-                 QStringLiteral("rows %1").arg(order),
-                 QStringLiteral("columns %1").arg(order),
-                 QStringLiteral("*matrix data")};
-        if (!block.WriteProximityMatrix(lines, &labels) || !SaveLinesToFile(name, lines)) {
-            return failed(name);
+    const std::vector<TRespPiles>& blocks = m_data->Pilesorts.Respondents;
+    // The files are written one by one in order; the texts of a batch are made at the same time.
+    constexpr std::size_t Batch = 32;
+    std::vector<std::optional<QByteArray>> texts;
+    for (std::size_t first = 0; first < blocks.size(); first += Batch) {
+        const std::size_t count = std::min(Batch, blocks.size() - first);
+        texts.assign(count, std::nullopt);
+        ParallelFor(count, [&](std::size_t k) {
+            texts[k] = IndividualMatrixFile(m_data->Title, blocks[first + k], labels);
+        });
+        for (std::size_t k = 0; k < count; ++k) {
+            const TRespPiles& block = blocks[first + k];
+            const QString name =
+                dir + QStringLiteral("OLM_IndProxMatrix_") + block.ID + QStringLiteral(".olm");
+            // An ID naming another folder ("../x", "a/b") would write outside the chosen one: that file
+            // fails.
+            if (!IsSafeFileNamePart(block.ID) || !texts[k] || !SaveBytesToFile(name, *texts[k])) {
+                return failed(name);
+            }
+            texts[k].reset();
         }
     }
     SetStatus(QStringLiteral("Done."));

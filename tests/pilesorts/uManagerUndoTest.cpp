@@ -7,6 +7,7 @@
 #include "core/ui/fLog.h"
 #include "network/DGraphs.h"
 #include "network/ui/DGraphDisplay.h"
+#include "network/ui/fClusteringOptions.h"
 #include "pilesorts/fDisplayWin.h"
 #include "pilesorts/fGraphTab.h"
 #include "pilesorts/fMain.h"
@@ -19,11 +20,15 @@
 #include "common/TestSupport.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextStream>
 
 #include <random>
 #include <vector>
@@ -281,58 +286,160 @@ TEST_F(TUndoTest, ALoadEmptiesBothStacksAndTheNextTypingIsRecorded)
     EXPECT_EQ(Manager().UndoCount(), 1) << "typing after a load can be undone";
 }
 
-// A seeded walk of typing, grid edits, tab changes, undos and redos. A model of the two stacks records what
-// the user saw before each snapshot and at each undo or redo; every undo and redo must bring back exactly
-// the state recorded for the snapshot it pops.
+/// What the user sees of a map: every node with its flags, style and places, the cluster count, and the map
+/// tab's view state (control size, scroll state, base places).
+QString MapSeen(const TfrmGraphTab* tab)
+{
+    QString seen;
+    QTextStream out(&seen);
+    const IGraphModel& model = *tab->Map()->GetModel();
+    out << "clusters " << model.GetClusterCount() << "\n";
+    for (int index = 0; index < model.Count(); ++index) {
+        const std::shared_ptr<IGraphNode> node = model.GetNode(index);
+        out << node->GetID() << " " << node->GetLabel() << " e" << node->GetEnabled() << " c"
+            << node->GetColor() << " s" << node->GetShape() << " z" << node->GetSize() << " "
+            << node->GetFont().Name << node->GetFont().Size << " p" << node->GetPosition().x() << ","
+            << node->GetPosition().y() << " l" << node->GetLabelPos().x() << "," << node->GetLabelPos().y()
+            << " m" << node->GetLabelMoved() << " k" << node->GetCluster() << "\n";
+    }
+    out << "view " << tab->Map()->width() << "x" << tab->Map()->height() << " h" << tab->HorzRange << ","
+        << tab->HorzPosition << " v" << tab->VertRange << "," << tab->VertPosition << " base";
+    for (int row = 1; row <= tab->BaseCoords.Rows(); ++row) {
+        out << " " << tab->BaseCoords.GetCell(row, 1) << "," << tab->BaseCoords.GetCell(row, 2);
+    }
+    return seen;
+}
+
+/// The whole state an undo snapshot stands for: what the user sees of the workbench and of both maps.
+struct TWalkState
+{
+    TSeenState Workbench;
+    QString ItemMap;
+    QString RespondentMap;
+    bool operator==(const TWalkState& other) const = default;
+};
+
+void PrintTo(const TWalkState& state, std::ostream* out)
+{
+    PrintTo(state.Workbench, out);
+    *out << "\nitems map\n"
+         << state.ItemMap.toStdString() << "\nrespondents map\n"
+         << state.RespondentMap.toStdString();
+}
+
+// A seeded walk of typing, grid edits, map edits (styles, enabling and disabling, label drags), clustering,
+// tab changes, undos and redos. Whenever the workbench pushes a snapshot, the walk records what the user saw
+// at that moment; every undo and redo must bring back exactly the state recorded for the snapshot it pops,
+// the maps' nodes and view state included.
 TEST_F(TUndoTest, ARandomWalkOfEditsUndoesAndRedoesToTheRecordedStates)
 {
     std::mt19937 random(20261214);
-    std::vector<TSeenState> undoModel;
-    std::vector<TSeenState> redoModel;
-    bool typingRecorded = false; // a run of typing has its snapshot; cleared by every undo and redo
+    std::vector<TWalkState> undoModel;
+    std::vector<TWalkState> redoModel;
+    const auto walkState = [this] {
+        return TWalkState{Seen(), MapSeen(Display().ItemsMap()), MapSeen(Display().RespondentsMap())};
+    };
+    // An edit's snapshot is taken before the edit reaches the workbench: the state seen then is the one to
+    // come back to. Undo and redo record their own states below.
+    bool steppingBack = false;
+    const QMetaObject::Connection recorder = QObject::connect(&Manager(), &TOLMManager::StacksChanged, [&] {
+        if (!steppingBack && Manager().UndoCount() > int(undoModel.size())) {
+            undoModel.push_back(walkState());
+            redoModel.clear();
+        }
+    });
+    const auto tabOfMap = [](bool items) { return items ? int(tkItemMDS) : int(tkRespMDS); };
     int undos = 0;
     int redos = 0;
-    for (int step = 0; step < 300; ++step) {
-        const int action = int(random() % 10);
+    int mapEdits = 0;
+    int clusterings = 0;
+    int labelsMoved = 0;
+    int dataRestores = 0;
+    for (int step = 0; step < 240; ++step) {
+        const int action = int(random() % 14);
         if (action <= 1) {
             ASSERT_TRUE(GoToTab(tkSource)) << "step " << step;
-            const TSeenState before = Seen();
             TypeIntoTitle(QString(QChar(u'a' + int(random() % 26))));
-            if (!typingRecorded) {
-                typingRecorded = true;
-                undoModel.push_back(before);
-                redoModel.clear();
-            }
         } else if (action <= 3) {
             ASSERT_TRUE(GoToTab(tkItemAttr)) << "step " << step;
-            undoModel.push_back(Seen());
-            redoModel.clear();
             EditItemName(1 + int(random() % 4), QStringLiteral("n%1").arg(step));
         } else if (action == 4) {
             ASSERT_TRUE(GoToTab(random() % 2 ? tkRespAttr : tkItemAggProx)) << "step " << step;
+        } else if (action <= 7) {
+            const bool items = random() % 2 == 0;
+            if (!GoToTab(tabOfMap(items))) {
+                continue; // a map not drawn (its side was never processed) has no tab to go to
+            }
+            TfrmGraphTab* tab = items ? Display().ItemsMap() : Display().RespondentsMap();
+            TDGraphDisplay* map = tab->Map();
+            const int count = map->GetModel()->Count();
+            ASSERT_GT(count, 0) << "step " << step;
+            const std::shared_ptr<IGraphNode> node = map->GetModel()->GetNode(int(random() % count));
+            const int kind = int(random() % 3);
+            if (kind == 0) {
+                map->SetNodesColor(TColor(random() % 0x1000000));
+            } else if (kind == 1) {
+                map->GetModel()->UnselectAll();
+                node->SetSelected(true);
+                map->SetSelectedEnabled(!node->GetEnabled());
+            } else {
+                // A label dragged with the mouse: pressed inside it, moved, let go.
+                const QPoint grip = node->GetLabelPos() + QPoint(3, 3);
+                const QPoint to = grip + QPoint(int(random() % 40) - 20, int(random() % 40) - 20);
+                QTest::mousePress(map, Qt::LeftButton, Qt::NoModifier, grip);
+                QMouseEvent move(QEvent::MouseMove, QPointF(to), map->mapToGlobal(QPointF(to)), Qt::NoButton,
+                                 Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(map, &move);
+                QTest::mouseRelease(map, Qt::LeftButton, Qt::NoModifier, to);
+                labelsMoved += node->GetLabelPos() != grip - QPoint(3, 3);
+            }
+            ++mapEdits;
+        } else if (action == 8) {
+            const bool items = random() % 2 == 0;
+            TDialogScript script;
+            const int method = 1 + int(random() % 3);
+            const int maxClusters = 2 + int(random() % 2);
+            script.Form(QStringLiteral("Clustering Options"), [=](QDialog& dialog) {
+                auto& form = static_cast<TfrmClusteringOptions&>(dialog);
+                form.cbMethod->setCurrentIndex(method - 1);
+                form.edMaxClusters->setText(QString::number(maxClusters));
+                return int(mrOk);
+            });
+            Trigger(items ? "ItemsClusterAnalysis1" : "RespondentsClusterAnalysis1");
+            ++clusterings;
         } else {
-            const bool undo = action <= 6; // 7 to 9 redo
-            std::vector<TSeenState>& from = undo ? undoModel : redoModel;
-            std::vector<TSeenState>& to = undo ? redoModel : undoModel;
+            const bool undo = action <= 10; // 11 to 13 redo
+            std::vector<TWalkState>& from = undo ? undoModel : redoModel;
+            std::vector<TWalkState>& to = undo ? redoModel : undoModel;
             if (from.empty()) {
                 // The command is disabled: nothing happens.
-                const TSeenState before = Seen();
+                const TWalkState before = walkState();
                 undo ? Trigger("EditUndo1") : Trigger("EditRedo1");
-                ASSERT_EQ(Seen(), before) << "step " << step;
+                ASSERT_EQ(walkState(), before) << "step " << step;
                 continue;
             }
-            to.push_back(Seen());
+            to.push_back(walkState());
+            steppingBack = true;
+            const int processed =
+                int(m_main->Log()->Lines().count(QStringLiteral("Running data processing")));
             undo ? Trigger("EditUndo1") : Trigger("EditRedo1");
+            dataRestores +=
+                int(m_main->Log()->Lines().count(QStringLiteral("Running data processing"))) > processed;
+            steppingBack = false;
             ++(undo ? undos : redos);
-            ASSERT_EQ(Seen(), from.back()) << "step " << step << (undo ? " undo" : " redo");
+            ASSERT_EQ(walkState(), from.back()) << "step " << step << (undo ? " undo" : " redo");
             from.pop_back();
-            typingRecorded = false;
         }
         ASSERT_EQ(Manager().UndoCount(), int(undoModel.size())) << "step " << step;
         ASSERT_EQ(Manager().RedoCount(), int(redoModel.size())) << "step " << step;
         ASSERT_EQ(Action("EditUndo1")->isEnabled(), !undoModel.empty()) << "step " << step;
         ASSERT_EQ(Action("EditRedo1")->isEnabled(), !redoModel.empty()) << "step " << step;
     }
-    EXPECT_GT(undos, 40) << "the walk reaches deep into the stacks";
-    EXPECT_GT(redos, 20);
+    QObject::disconnect(recorder);
+    EXPECT_GT(undos, 30) << "the walk reaches deep into the stacks";
+    EXPECT_GT(redos, 10);
+    EXPECT_GT(mapEdits, 30);
+    EXPECT_GT(labelsMoved, 5) << "the drags moved labels";
+    EXPECT_GT(clusterings, 5);
+    EXPECT_GT(dataRestores, 3) << "undos finished by computing the results again, the maps put back on top";
 }
