@@ -854,6 +854,40 @@ QString FormatMatrixValue(double value)
     if (!std::isfinite(value) || value >= static_cast<double>(1e37f)) {
         return QStringLiteral("na");
     }
+    // Thousandths by rounding the scaled value: the product is within a few units of 1e-13 of the exact
+    // one, so away from a half it rounds as "%6.3f" does; near a half (and for a negative value that shows
+    // as -0.000, or one too large for the shortcut) the formatter decides.
+    const double scaled = value * 1000.0;
+    const double fraction = std::fabs(scaled - std::trunc(scaled));
+    if (std::fabs(scaled) < 1e12 && std::fabs(fraction - 0.5) > 1e-6) {
+        const auto thousandths = static_cast<long long>(std::nearbyint(scaled));
+        if (thousandths != 0 || !std::signbit(value)) {
+            char reversed[24];
+            int count = 0;
+            unsigned long long digits = thousandths < 0 ? 0ULL - static_cast<unsigned long long>(thousandths)
+                                                        : static_cast<unsigned long long>(thousandths);
+            while (count < 5 || digits != 0) {
+                if (count == 3) {
+                    reversed[count++] = '.';
+                    continue;
+                }
+                reversed[count++] = char('0' + digits % 10);
+                digits /= 10;
+            }
+            if (thousandths < 0) {
+                reversed[count++] = '-';
+            }
+            char text[32];
+            int length = 0;
+            for (int pad = count; pad < 6; ++pad) {
+                text[length++] = ' ';
+            }
+            while (count > 0) {
+                text[length++] = reversed[--count];
+            }
+            return QString::fromLatin1(text, length);
+        }
+    }
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%6.3f", value);
     return QString::fromLatin1(buffer);

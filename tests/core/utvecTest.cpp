@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <cstdio>
 #include <limits>
 #include <random>
 #include <vector>
@@ -506,4 +508,33 @@ TEST(tedgelist, FailedGrowthLeavesNoHalfBuiltPairs)
     EXPECT_EQ(pairs.ToIndex().Count(), 0);
     ASSERT_TRUE(pairs.SetSize(1));
     EXPECT_EQ(AllocError, 0);
+}
+
+// Matrix cells read exactly as the C formatter writes "%6.3f": halves that binary values sit just above or
+// below, negative values that round to zero, widths beyond six, and a sweep of random singles and doubles.
+TEST(FormatMatrixValue, ReadsAsTheCFormatterWritesIt)
+{
+    const auto reference = [](double value) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%6.3f", value);
+        return QString::fromLatin1(text);
+    };
+    const double cases[] = {0.0,      -0.0,    1.0,    0.0005,  0.0015, 2.675,  1.0005,   -0.0004,
+                            -0.0005,  -0.0006, 9.9995, -9.9995, 0.125,  0.1235, 123.4565, 99999.9995,
+                            -12345.6, 1e11,    -1e11,  1.5e12,  0.2f,   0.7f,   1.0 / 3,  2.0 / 3};
+    for (const double value : cases) {
+        EXPECT_EQ(FormatMatrixValue(value), reference(value)) << value;
+    }
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> spread(-20.0, 20.0);
+    for (int k = 0; k < 200000; ++k) {
+        const double value = spread(random);
+        ASSERT_EQ(FormatMatrixValue(value), reference(value)) << value;
+        const double single = static_cast<float>(value / 16);
+        ASSERT_EQ(FormatMatrixValue(single), reference(single)) << single;
+        const double thousandths = std::round(value * 1000) / 1000 + 0.0005; // a half of the last place
+        ASSERT_EQ(FormatMatrixValue(thousandths), reference(thousandths)) << thousandths;
+    }
+    EXPECT_EQ(FormatMatrixValue(1e37), QStringLiteral("na"));
+    EXPECT_EQ(FormatMatrixValue(std::nan("")), QStringLiteral("na"));
 }
