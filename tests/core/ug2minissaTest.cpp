@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <numeric>
 #include <string>
 #include <utility>
@@ -700,6 +701,40 @@ std::vector<TMdsPair> LowerTrianglePairs(const TCells& prox)
     return pairs;
 }
 
+/// Scales prox (similarities, two dimensions) on each number of threads in turn: stress and iterations as the
+/// step-by-step reference has them, and every digit of the map and the stress the same on all. Returns the
+/// map of the first.
+std::vector<float> ExpectTheSameOnThreads(const TCells& prox, const TStepByStepScaling& reference,
+                                          std::initializer_list<int> threadCounts)
+{
+    const int n = static_cast<int>(prox.size());
+    std::vector<float> first;
+    double firstStress = 0;
+    for (const int threads : threadCounts) {
+        SCOPED_TRACE(threads);
+        SetParallelThreads(threads);
+        std::vector<TMdsPair> pairs = LowerTrianglePairs(prox);
+        std::vector<float> config;
+        tmdsoptions options;
+        const bool ok = MinissaPairs(pairs, n, 2, true, options, config);
+        EXPECT_TRUE(ok);
+        if (!ok) {
+            break;
+        }
+        EXPECT_NEAR(options.Stress, reference.stress, 1e-6);
+        EXPECT_EQ(options.Iterations, reference.iterations);
+        if (first.empty()) {
+            first = config;
+            firstStress = options.Stress;
+        } else {
+            EXPECT_EQ(config, first); // every digit
+            EXPECT_EQ(options.Stress, firstStress);
+        }
+    }
+    SetParallelThreads(0);
+    return first;
+}
+
 } // namespace
 
 TEST(SortPairRange, OrdersTiedValuesAsTheShellSortDoes)
@@ -919,23 +954,7 @@ TEST(Minissa, LargeRunsGiveTheSameResultOnAnyNumberOfThreads)
     ASSERT_TRUE(reference.Run());
 
     const int machine = std::max(3, ParallelThreads());
-    std::vector<float> first;
-    for (const int threads : {1, 2, machine}) {
-        SCOPED_TRACE(threads);
-        SetParallelThreads(threads);
-        std::vector<TMdsPair> pairs = LowerTrianglePairs(prox);
-        std::vector<float> config;
-        tmdsoptions options;
-        ASSERT_TRUE(MinissaPairs(pairs, n, 2, true, options, config));
-        EXPECT_NEAR(options.Stress, reference.stress, 1e-6);
-        EXPECT_EQ(options.Iterations, reference.iterations);
-        if (first.empty()) {
-            first = config;
-        } else {
-            EXPECT_EQ(config, first); // every digit
-        }
-    }
-    SetParallelThreads(0);
+    ExpectTheSameOnThreads(prox, reference, {1, 2, machine});
 }
 
 TEST(Minissa, TiedDataWithCoincidingPointsGiveTheSameResultOnOneTwoOrSevenThreads)
@@ -958,29 +977,11 @@ TEST(Minissa, TiedDataWithCoincidingPointsGiveTheSameResultOnOneTwoOrSevenThread
     TStepByStepScaling reference(LowerTrianglePairs(prox), n);
     ASSERT_TRUE(reference.Run());
 
-    std::vector<float> first;
-    double firstStress = 0;
-    for (const int threads : {1, 2, 7}) {
-        SCOPED_TRACE(threads);
-        SetParallelThreads(threads);
-        std::vector<TMdsPair> pairs = LowerTrianglePairs(prox);
-        std::vector<float> config;
-        tmdsoptions options;
-        ASSERT_TRUE(MinissaPairs(pairs, n, 2, true, options, config));
-        EXPECT_NEAR(options.Stress, reference.stress, 1e-6);
-        EXPECT_EQ(options.Iterations, reference.iterations);
-        double largest = 0;
-        for (std::size_t i = 0; i < config.size(); ++i) {
-            largest = std::max(largest, std::abs(static_cast<double>(config[i]) - reference.m_x[i]));
-        }
-        EXPECT_LT(largest, 1e-4);
-        if (first.empty()) {
-            first = config;
-            firstStress = options.Stress;
-        } else {
-            EXPECT_EQ(config, first); // every digit
-            EXPECT_EQ(options.Stress, firstStress);
-        }
+    const std::vector<float> config = ExpectTheSameOnThreads(prox, reference, {1, 2, 7});
+    ASSERT_EQ(config.size(), reference.m_x.size());
+    double largest = 0;
+    for (std::size_t i = 0; i < config.size(); ++i) {
+        largest = std::max(largest, std::abs(static_cast<double>(config[i]) - reference.m_x[i]));
     }
-    SetParallelThreads(0);
+    EXPECT_LT(largest, 1e-4);
 }
