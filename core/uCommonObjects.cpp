@@ -138,7 +138,10 @@ void LogValueNotCarried(const QString& value, const QString& carried)
                 .arg(value, carried));
 }
 
-QString ReadDataValue(const QString& value)
+namespace {
+
+/// ReadDataValue without its log line.
+QString CarriedDataValue(const QString& value)
 {
     QString carried = CarriedValue(value);
     // A line holding two no-break spaces in a row has its runs of blanks shortened when read.
@@ -149,10 +152,45 @@ QString ReadDataValue(const QString& value)
     if (carried.contains(u'"') && MustBeQuoted(carried)) {
         carried.remove(u'"');
     }
+    return carried;
+}
+
+/// A variable name as the header line carries it: as a value, and without any double quote. The header also
+/// carries names made from other names ("_partition_" and the attribute's name), so a quote kept in one name
+/// would come back in a second one and the two would pair up across the TABs. A name that nothing is left of
+/// becomes "_" rather than vanish and shift the columns after it.
+QString ReadVariableName(const QString& name)
+{
+    QString carried = CarriedDataValue(name);
+    carried.remove(u'"');
+    if (carried.isEmpty() && !name.isEmpty()) {
+        carried = QStringLiteral("_");
+    }
+    if (carried != name) {
+        LogValueNotCarried(name, carried);
+    }
+    return carried;
+}
+
+} // namespace
+
+QString ReadDataValue(const QString& value)
+{
+    QString carried = CarriedDataValue(value);
     if (carried != value) {
         LogValueNotCarried(value, carried);
     }
     return carried;
+}
+
+QStringList ReadHeaderNames(const QString& text)
+{
+    QStringList names = SplitToList(text, TokenDelimiters);
+    for (QString& name : names) {
+        name = ReadVariableName(name);
+    }
+    KeepRowWritable(names);
+    return names;
 }
 
 QString OneCellValue(const QString& text)
@@ -173,7 +211,11 @@ QStringList ReadDataValues(QStringList values)
 
 bool TVariables::AddFromHeader(const QString& text)
 {
-    const QStringList tokens = SplitToList(text, TokenDelimiters);
+    return AddNames(SplitToList(text, TokenDelimiters));
+}
+
+bool TVariables::AddNames(const QStringList& tokens)
+{
     // One hash of the names present keeps a long header linear instead of a search per name.
     QSet<QString> present;
     present.reserve(Count() + tokens.size());
@@ -213,6 +255,14 @@ bool TVariables::Insert(int index, const QString& name, TVariableKind kind)
     m_items.insert(std::clamp(index, 0, Count()), TVariable{name, kind});
     m_indexValid = false;
     return true;
+}
+
+void TVariables::Rename(int index, const QString& name)
+{
+    if (index >= 0 && index < Count() && !name.isEmpty()) {
+        m_items[index].Name = name;
+        m_indexValid = false;
+    }
 }
 
 void TVariables::Delete(int index)
@@ -606,15 +656,32 @@ void TSubjects::AddDataRow(const QString& text)
 
 TColumnMap TSubjects::AddDataHeader(const QString& text)
 {
+    return AddDataHeader(ReadHeaderNames(text));
+}
+
+TColumnMap TSubjects::AddDataHeader(const QStringList& names)
+{
     InvalidateIndex();
     if (m_variables.Count() == 0) {
-        m_variables.AddFromHeader(text);
+        m_variables.AddNames(names);
         return {};
     }
-    m_variables.AddFromHeader(text);
+    // The table's names and the section's are written on one header line: braces left in a name of each
+    // would cut the names between them as a comment, so they go from both.
+    const int count = m_variables.Count();
+    QStringList all = m_variables.Names() + names;
+    KeepRowWritable(all);
+    for (int index = 0; index < count; ++index) {
+        if (all[index] != m_variables.Name(index)) {
+            m_variables.Rename(index, all[index]);
+        }
+    }
+    const QStringList added = all.mid(count);
+    m_variables.AddNames(added);
     TColumnMap columns;
-    for (const QString& token : SplitToList(text, TokenDelimiters)) {
-        columns.append(m_variables.IndexOf(token));
+    columns.reserve(added.size());
+    for (const QString& name : added) {
+        columns.append(m_variables.IndexOf(name));
     }
     PadColumns();
     return columns;
@@ -658,7 +725,7 @@ void TSubjects::ReplaceData(const QStringList& names, const QStringList& lines)
     QStringList wanted;
     wanted.reserve(names.size());
     for (const QString& name : names) {
-        wanted.append(OneCellValue(name));
+        wanted.append(ReadVariableName(AsOneCell(name)));
     }
     // The names are written on one line, the header, as the cells of a row are.
     KeepRowWritable(wanted);

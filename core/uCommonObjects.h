@@ -49,10 +49,14 @@ public:
     /// Splits the header text into tokens and appends each token that is not yet a name (any case) as a
     /// categorical variable. True when the text held at least one token.
     bool AddFromHeader(const QString& text);
+    /// AddFromHeader for names already split.
+    bool AddNames(const QStringList& names);
     /// Appends without a duplicate test; false for an empty name.
     bool Add(const QString& name, TVariableKind kind);
     /// Inserts at the position (appends when the position is past the end); false for an empty name.
     bool Insert(int index, const QString& name, TVariableKind kind);
+    /// Gives the variable at the index another name; ignored outside the range or for an empty name.
+    void Rename(int index, const QString& name);
     /// Removes the variable at the index; ignored outside the range.
     void Delete(int index);
     /// First variable of the kind, or -1.
@@ -201,6 +205,8 @@ public:
     /// empty set the result is empty (cells go by position); for a later section it maps each header token to
     /// its variable, and the table is padded with "na" columns for the new variables.
     TColumnMap AddDataHeader(const QString& text);
+    /// AddDataHeader for the names of a header as ReadHeaderNames gives them.
+    TColumnMap AddDataHeader(const QStringList& names);
     /// Appends one enabled row whose token k goes to column columns[k]; with an empty map as AddDataRow.
     /// Columns the section does not name hold "na"; tokens beyond the header widen the row after the last
     /// variable.
@@ -303,6 +309,10 @@ void LogValueNotCarried(const QString& value, const QString& carried);
 /// changes it, a log line names the value and what it became.
 QString ReadDataValue(const QString& value);
 QStringList ReadDataValues(QStringList values);
+/// The variable names of a data section's header as the data language carries them: read as values, without
+/// double quotes (a name can come back in another name on the same line), and with no braces that would cut
+/// names as a comment when the header is read again; a changed name gets a log line.
+QStringList ReadHeaderNames(const QString& text);
 /// A text that must become exactly one value (an ID taken from a whole line, a grid cell): what the data
 /// language makes of it written as one quoted value, then as ReadDataValue.
 QString OneCellValue(const QString& text);

@@ -231,17 +231,17 @@ bool TFreelistsReader::ReadDataSection(TSubjects& subjects)
         line = CollapseBlanks(line);
         if (header) {
             header = false;
+            const QStringList names = ReadHeaderNames(line);
             if (subjects.VariableCount() > 0) {
                 // A later section must name the table's variables in their order (a prefix of them).
-                const QStringList tokens = SplitToList(line, TokenDelimiters);
-                for (int k = 0; k < tokens.size() && fits; ++k) {
-                    fits = subjects.Variables().IndexOf(tokens[k]) == k;
+                for (int k = 0; k < names.size() && fits; ++k) {
+                    fits = subjects.Variables().IndexOf(names[k]) == k;
                 }
                 if (!fits) {
                     continue;
                 }
             }
-            columns = subjects.AddDataHeader(line);
+            columns = subjects.AddDataHeader(names);
         } else {
             subjects.AddDataRow(line, columns);
         }

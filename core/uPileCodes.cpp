@@ -22,11 +22,6 @@ inline void SetBit(std::vector<std::uint64_t>& plane, std::int64_t bit)
     plane[std::size_t(bit >> 6)] |= std::uint64_t(1) << (bit & 63);
 }
 
-inline bool TestBit(const std::vector<std::uint64_t>& plane, std::int64_t bit)
-{
-    return (plane[std::size_t(bit >> 6)] >> (bit & 63)) & 1u;
-}
-
 // ---- popcount kernels
 // ----------------------------------------------------------------------------------------- Each returns the
 // number of pairs whose codes differ: popcount of a ^ b (plain), or of (ta ^ tb) | (ma ^ mb) | (oa ^ ob)

@@ -89,8 +89,8 @@ TEST(RoundTrip, ItemValuesReadBackInTheirColumns)
         {"no-break space first", "*item data\r\nname id\r\n\"\u00a0lemon\" 1\r\nb 2\r\nc 3\r\nd 4\r\n", "1",
          "name", "\u00a0lemon"},
         // a lone quote would pair up with the quotes written around the other cell
-        {"a lone quote beside a cell to be quoted", "*item data\r\nid name kind\r\n1 x\" \u00a0b\r\n2 b x\r\n3 c y\r\n4 d y\r\n",
-         "1", "name", "x"},
+        {"a lone quote beside a cell to be quoted",
+         "*item data\r\nid name kind\r\n1 x\" \u00a0b\r\n2 b x\r\n3 c y\r\n4 d y\r\n", "1", "name", "x"},
         // control characters cannot be carried at the ends of a line: they are dropped when read
         {"control character", "*item data\r\nid name\r\n1 a\x01z\r\n2 b\r\n3 c\r\n4 d\r\n", "1", "name",
          "az"},
@@ -446,14 +446,16 @@ TEST(RoundTrip, GridNamesWithQuotesReadBackInTheirColumns)
 {
     TScratchFile scratch;
     TPilesortsObject data;
-    ASSERT_EQ(data.LoadFromFile(scratch.Write("*item data\r\nid name\r\n1 a\r\n2 b\r\n*respondent data\r\nid\r\n"
-                                              "r1\r\n*pilesorts\r\nrespondent r1\r\npile 1: 1 2\r\n")),
-              0);
+    ASSERT_EQ(
+        data.LoadFromFile(scratch.Write("*item data\r\nid name\r\n1 a\r\n2 b\r\n*respondent data\r\nid\r\n"
+                                        "r1\r\n*pilesorts\r\nrespondent r1\r\npile 1: 1 2\r\n")),
+        0);
     TCaptureLogSink log;
     // one quote only, but the writer quotes the name with the no-break space: the two would pair up
     data.Items.ReplaceData({"id", "\"kd", QStringLiteral("\u00a0kind")}, {"1\ta\tx", "2\tb\ty"});
     EXPECT_EQ(data.Items.GetVariableNames(), (QStringList{"id", "kd", QStringLiteral("\u00a0kind")}));
-    EXPECT_TRUE(log.lines().join(QLatin1Char('\n')).contains(QLatin1String("the data language cannot hold it")));
+    EXPECT_TRUE(
+        log.lines().join(QLatin1Char('\n')).contains(QLatin1String("the data language cannot hold it")));
     ASSERT_EQ(data.CheckIntegrity(), 0) << GetPilesortsErrorText(data.CheckIntegrity()).toStdString();
     const auto again = ReadBack(data, scratch);
     EXPECT_EQ(again->Items.GetVariableNames(), data.Items.GetVariableNames());
@@ -472,7 +474,8 @@ TEST(RoundTrip, ListItemsToBeQuotedLoseTheirOwnQuotes)
         QStringList firstList;
     };
     const Case cases[] = {
-        {"star first", "lists.txt",
+        {"star first",
+         "lists.txt",
          "*respondent data\r\nid\r\nr1\r\n*freelists\r\nrespondent r1\r\n  *Big   Apple\"  \r\npear\r\n",
          {"*Big Apple", "pear"}},
         {"an older list file", "lists.fl", "#r1\r\nresp\"x\r\npear\r\n", {"respx", "pear"}},
@@ -482,7 +485,8 @@ TEST(RoundTrip, ListItemsToBeQuotedLoseTheirOwnQuotes)
         TFreelistsObject data;
         TCaptureLogSink log;
         ASSERT_EQ(ReadFreelistsFile(data, c.fileName, c.text), 0);
-        EXPECT_TRUE(log.lines().join(QLatin1Char('\n')).contains(QLatin1String("the data language cannot hold it")))
+        EXPECT_TRUE(
+            log.lines().join(QLatin1Char('\n')).contains(QLatin1String("the data language cannot hold it")))
             << log.lines().join(QLatin1Char('\n')).toStdString();
         CompleteFreelists(data);
         ASSERT_EQ(data.CheckIntegrity(), 0) << GetFreelistsErrorText(data.CheckIntegrity()).toStdString();
@@ -508,7 +512,8 @@ TEST(RoundTrip, ListItemsKeepNoBracesThatTheNextReadingWouldCut)
     };
     const Case cases[] = {
         {"an older list file", "lists.fl", "#a\r\napplr\r\nAe}{Ae}{cb\r\nl{\r\n", {"applr", "aeaecb", "l"}},
-        {"a list of the data language", "lists.txt",
+        {"a list of the data language",
+         "lists.txt",
          "*respondent data\r\nid\r\na\r\n*freelists\r\nrespondent a\r\nx}{y}{z\r\npear {ripe}\r\n",
          {"xyz", "pear"}},
     };
@@ -524,4 +529,89 @@ TEST(RoundTrip, ListItemsKeepNoBracesThatTheNextReadingWouldCut)
         ASSERT_EQ(again->Freelists.Count(), 1);
         EXPECT_EQ(again->Freelists.Lists[0].Items, c.firstList);
     }
+}
+
+/// A header is written on one line like a row: a name keeping a double quote would pair up with the quotes
+/// the writer puts around another name, however the names came in (one header, several sections); names lose
+/// their quotes when read, and say so.
+TEST(RoundTrip, HeaderNamesWithALoneQuoteReadBackInTheirColumns)
+{
+    struct Case
+    {
+        const char* name;
+        const char* items; // the item data sections, items 1 to 4
+        QStringList variables;
+    };
+    const Case cases[] = {
+        {"beside a name to be quoted",
+         "*item data\r\nid kind\" *size\r\n1 x s\r\n2 x m\r\n3 y s\r\n4 y l\r\n",
+         {"id", "kind", "*size"}},
+        {"in one section, a name to be quoted in the next",
+         "*item data\r\nid kind\"\r\n1 x\r\n2 x\r\n*item data\r\nid \"\u00a0size\"\r\n3 m\r\n4 l\r\n",
+         {"id", "kind", QStringLiteral("\u00a0size")}},
+        {"a name of a quote alone",
+         "*item data\r\nid \" *size\r\n1 x s\r\n2 x m\r\n3 y s\r\n4 y l\r\n",
+         {"id", "_", "*size"}},
+        // braces left in names of two sections would cut the names between them when read again
+        {"braces in two sections",
+         "*item data\r\nid a{\r\n1 x\r\n2 x\r\n*item data\r\nid b}\r\n3 m\r\n4 l\r\n",
+         {"id", "a", "b"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TScratchFile scratch;
+        TPilesortsObject data;
+        TCaptureLogSink log;
+        ASSERT_EQ(data.LoadFromFile(scratch.Write(QByteArray("*title\r\nT\r\n") +
+                                                  QString::fromUtf8(c.items).toUtf8() + ThreeRespondents)),
+                  0);
+        EXPECT_TRUE(
+            log.lines().join(QLatin1Char('\n')).contains(QLatin1String("the data language cannot hold it")));
+        ASSERT_EQ(data.CheckIntegrity(), 0) << GetPilesortsErrorText(data.CheckIntegrity()).toStdString();
+        EXPECT_EQ(data.Items.GetVariableNames(), c.variables);
+        const auto again = ReadBack(data, scratch);
+        EXPECT_EQ(again->Items.GetVariableNames(), c.variables);
+        for (int row = 0; row < data.Items.Data().RowCount(); ++row) {
+            EXPECT_EQ(again->Items.Data().GetRow(row), data.Items.Data().GetRow(row));
+        }
+    }
+}
+
+/// The free-list respondent header the fuzzer found: "ID" with a quote of its own beside a name written in
+/// quotes. Its key must still be found after the study is written and read back.
+TEST(RoundTrip, AFreeListHeaderNameWithAQuoteKeepsItsKey)
+{
+    TFreelistsObject data;
+    ASSERT_EQ(
+        ReadFreelistsFile(
+            data, "lists.txt",
+            "*respondent data\r\nID\" *full\r\nr1 Ann\r\nr2 Bob\r\n*respondent data\r\nID\r\nr3\r\n"
+            "*freelists\r\nrespondent r1\r\napple\r\nrespondent r2\r\npear\r\nrespondent r3\r\nfig\r\n"),
+        0);
+    CompleteFreelists(data);
+    ASSERT_EQ(data.CheckIntegrity(), 0) << GetFreelistsErrorText(data.CheckIntegrity()).toStdString();
+    EXPECT_EQ(data.Respondents.GetVariableNames(), (QStringList{"ID", "*full"}));
+    EXPECT_EQ(data.Respondents.GetIDs(), (QStringList{"r1", "r2", "r3"}));
+    const auto again = ReadBackFreelists(data);
+    EXPECT_EQ(again->Respondents.GetVariableNames(), data.Respondents.GetVariableNames());
+    EXPECT_EQ(again->Respondents.GetIDs(), data.Respondents.GetIDs());
+}
+
+/// The partition by an attribute is named after the attribute on the same header line: a quote the name kept
+/// would come twice and pair up.
+TEST(RoundTrip, AnAttributePartitionOfANameWithAQuoteReadsBack)
+{
+    TScratchFile scratch;
+    TPilesortsObject data;
+    ASSERT_EQ(
+        data.LoadFromFile(scratch.Write(QByteArray("*title\r\nT\r\n*item data\r\nid kind\"\r\n1 x\r\n2 x\r\n"
+                                                   "3 y\r\n4 y\r\n") +
+                                        ThreeRespondents)),
+        0);
+    ASSERT_EQ(data.CheckIntegrity(), 0);
+    data.Items.AddAttributePartition(QStringLiteral("kind"));
+    EXPECT_EQ(data.Items.GetVariableNames(), (QStringList{"id", "kind", "_partition_kind"}));
+    const auto again = ReadBack(data, scratch);
+    EXPECT_EQ(again->Items.GetVariableNames(), data.Items.GetVariableNames());
+    EXPECT_EQ(again->Items.Data().GetRow(3), data.Items.Data().GetRow(3));
 }
