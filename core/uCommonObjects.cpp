@@ -84,24 +84,27 @@ void KeepRowWritable(QStringList& cells)
 {
     const QString line = cells.join(QLatin1Char('\t'));
     const bool braces = line.contains(QLatin1Char('{')) && line.contains(QLatin1Char('}'));
-    // One quote is enough when the writer adds a pair around another cell.
     const qsizetype quoteCount = line.count(QLatin1Char('"'));
-    const bool quotes =
-        quoteCount > 1 || (quoteCount == 1 && std::any_of(cells.begin(), cells.end(), MustBeQuoted));
-    if (!braces && !quotes) {
+    if (!braces && quoteCount == 0) {
         return;
     }
-    for (QString& cell : cells) {
-        QString kept = cell;
-        if (braces) {
-            kept.remove(QLatin1Char('{')).remove(QLatin1Char('}'));
+    QStringList kept = cells;
+    if (braces) {
+        for (QString& cell : kept) {
+            cell.remove(QLatin1Char('{')).remove(QLatin1Char('}'));
         }
+    }
+    // One quote is enough when the writer adds a pair around another cell; which cells it quotes is judged
+    // after the braces are gone ("}*x" begins with "*" then).
+    const bool quotes =
+        quoteCount > 1 || (quoteCount == 1 && std::any_of(kept.begin(), kept.end(), MustBeQuoted));
+    for (qsizetype k = 0; k < cells.size(); ++k) {
         if (quotes) {
-            kept.remove(QLatin1Char('"'));
+            kept[k].remove(QLatin1Char('"'));
         }
-        if (kept != cell) {
-            LogValueNotCarried(cell, kept);
-            cell = kept;
+        if (kept[k] != cells[k]) {
+            LogValueNotCarried(cells[k], kept[k]);
+            cells[k] = kept[k];
         }
     }
 }

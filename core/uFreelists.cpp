@@ -31,11 +31,14 @@ QHash<QString, int> FoldedIndex(const QStringList& texts)
     return index;
 }
 
-/// Item lines that the reader would take as something else are written in double quotes.
+/// Item lines that the reader would take as something else, or trim (a blank first or last), are written in
+/// double quotes.
 bool ItemLineNeedsQuotes(const QString& item)
 {
     static const QLatin1String keywords[] = {QLatin1String("resp"), QLatin1String("label")};
     bool quote = item.startsWith(u'#') || item.startsWith(u'*');
+    quote =
+        quote || (!item.isEmpty() && (BlankChars.Contains(item.front()) || BlankChars.Contains(item.back())));
     for (const QLatin1String& keyword : keywords) {
         quote = quote || item.startsWith(keyword, Qt::CaseInsensitive);
     }

@@ -175,6 +175,10 @@ TEST(RoundTrip, GridCellsAreReadAsTheDataLanguageCarriesThem)
         {"a comment mark", {"2", "a//b", "x"}, {"2", "a", "x"}, true},
         {"braces in two cells", {"2", "a{", "}b"}, {"2", "a", "b"}, true},
         {"quotes in two cells", {"2", "a\"", "\"b"}, {"2", "a", "b"}, true},
+        // without its brace the last cell begins with "*" and is written in quotes, which the lone quote
+        // would
+        // pair with
+        {"braces leaving a cell to be quoted", {"2", "\"b{", "}*c"}, {"2", "b", "*c"}, true},
         {"a star first", {"2", "*x", "x"}, {"2", "*x", "x"}, false},
         // a line with two no-break spaces in a row has its runs of blanks shortened when read back
         {"two no-break spaces in a row", {"2", "a\u00a0\u00a0b", "x"}, {"2", "a\u00a0b", "x"}, true},
@@ -614,4 +618,24 @@ TEST(RoundTrip, AnAttributePartitionOfANameWithAQuoteReadsBack)
     const auto again = ReadBack(data, scratch);
     EXPECT_EQ(again->Items.GetVariableNames(), data.Items.GetVariableNames());
     EXPECT_EQ(again->Items.Data().GetRow(3), data.Items.Data().GetRow(3));
+}
+
+/// Double quotes keep blanks at the ends of a list item; the item is written in them again, or the reader
+/// would trim the blanks and the item table built from the lists would differ.
+TEST(RoundTrip, ListItemsWithABlankAtAnEndReadBackAlike)
+{
+    TFreelistsObject data;
+    ASSERT_EQ(ReadFreelistsFile(data, "lists.txt",
+                                "*respondent data\r\nid\r\nr1\r\n*freelists\r\nrespondent r1\r\n\" fig\"\r\n"
+                                "\"plum \"\r\npear\r\n"),
+              0);
+    CompleteFreelists(data);
+    ASSERT_EQ(data.CheckIntegrity(), 0) << GetFreelistsErrorText(data.CheckIntegrity()).toStdString();
+    ASSERT_EQ(data.Freelists.Count(), 1);
+    const QStringList items{" fig", "plum ", "pear"};
+    EXPECT_EQ(data.Freelists.Lists[0].Items, items);
+    const auto again = ReadBackFreelists(data);
+    ASSERT_EQ(again->Freelists.Count(), 1);
+    EXPECT_EQ(again->Freelists.Lists[0].Items, items);
+    EXPECT_EQ(again->Items.GetIDs(), data.Items.GetIDs());
 }
