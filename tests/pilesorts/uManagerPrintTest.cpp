@@ -13,6 +13,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QLockFile>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -68,6 +69,11 @@ TEST(TPileSortPrint, AResultGridGoesThroughThePrintQueueAsOneJob)
         display.ShowTab(display.TabOfKind(tkItemAggProx), true);
         ASSERT_EQ(display.CurrentTabKind(), int(tkItemAggProx));
 
+        // Matrix prints carry one fixed job name, so two test runs of this machine printing at once would take
+        // each other's files (one of them half written): they take turns through a lock beside the queue's folder.
+        QLockFile turn(folder.filePath(QStringLiteral(".olm-matrix-print.lock")));
+        turn.setStaleLockTime(0);
+        ASSERT_TRUE(turn.tryLock(180000)) << "another run holds the matrix print lock";
         const QStringList before = folder.entryList({QStringLiteral("*.pdf")}, QDir::Files);
         TDialogScript script;
         script.Form(QStringLiteral("Print"), [](QDialog& form) {
@@ -89,9 +95,7 @@ TEST(TPileSortPrint, AResultGridGoesThroughThePrintQueueAsOneJob)
             }
             QThread::msleep(100);
         }
-        // Other programs of the machine may print through the same queue at the same time: at least our job
-        // is there, and every such job is one page named after the matrix print.
-        ASSERT_GE(printed.size(), 1) << "no job in " << folder.path().toStdString();
+        ASSERT_EQ(printed.size(), 1) << "no job in " << folder.path().toStdString();
         for (const QString& file : printed) {
             const TToolRun info = RunTool(QStringLiteral("pdfinfo"), {folder.filePath(file)});
             const QString text = QString::fromUtf8(info.Output);
