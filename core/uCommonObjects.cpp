@@ -77,6 +77,15 @@ QString JoinCells(QStringList cells)
     return line;
 }
 
+/// A line holding two no-break spaces in a row has its runs of blanks shortened when read, so a value keeps
+/// none: also where dropping a character the language cannot carry brought two together.
+void ShortenNoBreakRuns(QString& value)
+{
+    while (value.contains(QStringLiteral("\u00A0\u00A0"))) {
+        value.replace(QStringLiteral("\u00A0\u00A0"), QStringLiteral("\u00A0"));
+    }
+}
+
 /// Cells of one row are written on one line, where a "{" in one cell and a "}" in another would cut the
 /// cells between them as a comment, and quotes in two cells would pair up across the TAB: such characters
 /// cannot be carried and are dropped (logged).
@@ -102,6 +111,7 @@ void KeepRowWritable(QStringList& cells)
         if (quotes) {
             kept[k].remove(QLatin1Char('"'));
         }
+        ShortenNoBreakRuns(kept[k]);
         if (kept[k] != cells[k]) {
             LogValueNotCarried(cells[k], kept[k]);
             cells[k] = kept[k];
@@ -147,13 +157,11 @@ namespace {
 QString CarriedDataValue(const QString& value)
 {
     QString carried = CarriedValue(value);
-    // A line holding two no-break spaces in a row has its runs of blanks shortened when read.
-    while (carried.contains(QStringLiteral("\u00A0\u00A0"))) {
-        carried.replace(QStringLiteral("\u00A0\u00A0"), QStringLiteral("\u00A0"));
-    }
+    ShortenNoBreakRuns(carried);
     // A value written in double quotes cannot hold one of its own: the pair would not enclose it.
     if (carried.contains(u'"') && MustBeQuoted(carried)) {
         carried.remove(u'"');
+        ShortenNoBreakRuns(carried);
     }
     return carried;
 }
@@ -166,6 +174,7 @@ QString ReadVariableName(const QString& name)
 {
     QString carried = CarriedDataValue(name);
     carried.remove(u'"');
+    ShortenNoBreakRuns(carried);
     if (carried.isEmpty() && !name.isEmpty()) {
         carried = QStringLiteral("_");
     }

@@ -182,6 +182,8 @@ TEST(RoundTrip, GridCellsAreReadAsTheDataLanguageCarriesThem)
         {"a star first", {"2", "*x", "x"}, {"2", "*x", "x"}, false},
         // a line with two no-break spaces in a row has its runs of blanks shortened when read back
         {"two no-break spaces in a row", {"2", "a\u00a0\u00a0b", "x"}, {"2", "a\u00a0b", "x"}, true},
+        // the quote it cannot keep goes, and the two no-break spaces it stood between become one
+        {"a quote between no-break spaces", {"2", "\u00a0\"\u00a0b", "x"}, {"2", "\u00a0b", "x"}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -460,6 +462,23 @@ TEST(RoundTrip, GridNamesWithQuotesReadBackInTheirColumns)
     EXPECT_EQ(data.Items.GetVariableNames(), (QStringList{"id", "kd", QStringLiteral("\u00a0kind")}));
     EXPECT_TRUE(
         log.lines().join(QLatin1Char('\n')).contains(QLatin1String("the data language cannot hold it")));
+    ASSERT_EQ(data.CheckIntegrity(), 0) << GetPilesortsErrorText(data.CheckIntegrity()).toStdString();
+    const auto again = ReadBack(data, scratch);
+    EXPECT_EQ(again->Items.GetVariableNames(), data.Items.GetVariableNames());
+    EXPECT_EQ(again->Items.Data().GetRow(1), data.Items.Data().GetRow(1));
+}
+
+TEST(RoundTrip, AGridNameLosingAQuoteBetweenNoBreakSpacesReadsBackAlike)
+{
+    TScratchFile scratch;
+    TPilesortsObject data;
+    ASSERT_EQ(
+        data.LoadFromFile(scratch.Write("*item data\r\nid name\r\n1 a\r\n2 b\r\n*respondent data\r\nid\r\n"
+                                        "r1\r\n*pilesorts\r\nrespondent r1\r\npile 1: 1 2\r\n")),
+        0);
+    TCaptureLogSink log;
+    data.Items.ReplaceData({"id", QStringLiteral("\u00a0\"\u00a0B")}, {"1\ta", "2\tb"});
+    EXPECT_EQ(data.Items.GetVariableNames(), (QStringList{"id", QStringLiteral("\u00a0B")}));
     ASSERT_EQ(data.CheckIntegrity(), 0) << GetPilesortsErrorText(data.CheckIntegrity()).toStdString();
     const auto again = ReadBack(data, scratch);
     EXPECT_EQ(again->Items.GetVariableNames(), data.Items.GetVariableNames());
