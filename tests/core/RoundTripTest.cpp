@@ -450,39 +450,44 @@ TEST(RoundTrip, ControlCharactersBetweenSlashesInPileSortsReadBackAlike)
 /// lose them when read, and every name reads back in its column.
 TEST(RoundTrip, GridNamesWithQuotesReadBackInTheirColumns)
 {
-    TScratchFile scratch;
-    TPilesortsObject data;
-    ASSERT_EQ(
-        data.LoadFromFile(scratch.Write("*item data\r\nid name\r\n1 a\r\n2 b\r\n*respondent data\r\nid\r\n"
-                                        "r1\r\n*pilesorts\r\nrespondent r1\r\npile 1: 1 2\r\n")),
-        0);
-    TCaptureLogSink log;
-    // one quote only, but the writer quotes the name with the no-break space: the two would pair up
-    data.Items.ReplaceData({"id", "\"kd", QStringLiteral("\u00a0kind")}, {"1\ta\tx", "2\tb\ty"});
-    EXPECT_EQ(data.Items.GetVariableNames(), (QStringList{"id", "kd", QStringLiteral("\u00a0kind")}));
-    EXPECT_TRUE(
-        log.lines().join(QLatin1Char('\n')).contains(QLatin1String("the data language cannot hold it")));
-    ASSERT_EQ(data.CheckIntegrity(), 0) << GetPilesortsErrorText(data.CheckIntegrity()).toStdString();
-    const auto again = ReadBack(data, scratch);
-    EXPECT_EQ(again->Items.GetVariableNames(), data.Items.GetVariableNames());
-    EXPECT_EQ(again->Items.Data().GetRow(1), data.Items.Data().GetRow(1));
-}
-
-TEST(RoundTrip, AGridNameLosingAQuoteBetweenNoBreakSpacesReadsBackAlike)
-{
-    TScratchFile scratch;
-    TPilesortsObject data;
-    ASSERT_EQ(
-        data.LoadFromFile(scratch.Write("*item data\r\nid name\r\n1 a\r\n2 b\r\n*respondent data\r\nid\r\n"
-                                        "r1\r\n*pilesorts\r\nrespondent r1\r\npile 1: 1 2\r\n")),
-        0);
-    TCaptureLogSink log;
-    data.Items.ReplaceData({"id", QStringLiteral("\u00a0\"\u00a0B")}, {"1\ta", "2\tb"});
-    EXPECT_EQ(data.Items.GetVariableNames(), (QStringList{"id", QStringLiteral("\u00a0B")}));
-    ASSERT_EQ(data.CheckIntegrity(), 0) << GetPilesortsErrorText(data.CheckIntegrity()).toStdString();
-    const auto again = ReadBack(data, scratch);
-    EXPECT_EQ(again->Items.GetVariableNames(), data.Items.GetVariableNames());
-    EXPECT_EQ(again->Items.Data().GetRow(1), data.Items.Data().GetRow(1));
+    struct Case
+    {
+        const char* name;
+        QStringList names;
+        QStringList rows;
+        QStringList kept;
+    };
+    const Case cases[] = {
+        // one quote only, but the writer quotes the name with the no-break space: the two would pair up
+        {"a lone quote beside a name to be quoted",
+         {"id", "\"kd", QStringLiteral("\u00a0kind")},
+         {"1\ta\tx", "2\tb\ty"},
+         {"id", "kd", QStringLiteral("\u00a0kind")}},
+        // the quote goes, and the two no-break spaces it stood between become one as the next reading makes
+        // them
+        {"a quote between no-break spaces",
+         {"id", QStringLiteral("\u00a0\"\u00a0B")},
+         {"1\ta", "2\tb"},
+         {"id", QStringLiteral("\u00a0B")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TScratchFile scratch;
+        TPilesortsObject data;
+        ASSERT_EQ(data.LoadFromFile(
+                      scratch.Write("*item data\r\nid name\r\n1 a\r\n2 b\r\n*respondent data\r\nid\r\n"
+                                    "r1\r\n*pilesorts\r\nrespondent r1\r\npile 1: 1 2\r\n")),
+                  0);
+        TCaptureLogSink log;
+        data.Items.ReplaceData(c.names, c.rows);
+        EXPECT_EQ(data.Items.GetVariableNames(), c.kept);
+        EXPECT_TRUE(
+            log.lines().join(QLatin1Char('\n')).contains(QLatin1String("the data language cannot hold it")));
+        ASSERT_EQ(data.CheckIntegrity(), 0) << GetPilesortsErrorText(data.CheckIntegrity()).toStdString();
+        const auto again = ReadBack(data, scratch);
+        EXPECT_EQ(again->Items.GetVariableNames(), data.Items.GetVariableNames());
+        EXPECT_EQ(again->Items.Data().GetRow(1), data.Items.Data().GetRow(1));
+    }
 }
 
 /// A list item that a list line must give in double quotes (a keyword, "#" or "*" first) cannot hold a quote
