@@ -86,18 +86,15 @@ void ShortenNoBreakRuns(QString& value)
     }
 }
 
-/// Cells of one row are written on one line, where a "{" in one cell and a "}" in another would cut the
-/// cells between them as a comment, and quotes in two cells would pair up across the TAB: such characters
-/// cannot be carried and are dropped (logged).
-void KeepRowWritable(QStringList& cells)
+/// One round of KeepRowWritable; false when the row needs nothing.
+bool DropWhatTheRowCannotCarry(QStringList& kept)
 {
-    const QString line = cells.join(QLatin1Char('\t'));
+    const QString line = kept.join(QLatin1Char('\t'));
     const bool braces = line.contains(QLatin1Char('{')) && line.contains(QLatin1Char('}'));
     const qsizetype quoteCount = line.count(QLatin1Char('"'));
     if (!braces && quoteCount == 0) {
-        return;
+        return false;
     }
-    QStringList kept = cells;
     if (braces) {
         for (QString& cell : kept) {
             cell.remove(QLatin1Char('{')).remove(QLatin1Char('}'));
@@ -107,11 +104,27 @@ void KeepRowWritable(QStringList& cells)
     // after the braces are gone ("}*x" begins with "*" then).
     const bool quotes =
         quoteCount > 1 || (quoteCount == 1 && std::any_of(kept.begin(), kept.end(), MustBeQuoted));
-    for (qsizetype k = 0; k < cells.size(); ++k) {
+    for (QString& cell : kept) {
         if (quotes) {
-            kept[k].remove(QLatin1Char('"'));
+            cell.remove(QLatin1Char('"'));
         }
-        ShortenNoBreakRuns(kept[k]);
+        // What is left must read as it stands: a quote gone from between two slashes leaves a comment mark.
+        cell = CarriedValue(cell);
+        ShortenNoBreakRuns(cell);
+    }
+    return true;
+}
+
+/// Cells of one row are written on one line, where a "{" in one cell and a "}" in another would cut the
+/// cells between them as a comment, and quotes in two cells would pair up across the TAB: such characters
+/// cannot be carried and are dropped (logged). Dropping them can leave others that cannot be carried either,
+/// so the rounds go on until the row stays as it is; each round only removes characters, so they end.
+void KeepRowWritable(QStringList& cells)
+{
+    QStringList kept = cells;
+    for (QStringList before = kept; DropWhatTheRowCannotCarry(kept) && kept != before; before = kept) {
+    }
+    for (qsizetype k = 0; k < cells.size(); ++k) {
         if (kept[k] != cells[k]) {
             LogValueNotCarried(cells[k], kept[k]);
             cells[k] = kept[k];
@@ -153,15 +166,27 @@ void LogValueNotCarried(const QString& value, const QString& carried)
 
 namespace {
 
-/// ReadDataValue without its log line.
-QString CarriedDataValue(const QString& value)
+/// One round of what reading makes of a value: what the language cannot carry is dropped.
+QString CarriedDataValueOnce(const QString& value)
 {
     QString carried = CarriedValue(value);
     ShortenNoBreakRuns(carried);
     // A value written in double quotes cannot hold one of its own: the pair would not enclose it.
     if (carried.contains(u'"') && MustBeQuoted(carried)) {
         carried.remove(u'"');
-        ShortenNoBreakRuns(carried);
+    }
+    return carried;
+}
+
+/// ReadDataValue without its log line. Dropping a character can bring two others together ("a/"/b" becomes
+/// a comment mark once its quote goes), so the rounds go on until the value stays as it is; each round only
+/// removes characters, so they end.
+QString CarriedDataValue(const QString& value)
+{
+    QString carried = CarriedDataValueOnce(value);
+    for (QString next = CarriedDataValueOnce(carried); next != carried;
+         next = CarriedDataValueOnce(carried)) {
+        carried = next;
     }
     return carried;
 }
@@ -172,9 +197,15 @@ QString CarriedDataValue(const QString& value)
 /// becomes "_" rather than vanish and shift the columns after it.
 QString ReadVariableName(const QString& name)
 {
-    QString carried = CarriedDataValue(name);
-    carried.remove(u'"');
-    ShortenNoBreakRuns(carried);
+    QString carried = name;
+    for (;;) {
+        QString next = CarriedDataValue(carried);
+        next.remove(u'"');
+        if (next == carried) {
+            break;
+        }
+        carried = next;
+    }
     if (carried.isEmpty() && !name.isEmpty()) {
         carried = QStringLiteral("_");
     }

@@ -184,6 +184,8 @@ TEST(RoundTrip, GridCellsAreReadAsTheDataLanguageCarriesThem)
         {"two no-break spaces in a row", {"2", "a\u00a0\u00a0b", "x"}, {"2", "a\u00a0b", "x"}, true},
         // the quote it cannot keep goes, and the two no-break spaces it stood between become one
         {"a quote between no-break spaces", {"2", "\u00a0\"\u00a0b", "x"}, {"2", "\u00a0b", "x"}, true},
+        // the quote pairs with the quotes around "*x", and once it is gone the two slashes are a comment mark
+        {"a quote between two slashes", {"2", "a/\"/b", "*x"}, {"2", "a", "*x"}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -469,6 +471,9 @@ TEST(RoundTrip, GridNamesWithQuotesReadBackInTheirColumns)
          {"id", QStringLiteral("\u00a0\"\u00a0B")},
          {"1\ta", "2\tb"},
          {"id", QStringLiteral("\u00a0B")}},
+        // once the quote is gone the two slashes are a comment mark, which cuts the name as the next reading
+        // would
+        {"a quote between two slashes", {"id", "n/\"/m"}, {"1\ta", "2\tb"}, {"id", "n"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
