@@ -183,10 +183,12 @@ QString CarriedDataValueOnce(const QString& value)
 /// removes characters, so they end.
 QString CarriedDataValue(const QString& value)
 {
+    // A value that the first round leaves as it is needs no second one: that is nearly every value read.
+    QString before = value;
     QString carried = CarriedDataValueOnce(value);
-    for (QString next = CarriedDataValueOnce(carried); next != carried;
-         next = CarriedDataValueOnce(carried)) {
-        carried = next;
+    while (carried != before) {
+        before = carried;
+        carried = CarriedDataValueOnce(carried);
     }
     return carried;
 }
