@@ -203,6 +203,20 @@ inline std::pair<float, int> FirstSmallest(const float* cells, int count)
     return {value, c + 1};
 }
 
+/// Asks for the cache line of a cell a few rows ahead of a column walk: rows lie far apart, so each cell of
+/// a column is a cache miss the hardware does not foresee.
+inline void PrefetchCell(const float* cell)
+{
+#ifdef __SSE2__
+    _mm_prefetch(reinterpret_cast<const char*>(cell), _MM_HINT_T0);
+#else
+    (void)cell;
+#endif
+}
+
+/// How many active rows ahead a column walk asks for its cells.
+constexpr std::ptrdiff_t PrefetchRows = 16;
+
 /// The method's combination of a = cost(P, k) and b = cost(Q, k).
 template <int Method> inline float Combine(float a, float b, float np, float nq)
 {
@@ -215,9 +229,16 @@ template <int Method> inline float Combine(float a, float b, float np, float nq)
 
 /// Complete or average link by the scan of Johnson's method, with each row's best cell cached. Invariants:
 /// every active row r holds NoPair in its cells (r, c) for merged c, so a row's best over the active
-/// clusters is its best over all its cells, found by a contiguous pass; (bestValue[r], bestCol[r]) is the
-/// smallest cost(r, c) over c < r and the first such c (NoPair and 0 when there is none), and NoPair for a
-/// merged row.
+/// clusters is its best over all its cells, found by a contiguous pass; when bestCol[r] > 0,
+/// (bestValue[r], bestCol[r]) is the smallest cost(r, c) over c < r and the first such c; when bestCol[r] is
+/// 0, bestValue[r] is only a lower bound of the row's smallest cell (NoPair: the row has no usable cell), and
+/// the row is scanned when the search reaches it; a merged row holds NoPair.
+///
+/// The bounds hold because a merge never lowers a row's smallest cell below its cached value except through
+/// the new cell of P itself: both combinations lie between their two inputs (the average rounds monotonically,
+/// so it stays between them in Single as well), and a retired cell becomes NoPair. A row whose best cell went
+/// away keeps its old value as the bound rather than being scanned at once: many such rows lose their best
+/// again before the search reaches them, and each scan is a pass over the whole row.
 template <int Method> bool MergeByScan(int n, TCostMatrix& cost, bool similarities, TJohnsonResult& result)
 {
     std::vector<int> active(n);
@@ -240,12 +261,23 @@ template <int Method> bool MergeByScan(int n, TCostMatrix& cost, bool similariti
     for (int merge = 1; merge < n; ++merge) {
         // the rows in ascending order, strictly smaller replaces: the first pair of the full scan wins ties
         // (merged rows hold NoPair, so all rows can be searched side by side)
-        const auto [best, position] = FirstSmallest(&bestValue[2], n - 1);
-        if (position == 0) {
-            result = TJohnsonResult();
-            return false; // only missing values left: no pair to merge
+        // A bound reached first is scanned and the search repeated: every other row's smallest cell is at
+        // least its cached value, so the first exact value found is the first pair of the full scan.
+        float best = NoPair;
+        int p = 0;
+        for (;;) {
+            const auto [value, position] = FirstSmallest(&bestValue[2], n - 1);
+            if (position == 0) {
+                result = TJohnsonResult();
+                return false; // only missing values left: no pair to merge
+            }
+            p = position + 1;
+            best = value;
+            if (bestCol[p] > 0) {
+                break;
+            }
+            rescanRow(p);
         }
-        const int p = position + 1;
         const int q = bestCol[p];
         bestValue[q] = NoPair;
         bestCol[q] = 0;
@@ -272,28 +304,37 @@ template <int Method> bool MergeByScan(int n, TCostMatrix& cost, bool similariti
         auto k = first;
         // Columns Q < k < P: row P against column Q; Q's cell in row k is retired.
         for (; k != active.end() && *k < p; ++k) {
+            if (active.end() - k > PrefetchRows) {
+                PrefetchCell(&cost.Lower(k[PrefetchRows], q));
+            }
             float& cellQ = cost.Lower(*k, q);
             rowP[*k - 1] = Combine<Method>(rowP[*k - 1], cellQ, np, nq);
             cellQ = NoPair;
         }
         rescanRow(p);
-        // Rows Q < k < P lost column Q (rows below Q never had it).
+        // Rows Q < k < P lost column Q (rows below Q never had it): their old best bounds the new one.
         for (auto middle = first; middle != k; ++middle) {
             if (bestCol[*middle] == q) {
-                rescanRow(*middle);
+                bestCol[*middle] = 0;
             }
         }
         // Rows k > P: columns P and Q, then the row's best.
         for (++k; k != active.end(); ++k) {
             const int row = *k;
+            if (active.end() - k > PrefetchRows) {
+                PrefetchCell(&cost.Lower(k[PrefetchRows], p));
+                PrefetchCell(&cost.Lower(k[PrefetchRows], q));
+            }
             float& cellP = cost.Lower(row, p);
             float& cellQ = cost.Lower(row, q);
             const float v = Combine<Method>(cellP, cellQ, np, nq);
             cellP = v;
             cellQ = NoPair;
-            if (bestCol[row] == q || bestCol[row] == p) {
-                rescanRow(row);
-            } else if (v < bestValue[row] || (v == bestValue[row] && p < bestCol[row])) {
+            const int col = bestCol[row];
+            if (col == q || col == p) {
+                bestCol[row] = 0; // the new cell and the rest are no smaller than the old best
+            } else if (v < bestValue[row] || (v == bestValue[row] && col > 0 && p < col)) {
+                // below a bound, the new cell is the row's only smallest one
                 bestValue[row] = v;
                 bestCol[row] = p;
             }
