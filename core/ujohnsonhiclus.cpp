@@ -74,6 +74,29 @@ inline float CostOf(float x, bool similarities)
     return usable ? (similarities ? -x : x) : NoPair;
 }
 
+/// count costs (CostOf) of source cells into target; four lanes at a time where SSE2 is there.
+inline void CostsOf(const float* source, int count, bool similarities, float* target)
+{
+    int c = 0;
+#ifdef __SSE2__
+    // usable: below MergeBound and above -MergeBound (similarities) or -infinity (distances); not-a-number
+    // fails both comparisons
+    const __m128 upper = _mm_set1_ps(MergeBound);
+    const __m128 lower = _mm_set1_ps(similarities ? -MergeBound : -std::numeric_limits<float>::infinity());
+    const __m128 none = _mm_set1_ps(NoPair);
+    const __m128 sign = _mm_set1_ps(similarities ? -0.0f : 0.0f);
+    for (; c + 4 <= count; c += 4) {
+        const __m128 x = _mm_loadu_ps(source + c);
+        const __m128 usable = _mm_and_ps(_mm_cmplt_ps(x, upper), _mm_cmpgt_ps(x, lower));
+        const __m128 value = _mm_xor_ps(x, sign);
+        _mm_storeu_ps(target + c, _mm_or_ps(_mm_and_ps(usable, value), _mm_andnot_ps(usable, none)));
+    }
+#endif
+    for (; c < count; ++c) {
+        target[c] = CostOf(source[c], similarities);
+    }
+}
+
 /// Single link through Sibson's SLINK (The Computer Journal 16, 1973): the pointer representation is built
 /// one subject at a time from that subject's row of the lower triangle, so the matrix is read once, row by
 /// row, in the order it is stored, and nothing is copied; O(n^2) time, O(n) memory. Single link combines by
@@ -90,24 +113,27 @@ bool SingleLinkBySlink(int n, const float* cells, std::size_t stride, bool simil
     for (int i = 1; i <= n; ++i) {
         pointer[i] = i;
         height[i] = NoPair;
-        const float* source = cells + static_cast<std::size_t>(i) * stride;
+        CostsOf(cells + static_cast<std::size_t>(i) * stride + 1, i - 1, similarities, &reach[1]);
+        // Row i - 1's last step (j's pointer moves on to i - 1 when j's height reaches that of its pointer)
+        // is done for each j just before row i's first step reads pointer[j]: the last step reads the height
+        // of pointer[j] > j, which row i has not changed yet at j, so one pass does both.
+        const int last = i - 1;
         for (int j = 1; j < i; ++j) {
-            reach[j] = CostOf(source[j], similarities);
-        }
-        for (int j = 1; j < i; ++j) {
-            float& joined = reach[pointer[j]];
-            if (height[j] >= reach[j]) {
-                joined = std::min(joined, height[j]);
-                height[j] = reach[j];
-                pointer[j] = i;
-            } else {
-                joined = std::min(joined, reach[j]);
+            int target = pointer[j];
+            if (j < last && height[j] >= height[target]) {
+                target = last;
             }
+            // Without branches: h >= r joins j to i at r and passes h on to j's target, else r is passed on.
+            const float h = height[j];
+            const float r = reach[j];
+            reach[target] = std::min(reach[target], std::max(h, r));
+            height[j] = std::min(h, r);
+            pointer[j] = h >= r ? i : target;
         }
-        for (int j = 1; j < i; ++j) {
-            if (height[j] >= height[pointer[j]]) {
-                pointer[j] = i;
-            }
+    }
+    for (int j = 1; j < n; ++j) {
+        if (height[j] >= height[pointer[j]]) {
+            pointer[j] = n;
         }
     }
     struct TEdge
@@ -369,11 +395,7 @@ bool ClusterLower(int n, const float* cells, std::size_t stride, bool similariti
     }
     TCostMatrix cost(n);
     for (int row = 2; row <= n; ++row) {
-        const float* source = cells + static_cast<std::size_t>(row) * stride;
-        float* target = &cost.Lower(row, 1);
-        for (int col = 1; col < row; ++col) {
-            target[col - 1] = CostOf(source[col], similarities);
-        }
+        CostsOf(cells + static_cast<std::size_t>(row) * stride + 1, row - 1, similarities, &cost.Lower(row, 1));
     }
 
     if (method == JohnsonCompleteLink) {
