@@ -10,6 +10,7 @@
 #include "core/uconsensus.h"
 #include "core/ug2minissa.h"
 #include "core/ujohnsonhiclus.h"
+#include "network/uGraphUtils.h"
 
 #include <benchmark/benchmark.h>
 
@@ -67,36 +68,23 @@ tsmat MatrixOf(const std::vector<float>& cells, int n)
     return m;
 }
 
-/// The map's way into the scaling: the lower triangle row by row, similarities, two dimensions.
+/// The map's way into the scaling (`RunMDS2D`): the pair list of the lower triangle row by row, similarities,
+/// two dimensions, the coordinates into a matrix.
 void RunScaling(benchmark::State& state, const std::vector<float>& cells, int n)
 {
-    const int npairs = n * (n - 1) / 2;
-    double stress = 0;
-    int iterations = 0;
+    const tsmat prox = MatrixOf(cells, n);
+    long double stress = 0;
+    long double iterations = 0;
     for (auto _ : state) {
-        tedgelist pairs;
-        pairs.SetSize(npairs);
-        int k = 0;
-        for (int row = 2; row <= n; ++row) {
-            for (int col = 1; col < row; ++col) {
-                ++k;
-                pairs.SetItem(k, cells[static_cast<std::size_t>(row - 1) * n + (col - 1)]);
-                pairs.FromIndex().SetItem(k, row);
-                pairs.ToIndex().SetItem(k, col);
-            }
-        }
         tsmat config;
-        tmdsoptions options;
-        if (!Minissa(pairs, config, n, options, true, 2, npairs)) {
+        if (!RunMDS2D(prox, true, config, stress, iterations)) {
             state.SkipWithError("scaling failed");
             return;
         }
-        stress = options.Stress;
-        iterations = options.Iterations;
     }
     state.counters["points"] = n;
-    state.counters["stress"] = stress;
-    state.counters["iterations"] = iterations;
+    state.counters["stress"] = static_cast<double>(stress);
+    state.counters["iterations"] = static_cast<double>(iterations);
 }
 
 void ItemScaling(benchmark::State& state)
@@ -226,7 +214,7 @@ BENCHMARK(RespondentScaling)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK(RespondentScalingOnThreads)
-    ->ArgsProduct({{2000}, {1, 2, 4, 8}})
+    ->ArgsProduct({{2000, 5000}, {1, 2, 4, 8}})
     ->ArgNames({"respondents", "threads"})
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()

@@ -72,12 +72,20 @@ class TPairItems
 public:
     explicit TPairItems(const TMdsPair* pairs, std::size_t count) : m_pairs(pairs), m_count(count)
     {
-        m_packed = true;
-        for (std::size_t k = 0; k < count && m_packed; ++k) {
-            const TMdsPair& p = pairs[k];
-            m_packed = p.from >= 0 && p.from <= 0xffff && p.to >= 0 && p.to <= 0xffff &&
-                       !(p.value == 0 && std::signbit(p.value));
-        }
+        const std::size_t chunks = ChunksOf(count, ChunkSize);
+        std::vector<char> packed(chunks, 1);
+        ParallelFor(chunks, [&](std::size_t chunk) {
+            const std::size_t last = std::min(count, (chunk + 1) * ChunkSize);
+            for (std::size_t k = chunk * ChunkSize; k < last; ++k) {
+                const TMdsPair& p = pairs[k];
+                if (!(p.from >= 0 && p.from <= 0xffff && p.to >= 0 && p.to <= 0xffff &&
+                      !(p.value == 0 && std::signbit(p.value)))) {
+                    packed[chunk] = 0;
+                    break;
+                }
+            }
+        });
+        m_packed = std::find(packed.begin(), packed.end(), 0) == packed.end();
         Fill();
     }
 
@@ -363,6 +371,9 @@ private:
     void Normalize();
     /// Distances of every pair into the pair values.
     void ComputeDistances();
+    /// `ComputeDistances` that also keeps every distance's sort key and each chunk's smallest and largest
+    /// key, for the rank images.
+    void DistancesAndKeys();
     void RankImages();
     void Regression();
     /// Sorts the pairs of every tied run by their distances with the Shell sort, from the order the last
@@ -371,19 +382,32 @@ private:
     void SortRunsByDistance();
     /// Stress against the current disparities; sets m_raw.
     double ComputeStress();
-    /// `ComputeDistances` and `ComputeStress` in one pass over the pairs.
-    double DistancesAndStress();
+    /// `ComputeStress` and the chunks' parts of the rank-image gradient (`Gradient`(1)) in one pass over the
+    /// pairs; `ReduceGradient` completes the gradient when the step is taken.
+    double StressAndGradient();
+    /// `ComputeDistances`, `ComputeStress` and the chunks' parts of the rank-image gradient of the new
+    /// distances in one pass over the pairs.
+    double DistancesStressAndGradient();
     /// The stress from the chunks' sums (raw sum, sum of squared distances); sets m_raw.
     double CombineStress();
     void Gradient(double f);
+    /// Adds the gradient terms of the pairs [first, last) with the weight f - disparity / distance into g.
+    void GradientOf(std::size_t first, std::size_t last, double f, double* g) const;
+    /// The chunk's gradient: m_gradient itself when there is one chunk.
+    double* ChunkGradient(std::size_t chunk)
+    {
+        return m_chunks == 1 ? m_gradient.data() : m_chunkGradients.data() + chunk * m_gradient.size();
+    }
+    /// Adds the chunks' gradients in chunk order into m_gradient.
+    void ReduceGradient();
     double AngleFactor(double factor);
     bool ConfigFinite() const;
     /// Adds by to both subject numbers of every pair.
     void ShiftSubjects(int by);
     /// The distances of the pairs [first, last) into their values.
     void DistancesOf(std::size_t first, std::size_t last);
-    /// LSD radix sort of m_keys (three passes of 11 bits), chunk by chunk.
-    void SortKeys();
+    /// Sorts the distance keys into the disparities: the k-th smallest distance to position k.
+    void SortKeysIntoDisparities();
     /// The pairs [first, last) of a chunk.
     std::pair<std::size_t, std::size_t> ChunkRange(std::size_t chunk) const
     {
@@ -415,11 +439,15 @@ private:
     std::vector<double> m_chunkSums; // per chunk: raw sum, sum of squared distances
     std::vector<std::vector<TBlock>> m_chunkBlocks;
     std::vector<TBlock> m_blocks;
+    std::vector<std::size_t> m_blockEnds; // one past the last position of every block
     double m_previousGradientSquares = 0;
     int m_previousAngleCall = -1;
     TLargeVector<std::uint32_t> m_keys;
     TLargeVector<std::uint32_t> m_scratch;
-    std::vector<std::size_t> m_bucketStarts; // chunks x buckets
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> m_keyRanges; // per chunk: smallest, largest key
+    std::vector<std::size_t> m_bucketStarts;                          // parts x buckets
+    std::vector<std::size_t> m_bucketFirst;
+    std::vector<std::size_t> m_bucketGroups;
     double m_raw = 0;
 };
 
@@ -476,6 +504,25 @@ void TMinissaRun::ComputeDistances()
     ParallelFor(m_chunks, [this](std::size_t chunk) {
         const auto [first, last] = ChunkRange(chunk);
         DistancesOf(first, last);
+    });
+}
+
+void TMinissaRun::DistancesAndKeys()
+{
+    m_keys.resize(m_pairs.size());
+    m_keyRanges.resize(m_chunks);
+    ParallelFor(m_chunks, [this](std::size_t chunk) {
+        const auto [first, last] = ChunkRange(chunk);
+        DistancesOf(first, last);
+        std::uint32_t low = std::numeric_limits<std::uint32_t>::max();
+        std::uint32_t high = 0;
+        for (std::size_t k = first; k < last; ++k) {
+            const std::uint32_t key = SortKey(m_pairs[k].value);
+            m_keys[k] = key;
+            low = std::min(low, key);
+            high = std::max(high, key);
+        }
+        m_keyRanges[chunk] = {low, high};
     });
 }
 
@@ -572,28 +619,128 @@ void TMinissaRun::SortRunsByDistance()
     });
 }
 
-void TMinissaRun::SortKeys()
+/// Sorts keys[0..count) ascending, where every key lies in [low, low + 2^bits): a bucket's worth of the rank
+/// images, small enough for the cache. Insertion below 48 keys, else LSD radix passes of 8 bits.
+void SortBucketKeys(std::uint32_t* keys, std::size_t count, std::uint32_t low, int bits)
 {
-    ParallelRadixSort(m_keys, m_scratch, m_bucketStarts, m_chunkSize, [](std::uint32_t key) { return key; });
+    if (count < 48 || bits <= 0) {
+        if (bits > 0) {
+            for (std::size_t i = 1; i < count; ++i) {
+                const std::uint32_t moving = keys[i];
+                std::size_t j = i;
+                for (; j > 0 && moving < keys[j - 1]; --j) {
+                    keys[j] = keys[j - 1];
+                }
+                keys[j] = moving;
+            }
+        }
+        return;
+    }
+    thread_local std::vector<std::uint32_t> scratch;
+    scratch.resize(count);
+    std::uint32_t* from = keys;
+    std::uint32_t* to = scratch.data();
+    for (int shift = 0; shift < bits; shift += 8) {
+        std::size_t starts[256] = {};
+        for (std::size_t k = 0; k < count; ++k) {
+            ++starts[((from[k] - low) >> shift) & 0xffu];
+        }
+        std::size_t sum = 0;
+        bool oneDigit = false;
+        for (std::size_t& start : starts) {
+            const std::size_t here = start;
+            oneDigit = oneDigit || here == count;
+            start = sum;
+            sum += here;
+        }
+        if (oneDigit) {
+            continue; // every key has this digit: the pass would move nothing
+        }
+        for (std::size_t k = 0; k < count; ++k) {
+            to[starts[((from[k] - low) >> shift) & 0xffu]++] = from[k];
+        }
+        std::swap(from, to);
+    }
+    if (from != keys) {
+        std::copy_n(from, count, keys);
+    }
+}
+
+void TMinissaRun::SortKeysIntoDisparities()
+{
+    // Sorted values are one sequence however they are sorted, so the parts here follow the threads. One
+    // most-significant pass spreads the keys over up to 4096 buckets of their range; each bucket is then
+    // sorted in the cache by one thread and written out as disparities.
+    const std::size_t count = m_keys.size();
+    std::uint32_t low = std::numeric_limits<std::uint32_t>::max();
+    std::uint32_t high = 0;
+    for (const auto& [chunkLow, chunkHigh] : m_keyRanges) {
+        low = std::min(low, chunkLow);
+        high = std::max(high, chunkHigh);
+    }
+    const int rangeBits = static_cast<int>(std::bit_width(high - low));
+    const int topBits = std::min(rangeBits, 12);
+    const int shift = rangeBits - topBits;
+    const std::size_t buckets = std::size_t{1} << topBits;
+    const std::size_t parts = std::clamp<std::size_t>(static_cast<std::size_t>(ParallelThreads()), 1,
+                                                      std::max<std::size_t>(1, count >> 15));
+    m_bucketStarts.assign(parts * buckets, 0);
+    m_scratch.resize(count);
+    ParallelFor(parts, [&](std::size_t part) {
+        std::size_t* counts = m_bucketStarts.data() + part * buckets;
+        const std::size_t last = count * (part + 1) / parts;
+        for (std::size_t k = count * part / parts; k < last; ++k) {
+            ++counts[(m_keys[k] - low) >> shift];
+        }
+    });
+    // bucket by bucket, part by part; buckets in groups of about count / (8 x parts) keys
+    m_bucketFirst.resize(buckets + 1);
+    m_bucketGroups.assign(1, 0);
+    const std::size_t groupSize = std::max<std::size_t>(4096, count / (8 * parts));
+    std::size_t sum = 0;
+    std::size_t groupStart = 0;
+    for (std::size_t bucket = 0; bucket < buckets; ++bucket) {
+        m_bucketFirst[bucket] = sum;
+        for (std::size_t part = 0; part < parts; ++part) {
+            std::size_t& start = m_bucketStarts[part * buckets + bucket];
+            const std::size_t here = start;
+            start = sum;
+            sum += here;
+        }
+        if (sum - groupStart >= groupSize) {
+            m_bucketGroups.push_back(bucket + 1);
+            groupStart = sum;
+        }
+    }
+    m_bucketFirst[buckets] = sum;
+    if (m_bucketGroups.back() != buckets) {
+        m_bucketGroups.push_back(buckets);
+    }
+    ParallelFor(parts, [&](std::size_t part) {
+        std::size_t* next = m_bucketStarts.data() + part * buckets;
+        const std::size_t last = count * (part + 1) / parts;
+        for (std::size_t k = count * part / parts; k < last; ++k) {
+            const std::uint32_t key = m_keys[k];
+            m_scratch[next[(key - low) >> shift]++] = key;
+        }
+    });
+    ParallelFor(m_bucketGroups.size() - 1, [&](std::size_t group) {
+        for (std::size_t bucket = m_bucketGroups[group]; bucket < m_bucketGroups[group + 1]; ++bucket) {
+            const std::size_t first = m_bucketFirst[bucket];
+            const std::size_t length = m_bucketFirst[bucket + 1] - first;
+            SortBucketKeys(m_scratch.data() + first, length,
+                           low + static_cast<std::uint32_t>(bucket << shift), shift);
+            for (std::size_t k = first; k < first + length; ++k) {
+                m_disparities[k] = FromSortKey(m_scratch[k]);
+            }
+        }
+    });
 }
 
 void TMinissaRun::RankImages()
 {
-    // position k receives the k-th smallest distance (distances are not negative: their bits sort as keys)
-    m_keys.resize(m_pairs.size());
-    ParallelFor(m_chunks, [this](std::size_t chunk) {
-        const auto [first, last] = ChunkRange(chunk);
-        for (std::size_t k = first; k < last; ++k) {
-            m_keys[k] = SortKey(m_pairs[k].value);
-        }
-    });
-    SortKeys();
-    ParallelFor(m_chunks, [this](std::size_t chunk) {
-        const auto [first, last] = ChunkRange(chunk);
-        for (std::size_t k = first; k < last; ++k) {
-            m_disparities[k] = FromSortKey(m_keys[k]);
-        }
-    });
+    // position k receives the k-th smallest distance
+    SortKeysIntoDisparities();
     // within a tied run the smaller distance meets the smaller disparity
     SortRunsByDistance();
 }
@@ -606,12 +753,14 @@ void TMinissaRun::Regression()
     // depends on the chunks, and they depend on the sizes alone.
     m_chunkBlocks.resize(m_chunks);
     ParallelFor(m_chunks, [this](std::size_t chunk) {
-        std::vector<TBlock>& blocks = m_chunkBlocks[chunk];
+        // a stack of its own while it grows: the vectors' ends side by side would share cache lines
+        std::vector<TBlock> blocks = std::move(m_chunkBlocks[chunk]);
         blocks.clear();
         const auto [first, last] = ChunkRange(chunk);
         for (std::size_t k = first; k < last; ++k) {
             PoolBlock(blocks, {m_pairs[k].value, 1});
         }
+        m_chunkBlocks[chunk] = std::move(blocks);
     });
     m_blocks.clear();
     for (const std::vector<TBlock>& blocks : m_chunkBlocks) {
@@ -619,12 +768,25 @@ void TMinissaRun::Regression()
             PoolBlock(m_blocks, block);
         }
     }
+    // the means written out chunk by chunk, each chunk from the block that holds its first pair
+    m_blockEnds.resize(m_blocks.size());
     std::size_t position = 0;
-    for (const TBlock& block : m_blocks) {
-        const float mean = static_cast<float>(block.sum / static_cast<double>(block.count));
-        std::fill_n(m_disparities.begin() + static_cast<std::ptrdiff_t>(position), block.count, mean);
-        position += block.count;
+    for (std::size_t b = 0; b < m_blocks.size(); ++b) {
+        position += m_blocks[b].count;
+        m_blockEnds[b] = position;
     }
+    ParallelFor(m_chunks, [this](std::size_t chunk) {
+        const auto [first, last] = ChunkRange(chunk);
+        std::size_t b = static_cast<std::size_t>(
+            std::upper_bound(m_blockEnds.begin(), m_blockEnds.end(), first) - m_blockEnds.begin());
+        for (std::size_t k = first; k < last; ++b) {
+            const std::size_t end = std::min(last, m_blockEnds[b]);
+            const float mean = static_cast<float>(m_blocks[b].sum / static_cast<double>(m_blocks[b].count));
+            std::fill(m_disparities.begin() + static_cast<std::ptrdiff_t>(k),
+                      m_disparities.begin() + static_cast<std::ptrdiff_t>(end), mean);
+            k = end;
+        }
+    });
 }
 
 double TMinissaRun::CombineStress()
@@ -660,11 +822,10 @@ double TMinissaRun::ComputeStress()
     return CombineStress();
 }
 
-double TMinissaRun::DistancesAndStress()
+double TMinissaRun::StressAndGradient()
 {
     ParallelFor(m_chunks, [this](std::size_t chunk) {
         const auto [first, last] = ChunkRange(chunk);
-        DistancesOf(first, last);
         double raw = 0;
         double squares = 0;
         for (std::size_t k = first; k < last; ++k) {
@@ -675,60 +836,100 @@ double TMinissaRun::DistancesAndStress()
         }
         m_chunkSums[2 * chunk] = raw;
         m_chunkSums[2 * chunk + 1] = squares;
+        double* g = ChunkGradient(chunk);
+        std::fill_n(g, m_gradient.size(), 0.0);
+        GradientOf(first, last, 1.0, g);
     });
     return CombineStress();
 }
 
-void TMinissaRun::Gradient(double f)
+double TMinissaRun::DistancesStressAndGradient()
 {
-    const std::size_t cells = m_gradient.size();
-    ParallelFor(m_chunks, [&](std::size_t chunk) {
-        double* g = m_chunks == 1 ? m_gradient.data() : m_chunkGradients.data() + chunk * cells;
-        std::fill_n(g, cells, 0.0);
-        const float* x = m_config.data();
+    ParallelFor(m_chunks, [this](std::size_t chunk) {
         const auto [first, last] = ChunkRange(chunk);
-        if (m_dims == 2) {
-            // the plane, written out: a difference at or below the threshold adds nothing
-            const TMdsPair* pairs = m_pairs.data();
-            const float* disparities = m_disparities.data();
-            for (std::size_t k = first; k < last; ++k) {
-                const TMdsPair& p = pairs[k];
-                const double d = p.value;
-                if (!(std::abs(d) > GradientEpsilon)) {
-                    continue;
-                }
-                const double w = f - disparities[k] / d;
-                const double tx = static_cast<double>(x[2 * p.from]) - x[2 * p.to];
-                const double ty = static_cast<double>(x[2 * p.from + 1]) - x[2 * p.to + 1];
-                const double wx = std::abs(tx) > GradientEpsilon ? w * tx : 0.0;
-                const double wy = std::abs(ty) > GradientEpsilon ? w * ty : 0.0;
-                g[2 * p.from] += wx;
-                g[2 * p.to] -= wx;
-                g[2 * p.from + 1] += wy;
-                g[2 * p.to + 1] -= wy;
+        double* g = ChunkGradient(chunk);
+        std::fill_n(g, m_gradient.size(), 0.0);
+        double raw = 0;
+        double squares = 0;
+        // in slices that stay in the cache between the three passes
+        constexpr std::size_t slice = 2048;
+        for (std::size_t from = first; from < last; from += slice) {
+            const std::size_t to = std::min(last, from + slice);
+            DistancesOf(from, to);
+            for (std::size_t k = from; k < to; ++k) {
+                const double d = m_pairs[k].value;
+                const double t = d - m_disparities[k];
+                raw += t * t;
+                squares += d * d;
             }
-            return;
+            GradientOf(from, to, 1.0, g);
         }
+        m_chunkSums[2 * chunk] = raw;
+        m_chunkSums[2 * chunk + 1] = squares;
+    });
+    return CombineStress();
+}
+
+void TMinissaRun::GradientOf(std::size_t first, std::size_t last, double f, double* g) const
+{
+    const float* x = m_config.data();
+    const TMdsPair* pairs = m_pairs.data();
+    const float* disparities = m_disparities.data();
+    if (m_dims == 2) {
+        // the plane, written out: a difference at or below the threshold adds nothing
         for (std::size_t k = first; k < last; ++k) {
-            const TMdsPair& p = m_pairs[k];
+            const TMdsPair& p = pairs[k];
             const double d = p.value;
             if (!(std::abs(d) > GradientEpsilon)) {
                 continue;
             }
-            const double w = f - m_disparities[k] / d;
-            for (int a = 0; a < m_dims; ++a) {
-                const double t = static_cast<double>(x[p.from * m_dims + a]) - x[p.to * m_dims + a];
-                if (std::abs(t) > GradientEpsilon) {
-                    g[p.from * m_dims + a] += w * t;
-                    g[p.to * m_dims + a] -= w * t;
-                }
+            const double w = f - disparities[k] / d;
+            const double tx = static_cast<double>(x[2 * p.from]) - x[2 * p.to];
+            const double ty = static_cast<double>(x[2 * p.from + 1]) - x[2 * p.to + 1];
+            const double wx = std::abs(tx) > GradientEpsilon ? w * tx : 0.0;
+            const double wy = std::abs(ty) > GradientEpsilon ? w * ty : 0.0;
+            g[2 * p.from] += wx;
+            g[2 * p.to] -= wx;
+            g[2 * p.from + 1] += wy;
+            g[2 * p.to + 1] -= wy;
+        }
+        return;
+    }
+    for (std::size_t k = first; k < last; ++k) {
+        const TMdsPair& p = pairs[k];
+        const double d = p.value;
+        if (!(std::abs(d) > GradientEpsilon)) {
+            continue;
+        }
+        const double w = f - disparities[k] / d;
+        for (int a = 0; a < m_dims; ++a) {
+            const double t = static_cast<double>(x[p.from * m_dims + a]) - x[p.to * m_dims + a];
+            if (std::abs(t) > GradientEpsilon) {
+                g[p.from * m_dims + a] += w * t;
+                g[p.to * m_dims + a] -= w * t;
             }
         }
+    }
+}
+
+void TMinissaRun::Gradient(double f)
+{
+    ParallelFor(m_chunks, [&](std::size_t chunk) {
+        double* g = ChunkGradient(chunk);
+        std::fill_n(g, m_gradient.size(), 0.0);
+        const auto [first, last] = ChunkRange(chunk);
+        GradientOf(first, last, f, g);
     });
+    ReduceGradient();
+}
+
+void TMinissaRun::ReduceGradient()
+{
     if (m_chunks == 1) {
         return;
     }
     // the chunks' gradients added in chunk order, a block of coordinates per thread
+    const std::size_t cells = m_gradient.size();
     constexpr std::size_t block = 512;
     ParallelFor(ChunksOf(cells, block), [&](std::size_t b) {
         const std::size_t first = b * block;
@@ -863,13 +1064,19 @@ bool TMinissaRun::Run(QString* error)
     for (;;) {
         // 1. evaluation
         Normalize();
-        ComputeDistances();
+        // In the rank-image phase the gradient of the first step (f = 1) comes with the stress; it is used
+        // only when the iteration takes a step.
+        bool gradientReady = false;
         if (phase == 1) {
+            DistancesAndKeys();
             RankImages();
+            stress = StressAndGradient();
+            gradientReady = true;
         } else {
+            ComputeDistances();
             Regression();
+            stress = ComputeStress();
         }
-        stress = ComputeStress();
         if (!std::isfinite(stress) || !ConfigFinite()) {
             Fail(error,
                  QStringLiteral("The scaling lost its configuration (the stress is not a finite number)."));
@@ -929,7 +1136,12 @@ bool TMinissaRun::Run(QString* error)
         const double f = phase == 1 ? 1.0 : 1.0 - sq;
         const double e = phase == 1 ? 1.0 : 1.0 - c * sq;
         for (int k = 1; k <= stepsPerIteration; ++k) {
-            Gradient(f);
+            if (gradientReady) {
+                ReduceGradient();
+            } else {
+                Gradient(f);
+            }
+            gradientReady = false;
             const int stepIndex = iterations - 2 + k;
             ++phaseSteps;
             factor = AngleFactor(factor);
@@ -945,7 +1157,8 @@ bool TMinissaRun::Run(QString* error)
                 break;
             }
             const double previousRaw = m_raw;
-            const double stepStress = DistancesAndStress();
+            const double stepStress = DistancesStressAndGradient(); // and the next step's gradient (f = 1)
+            gradientReady = true;
             if (!std::isfinite(stepStress)) {
                 break; // the evaluation that follows reports it
             }
@@ -1042,37 +1255,42 @@ bool StartConfiguration(const std::vector<TMdsPair>& pairs, int dims, int n, std
     const std::size_t cellCount = order * (order + 1) / 2;
     TLargeVector<double> sums(cellCount);
     const double npairs = static_cast<double>(pairs.size());
-    // Every cell sums its weights in pair order, whoever sums it: the cells off the diagonal in bands of
-    // rows, one band per thread, each band reading all pairs; the diagonal in one pass of its own.
+    // Every cell sums its weights in pair order, whoever sums it: the cells in bands of rows, one band per
+    // thread, each band reading all pairs. A diagonal cell takes +w for each end of a pair in its row (a
+    // pair of a subject with itself: -2w first).
     const std::size_t bands = std::min(order, static_cast<std::size_t>(ParallelThreads()));
     ParallelFor(bands, [&](std::size_t band) {
         const std::size_t firstRow = order * band / bands;
         const std::size_t lastRow = order * (band + 1) / bands;
         std::fill(sums.begin() + static_cast<std::ptrdiff_t>(packed(firstRow, 0)),
                   sums.begin() + static_cast<std::ptrdiff_t>(packed(lastRow, 0)), 1.0);
+        const auto inBand = [firstRow, lastRow](std::size_t row) { return row >= firstRow && row < lastRow; };
         for (std::size_t k = 0; k < pairs.size(); ++k) {
             const std::size_t f = static_cast<std::size_t>(pairs[k].from - 1);
             const std::size_t g = static_cast<std::size_t>(pairs[k].to - 1);
+            if (!inBand(f) && !inBand(g)) {
+                continue;
+            }
+            const double w = static_cast<double>(k + 1) / npairs;
+            if (f == g) {
+                double& diagonal = sums[packed(f, f)];
+                diagonal -= 2 * w;
+                diagonal += w;
+                diagonal += w;
+                continue;
+            }
+            if (inBand(f)) {
+                sums[packed(f, f)] += w;
+            }
+            if (inBand(g)) {
+                sums[packed(g, g)] += w;
+            }
             const std::size_t row = std::max(f, g);
-            if (f != g && row >= firstRow && row < lastRow) {
-                sums[packed(row, std::min(f, g))] -= static_cast<double>(k + 1) / npairs;
+            if (inBand(row)) {
+                sums[packed(row, std::min(f, g))] -= w;
             }
         }
     });
-    std::vector<double> diagonal(order, 1.0);
-    for (std::size_t k = 0; k < pairs.size(); ++k) {
-        const double w = static_cast<double>(k + 1) / npairs;
-        const std::size_t f = static_cast<std::size_t>(pairs[k].from - 1);
-        const std::size_t g = static_cast<std::size_t>(pairs[k].to - 1);
-        if (f == g) {
-            diagonal[f] -= 2 * w;
-        }
-        diagonal[f] += w;
-        diagonal[g] += w;
-    }
-    for (std::size_t i = 0; i < order; ++i) {
-        sums[packed(i, i)] = diagonal[i];
-    }
     TLargeVector<float> cells(cellCount);
     constexpr std::size_t cellsPerChunk = std::size_t{1} << 16;
     ParallelFor(ChunksOf(cellCount, cellsPerChunk), [&](std::size_t chunk) {
@@ -1271,7 +1489,10 @@ bool ScaleContainers(tedgelist& Pairs, tsmat& Config, int N, tmdsoptions& Option
     }
     const std::size_t count = static_cast<std::size_t>(NPairs);
     constexpr std::size_t chunkSize = std::size_t{1} << 16;
-    std::vector<TMdsPair> pairs(count);
+    std::vector<TMdsPair> pairs;
+    pairs.reserve(count);
+    AdviseHugePages(pairs.data(), count * sizeof(TMdsPair)); // millions of pairs: fresh pages are slow
+    pairs.resize(count);
     if (count > 0) {
         // element k of the containers is pair k - 1
         const float* values = Pairs.DataPtr();
