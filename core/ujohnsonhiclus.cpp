@@ -49,10 +49,7 @@ public:
         return m_cells
             .get()[static_cast<std::size_t>(row - 1) * (row - 2) / 2 + static_cast<std::size_t>(col - 1)];
     }
-    float& operator()(int a, int b)
-    {
-        return a > b ? Lower(a, b) : Lower(b, a);
-    }
+    float& operator()(int a, int b) { return a > b ? Lower(a, b) : Lower(b, a); }
     /// Row r's cells (r, 1..r - 1), 0-based.
     const float* Row(int row) const
     {
@@ -103,13 +100,17 @@ inline void CostsOf(const float* source, int count, bool similarities, float* ta
 /// min alone, so after all merges of one value the clusters are the connected components of the cells at
 /// or below it, whatever order ties are merged in: the levels and partitions equal those of the scan.
 /// False when the cells that can merge do not connect every subject.
-bool SingleLinkBySlink(int n, const float* cells, std::size_t stride, bool similarities, TJohnsonResult& result)
+bool SingleLinkBySlink(int n, const float* cells, std::size_t stride, bool similarities,
+                       TJohnsonResult& result)
 {
     // pointer[j]: the largest subject of the cluster that j joins at height height[j], where j stops being
     // the largest subject of its own cluster; reach: the current row's cells.
     std::vector<int> pointer(static_cast<std::size_t>(n) + 1);
     std::vector<float> height(static_cast<std::size_t>(n) + 1);
     std::vector<float> reach(static_cast<std::size_t>(n) + 1);
+    std::vector<float> passedRows(2 * (static_cast<std::size_t>(n) + 1), NoPair);
+    float* evenPassed = passedRows.data();
+    float* oddPassed = evenPassed + n + 1;
     for (int i = 1; i <= n; ++i) {
         pointer[i] = i;
         height[i] = NoPair;
@@ -123,11 +124,25 @@ bool SingleLinkBySlink(int n, const float* cells, std::size_t stride, bool simil
             if (j < last && height[j] >= height[target]) {
                 target = last;
             }
+            // What is passed on to a target is kept in one of two more rows, by the parity of j: runs of j
+            // share their target, and one row would make each step wait on the previous step's store. A row's
+            // cells beyond j are cleared for the next subject as they are read.
+            float* passedTo = (j & 1) != 0 ? oddPassed : evenPassed;
+            const float fromEven = evenPassed[j];
+            const float fromOdd = oddPassed[j];
+            evenPassed[j] = NoPair;
+            oddPassed[j] = NoPair;
+            const float own = reach[j];
+            const float passedIn = fromEven < fromOdd ? fromEven : fromOdd;
             // Without branches: h >= r joins j to i at r and passes h on to j's target, else r is passed on.
+            // (Written as the processor's min and max take them, values rather than references, so they
+            // compile to those instructions: their outcome is as unforeseeable as the data.)
             const float h = height[j];
-            const float r = reach[j];
-            reach[target] = std::min(reach[target], std::max(h, r));
-            height[j] = std::min(h, r);
+            const float r = own < passedIn ? own : passedIn;
+            const float passed = r < h ? h : r;
+            const float held = passedTo[target];
+            passedTo[target] = held < passed ? held : passed;
+            height[j] = h < r ? h : r;
             pointer[j] = h >= r ? i : target;
         }
     }
@@ -261,10 +276,10 @@ template <int Method> inline float Combine(float a, float b, float np, float nq)
 /// the row is scanned when the search reaches it; a merged row holds NoPair.
 ///
 /// The bounds hold because a merge never lowers a row's smallest cell below its cached value except through
-/// the new cell of P itself: both combinations lie between their two inputs (the average rounds monotonically,
-/// so it stays between them in Single as well), and a retired cell becomes NoPair. A row whose best cell went
-/// away keeps its old value as the bound rather than being scanned at once: many such rows lose their best
-/// again before the search reaches them, and each scan is a pass over the whole row.
+/// the new cell of P itself: both combinations lie between their two inputs (the average rounds
+/// monotonically, so it stays between them in Single as well), and a retired cell becomes NoPair. A row whose
+/// best cell went away keeps its old value as the bound rather than being scanned at once: many such rows
+/// lose their best again before the search reaches them, and each scan is a pass over the whole row.
 template <int Method> bool MergeByScan(int n, TCostMatrix& cost, bool similarities, TJohnsonResult& result)
 {
     std::vector<int> active(n);
@@ -395,7 +410,8 @@ bool ClusterLower(int n, const float* cells, std::size_t stride, bool similariti
     }
     TCostMatrix cost(n);
     for (int row = 2; row <= n; ++row) {
-        CostsOf(cells + static_cast<std::size_t>(row) * stride + 1, row - 1, similarities, &cost.Lower(row, 1));
+        CostsOf(cells + static_cast<std::size_t>(row) * stride + 1, row - 1, similarities,
+                &cost.Lower(row, 1));
     }
 
     if (method == JohnsonCompleteLink) {

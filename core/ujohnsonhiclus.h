@@ -30,54 +30,79 @@ struct TJohnsonResult
 
     /// Writes the partition after all merges of every level into row-major storage: rowOf(s) (s: 0-based
     /// subject) gives the start of subject s + 1's row, whose element k receives its cluster number after
-    /// level k (1-based), a cluster being numbered by its largest subject. Every cell written is one of the
-    /// n x levels the partition holds: merges move the members of the smaller cluster into the larger, O(n
-    /// log n) moves in all, and the columns are gathered in blocks of levels and written row by row.
+    /// level k (1-based), a cluster being numbered by its largest subject. Every cell of the n x levels the
+    /// partition holds is written once: a subject's number changes only when its cluster is absorbed, so its
+    /// row is a few runs of one number, each written along the row when it ends.
     template <typename TRowOf> void WritePartitions(int n, TRowOf&& rowOf) const
     {
         const std::size_t count = static_cast<std::size_t>(n);
-        // Each subject belongs to a member list (named by one of its subjects), labelled with the cluster
-        // number; the lists are chained through next, ending in -1.
-        std::vector<int> listOf(count), label(count), head(count), tail(count), size(count, 1), next(count, -1);
+        const int levelCount = static_cast<int>(levels.size());
+        // Subjects live in member lists (named by one of their subjects), a merge moving the members of the
+        // smaller list into the larger: O(n log n) moves in all. A list logs its changes of number as (level,
+        // number), one entry per level (a later change in the same level replaces the entry). A subject has
+        // written its row up to level start - 1, holds number since start, and has taken its list's entries
+        // up to position; it takes the rest when it moves to another list and at the end.
+        struct TSubject
+        {
+            int list;
+            std::size_t position;
+            int number;
+            int start;
+        };
+        std::vector<TSubject> subjects(count);
+        std::vector<int> listOfCluster(count), head(count), tail(count), size(count, 1), next(count, -1);
+        std::vector<std::vector<std::pair<int, int>>> log(count);
         for (int s = 0; s < n; ++s) {
-            listOf[s] = head[s] = tail[s] = s;
-            label[s] = s + 1;
+            subjects[s] = {s, 0, s + 1, 1};
+            listOfCluster[s] = head[s] = tail[s] = s;
         }
-        constexpr int block = 64;
-        std::vector<int> columns;
-        columns.reserve(count * static_cast<std::size_t>(std::min<std::size_t>(block, levels.size())));
-        int firstLevel = 1;
-        for (std::size_t m = 0; m < merges.size(); ++m) {
-            int big = listOf[static_cast<std::size_t>(merges[m].first - 1)];
-            int small = listOf[static_cast<std::size_t>(merges[m].second - 1)];
-            if (size[big] < size[small]) {
-                std::swap(big, small);
-            }
-            for (int s = head[small]; s >= 0; s = next[s]) {
-                listOf[s] = big;
-            }
-            next[tail[big]] = head[small];
-            tail[big] = tail[small];
-            size[big] += size[small];
-            label[big] = merges[m].first;
-            const bool levelEnds = m + 1 == merges.size() || levelOfMerge[m + 1] != levelOfMerge[m];
-            if (!levelEnds) {
-                continue;
-            }
-            for (int s = 0; s < n; ++s) {
-                columns.push_back(label[listOf[s]]);
-            }
-            const int level = levelOfMerge[m];
-            if (level - firstLevel + 1 == block || m + 1 == merges.size()) {
-                for (int s = 0; s < n; ++s) {
+        auto catchUp = [&](int s) {
+            TSubject& subject = subjects[s];
+            const std::vector<std::pair<int, int>>& entries = log[subject.list];
+            for (std::size_t e = subject.position; e < entries.size(); ++e) {
+                const auto [level, number] = entries[e];
+                if (level > subject.start) {
                     int* row = rowOf(s);
-                    for (int k = firstLevel; k <= level; ++k) {
-                        row[k] = columns[static_cast<std::size_t>(k - firstLevel) * count + s];
-                    }
+                    std::fill(row + subject.start, row + level, subject.number);
+                    subject.start = level;
                 }
-                columns.clear();
-                firstLevel = level + 1;
+                subject.number = number;
             }
+            subject.position = entries.size();
+        };
+        for (std::size_t m = 0; m < merges.size(); ++m) {
+            const int level = levelOfMerge[m];
+            const auto [p, q] = merges[m];
+            const int pList = listOfCluster[static_cast<std::size_t>(p - 1)];
+            const int qList = listOfCluster[static_cast<std::size_t>(q - 1)];
+            std::vector<std::pair<int, int>>& qLog = log[qList];
+            if (!qLog.empty() && qLog.back().first == level) {
+                qLog.back().second = p;
+            } else {
+                qLog.emplace_back(level, p);
+            }
+            const int keep = size[qList] < size[pList] ? pList : qList;
+            const int drop = keep == pList ? qList : pList;
+            // A subject joining at the entry of this level takes that entry's number when it is replaced
+            // later in the level; taking it again now changes nothing, its number being the same.
+            const std::vector<std::pair<int, int>>& keepLog = log[keep];
+            const std::size_t join =
+                !keepLog.empty() && keepLog.back().first == level ? keepLog.size() - 1 : keepLog.size();
+            for (int s = head[drop]; s >= 0; s = next[s]) {
+                catchUp(s);
+                subjects[s].list = keep;
+                subjects[s].position = join;
+            }
+            next[tail[keep]] = head[drop];
+            tail[keep] = tail[drop];
+            size[keep] += size[drop];
+            std::vector<std::pair<int, int>>().swap(log[drop]);
+            listOfCluster[static_cast<std::size_t>(p - 1)] = keep;
+        }
+        for (int s = 0; s < n; ++s) {
+            catchUp(s);
+            int* row = rowOf(s);
+            std::fill(row + subjects[s].start, row + levelCount + 1, subjects[s].number);
         }
     }
 };
@@ -94,9 +119,10 @@ struct TJohnsonResult
 ///
 /// When memory runs out the result is false with AllocError 1 and an empty result; nothing is thrown.
 ///
-/// Cost: n^2 / 2 Single cells; each row caches its best cell (first in scan order), so a merge costs O(n)
-/// plus a rescan of the rows whose cached cell went away, O(n^2) in total on typical data and O(n^3) at
-/// worst.
+/// Cost: single link reads the triangle once, row by row, in O(n^2) time and O(n) memory. Complete and
+/// average link work on a copy of n^2 / 2 Single cells; each row caches its best cell (first in scan order),
+/// so a merge costs O(n) plus a scan of each row whose cached cell went away once the search reaches it,
+/// O(n^2) in total on typical data and O(n^3) at worst.
 bool JohnsonClusteringLower(int n, const float* cells, std::size_t stride, bool similarities, int method,
                             TJohnsonResult& result);
 

@@ -293,8 +293,8 @@ TEST(JohnsonClustering, LargerTiedMatricesMergeAsTheFullScan)
                         prox[i][j] = prox[j][i] = static_cast<float>(value(random)) / 4;
                     }
                 }
-                SCOPED_TRACE(::testing::Message() << "n " << n << " method " << method << " similarities "
-                                                  << similarities);
+                SCOPED_TRACE(::testing::Message()
+                             << "n " << n << " method " << method << " similarities " << similarities);
                 const TClustering fast = Cluster(MatrixOf(prox), similarities, method);
                 const TClustering naive = NaiveJohnson(prox, similarities, method);
                 ASSERT_TRUE(fast.ok);
@@ -414,4 +414,137 @@ TEST(JohnsonClustering, ReturnsFalseWhenMemoryRunsOut)
         EXPECT_TRUE(result.levels.empty());
     }
     AllocError = 0;
+}
+
+namespace {
+
+/// The documented scan taken literally, missing cells included: the first strictly best usable cell over the
+/// active clusters (rows ascending, then columns), P = the larger number; a missing cell (1e37 or more, not a
+/// number, or for similarities -1e37 or less) never merges and makes every complete or average link through
+/// it missing, as it leaves a single link untouched. Returns the merges, and false when no pair is left.
+bool ScanMerges(const TCells& input, bool similarities, int method, std::vector<std::pair<int, int>>& merges,
+                std::vector<float>& mergeValues)
+{
+    const int n = static_cast<int>(input.size());
+    const float missing = similarities ? -INFINITY : INFINITY;
+    TCells prox = input;
+    for (auto& row : prox) {
+        for (float& v : row) {
+            const bool usable =
+                !std::isnan(v) && v < 1e37f && (!similarities || v > -1e37f) && v != -INFINITY;
+            v = usable ? v : missing;
+        }
+    }
+    auto cell = [&](int a, int b) -> float& { return prox[std::max(a, b)][std::min(a, b)]; };
+    std::vector<bool> merged(n, false);
+    std::vector<double> size(n, 1);
+    for (int step = 1; step < n; ++step) {
+        int p = -1;
+        int q = -1;
+        float best = missing;
+        for (int i = 1; i < n; ++i) {
+            for (int j = 0; j < i && !merged[i]; ++j) {
+                const float v = cell(i, j);
+                if (!merged[j] && (similarities ? v > best : v < best)) {
+                    best = v;
+                    p = i;
+                    q = j;
+                }
+            }
+        }
+        if (p < 0) {
+            return false;
+        }
+        merges.emplace_back(p + 1, q + 1);
+        mergeValues.push_back(best);
+        merged[q] = true;
+        for (int k = 0; k < n; ++k) {
+            if (merged[k] || k == p) {
+                continue;
+            }
+            const float a = cell(p, k);
+            const float b = cell(q, k);
+            if (method == 3) {
+                cell(p, k) = static_cast<float>((size[p] * a + size[q] * b) / (size[p] + size[q]));
+            } else {
+                const bool takeLarger = (method == 1) == similarities;
+                cell(p, k) = takeLarger ? std::max(a, b) : std::min(a, b);
+            }
+        }
+        size[p] += size[q];
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(JohnsonClustering, MergesOfTiedAndMissingCellsFollowTheScan)
+{
+    // Degenerate matrices, then random ones from a few values with missing cells: complete and average link
+    // merge exactly the pairs of the scan in its order; every method finds the scan's merge values and
+    // fails exactly when the scan finds no pair.
+    const float m = 1e38f;
+    const float x = std::nanf("");
+    std::vector<std::pair<const char*, TCells>> cases = {
+        {"all equal", TCells(7, std::vector<float>(7, 2.0f))},
+        {"two values in a chequerboard", {}},
+        {"values falling along the scan", {}},
+        {"values rising along the scan", {}},
+        {"one usable pair", {{0, 1, m, m}, {1, 0, m, m}, {m, m, 0, m}, {m, m, m, 0}}},
+        {"missing cells around a chain", {{0, 3, x, m}, {3, 0, 3, x}, {x, 3, 0, 3}, {m, x, 3, 0}}},
+        {"ties between the first and the last row", {{0, 1, 2, 1}, {1, 0, 2, 2}, {2, 2, 0, 2}, {1, 2, 2, 0}}},
+    };
+    cases[1].second = TCells(9, std::vector<float>(9));
+    cases[2].second = TCells(9, std::vector<float>(9));
+    cases[3].second = TCells(9, std::vector<float>(9));
+    for (int i = 0; i < 9; ++i) {
+        for (int j = 0; j < 9; ++j) {
+            cases[1].second[i][j] = static_cast<float>((i + j) % 2);
+            cases[2].second[i][j] = static_cast<float>(100 - i * (i - 1) / 2 - j);
+            cases[3].second[i][j] = static_cast<float>(i * (i - 1) / 2 + j);
+        }
+    }
+    std::mt19937 random(22);
+    for (int trial = 0; trial < 60; ++trial) {
+        const int n = 5 + trial % 37;
+        std::uniform_int_distribution<int> value(0, 3);
+        std::uniform_real_distribution<double> chance(0, 1);
+        TCells prox(n, std::vector<float>(n, 0.0f));
+        for (int i = 1; i < n; ++i) {
+            for (int j = 0; j < i; ++j) {
+                prox[i][j] = chance(random) < 0.08 ? (trial % 2 ? m : x) : static_cast<float>(value(random));
+                prox[j][i] = -5; // never read
+            }
+        }
+        cases.emplace_back("random", prox);
+    }
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+        for (int method = 1; method <= 3; ++method) {
+            for (const bool similarities : {false, true}) {
+                SCOPED_TRACE(::testing::Message() << cases[c].first << " " << c << " method " << method
+                                                  << " similarities " << similarities);
+                const TCells& prox = cases[c].second;
+                const int n = static_cast<int>(prox.size());
+                std::vector<std::pair<int, int>> merges;
+                std::vector<float> values;
+                const bool scanned = ScanMerges(prox, similarities, method, merges, values);
+                const tsmat matrix = MatrixOf(prox);
+                TJohnsonResult result;
+                ASSERT_EQ(JohnsonClusteringLower(n, matrix.DataRef(), matrix.Stride(), similarities, method,
+                                                 result),
+                          scanned);
+                if (!scanned) {
+                    EXPECT_TRUE(result.merges.empty());
+                    continue;
+                }
+                ASSERT_EQ(result.merges.size(), merges.size());
+                for (std::size_t k = 0; k < merges.size(); ++k) {
+                    EXPECT_EQ(result.levels[result.levelOfMerge[k] - 1], values[k]) << "merge " << k + 1;
+                }
+                if (method != 1) {
+                    EXPECT_EQ(result.merges, merges);
+                }
+            }
+        }
+    }
 }
