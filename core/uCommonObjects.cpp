@@ -421,17 +421,25 @@ namespace {
 
 /// Writes a clustering's levels and partitions into the level vector and the partition matrix: one row per
 /// subject row of the set (rowOf[k] is the 1-based row of clustered subject k), -1 in every other row.
-void StorePartitions(const TJohnsonResult& result, const std::vector<int>& rowOf, int rows, timat& partition,
+/// False when the partition matrix cannot be allocated (it is then left without cells).
+bool StorePartitions(const TJohnsonResult& result, const std::vector<int>& rowOf, int rows, timat& partition,
                      tsngvec& levels)
 {
     const int levelCount = int(result.levels.size());
     partition.FreeData();
-    partition.Allocate(rows, levelCount, false);
+    if (!partition.Allocate(rows, levelCount, false)) {
+        return false;
+    }
     partition.SetRows(rows);
     partition.SetCols(levelCount);
+    // Only the rows of subjects left out are marked here: the clustered rows are written in full below.
+    std::vector<bool> clustered(std::size_t(rows) + 1, false);
+    for (const int row : rowOf) {
+        clustered[std::size_t(row)] = true;
+    }
     for (int row = 1; row <= rows; ++row) {
-        for (int level = 1; level <= levelCount; ++level) {
-            partition.SetCell(row, level, -1);
+        if (!clustered[std::size_t(row)]) {
+            std::fill_n(partition.RowPtr(row), levelCount, -1);
         }
     }
     levels.FreeData();
@@ -440,6 +448,7 @@ void StorePartitions(const TJohnsonResult& result, const std::vector<int>& rowOf
         levels.SetItem(level, result.levels[std::size_t(level - 1)]);
     }
     result.WritePartitions(int(rowOf.size()), [&](int k) { return partition.Row(rowOf[std::size_t(k)]); });
+    return true;
 }
 
 } // namespace
@@ -473,7 +482,10 @@ bool TPartitions::Calculate(const TSubjects& subjects)
         *m_d = TPartitionData();
         return false;
     }
-    StorePartitions(all, rowOf, n, d.Partition, d.Levels);
+    if (!StorePartitions(all, rowOf, n, d.Partition, d.Levels)) {
+        *m_d = TPartitionData();
+        return false;
+    }
     all = TJohnsonResult();
     LogLine(QStringLiteral("   Calculating ultrametric matrix"));
     if (!BuildUltrametric()) {
@@ -505,7 +517,10 @@ bool TPartitions::Calculate(const TSubjects& subjects)
         d.Levels.FreeData();
         return false;
     }
-    StorePartitions(some, rowOf, n, d.Partition, d.Levels);
+    if (!StorePartitions(some, rowOf, n, d.Partition, d.Levels)) {
+        *m_d = TPartitionData();
+        return false;
+    }
     return true;
 }
 
