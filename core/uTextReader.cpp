@@ -235,6 +235,11 @@ bool SaveLinesToFile(const QString& fileName, const QStringList& lines, QString*
         bytes += line.toUtf8();
         bytes += "\r\n";
     }
+    return SaveBytesToFile(fileName, bytes, error);
+}
+
+bool SaveBytesToFile(const QString& fileName, const QByteArray& bytes, QString* error)
+{
     QSaveFile file(fileName);
     if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit()) {
         return true;

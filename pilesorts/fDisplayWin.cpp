@@ -767,13 +767,15 @@ QStringList TfrmDisplayWin::SourceLines() const
     return text.split(QChar::ParagraphSeparator);
 }
 
-std::optional<QStringList> TfrmDisplayWin::MatrixText(int kind, int format)
+TStringAlignGrid* TfrmDisplayWin::FilledGrid(int kind) const
 {
     const TDisplayPage* page = PageOfKind(kind);
     TStringAlignGrid* grid = page ? page->Grid : nullptr;
-    if (!grid || (grid->RowCount() == 1 && grid->ColCount() == 1)) {
-        return std::nullopt;
-    }
+    return grid && !(grid->RowCount() == 1 && grid->ColCount() == 1) ? grid : nullptr;
+}
+
+QStringList TfrmDisplayWin::MatrixHeadLines(int kind, int format, const TStringAlignGrid* grid) const
+{
     if (format > 2) {
         format = 1;
     }
@@ -798,9 +800,34 @@ std::optional<QStringList> TfrmDisplayWin::MatrixText(int kind, int format)
         }
         lines << QStringLiteral("data:");
     }
-    // All data cells selected and copied: the whole grid with its headers travels through the clipboard.
-    lines << WholeGridLines(grid);
     return lines;
+}
+
+std::optional<QStringList> TfrmDisplayWin::MatrixText(int kind, int format)
+{
+    TStringAlignGrid* grid = FilledGrid(kind);
+    if (!grid) {
+        return std::nullopt;
+    }
+    // All data cells selected and copied: the whole grid with its headers travels through the clipboard.
+    return MatrixHeadLines(kind, format, grid) << WholeGridLines(grid);
+}
+
+std::optional<QByteArray> TfrmDisplayWin::MatrixFileBytes(int kind, int format)
+{
+    TStringAlignGrid* grid = FilledGrid(kind);
+    if (!grid) {
+        return std::nullopt;
+    }
+    QByteArray bytes;
+    for (const QString& line : MatrixHeadLines(kind, format, grid)) {
+        bytes += line.toUtf8();
+        bytes += "\r\n";
+    }
+    const QByteArray cells = WholeGridBytes(grid);
+    // The lines of an empty copy are one empty line.
+    bytes += cells.isEmpty() ? QByteArray("\r\n") : cells;
+    return bytes;
 }
 
 bool TfrmDisplayWin::SaveOrPrintMatrix(int kind, bool toFile, const QString& fileName, int format,
@@ -809,8 +836,13 @@ bool TfrmDisplayWin::SaveOrPrintMatrix(int kind, bool toFile, const QString& fil
     if ((toFile && fileName.isEmpty()) || (!toFile && printer == nullptr)) {
         return false;
     }
+    if (toFile) {
+        // The bytes the lines of MatrixText would give, made without cutting the grid's text into lines.
+        const std::optional<QByteArray> bytes = MatrixFileBytes(kind, format);
+        return bytes && SaveBytesToFile(fileName, *bytes);
+    }
     const std::optional<QStringList> lines = MatrixText(kind, format);
-    return lines && SaveOrPrintLines(*lines, toFile, fileName, printer, QStringLiteral("OLM Matrix Data"));
+    return lines && SaveOrPrintLines(*lines, false, QString(), printer, QStringLiteral("OLM Matrix Data"));
 }
 
 bool TfrmDisplayWin::ExportToExcel()

@@ -132,6 +132,8 @@ public:
     bool ExportToExcel();
     /// The matrix text SaveOrPrintMatrix writes, or nothing for a tab without a filled grid.
     std::optional<QStringList> MatrixText(int kind, int format);
+    /// The bytes of the file of MatrixText (its lines in UTF-8, each ended by CR LF), made without the lines.
+    std::optional<QByteArray> MatrixFileBytes(int kind, int format);
     /// The title of a kind in matrix files ("Item Aggregate Proximity Matrix", ...); empty for other kinds.
     static QString KindTitle(int kind);
 
@@ -197,6 +199,10 @@ private:
     /// The grid of the current tab when it is an attribute or result tab, else null.
     TStringAlignGrid* CurrentGrid() const;
     TStringAlignGrid* CurrentAttributeGrid() const;
+    /// The grid of a kind when it holds more than one cell, else null.
+    TStringAlignGrid* FilledGrid(int kind) const;
+    /// The lines before the grid's cells in a matrix file of the format (see SaveOrPrintMatrix).
+    QStringList MatrixHeadLines(int kind, int format, const TStringAlignGrid* grid) const;
     void BuildPopupMenu();
     void ShowPopupMenu(const QPoint& globalPos);
     bool SourceKeyPress(QKeyEvent* event);

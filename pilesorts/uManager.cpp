@@ -9,6 +9,7 @@
 #include "core/uPSFileReader.h"
 #include "core/uParallel.h"
 #include "core/uPilesorts.h"
+#include "core/uStagedFile.h"
 #include "core/ui/uLoadSteps.h"
 #include "interchange/uExportTrovelFileSystem.h"
 #include "network/DGraphs.h"
@@ -29,7 +30,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QTextCursor>
@@ -150,11 +150,29 @@ void AppendMatrixValue(QByteArray& text, float cell)
     text += FormatMatrixValue(value).toLatin1();
 }
 
+/// What every individual proximity matrix file of one Save All Matrices shares: the data's title, the header
+/// row and the items' labels, as the bytes they are written as.
+struct TIndividualFileParts
+{
+    TIndividualFileParts(const QString& title, const QStringList& itemLabels)
+        : Title(title.toUtf8()), HeaderRow((QStringLiteral("\t") + itemLabels.join(u'\t')).toUtf8())
+    {
+        Labels.reserve(itemLabels.size());
+        for (const QString& label : itemLabels) {
+            Labels.push_back(label.toUtf8());
+        }
+    }
+    QByteArray Label(int index) const { return index < Labels.size() ? Labels.at(index) : QByteArray(); }
+
+    QByteArray Title;
+    QByteArray HeaderRow;
+    QList<QByteArray> Labels;
+};
+
 /// The file of one respondent's individual proximity matrix as Save All Matrices writes it (title,
 /// dimensions, then the matrix under the items' labels, rows ended by CR LF, two empty lines at the end);
 /// nothing when the block has no matrix.
-std::optional<QByteArray> IndividualMatrixFile(const QString& title, const TRespPiles& block,
-                                               const QStringList& labels)
+std::optional<QByteArray> IndividualMatrixFile(const TIndividualFileParts& parts, const TRespPiles& block)
 {
     tsmat matrix;
     if (!block.GetProximityMatrix(matrix)) {
@@ -163,38 +181,38 @@ std::optional<QByteArray> IndividualMatrixFile(const QString& title, const TResp
     const int order = matrix.Rows();
     QByteArray text;
     text.reserve(qsizetype(order + 10) * (qsizetype(order) * 7 + 64));
-    const auto line = [&text](const QString& part) {
-        text += part.toUtf8();
+    const auto line = [&text](const QByteArray& part) {
+        text += part;
         text += "\r\n";
     };
-    for (const QString& head : {QStringLiteral("*title"), title,
-                                QStringLiteral("Respondent %1. Individual Proximity Matrix").arg(block.ID),
-                                QStringLiteral("*matrix dimensions"), QStringLiteral("rows %1").arg(order),
-                                QStringLiteral("columns %1").arg(order), QStringLiteral("*matrix data")}) {
-        line(head);
-    }
-    line(QStringLiteral("\t") + labels.join(u'\t'));
+    line("*title");
+    line(parts.Title);
+    line(QStringLiteral("Respondent %1. Individual Proximity Matrix").arg(block.ID).toUtf8());
+    line("*matrix dimensions");
+    line("rows " + QByteArray::number(order));
+    line("columns " + QByteArray::number(order));
+    line("*matrix data");
+    line(parts.HeaderRow);
+    // The cells are counts: the small ones, nearly all, are copied whole with their separator.
+    static constexpr char SmallCounts[10][8] = {"\t 0.000", "\t 1.000", "\t 2.000", "\t 3.000", "\t 4.000",
+                                                "\t 5.000", "\t 6.000", "\t 7.000", "\t 8.000", "\t 9.000"};
     for (int row = 1; row <= order; ++row) {
-        text += labels.value(row - 1).toUtf8();
-        for (int col = 1; col <= order; ++col) {
-            text += '\t';
-            AppendMatrixValue(text, matrix.GetCell(row, col));
+        text += parts.Label(row - 1);
+        const float* cells = matrix.RowPtr(row);
+        for (int col = 0; col < order; ++col) {
+            const float cell = cells[col];
+            const int count = int(cell);
+            if (float(count) == cell && count >= 0 && count <= 9 && !(count == 0 && std::signbit(cell))) {
+                text.append(SmallCounts[count], 7);
+            } else {
+                text += '\t';
+                AppendMatrixValue(text, cell);
+            }
         }
         text += "\r\n";
     }
     text += "\r\n\r\n";
     return text;
-}
-
-/// Writes a file whole or not at all.
-bool SaveBytesToFile(const QString& fileName, const QByteArray& bytes)
-{
-    QSaveFile file(fileName);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit()) {
-        return true;
-    }
-    file.cancelWriting();
-    return false;
 }
 
 /// A copy of a map tab's model and its view state for an undo snapshot.
@@ -1009,27 +1027,39 @@ bool TOLMManager::SaveAllMatrices(const QString& folder)
         }
     }
     LogLine(QStringLiteral("Saving Individual Proximity Matrices to %1").arg(dir));
-    const QStringList labels = m_data->Items.GetLabels();
+    const TIndividualFileParts parts(m_data->Title, m_data->Items.GetLabels());
     const std::vector<TRespPiles>& blocks = m_data->Pilesorts.Respondents;
-    // The files are written one by one in order; the texts of a batch are made at the same time.
-    constexpr std::size_t Batch = 32;
-    std::vector<std::optional<QByteArray>> texts;
+    const auto nameOf = [&dir](const TRespPiles& block) {
+        return dir + QStringLiteral("OLM_IndProxMatrix_") + block.ID + QStringLiteral(".olm");
+    };
+    // The files of a batch are made, written and flushed to disk at the same time, then put in place one by
+    // one in order: as when they are written one after the other, the files before a failed one are saved,
+    // the failed one and those after it are left as they were. A batch holds one open file per respondent.
+    constexpr std::size_t Batch = 256;
+    std::vector<TStagedFile> files;
+    std::vector<char> staged;
     for (std::size_t first = 0; first < blocks.size(); first += Batch) {
         const std::size_t count = std::min(Batch, blocks.size() - first);
-        texts.assign(count, std::nullopt);
-        ParallelFor(count, [&](std::size_t k) {
-            texts[k] = IndividualMatrixFile(m_data->Title, blocks[first + k], labels);
-        });
+        files.clear();
         for (std::size_t k = 0; k < count; ++k) {
+            files.emplace_back(nameOf(blocks[first + k]));
+        }
+        staged.assign(count, 0);
+        ParallelFor(count, [&](std::size_t k) {
             const TRespPiles& block = blocks[first + k];
-            const QString name =
-                dir + QStringLiteral("OLM_IndProxMatrix_") + block.ID + QStringLiteral(".olm");
             // An ID naming another folder ("../x", "a/b") would write outside the chosen one: that file
             // fails.
-            if (!IsSafeFileNamePart(block.ID) || !texts[k] || !SaveBytesToFile(name, *texts[k])) {
-                return failed(name);
+            if (!IsSafeFileNamePart(block.ID)) {
+                return;
             }
-            texts[k].reset();
+            const std::optional<QByteArray> text = IndividualMatrixFile(parts, block);
+            staged[k] = text && files[k].Stage(*text);
+        });
+        ParallelFor(count, [&](std::size_t k) { staged[k] = staged[k] && files[k].Flush(); });
+        for (std::size_t k = 0; k < count; ++k) {
+            if (!staged[k] || !files[k].Commit()) {
+                return failed(nameOf(blocks[first + k])); // the files not put in place are dropped
+            }
         }
     }
     SetStatus(QStringLiteral("Done."));

@@ -6,10 +6,6 @@
 
 #include <algorithm>
 
-namespace {
-constexpr QChar Separator = u'\t';
-}
-
 void ClearGrid(TStringAlignGrid* grid)
 {
     if (!grid) {
@@ -56,7 +52,7 @@ void CopyGridCells(TStringAlignGrid* grid, bool fromCorner)
     const bool wholeGrid = selection.Left == firstCol && selection.Top == firstRow &&
                            selection.Right == grid->ColCount() - 1 &&
                            selection.Bottom == grid->RowCount() - 1;
-    grid->CopyToClipboard(wholeGrid ? TGridRect{-1, -1, -1, -1} : selection, Separator);
+    grid->CopyToClipboard(wholeGrid ? TGridRect{-1, -1, -1, -1} : selection, GridSeparator);
 }
 
 void PasteIntoGrid(TStringAlignGrid* grid, int cols, int rows)
@@ -73,7 +69,7 @@ void PasteIntoGrid(TStringAlignGrid* grid, int cols, int rows)
     }
     const TGridRect block{selection.Left, selection.Top, selection.Left + cols - 1, selection.Top + rows - 1};
     grid->SetSelection(block);
-    grid->PasteFromClipboard(block, Separator);
+    grid->PasteFromClipboard(block, GridSeparator);
 }
 
 bool CheckNoEmptyCells(TStringAlignGrid* grid, int& col)

@@ -2,7 +2,12 @@
 // Clearing, selecting, copying, pasting and checking the string grids of the display windows.
 #pragma once
 
+#include <QChar>
+
 class TStringAlignGrid;
+
+/// The separator of the cells of a row copied from or pasted into a grid.
+inline constexpr QChar GridSeparator = u'\t';
 
 /// One column and one row, no fixed ones, an empty cell: what the display windows call an empty grid.
 void ClearGrid(TStringAlignGrid* grid);

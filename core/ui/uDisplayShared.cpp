@@ -2,6 +2,7 @@
 #include "core/ui/uDisplayShared.h"
 
 #include "core/uCommonObjects.h"
+#include "core/uParallel.h"
 #include "core/uStrings6.h"
 #include "core/uTextReader.h"
 #include "core/ui/grUtils.h"
@@ -18,6 +19,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <vector>
 
 bool CheckGridTabForBlanks(TStringAlignGrid* grid, const QString& prefix)
 {
@@ -84,6 +86,43 @@ QStringList WholeGridLines(TStringAlignGrid* grid)
         copied.chop(2);
     }
     return copied.split(QStringLiteral("\r\n"));
+}
+
+QByteArray WholeGridBytes(TStringAlignGrid* grid)
+{
+    // Every row ends with CR LF: row blocks encode alone and join to the text of the whole grid.
+    constexpr int BlockRows = 32;
+    const int rows = grid->RowCount();
+    const std::size_t blocks = rows <= 0 ? 0 : std::size_t((rows + BlockRows - 1) / BlockRows);
+    std::vector<QString> texts(blocks);
+    std::vector<QByteArray> bytes(blocks);
+    ParallelFor(blocks, [&](std::size_t block) {
+        const int top = int(block) * BlockRows;
+        const int bottom = std::min(top + BlockRows, rows) - 1;
+        texts[block] = grid->CopyText({-1, top, -1, bottom}, GridSeparator);
+        bytes[block] = texts[block].toUtf8();
+    });
+    // Both texts run to tens of megabytes: the blocks are copied into place at the same time.
+    std::vector<qsizetype> textAt(blocks + 1, 0);
+    std::vector<qsizetype> byteAt(blocks + 1, 0);
+    for (std::size_t block = 0; block < blocks; ++block) {
+        textAt[block + 1] = textAt[block] + texts[block].size();
+        byteAt[block + 1] = byteAt[block] + bytes[block].size();
+    }
+    QString copied(textAt[blocks], Qt::Uninitialized);
+    QByteArray result(byteAt[blocks], Qt::Uninitialized);
+    QChar* copiedData = copied.data();
+    char* resultData = result.data();
+    ParallelFor(blocks, [&](std::size_t block) {
+        std::copy_n(texts[block].constData(), texts[block].size(), copiedData + textAt[block]);
+        std::copy_n(bytes[block].constData(), bytes[block].size(), resultData + byteAt[block]);
+        texts[block] = QString();
+        bytes[block] = QByteArray();
+    });
+    // What the user had on the clipboard is replaced, as by the copy it stands for.
+    QGuiApplication::clipboard()->setText(copied);
+    grid->SetSelection({-1, -1, -1, -1});
+    return result;
 }
 
 void ShowPage(TPageControl* tabs, QWidget* sheet, bool visible)

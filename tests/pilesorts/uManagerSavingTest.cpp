@@ -186,6 +186,93 @@ TEST_F(TSavingTest, ARespondentIDNamingAnotherFolderFailsItsFileAndWritesNothing
               QStringList{QStringLiteral("chosen")});
 }
 
+/// Many respondents are written at the same time; what is on disk afterwards is what writing them one after
+/// the other leaves: the files before the failed one saved, the failed one and every later one as they were.
+TEST_F(TSavingTest, AFailedFileAmongManyLeavesTheLaterFilesAsTheyWere)
+{
+    // Given 300 respondents r001..r300 (odd ones sort a b | c d, even ones a | b c d) and a folder in which
+    // the name of r270's file is taken by a folder and r280 and r100 have files of their own
+    constexpr int Respondents = 300;
+    const auto id = [](int respondent) {
+        return QStringLiteral("r%1").arg(respondent, 3, 10, QLatin1Char('0'));
+    };
+    QStringList lines = {QStringLiteral("*title"),
+                         QStringLiteral("Many"),
+                         QString(),
+                         QStringLiteral("*item data"),
+                         QStringLiteral("id"),
+                         QStringLiteral("a"),
+                         QStringLiteral("b"),
+                         QStringLiteral("c"),
+                         QStringLiteral("d"),
+                         QString(),
+                         QStringLiteral("*respondent data"),
+                         QStringLiteral("id")};
+    for (int respondent = 1; respondent <= Respondents; ++respondent) {
+        lines << id(respondent);
+    }
+    lines << QString() << QStringLiteral("*pilesorts");
+    for (int respondent = 1; respondent <= Respondents; ++respondent) {
+        lines << QStringLiteral("respondent ") + id(respondent);
+        lines << (respondent % 2 == 1
+                      ? QStringList{QStringLiteral("pile 1: a b"), QStringLiteral("pile 2: c d")}
+                      : QStringList{QStringLiteral("pile 1: a"), QStringLiteral("pile 2: b c d")});
+    }
+    ASSERT_TRUE(WriteFileBytes(Out(QStringLiteral("many.txt")), lines.join(QStringLiteral("\r\n")).toUtf8()));
+    Open(Out(QStringLiteral("many.txt")));
+    ASSERT_EQ(Manager().Data().Pilesorts.Respondents.size(), size_t(Respondents));
+    const QString dir = Out(QStringLiteral("chosen/"));
+    ASSERT_TRUE(QDir(m_out.path()).mkpath(QStringLiteral("chosen/OLM_IndProxMatrix_r270.olm")));
+    const auto file = [&dir, &id](int respondent) {
+        return dir + QStringLiteral("OLM_IndProxMatrix_") + id(respondent) + QStringLiteral(".olm");
+    };
+    ASSERT_TRUE(WriteFileBytes(file(100), "old r100"));
+    ASSERT_TRUE(WriteFileBytes(file(280), "old r280"));
+
+    // When every matrix is saved
+    const int mark = LogMark();
+    EXPECT_FALSE(Manager().SaveAllMatrices(dir));
+
+    // Then the failure names r270's file, every file before it is whole and none after it was touched
+    EXPECT_EQ(LogSince(mark).constLast(), QStringLiteral("Error:  File save error:  ") + file(270));
+    const auto matrixFile = [](const QString& respondent, bool odd) {
+        return QByteArray("*title\r\nMany\r\nRespondent ") + respondent.toUtf8() +
+               ". Individual Proximity Matrix\r\n*matrix dimensions\r\nrows 4\r\ncolumns 4\r\n*matrix "
+               "data\r\n"
+               "\ta\tb\tc\td\r\n" +
+               (odd ? QByteArray("a\t 0.000\t 1.000\t 0.000\t 0.000\r\n"
+                                 "b\t 1.000\t 0.000\t 0.000\t 0.000\r\n"
+                                 "c\t 0.000\t 0.000\t 0.000\t 1.000\r\n"
+                                 "d\t 0.000\t 0.000\t 1.000\t 0.000\r\n")
+                    : QByteArray("a\t 0.000\t 0.000\t 0.000\t 0.000\r\n"
+                                 "b\t 0.000\t 0.000\t 1.000\t 1.000\r\n"
+                                 "c\t 0.000\t 1.000\t 0.000\t 1.000\r\n"
+                                 "d\t 0.000\t 1.000\t 1.000\t 0.000\r\n")) +
+               "\r\n\r\n";
+    };
+    for (int respondent = 1; respondent < 270; ++respondent) {
+        ASSERT_EQ(ReadFileBytes(file(respondent)), matrixFile(id(respondent), respondent % 2 == 1))
+            << id(respondent).toStdString();
+    }
+    EXPECT_EQ(ReadFileBytes(file(280)), "old r280");
+    // The agreement file, its 301 rows made in blocks, reads as the grid copied through the clipboard does.
+    const std::optional<QStringList> agreement = Display().MatrixText(tkRespAgr, 1);
+    ASSERT_TRUE(agreement.has_value());
+    EXPECT_EQ(ReadFileBytes(dir + QStringLiteral("OLM_RespByRespMatrix.olm")),
+              (agreement->join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+    QStringList expected = {QStringLiteral("OLM_AgProxMatrix.olm"),
+                            QStringLiteral("OLM_RespByRespMatrix.olm")};
+    for (int respondent = 1; respondent <= 270; ++respondent) {
+        expected << QStringLiteral("OLM_IndProxMatrix_") + id(respondent) + QStringLiteral(".olm");
+    }
+    expected << QStringLiteral("OLM_IndProxMatrix_r280.olm");
+    expected.sort();
+    EXPECT_EQ(QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                  QDir::Name),
+              expected)
+        << "no later file and no temporary file is left";
+}
+
 TEST_F(TSavingTest, SavingResultsAppliesAPendingEditAndProcessesFirst)
 {
     Open(Fixture("uManager/small.txt"));

@@ -1,0 +1,190 @@
+// SPDX-License-Identifier: MIT
+#include "core/uStagedFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+namespace {
+
+/// A name beside the target that no file is likely to have; the caller creates it exclusively.
+QByteArray TemporaryNameFor(const QByteArray& target)
+{
+    return target + ".~" + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+}
+
+/// The path a save of fileName replaces: a symbolic link is followed to the file it names (even one that
+/// does not exist yet), as far as links go.
+QByteArray ResolvedTarget(const QString& fileName)
+{
+    QFileInfo info(fileName);
+    int depth = 128; // a loop of links is not followed for ever
+    while (--depth > 0 && info.isSymLink()) {
+        info.setFile(info.symLinkTarget());
+    }
+    return QFile::encodeName(depth > 0 ? info.filePath() : fileName);
+}
+
+QByteArray FolderOf(const QByteArray& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
+}
+
+#ifdef O_TMPFILE
+/// An unnamed file is put in place through its name under /proc: without /proc, files are named at once.
+bool UnnamedFilesCanBePlaced()
+{
+    static const bool available = ::access("/proc/self/fd", X_OK) == 0;
+    return available;
+}
+#endif
+
+bool WriteAll(int fd, const char* data, qsizetype size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size_t(size));
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+} // namespace
+
+TStagedFile::TStagedFile(const QString& fileName) : m_target(QFile::encodeName(fileName)) {}
+
+TStagedFile::~TStagedFile()
+{
+    Discard();
+}
+
+TStagedFile::TStagedFile(TStagedFile&& other) noexcept
+    : m_target(std::move(other.m_target)), m_tempName(std::move(other.m_tempName)),
+      m_fd(std::exchange(other.m_fd, -1)), m_flushed(std::exchange(other.m_flushed, false))
+{
+}
+
+TStagedFile& TStagedFile::operator=(TStagedFile&& other) noexcept
+{
+    if (this != &other) {
+        Discard();
+        m_target = std::move(other.m_target);
+        m_tempName = std::move(other.m_tempName);
+        m_fd = std::exchange(other.m_fd, -1);
+        m_flushed = std::exchange(other.m_flushed, false);
+    }
+    return *this;
+}
+
+bool TStagedFile::Stage(const QByteArray& bytes)
+{
+    Discard();
+    struct stat existing = {};
+    bool exists = ::lstat(m_target.constData(), &existing) == 0;
+    if (exists && S_ISLNK(existing.st_mode)) {
+        m_target = ResolvedTarget(QFile::decodeName(m_target));
+        exists = ::stat(m_target.constData(), &existing) == 0;
+    }
+    if (exists && (S_ISDIR(existing.st_mode) || ::access(m_target.constData(), W_OK) != 0)) {
+        return false;
+    }
+    // Until the permissions of the file it replaces are copied, nobody else may read the new file.
+    const mode_t mode = exists ? 0600 : 0666;
+#ifdef O_TMPFILE
+    // An unnamed file leaves nothing behind when the program dies before the file is put in place.
+    if (UnnamedFilesCanBePlaced()) {
+        m_fd = ::open(FolderOf(m_target).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+        if (m_fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+            return false;
+        }
+    }
+#endif
+    for (int attempt = 0; m_fd < 0 && attempt < 16; ++attempt) {
+        m_tempName = TemporaryNameFor(m_target);
+        m_fd = ::open(m_tempName.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode);
+        if (m_fd < 0 && errno != EEXIST) {
+            break;
+        }
+    }
+    if (m_fd < 0) {
+        m_tempName.clear();
+        return false;
+    }
+    if ((exists && ::fchmod(m_fd, existing.st_mode & 07777) != 0) ||
+        !WriteAll(m_fd, bytes.constData(), bytes.size())) {
+        Discard();
+        return false;
+    }
+#ifdef SYNC_FILE_RANGE_WRITE
+    // Only a start: the disk takes the bytes of many files at once while the next ones are made.
+    ::sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+    return true;
+}
+
+bool TStagedFile::Flush()
+{
+    if (m_fd < 0) {
+        return false;
+    }
+    // On disk before it is put in place: after a crash the target is the old file or the whole new one.
+    m_flushed = ::fdatasync(m_fd) == 0;
+    return m_flushed;
+}
+
+bool TStagedFile::Commit()
+{
+    if (m_fd < 0 || !m_flushed) {
+        return false;
+    }
+    bool placed = false;
+    if (m_tempName.isEmpty()) {
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
+        placed = ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, m_target.constData(), AT_SYMLINK_FOLLOW) == 0;
+        if (!placed && errno == EEXIST) {
+            // An existing target is replaced in one step: the new file gets a name of its own first.
+            const QByteArray temporary = TemporaryNameFor(m_target);
+            if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, temporary.constData(), AT_SYMLINK_FOLLOW) ==
+                0) {
+                placed = ::rename(temporary.constData(), m_target.constData()) == 0;
+                if (!placed) {
+                    ::unlink(temporary.constData());
+                }
+            }
+        }
+    } else {
+        placed = ::rename(m_tempName.constData(), m_target.constData()) == 0;
+        if (placed) {
+            m_tempName.clear();
+        }
+    }
+    Discard();
+    return placed;
+}
+
+void TStagedFile::Discard()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (!m_tempName.isEmpty()) {
+        ::unlink(m_tempName.constData());
+        m_tempName.clear();
+    }
+    m_flushed = false;
+}

@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: MIT
+// Files written whole or not at all, many at a time: written on any thread, put in place in order.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+/// \brief One file saved as a save through a temporary file does (a file beside the target, written, made
+/// durable, then renamed over the target: a failure or a crash leaves the target as it was), cut into steps
+/// so that many files are written and flushed at the same time and put in place one by one in a chosen order.
+///
+/// Stage writes the bytes to an unnamed temporary file in the target's folder and starts writing them to
+/// disk; Flush waits until they are there; Commit puts the file in place under the target's name. Stage and
+/// Flush of different objects may run on different threads at once; Commit runs on one thread in the order
+/// the files are to appear. A file never committed (a failure, or an object destroyed first) leaves nothing
+/// behind. Like the usual save: an existing target keeps its permissions, a symbolic link is followed and the
+/// file it names is replaced, an existing target that may not be written fails.
+///
+/// Each object holds an open file from Stage to Commit: stage a bounded number at a time.
+class TStagedFile
+{
+public:
+    explicit TStagedFile(const QString& fileName);
+    ~TStagedFile();
+    TStagedFile(const TStagedFile&) = delete;
+    TStagedFile& operator=(const TStagedFile&) = delete;
+    TStagedFile(TStagedFile&& other) noexcept;
+    TStagedFile& operator=(TStagedFile&& other) noexcept;
+
+    /// Writes bytes to the temporary file and starts writing them to disk. False when it cannot.
+    bool Stage(const QByteArray& bytes);
+    /// Waits until the staged bytes are on disk. False when nothing is staged or the disk refuses.
+    bool Flush();
+    /// Puts the flushed file in place under the target's name, replacing any file of that name.
+    bool Commit();
+    /// Drops the temporary file; the target stays as it was.
+    void Discard();
+
+private:
+    QByteArray m_target;   // the path that is replaced: the name given, links followed
+    QByteArray m_tempName; // the named temporary file when the folder takes no unnamed one
+    int m_fd = -1;
+    bool m_flushed = false;
+};
