@@ -264,6 +264,68 @@ template <typename T, typename TKeyOf> void ShellSort(T* items, std::size_t coun
 /// Ranges from this length on are Shell sorted as items on all threads.
 constexpr std::size_t ShellItemsFrom = 4096;
 
+/// Places where the list may be cut for the rest of a Shell sort: s is such a place when no item before s
+/// has a larger key than an item from s on. A pass then moves no item across s (an item stops at the first
+/// key that is not larger than its own), the items on either side stay on their side, and so every later
+/// pass sorts the stretches between such places exactly as it sorts the whole list. One place at most is
+/// taken in each of about parts equal parts (the first that qualifies); returns the stretches' starts and
+/// n at the end.
+std::vector<std::size_t> StretchStarts(const std::uint64_t* items, std::size_t n, std::size_t parts)
+{
+    parts = std::max<std::size_t>(1, std::min(parts, n / 1024));
+    std::vector<std::uint32_t> highs(parts);
+    std::vector<std::uint32_t> lows(parts);
+    ParallelFor(parts, [&](std::size_t part) {
+        std::uint32_t high = 0;
+        std::uint32_t low = std::numeric_limits<std::uint32_t>::max();
+        const std::size_t last = n * (part + 1) / parts;
+        for (std::size_t k = n * part / parts; k < last; ++k) {
+            const std::uint32_t key = TPairItems::KeyOf(items[k]);
+            high = std::max(high, key);
+            low = std::min(low, key);
+        }
+        highs[part] = high;
+        lows[part] = low;
+    });
+    // the largest key before each part, the smallest after it
+    std::vector<std::uint32_t> highBefore(parts, 0);
+    std::vector<std::uint32_t> lowAfter(parts, std::numeric_limits<std::uint32_t>::max());
+    for (std::size_t part = 1; part < parts; ++part) {
+        highBefore[part] = std::max(highBefore[part - 1], highs[part - 1]);
+    }
+    for (std::size_t part = parts - 1; part-- > 0;) {
+        lowAfter[part] = std::min(lowAfter[part + 1], lows[part + 1]);
+    }
+    std::vector<std::size_t> found(parts, 0); // 0: none in this part
+    ParallelFor(parts, [&](std::size_t part) {
+        const std::size_t first = n * part / parts;
+        const std::size_t last = n * (part + 1) / parts;
+        thread_local std::vector<std::uint32_t> lowFrom;
+        lowFrom.resize(last - first);
+        std::uint32_t low = lowAfter[part];
+        for (std::size_t k = last; k-- > first;) {
+            low = std::min(low, TPairItems::KeyOf(items[k]));
+            lowFrom[k - first] = low;
+        }
+        std::uint32_t high = highBefore[part];
+        for (std::size_t k = first; k < last; ++k) {
+            if (k > 0 && high <= lowFrom[k - first]) {
+                found[part] = k;
+                return;
+            }
+            high = std::max(high, TPairItems::KeyOf(items[k]));
+        }
+    });
+    std::vector<std::size_t> starts{0};
+    for (const std::size_t place : found) {
+        if (place > 0) {
+            starts.push_back(place);
+        }
+    }
+    starts.push_back(n);
+    return starts;
+}
+
 void ShellSortItems(TLargeVector<std::uint64_t>& items)
 {
     static constexpr auto KeyOfItem = [](std::uint64_t item) { return TPairItems::KeyOf(item); };
@@ -281,10 +343,18 @@ void ShellSortItems(TLargeVector<std::uint64_t>& items)
             }
         });
     }
-    // the narrow passes as one Shell sort that starts at this gap
-    for (; gap != 0; gap /= 2) {
-        ShellPass(items.data(), gap, n, gap, KeyOfItem);
-    }
+    // The narrow passes: by now the list usually falls into stretches that no item leaves (see
+    // `StretchStarts`), each sorted on its own, groups of them on all threads.
+    const std::vector<std::size_t> starts = StretchStarts(items.data(), n, 64);
+    const std::size_t firstGap = gap;
+    std::uint64_t* data = items.data();
+    ParallelFor(starts.size() - 1, [&starts, data, firstGap](std::size_t stretch) {
+        const std::size_t first = starts[stretch];
+        const std::size_t count = starts[stretch + 1] - first;
+        for (std::size_t g = firstGap; g != 0; g /= 2) {
+            ShellPass(data + first, g, count, g, KeyOfItem);
+        }
+    });
 }
 
 void ShellSortPairs(TMdsPair* pairs, std::size_t n)
@@ -301,19 +371,32 @@ void SortPairsByValue(std::vector<TMdsPair>& pairs)
 {
     const std::size_t count = pairs.size();
     TPairItems sortItems(pairs.data(), count);
-    {
-        TLargeVector<std::uint64_t> scratch;
-        std::vector<std::size_t> starts;
-        ParallelRadixSort(sortItems.items, scratch, starts, TPairItems::ChunkSize, TPairItems::KeyOf);
-    }
-    // equal keys are equal values (+0 and -0 share a key)
-    const TLargeVector<std::uint64_t>& items = sortItems.items;
+    // Equal keys are equal values (+0 and -0 share a key). Proximities of pile sorts take few values, so
+    // two equal ones among the first few thousand save the radix sort that would only find the tie.
     bool tied = false;
-    for (std::size_t k = 1; k < count && !tied; ++k) {
-        tied = (items[k] >> 32) == (items[k - 1] >> 32);
+    {
+        std::vector<std::uint32_t> sample(std::min<std::size_t>(count, 4096));
+        for (std::size_t k = 0; k < sample.size(); ++k) {
+            sample[k] = TPairItems::KeyOf(sortItems.items[k]);
+        }
+        std::sort(sample.begin(), sample.end());
+        tied = std::adjacent_find(sample.begin(), sample.end()) != sample.end();
+    }
+    if (!tied) {
+        {
+            TLargeVector<std::uint64_t> scratch;
+            std::vector<std::size_t> starts;
+            ParallelRadixSort(sortItems.items, scratch, starts, TPairItems::ChunkSize, TPairItems::KeyOf);
+        }
+        const TLargeVector<std::uint64_t>& items = sortItems.items;
+        for (std::size_t k = 1; k < count && !tied; ++k) {
+            tied = (items[k] >> 32) == (items[k - 1] >> 32);
+        }
+        if (tied) {
+            sortItems.Fill();
+        }
     }
     if (tied) {
-        sortItems.Fill();
         if (count >= ShellItemsFrom) {
             ShellSortItems(sortItems.items);
         } else {

@@ -787,6 +787,13 @@ TEST(SortPairRange, FollowsTheSwappingShellSortOnLongRangesWithManyTies)
         }
         inputs.insert(inputs.end(), {nearly, shuffled, reversed});
     }
+    // as long as the proximities of a few hundred respondents, with as few values as pile sorts give: the
+    // last passes run on stretches of the list on all threads
+    std::vector<TMdsPair> proximities;
+    for (int k = 0; k < 200000; ++k) {
+        proximities.push_back({static_cast<float>((static_cast<long long>(k) * 7919) % 400) / 400.0f, k, 0});
+    }
+    inputs.push_back(proximities);
     for (const std::vector<TMdsPair>& input : inputs) {
         std::vector<TMdsPair> ours = input, reference = input;
         SortPairRange(ours, 0, ours.size() - 1);
