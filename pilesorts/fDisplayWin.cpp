@@ -819,14 +819,15 @@ std::optional<QByteArray> TfrmDisplayWin::MatrixFileBytes(int kind, int format)
     if (!grid) {
         return std::nullopt;
     }
-    QByteArray bytes;
+    QByteArray head;
     for (const QString& line : MatrixHeadLines(kind, format, grid)) {
-        bytes += line.toUtf8();
-        bytes += "\r\n";
+        head += line.toUtf8();
+        head += "\r\n";
     }
-    const QByteArray cells = WholeGridBytes(grid);
-    // The lines of an empty copy are one empty line.
-    bytes += cells.isEmpty() ? QByteArray("\r\n") : cells;
+    QByteArray bytes = WholeGridBytes(grid, head);
+    if (bytes.size() == head.size()) {
+        bytes += "\r\n"; // the lines of an empty copy are one empty line
+    }
     return bytes;
 }
 

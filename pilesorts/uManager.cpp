@@ -41,6 +41,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -169,17 +170,25 @@ struct TIndividualFileParts
     QList<QByteArray> Labels;
 };
 
-/// The file of one respondent's individual proximity matrix as Save All Matrices writes it (title,
-/// dimensions, then the matrix under the items' labels, rows ended by CR LF, two empty lines at the end);
-/// nothing when the block has no matrix.
-std::optional<QByteArray> IndividualMatrixFile(const TIndividualFileParts& parts, const TRespPiles& block)
+/// A cell of an individual proximity matrix that is a count from 0 to 9 (nearly all are), else -1.
+int SmallCount(float cell)
+{
+    const int count = int(cell);
+    return float(count) == cell && count >= 0 && count <= 9 && !(count == 0 && std::signbit(cell)) ? count
+                                                                                                   : -1;
+}
+
+/// Makes in text (its memory reused) the file of one respondent's individual proximity matrix as Save All
+/// Matrices writes it: title, dimensions, then the matrix under the items' labels, rows ended by CR LF, two
+/// empty lines at the end. False when the block has no matrix.
+bool MakeIndividualMatrixFile(const TIndividualFileParts& parts, const TRespPiles& block, QByteArray& text)
 {
     tsmat matrix;
     if (!block.GetProximityMatrix(matrix)) {
-        return std::nullopt;
+        return false;
     }
     const int order = matrix.Rows();
-    QByteArray text;
+    text.resize(0); // keeps the memory of the last file
     text.reserve(qsizetype(order + 10) * (qsizetype(order) * 7 + 64));
     const auto line = [&text](const QByteArray& part) {
         text += part;
@@ -193,26 +202,29 @@ std::optional<QByteArray> IndividualMatrixFile(const TIndividualFileParts& parts
     line("columns " + QByteArray::number(order));
     line("*matrix data");
     line(parts.HeaderRow);
-    // The cells are counts: the small ones, nearly all, are copied whole with their separator.
+    // A small count is written whole with its separator, seven bytes.
     static constexpr char SmallCounts[10][8] = {"\t 0.000", "\t 1.000", "\t 2.000", "\t 3.000", "\t 4.000",
                                                 "\t 5.000", "\t 6.000", "\t 7.000", "\t 8.000", "\t 9.000"};
     for (int row = 1; row <= order; ++row) {
         text += parts.Label(row - 1);
         const float* cells = matrix.RowPtr(row);
-        for (int col = 0; col < order; ++col) {
-            const float cell = cells[col];
-            const int count = int(cell);
-            if (float(count) == cell && count >= 0 && count <= 9 && !(count == 0 && std::signbit(cell))) {
-                text.append(SmallCounts[count], 7);
-            } else {
+        if (std::all_of(cells, cells + order, [](float cell) { return SmallCount(cell) >= 0; })) {
+            const qsizetype at = text.size();
+            text.resize(at + qsizetype(order) * 7);
+            char* out = text.data() + at;
+            for (int col = 0; col < order; ++col, out += 7) {
+                std::memcpy(out, SmallCounts[SmallCount(cells[col])], 7);
+            }
+        } else {
+            for (int col = 0; col < order; ++col) {
                 text += '\t';
-                AppendMatrixValue(text, cell);
+                AppendMatrixValue(text, cells[col]);
             }
         }
         text += "\r\n";
     }
     text += "\r\n\r\n";
-    return text;
+    return true;
 }
 
 /// A copy of a map tab's model and its view state for an undo snapshot.
@@ -1036,6 +1048,10 @@ bool TOLMManager::SaveAllMatrices(const QString& folder)
     // one in order: as when they are written one after the other, the files before a failed one are saved,
     // the failed one and those after it are left as they were. A batch holds one open file per respondent.
     constexpr std::size_t Batch = 256;
+    // The texts are made in lanes, each reusing its own memory: fresh memory for every file costs more than
+    // making it. More lanes than threads keep every thread busy when others are slow.
+    const std::size_t lanes = std::min(Batch, std::size_t(4 * std::max(ParallelThreads(), 1)));
+    std::vector<QByteArray> texts(lanes);
     std::vector<TStagedFile> files;
     std::vector<char> staged;
     for (std::size_t first = 0; first < blocks.size(); first += Batch) {
@@ -1045,15 +1061,15 @@ bool TOLMManager::SaveAllMatrices(const QString& folder)
             files.emplace_back(nameOf(blocks[first + k]));
         }
         staged.assign(count, 0);
-        ParallelFor(count, [&](std::size_t k) {
-            const TRespPiles& block = blocks[first + k];
-            // An ID naming another folder ("../x", "a/b") would write outside the chosen one: that file
-            // fails.
-            if (!IsSafeFileNamePart(block.ID)) {
-                return;
+        ParallelFor(lanes, [&](std::size_t lane) {
+            for (std::size_t k = lane; k < count; k += lanes) {
+                const TRespPiles& block = blocks[first + k];
+                // An ID naming another folder ("../x", "a/b") would write outside the chosen one: that file
+                // fails.
+                staged[k] = IsSafeFileNamePart(block.ID) &&
+                            MakeIndividualMatrixFile(parts, block, texts[lane]) &&
+                            files[k].Stage(texts[lane]);
             }
-            const std::optional<QByteArray> text = IndividualMatrixFile(parts, block);
-            staged[k] = text && files[k].Stage(*text);
         });
         ParallelFor(count, [&](std::size_t k) { staged[k] = staged[k] && files[k].Flush(); });
         for (std::size_t k = 0; k < count; ++k) {

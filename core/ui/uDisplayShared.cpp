@@ -88,7 +88,7 @@ QStringList WholeGridLines(TStringAlignGrid* grid)
     return copied.split(QStringLiteral("\r\n"));
 }
 
-QByteArray WholeGridBytes(TStringAlignGrid* grid)
+QByteArray WholeGridBytes(TStringAlignGrid* grid, const QByteArray& before)
 {
     // Every row ends with CR LF: row blocks encode alone and join to the text of the whole grid.
     constexpr int BlockRows = 32;
@@ -104,15 +104,16 @@ QByteArray WholeGridBytes(TStringAlignGrid* grid)
     });
     // Both texts run to tens of megabytes: the blocks are copied into place at the same time.
     std::vector<qsizetype> textAt(blocks + 1, 0);
-    std::vector<qsizetype> byteAt(blocks + 1, 0);
+    std::vector<qsizetype> byteAt(blocks + 1, before.size());
     for (std::size_t block = 0; block < blocks; ++block) {
         textAt[block + 1] = textAt[block] + texts[block].size();
         byteAt[block + 1] = byteAt[block] + bytes[block].size();
     }
     QString copied(textAt[blocks], Qt::Uninitialized);
-    QByteArray result(byteAt[blocks], Qt::Uninitialized);
+    QByteArray result(byteAt[blocks], Qt::Uninitialized); // filled whole below
     QChar* copiedData = copied.data();
     char* resultData = result.data();
+    std::copy_n(before.constData(), before.size(), resultData);
     ParallelFor(blocks, [&](std::size_t block) {
         std::copy_n(texts[block].constData(), texts[block].size(), copiedData + textAt[block]);
         std::copy_n(bytes[block].constData(), bytes[block].size(), resultData + byteAt[block]);

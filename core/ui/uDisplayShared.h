@@ -31,10 +31,10 @@ bool ReadAttributeGridInto(TStringAlignGrid* grid, int firstCol, TSubjects& subj
 /// the way it always went: every cell selected and copied to the clipboard. The selection is cleared after.
 QStringList WholeGridLines(TStringAlignGrid* grid);
 
-/// The text WholeGridLines takes, each row ended by CR LF, as UTF-8 bytes: made from the cells directly, rows
-/// at the same time, without reading the clipboard back. As on the clipboard route, the grid's text is left
-/// on the clipboard and the grid without a selection.
-QByteArray WholeGridBytes(TStringAlignGrid* grid);
+/// The bytes before, then the text WholeGridLines takes, each row ended by CR LF, as UTF-8: made from the
+/// cells directly, rows at the same time, without reading the clipboard back. As on the clipboard route, the
+/// grid's text is left on the clipboard and the grid without a selection.
+QByteArray WholeGridBytes(TStringAlignGrid* grid, const QByteArray& before = {});
 
 /// Shows a tab after the last visible one (or where it is, when it is already shown) and makes it current,
 /// without asking the tab bar. Hides it with visible false.
