@@ -6,9 +6,11 @@
 #include <QRandomGenerator>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -187,4 +189,14 @@ void TStagedFile::Discard()
         m_tempName.clear();
     }
     m_flushed = false;
+}
+
+std::size_t TStagedFile::OpenAtOnce()
+{
+    constexpr std::size_t Most = 256; // enough to keep the disk busy
+    rlimit limit = {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+        return Most;
+    }
+    return std::clamp<std::size_t>(std::size_t(limit.rlim_cur / 4), 1, Most);
 }

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstddef>
+
 /// \brief One file saved as a save through a temporary file does (a file beside the target, written, made
 /// durable, then renamed over the target: a failure or a crash leaves the target as it was), cut into steps
 /// so that many files are written and flushed at the same time and put in place one by one in a chosen order.
@@ -35,6 +37,10 @@ public:
     bool Commit();
     /// Drops the temporary file; the target stays as it was.
     void Discard();
+
+    /// How many staged files one caller should hold at a time: a quarter of the open files the process may
+    /// have, between 1 and 256.
+    static std::size_t OpenAtOnce();
 
 private:
     QByteArray m_target;   // the path that is replaced: the name given, links followed

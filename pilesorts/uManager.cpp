@@ -1047,7 +1047,7 @@ bool TOLMManager::SaveAllMatrices(const QString& folder)
     // The files of a batch are made, written and flushed to disk at the same time, then put in place one by
     // one in order: as when they are written one after the other, the files before a failed one are saved,
     // the failed one and those after it are left as they were. A batch holds one open file per respondent.
-    constexpr std::size_t Batch = 256;
+    const std::size_t Batch = TStagedFile::OpenAtOnce();
     // The texts are made in lanes, each reusing its own memory: fresh memory for every file costs more than
     // making it. More lanes than threads keep every thread busy when others are slow.
     const std::size_t lanes = std::min(Batch, std::size_t(4 * std::max(ParallelThreads(), 1)));
