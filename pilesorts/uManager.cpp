@@ -173,9 +173,11 @@ struct TIndividualFileParts
 /// A cell of an individual proximity matrix that is a count from 0 to 9 (nearly all are), else -1.
 int SmallCount(float cell)
 {
+    if (!(cell >= 0.0f && cell <= 9.0f)) {
+        return -1; // a missing value too: it has no count to convert to
+    }
     const int count = int(cell);
-    return float(count) == cell && count >= 0 && count <= 9 && !(count == 0 && std::signbit(cell)) ? count
-                                                                                                   : -1;
+    return float(count) == cell && !(count == 0 && std::signbit(cell)) ? count : -1;
 }
 
 /// Makes in text (its memory reused) the file of one respondent's individual proximity matrix as Save All
