@@ -468,8 +468,8 @@ private:
     /// `ComputeStress` and the chunks' parts of the rank-image gradient (`Gradient`(1)) in one pass over the
     /// pairs; `ReduceGradient` completes the gradient when the step is taken.
     double StressAndGradient();
-    /// `ComputeDistances`, `ComputeStress` and the chunks' parts of the rank-image gradient of the new
-    /// distances in one pass over the pairs.
+    /// `ComputeStress` and the chunks' parts of the rank-image gradient of the distances of the current
+    /// configuration in one pass over the pairs, which keep the distances they held.
     double DistancesStressAndGradient();
     /// The stress from the chunks' sums (raw sum, sum of squared distances); sets m_raw.
     double CombineStress();
@@ -934,18 +934,55 @@ double TMinissaRun::DistancesStressAndGradient()
         std::fill_n(g, m_gradient.size(), 0.0);
         double raw = 0;
         double squares = 0;
-        // in slices that stay in the cache between the three passes
-        constexpr std::size_t slice = 2048;
-        for (std::size_t from = first; from < last; from += slice) {
-            const std::size_t to = std::min(last, from + slice);
-            DistancesOf(from, to);
-            for (std::size_t k = from; k < to; ++k) {
-                const double d = m_pairs[k].value;
-                const double t = d - m_disparities[k];
+        // The distances only pass through: the next evaluation computes them again after normalising, so
+        // the pairs are only read here.
+        const float* x = m_config.data();
+        const TMdsPair* pairs = m_pairs.data();
+        const float* disparities = m_disparities.data();
+        if (m_dims == 2) {
+            for (std::size_t k = first; k < last; ++k) {
+                const TMdsPair& p = pairs[k];
+                const double dx = static_cast<double>(x[2 * p.from]) - x[2 * p.to];
+                const double dy = static_cast<double>(x[2 * p.from + 1]) - x[2 * p.to + 1];
+                const double d = static_cast<float>(std::sqrt(dx * dx + dy * dy));
+                const double t = d - disparities[k];
                 raw += t * t;
                 squares += d * d;
+                if (!(std::abs(d) > GradientEpsilon)) {
+                    continue;
+                }
+                const double w = 1.0 - disparities[k] / d;
+                const double wx = std::abs(dx) > GradientEpsilon ? w * dx : 0.0;
+                const double wy = std::abs(dy) > GradientEpsilon ? w * dy : 0.0;
+                g[2 * p.from] += wx;
+                g[2 * p.to] -= wx;
+                g[2 * p.from + 1] += wy;
+                g[2 * p.to + 1] -= wy;
             }
-            GradientOf(from, to, 1.0, g);
+        } else {
+            for (std::size_t k = first; k < last; ++k) {
+                const TMdsPair& p = pairs[k];
+                double sum = 0;
+                for (int a = 0; a < m_dims; ++a) {
+                    const double t = static_cast<double>(x[p.from * m_dims + a]) - x[p.to * m_dims + a];
+                    sum += t * t;
+                }
+                const double d = static_cast<float>(std::sqrt(sum));
+                const double t = d - disparities[k];
+                raw += t * t;
+                squares += d * d;
+                if (!(std::abs(d) > GradientEpsilon)) {
+                    continue;
+                }
+                const double w = 1.0 - disparities[k] / d;
+                for (int a = 0; a < m_dims; ++a) {
+                    const double u = static_cast<double>(x[p.from * m_dims + a]) - x[p.to * m_dims + a];
+                    if (std::abs(u) > GradientEpsilon) {
+                        g[p.from * m_dims + a] += w * u;
+                        g[p.to * m_dims + a] -= w * u;
+                    }
+                }
+            }
         }
         m_chunkSums[2 * chunk] = raw;
         m_chunkSums[2 * chunk + 1] = squares;
