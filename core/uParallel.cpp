@@ -72,6 +72,8 @@ public:
         InsideLoop = true;
         Work();
         InsideLoop = false;
+        // The workers' last chunks usually end within microseconds: wait for them awake before sleeping.
+        SpinWhile([this] { return m_busy.load(std::memory_order_acquire) != 0; });
         std::unique_lock<std::mutex> lock(m_mutex);
         // While the last chunks run on the workers, a heartbeat of this thread keeps beating.
         while (!m_done.wait_for(lock, std::chrono::milliseconds(20), [this] { return m_busy == 0; })) {
@@ -86,6 +88,23 @@ public:
     }
 
 private:
+    /// Spins while busy() holds, for about SpinNanoseconds at most; a loop follows a loop within microseconds
+    /// in the analyses, and waking a sleeping thread costs tens of them.
+    template <typename TBusy> static void SpinWhile(TBusy busy)
+    {
+        const long long until = NowNanoseconds() + SpinNanoseconds;
+        for (int round = 0; busy(); ++round) {
+            if ((round & 63) == 63 && NowNanoseconds() > until) {
+                return;
+            }
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        }
+    }
+
+    static constexpr long long SpinNanoseconds = 50000;
+
     static int DefaultThreads()
     {
         return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
@@ -142,6 +161,10 @@ private:
     {
         InsideLoop = true;
         for (;;) {
+            SpinWhile([&] {
+                return !m_stopping.load(std::memory_order_acquire) &&
+                       m_generation.load(std::memory_order_acquire) == seen;
+            });
             {
                 std::unique_lock<std::mutex> lock(m_mutex);
                 m_wake.wait(lock, [&] { return m_stopping || m_generation != seen; });
@@ -168,9 +191,9 @@ private:
     const std::function<void(std::size_t)>* m_body = nullptr;
     std::size_t m_chunks = 0;
     std::atomic<std::size_t> m_next{0};
-    std::size_t m_busy = 0;
-    std::size_t m_generation = 0;
-    bool m_stopping = false;
+    std::atomic<std::size_t> m_busy{0};
+    std::atomic<std::size_t> m_generation{0};
+    std::atomic<bool> m_stopping{false};
     std::exception_ptr m_error;
 };
 
