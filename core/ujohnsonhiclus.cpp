@@ -268,6 +268,42 @@ template <int Method> inline float Combine(float a, float b, float np, float nq)
     }
 }
 
+/// rowP[k] := the method's combination of rowP[k] and rowQ[k] for k < count. Four cells at a time where SSE2
+/// is there, with the very operations of Combine (the same products, sum and quotient in double, one rounding
+/// to Single; the larger of two equal values taken as Combine takes it), so the cells are exactly those the
+/// cell by cell combination gives.
+template <int Method> inline void CombineRows(float* rowP, const float* rowQ, int count, float np, float nq)
+{
+    int k = 0;
+#ifdef __SSE2__
+    if constexpr (Method == JohnsonCompleteLink) {
+        for (; k + 4 <= count; k += 4) {
+            // std::max(a, b) is a unless a < b: _mm_max_ps(b, a) is b when b > a, else a
+            _mm_storeu_ps(rowP + k, _mm_max_ps(_mm_loadu_ps(rowQ + k), _mm_loadu_ps(rowP + k)));
+        }
+    } else {
+        const __m128d weightP = _mm_set1_pd(double(np));
+        const __m128d weightQ = _mm_set1_pd(double(nq));
+        const __m128d total = _mm_set1_pd(double(np) + double(nq));
+        for (; k + 4 <= count; k += 4) {
+            const __m128 a = _mm_loadu_ps(rowP + k);
+            const __m128 b = _mm_loadu_ps(rowQ + k);
+            const __m128d low = _mm_div_pd(
+                _mm_add_pd(_mm_mul_pd(weightP, _mm_cvtps_pd(a)), _mm_mul_pd(weightQ, _mm_cvtps_pd(b))),
+                total);
+            const __m128d high =
+                _mm_div_pd(_mm_add_pd(_mm_mul_pd(weightP, _mm_cvtps_pd(_mm_movehl_ps(a, a))),
+                                      _mm_mul_pd(weightQ, _mm_cvtps_pd(_mm_movehl_ps(b, b)))),
+                           total);
+            _mm_storeu_ps(rowP + k, _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high)));
+        }
+    }
+#endif
+    for (; k < count; ++k) {
+        rowP[k] = Combine<Method>(rowP[k], rowQ[k], np, nq);
+    }
+}
+
 /// Complete or average link by the scan of Johnson's method, with each row's best cell cached. Invariants:
 /// every active row r holds NoPair in its cells (r, c) for merged c, so a row's best over the active
 /// clusters is its best over all its cells, found by a contiguous pass; when bestCol[r] > 0,
@@ -337,9 +373,7 @@ template <int Method> bool MergeByScan(int n, TCostMatrix& cost, bool similariti
         // Columns k < Q: rows P and Q side by side (merged columns hold NoPair in both and keep it).
         float* rowP = &cost.Lower(p, 1);
         const float* rowQ = q > 1 ? &cost.Lower(q, 1) : nullptr;
-        for (int k = 0; k < q - 1; ++k) {
-            rowP[k] = Combine<Method>(rowP[k], rowQ[k], np, nq);
-        }
+        CombineRows<Method>(rowP, rowQ, q - 1, np, nq);
         rowP[q - 1] = NoPair;
         const auto first = std::upper_bound(active.begin(), active.end(), q);
         auto k = first;
