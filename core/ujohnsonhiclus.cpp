@@ -256,7 +256,7 @@ inline void PrefetchCell(const float* cell)
 }
 
 /// How many active rows ahead a column walk asks for its cells.
-constexpr std::ptrdiff_t PrefetchRows = 16;
+constexpr std::ptrdiff_t PrefetchRows = 32;
 
 /// The method's combination of a = cost(P, k) and b = cost(Q, k).
 template <int Method> inline float Combine(float a, float b, float np, float nq)
