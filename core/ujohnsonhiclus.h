@@ -127,10 +127,10 @@ bool JohnsonClusteringLower(int n, const float* cells, std::size_t stride, bool 
                             TJohnsonResult& result);
 
 /// Johnson's clustering of the order-n `tsmat` Prox (lower triangle read, never written) into Partition
-/// (column k: the cluster numbers after level k, column count := the number of levels; sized n x n when not
-/// allocated; its row count is left to the caller) and Levels (element k: the merge value of level k; sized
-/// to n when not allocated; Count left to the caller). Method: 1 single, 2 complete, 3 average link.
-/// False for another method, when the outputs cannot be allocated, or when at some merge no pair qualifies
-/// (missing values); the outputs are then not changed by the merging. When memory runs out the result is
-/// false with AllocError 1; nothing is thrown.
+/// (column k: the cluster numbers after level k, column count := the number of levels; sized n x levels when
+/// not allocated, grown when smaller; its row count is left to the caller) and Levels (element k: the merge
+/// value of level k; sized to n when not allocated; Count left to the caller). Method: 1 single, 2 complete,
+/// 3 average link. False for another method, when the outputs cannot be allocated, or when at some merge no
+/// pair qualifies (missing values); the outputs are then not changed by the merging. When memory runs out the
+/// result is false with AllocError 1; nothing is thrown.
 bool JohnsonClustering(const tsmat& Prox, timat& Partition, bool Similarities, tsngvec& Levels, int Method);
