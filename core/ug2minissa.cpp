@@ -609,6 +609,19 @@ void TMinissaRun::DistancesAndKeys()
     });
 }
 
+/// Stable insertion sort of items[0..count) ascending.
+template <typename T> void InsertionSort(T* items, std::size_t count)
+{
+    for (std::size_t i = 1; i < count; ++i) {
+        const T moving = items[i];
+        std::size_t j = i;
+        for (; j > 0 && moving < items[j - 1]; --j) {
+            items[j] = items[j - 1];
+        }
+        items[j] = moving;
+    }
+}
+
 /// Sorts one tied run of pairs by value ascending exactly as the Shell sort does. Distinct values have only
 /// one order, which a bucket sort of (value key, place) finds: two bucket passes over the keys' range, then
 /// one insertion pass; a run in which two values are equal (coinciding points) is left to the Shell sort
@@ -673,14 +686,7 @@ void SortRunByValue(TMdsPair* run, std::size_t count)
         items.swap(sorted);
     }
     items.swap(sorted);
-    for (std::size_t i = 1; i < count; ++i) {
-        const std::uint64_t moving = sorted[i];
-        std::size_t j = i;
-        for (; j > 0 && moving < sorted[j - 1]; --j) {
-            sorted[j] = sorted[j - 1];
-        }
-        sorted[j] = moving;
-    }
+    InsertionSort(sorted.data(), count);
     for (k = 1; k < count; ++k) {
         if ((sorted[k] >> 32) == (sorted[k - 1] >> 32)) {
             ShellSort(run, count, KeyOfPair);
@@ -708,14 +714,7 @@ void SortBucketKeys(std::uint32_t* keys, std::size_t count, std::uint32_t low, i
 {
     if (count < 48 || bits <= 0) {
         if (bits > 0) {
-            for (std::size_t i = 1; i < count; ++i) {
-                const std::uint32_t moving = keys[i];
-                std::size_t j = i;
-                for (; j > 0 && moving < keys[j - 1]; --j) {
-                    keys[j] = keys[j - 1];
-                }
-                keys[j] = moving;
-            }
+            InsertionSort(keys, count);
         }
         return;
     }
