@@ -469,7 +469,7 @@ private:
     /// pairs; `ReduceGradient` completes the gradient when the step is taken.
     double StressAndGradient();
     /// `ComputeStress` and the chunks' parts of the rank-image gradient of the distances of the current
-    /// configuration in one pass over the pairs, which keep the distances they held.
+    /// configuration in one pass over the pairs (in the plane the pairs keep the distances they held).
     double DistancesStressAndGradient();
     /// The stress from the chunks' sums (raw sum, sum of squared distances); sets m_raw.
     double CombineStress();
@@ -934,7 +934,7 @@ double TMinissaRun::DistancesStressAndGradient()
         double raw = 0;
         double squares = 0;
         // The distances only pass through: the next evaluation computes them again after normalising, so
-        // the pairs are only read here.
+        // in the plane the pairs are only read here.
         const float* x = m_config.data();
         const TMdsPair* pairs = m_pairs.data();
         const float* disparities = m_disparities.data();
@@ -959,29 +959,15 @@ double TMinissaRun::DistancesStressAndGradient()
                 g[2 * p.to + 1] -= wy;
             }
         } else {
+            // other dimensions: the distances through the pairs, three passes over the chunk
+            DistancesOf(first, last);
             for (std::size_t k = first; k < last; ++k) {
-                const TMdsPair& p = pairs[k];
-                double sum = 0;
-                for (int a = 0; a < m_dims; ++a) {
-                    const double t = static_cast<double>(x[p.from * m_dims + a]) - x[p.to * m_dims + a];
-                    sum += t * t;
-                }
-                const double d = static_cast<float>(std::sqrt(sum));
+                const double d = pairs[k].value;
                 const double t = d - disparities[k];
                 raw += t * t;
                 squares += d * d;
-                if (!(std::abs(d) > GradientEpsilon)) {
-                    continue;
-                }
-                const double w = 1.0 - disparities[k] / d;
-                for (int a = 0; a < m_dims; ++a) {
-                    const double u = static_cast<double>(x[p.from * m_dims + a]) - x[p.to * m_dims + a];
-                    if (std::abs(u) > GradientEpsilon) {
-                        g[p.from * m_dims + a] += w * u;
-                        g[p.to * m_dims + a] -= w * u;
-                    }
-                }
             }
+            GradientOf(first, last, 1.0, g);
         }
         m_chunkSums[2 * chunk] = raw;
         m_chunkSums[2 * chunk + 1] = squares;

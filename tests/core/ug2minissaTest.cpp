@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <initializer_list>
 #include <numeric>
@@ -991,4 +992,47 @@ TEST(Minissa, TiedDataWithCoincidingPointsGiveTheSameResultOnOneTwoOrSevenThread
         largest = std::max(largest, std::abs(static_cast<double>(config[i]) - reference.m_x[i]));
     }
     EXPECT_LT(largest, 1e-4);
+}
+
+TEST(Minissa, ThreeDimensionsRecoverAKnownSpaceAndGiveTheSameResultOnAnyNumberOfThreads)
+{
+    // 300 points of a box in three dimensions (44,850 pairs: two chunks of the parallel passes), the
+    // proximities their Euclidean distances: a map with stress 0 exists, so the run must end below its stop
+    // stress, and every digit is the same on 1 and 3 threads.
+    const int n = 300;
+    std::vector<std::array<double, 3>> points;
+    for (int i = 0; i < n; ++i) {
+        points.push_back({(i % 7) + 0.31 * std::sin(i * 1.3), ((i / 7) % 6) + 0.27 * std::cos(i * 2.1),
+                          (i / 42) * 0.9 + 0.23 * std::sin(i * 0.7)});
+    }
+    std::vector<TMdsPair> list;
+    for (int row = 2; row <= n; ++row) {
+        for (int col = 1; col < row; ++col) {
+            const std::array<double, 3>& a = points[row - 1];
+            const std::array<double, 3>& b = points[col - 1];
+            const double d = std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
+                                       (a[2] - b[2]) * (a[2] - b[2]));
+            list.push_back({static_cast<float>(d), row, col});
+        }
+    }
+    std::vector<float> first;
+    double firstStress = 0;
+    for (const int threads : {1, 3}) {
+        SCOPED_TRACE(threads);
+        SetParallelThreads(threads);
+        std::vector<TMdsPair> pairs = list;
+        std::vector<float> config;
+        tmdsoptions options;
+        ASSERT_TRUE(MinissaPairs(pairs, n, 3, false, options, config));
+        ASSERT_EQ(config.size(), static_cast<std::size_t>(n) * 3);
+        EXPECT_LT(options.Stress, options.StopStress);
+        if (first.empty()) {
+            first = config;
+            firstStress = options.Stress;
+        } else {
+            EXPECT_EQ(config, first);
+            EXPECT_EQ(options.Stress, firstStress);
+        }
+    }
+    SetParallelThreads(0);
 }
