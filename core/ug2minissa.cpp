@@ -506,6 +506,8 @@ private:
 
     std::vector<TMdsPair>& m_pairs;
     int m_n;
+    /// The 0-based subject numbers fit 16 bits each: sort items carry the pair itself.
+    bool m_packedSubjects = m_n <= 0x10000;
     int m_dims;
     tmdsoptions& m_options;
     std::vector<float>& m_config;
@@ -625,8 +627,10 @@ template <typename T> void InsertionSort(T* items, std::size_t count)
 /// Sorts one tied run of pairs by value ascending exactly as the Shell sort does. Distinct values have only
 /// one order, which a bucket sort of (value key, place) finds: two bucket passes over the keys' range, then
 /// one insertion pass; a run in which two values are equal (coinciding points) is left to the Shell sort
-/// itself, from the order it came in, since where equal ones end up depends on that order.
-void SortRunByValue(TMdsPair* run, std::size_t count)
+/// itself, from the order it came in, since where equal ones end up depends on that order. With
+/// packedSubjects (both subject numbers of every pair in 0..65535) the items carry the pair itself instead of
+/// its place, and the sorted pairs are written straight from them.
+void SortRunByValue(TMdsPair* run, std::size_t count, bool packedSubjects = false)
 {
     static constexpr auto KeyOfPair = [](const TMdsPair& p) { return p.value; };
     std::size_t k = 1;
@@ -651,7 +655,10 @@ void SortRunByValue(TMdsPair* run, std::size_t count)
         const std::uint32_t key = SortKey(run[k].value);
         low = std::min(low, key);
         high = std::max(high, key);
-        items[k] = (static_cast<std::uint64_t>(key) << 32) | k;
+        const std::uint64_t payload = packedSubjects ? (static_cast<std::uint64_t>(run[k].from) << 16) |
+                                                           static_cast<std::uint64_t>(run[k].to)
+                                                     : k;
+        items[k] = (static_cast<std::uint64_t>(key) << 32) | payload;
     }
     if (high > SortKey(std::numeric_limits<float>::infinity())) {
         ShellSort(run, count, KeyOfPair); // a value that is not a number has no order of its own
@@ -693,6 +700,14 @@ void SortRunByValue(TMdsPair* run, std::size_t count)
             return;
         }
     }
+    if (packedSubjects) {
+        for (k = 0; k < count; ++k) {
+            const std::uint64_t item = sorted[k];
+            run[k] = {FromSortKey(static_cast<std::uint32_t>(item >> 32)),
+                      static_cast<int>((item >> 16) & 0xffff), static_cast<int>(item & 0xffff)};
+        }
+        return;
+    }
     copy.assign(run, run + count);
     for (k = 0; k < count; ++k) {
         run[k] = copy[static_cast<std::size_t>(sorted[k] & 0xffffffffu)];
@@ -703,7 +718,7 @@ void TMinissaRun::SortRunsByDistance()
 {
     ParallelFor(m_runGroups.size() - 1, [this](std::size_t group) {
         for (std::size_t r = m_runGroups[group]; r < m_runGroups[group + 1]; ++r) {
-            SortRunByValue(m_pairs.data() + m_runs[r].first, m_runs[r].length);
+            SortRunByValue(m_pairs.data() + m_runs[r].first, m_runs[r].length, m_packedSubjects);
         }
     });
 }
