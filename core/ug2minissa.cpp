@@ -859,11 +859,19 @@ void TMinissaRun::Regression()
         }
         m_chunkBlocks[chunk] = std::move(blocks);
     });
+    // A chunk's blocks join the stack one by one until one of them is pushed without pooling: from there on
+    // the chunk's own increasing means follow it unchanged, and they are appended as they are.
     m_blocks.clear();
     for (const std::vector<TBlock>& blocks : m_chunkBlocks) {
-        for (const TBlock& block : blocks) {
-            PoolBlock(m_blocks, block);
+        std::size_t b = 0;
+        while (b < blocks.size()) {
+            const std::size_t before = m_blocks.size();
+            PoolBlock(m_blocks, blocks[b++]);
+            if (m_blocks.size() == before + 1) {
+                break;
+            }
         }
+        m_blocks.insert(m_blocks.end(), blocks.begin() + static_cast<std::ptrdiff_t>(b), blocks.end());
     }
     // the means written out chunk by chunk, each chunk from the block that holds its first pair
     m_blockEnds.resize(m_blocks.size());
