@@ -8,6 +8,10 @@
 #include "core/uLogSink.h"
 #include "core/uPilesorts.h"
 #include "core/uPilesortsMemento.h"
+#include "network/DGraphs.h"
+#include "network/ui/DGraphDisplay.h"
+#include "pilesorts/fDisplayWin.h"
+#include "pilesorts/fGraphTab.h"
 #include "pilesorts/fMain.h"
 #include "pilesorts/uManager.h"
 #include "platform/uEvents.h"
@@ -121,8 +125,16 @@ void BM_TakeSnapshot(benchmark::State& state)
         if (!window.Processed()) {
             state.SkipWithError("the study did not process");
         }
+        // Each snapshot follows a drag of one respondent's node, as a run of map edits makes them.
+        const std::shared_ptr<IGraphModel> map =
+            window.Manager().Display()->RespondentsMap()->Map()->GetModel();
+        int dragged = 0;
         const double heap = HeapMegabytes();
         for (auto _ : state) {
+            if (map->Count() > 0) {
+                const std::shared_ptr<IGraphNode> node = map->GetNode(dragged++ % map->Count());
+                node->SetPosition(node->GetPosition() + QPoint(1, 1));
+            }
             Globals().GraphChanged = true;
             window.Manager().TakeSnapshot();
         }

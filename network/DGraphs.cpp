@@ -193,6 +193,58 @@ bool TCustomGraphModel::Assign(const IGraphModel& source)
     return true;
 }
 
+namespace {
+
+/// Every property a copy takes over, so equal nodes give equal copies.
+bool SameNode(const IGraphNode& a, const IGraphNode& b)
+{
+    return a.GetLabel() == b.GetLabel() && a.GetPosition() == b.GetPosition() &&
+           a.GetSelected() == b.GetSelected() && a.GetID() == b.GetID() &&
+           a.GetLabelMoved() == b.GetLabelMoved() && a.GetLabelPos() == b.GetLabelPos() &&
+           a.GetFont() == b.GetFont() && a.GetShape() == b.GetShape() && a.GetColor() == b.GetColor() &&
+           a.GetSize() == b.GetSize() && a.GetCluster() == b.GetCluster() && a.GetEnabled() == b.GetEnabled();
+}
+
+} // namespace
+
+std::shared_ptr<const TCustomGraphModel>
+TCustomGraphModel::FrozenCopy(const IGraphModel& source,
+                              const std::shared_ptr<const TCustomGraphModel>& earlier)
+{
+    const int count = source.Count();
+    // A node of earlier is a copy of some older live node, and copying a node equal to it gives it again
+    // (the label position is worked out from the same place, font and size).
+    auto sharedAt = [&](int index) -> std::shared_ptr<IGraphNode> {
+        if (!earlier || index >= earlier->Count()) {
+            return nullptr;
+        }
+        std::shared_ptr<IGraphNode> old = earlier->m_nodes[std::size_t(index)];
+        return SameNode(*old, *source.GetNode(index)) ? old : nullptr;
+    };
+    if (earlier && earlier->Count() == count && earlier->GetClusterCount() == source.GetClusterCount()) {
+        int index = 0;
+        while (index < count && sharedAt(index)) {
+            ++index;
+        }
+        if (index == count) {
+            return earlier;
+        }
+    }
+    auto copy = std::make_shared<TCustomGraphModel>();
+    copy->m_nodes.reserve(std::size_t(count));
+    for (int index = 0; index < count; ++index) {
+        if (std::shared_ptr<IGraphNode> old = sharedAt(index)) {
+            copy->AddNode(old);
+        } else {
+            auto node = TCustomGraphNode::CreateDefault(QString(), QString(), QPoint(0, 0));
+            copy->AddNode(node);
+            node->Assign(*source.GetNode(index));
+        }
+    }
+    copy->m_clusterCount = source.GetClusterCount();
+    return copy;
+}
+
 void TCustomGraphModel::Clear()
 {
     while (!m_nodes.empty()) {

@@ -294,6 +294,12 @@ public:
     bool GetShowDisabled() const override { return m_showDisabled; }
     void SetShowDisabled(bool show) override { m_showDisabled = show; }
     bool Assign(const IGraphModel& source) override;
+    /// A deep copy of source, as `Assign` makes it, for a snapshot that is never changed again. It shares
+    /// what it can with earlier, an older such copy: earlier itself when source holds the same nodes and
+    /// cluster count, else a new model whose nodes that equal earlier's node at the same place are
+    /// earlier's. A run of snapshots of a large map then costs one copy and the nodes that changed.
+    static std::shared_ptr<const TCustomGraphModel>
+    FrozenCopy(const IGraphModel& source, const std::shared_ptr<const TCustomGraphModel>& earlier);
     void Clear() override;
     void AddNode(const std::shared_ptr<IGraphNode>& node) override;
     void RemoveNode(const std::shared_ptr<IGraphNode>& node) override;

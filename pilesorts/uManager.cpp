@@ -229,18 +229,20 @@ bool MakeIndividualMatrixFile(const TIndividualFileParts& parts, const TRespPile
     return true;
 }
 
-/// A copy of a map tab's model and its view state for an undo snapshot.
+/// A copy of a map tab's model and its view state for an undo snapshot; the model shares what did not change
+/// with earlier, the one captured last, which becomes the new one.
 void CaptureMap(const TfrmGraphTab* tab, std::shared_ptr<const TCustomGraphModel>& model,
-                TGeometryData& geometry)
+                TGeometryData& geometry, std::shared_ptr<const TCustomGraphModel>& earlier)
 {
     if (!tab) {
         return;
     }
-    auto copy = std::make_shared<TCustomGraphModel>();
     if (const std::shared_ptr<IGraphModel> live = tab->Map()->GetModel()) {
-        copy->Assign(*live);
+        model = TCustomGraphModel::FrozenCopy(*live, earlier);
+    } else {
+        model = std::make_shared<TCustomGraphModel>();
     }
-    model = std::move(copy);
+    earlier = model;
     geometry.Width = tab->Map()->width();
     geometry.Height = tab->Map()->height();
     geometry.HorzRange = tab->HorzRange;
@@ -329,6 +331,8 @@ void TOLMManager::Reset()
     Globals().SetDataProcessed(false);
     m_lastChangeMapOnly = false;
     m_lastImage.reset();
+    m_lastItemModel.reset();
+    m_lastRespondentModel.reset();
     // The next typing after a load begins a new run: it records its snapshot on the emptied stack.
     Globals().TextEditRecorded = false;
     Globals().GraphChanged = false;
@@ -367,8 +371,9 @@ std::unique_ptr<TPileSortsMemento> TOLMManager::CreateMemento()
             memento->PendingGrid << cells;
         }
     }
-    CaptureMap(m_display->ItemsMap(), memento->ItemModel, memento->ItemGeometry);
-    CaptureMap(m_display->RespondentsMap(), memento->RespondentModel, memento->RespondentGeometry);
+    CaptureMap(m_display->ItemsMap(), memento->ItemModel, memento->ItemGeometry, m_lastItemModel);
+    CaptureMap(m_display->RespondentsMap(), memento->RespondentModel, memento->RespondentGeometry,
+               m_lastRespondentModel);
     return memento;
 }
 

@@ -254,6 +254,9 @@ private:
     bool m_lastChangeMapOnly = false;
     // The data as last captured or put back: the next snapshot shares its unchanged matrices and pile sorts.
     std::shared_ptr<const TPilesortsImage> m_lastImage;
+    // The map models last captured: the next snapshot shares what of them did not change.
+    std::shared_ptr<const TCustomGraphModel> m_lastItemModel;
+    std::shared_ptr<const TCustomGraphModel> m_lastRespondentModel;
     bool m_dataChecked = false; // the data held passed their integrity check
     // The data as put back by the restore in progress: the refresh that finishes it knows them.
     std::shared_ptr<const TPilesortsImage> m_restoredImage;

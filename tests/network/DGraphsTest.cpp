@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 
 namespace {
@@ -202,6 +203,77 @@ TEST(TCustomGraphModel, AssignIsADeepCopyThatSharesNoNode)
     // and the other way round
     copy.GetNode(1)->SetLabel(QStringLiteral("changed"));
     EXPECT_EQ(b->GetLabel(), QStringLiteral("label b"));
+}
+
+// Snapshots of a map share with the one taken before: all of it when nothing changed, else the nodes that
+// did not; every snapshot still reads as a deep copy of the map when it was taken.
+TEST(TCustomGraphModel, FrozenCopiesShareWhatDidNotChange)
+{
+    TCustomGraphModel live;
+    auto a = MakeNode(QStringLiteral("a"), QPoint(10, 20));
+    auto b = MakeNode(QStringLiteral("b"), QPoint(30, 40), false, true);
+    b->SetLabelPos(QPoint(99, 99));
+    b->SetLabelMoved(true);
+    auto c = MakeNode(QStringLiteral("c"), QPoint(50, 60));
+    for (const auto& node : {a, b, c}) {
+        live.AddNode(node);
+    }
+    live.SetClusterCount(1);
+
+    const auto first = TCustomGraphModel::FrozenCopy(live, nullptr);
+    ASSERT_EQ(first->Count(), 3);
+    EXPECT_NE(first->GetNode(0), a) << "no node is shared with the live map";
+    EXPECT_EQ(first->GetNode(1)->GetLabelPos(), QPoint(99, 99));
+    EXPECT_EQ(TCustomGraphModel::FrozenCopy(live, first), first) << "nothing changed: the same snapshot";
+
+    // Each property a copy takes over makes a node differ; only that node is copied anew.
+    const std::vector<std::function<void()>> changes = {
+        [&] { b->SetPosition(QPoint(31, 40)); },
+        [&] { b->SetLabel(QStringLiteral("bee")); },
+        [&] { b->SetSelected(false); },
+        [&] { b->SetID(QStringLiteral("b2")); },
+        [&] { b->SetLabelPos(QPoint(98, 99)); },
+        [&] { b->GetFont().Size = 14; },
+        [&] { b->SetShape(3); },
+        [&] { b->SetColor(0x00FF00); },
+        [&] { b->SetSize(20); },
+        [&] { b->SetCluster(0); },
+        [&] { b->SetLabelMoved(false); },
+        [&] { b->SetEnabled(true); },
+    };
+    std::shared_ptr<const TCustomGraphModel> earlier = first;
+    for (std::size_t k = 0; k < changes.size(); ++k) {
+        changes[k]();
+        const auto next = TCustomGraphModel::FrozenCopy(live, earlier);
+        ASSERT_NE(next, earlier) << "change " << k;
+        EXPECT_EQ(next->GetNode(0), earlier->GetNode(0)) << "change " << k;
+        EXPECT_EQ(next->GetNode(2), earlier->GetNode(2)) << "change " << k;
+        EXPECT_NE(next->GetNode(1), earlier->GetNode(1)) << "change " << k;
+        TCustomGraphModel expected;
+        expected.Assign(live);
+        for (int index = 0; index < 3; ++index) {
+            const auto got = next->GetNode(index);
+            const auto want = expected.GetNode(index);
+            EXPECT_EQ(got->GetPosition(), want->GetPosition()) << "change " << k;
+            EXPECT_EQ(got->GetLabel(), want->GetLabel()) << "change " << k;
+            EXPECT_EQ(got->GetLabelPos(), want->GetLabelPos()) << "change " << k;
+            EXPECT_EQ(got->GetFont(), want->GetFont()) << "change " << k;
+            EXPECT_EQ(got->GetSize(), want->GetSize()) << "change " << k;
+            EXPECT_EQ(got->GetEnabled(), want->GetEnabled()) << "change " << k;
+        }
+        earlier = next;
+    }
+    EXPECT_EQ(first->GetNode(1)->GetPosition(), QPoint(30, 40)) << "older snapshots keep what they held";
+    EXPECT_EQ(first->GetNode(1)->GetLabel(), QStringLiteral("label b"));
+
+    // A changed cluster count or node count is a new model too.
+    live.SetClusterCount(2);
+    EXPECT_NE(TCustomGraphModel::FrozenCopy(live, earlier), earlier);
+    live.SetClusterCount(1);
+    live.RemoveNode(c);
+    const auto shorter = TCustomGraphModel::FrozenCopy(live, earlier);
+    ASSERT_EQ(shorter->Count(), 2);
+    EXPECT_EQ(shorter->GetNode(0), earlier->GetNode(0));
 }
 
 TEST(TCustomGraphModel, AssignOfItselfKeepsTheNodes)
