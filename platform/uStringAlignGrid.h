@@ -31,6 +31,9 @@ using TCellCompare = std::function<int(const QString& left, const QString& right
 
 /// \brief Read-only cells of a grid computed from data the caller holds (a matrix, a table, a report), asked
 /// for only when a cell is drawn, copied or read. Columns and rows are the grid's, fixed ones included.
+///
+/// Text and TextLength may be called from several threads at once (the text of a large grid is made in blocks
+/// of rows on all cores): they read the data and change nothing, not even a cache.
 class IGridCellSource
 {
 public:
@@ -128,6 +131,7 @@ public:
 
     /// The text of a range, one line per row ended by CR LF, cells joined by separator. A Left or Top below
     /// 0 means 0; a Right or Bottom below 0 or below Left/Top means the last column/row.
+    /// It only reads, so blocks of rows may be copied on several threads while nothing edits the grid.
     QString CopyText(const TGridRect& range, QChar separator) const;
     void CopyToClipboard(const TGridRect& range, QChar separator) const;
     /// Fills the range from text: line i fills row Top + i, its fields the columns from Left on, as far as
