@@ -1053,7 +1053,7 @@ void TSubjects::SortNumerically(QStringList& list)
         list = sorted;
         return;
     }
-    // Equal numbers: their relative order is the one the exchange sort leaves, so run it as specified.
+    // Equal numbers: their relative order is the one the exchange sort leaves, so that sort runs here.
     for (int p = 0; p < n - 1; ++p) {
         for (int i = p + 1; i < n; ++i) {
             if (numbers[i] < numbers[p]) {

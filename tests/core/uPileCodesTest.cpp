@@ -110,7 +110,7 @@ public:
 
 } // namespace
 
-TEST(TPileCodes, OneRespondentWithTwoPilesGivesSpecifiedCountsAndValues)
+TEST(TPileCodes, OneRespondentWithTwoPilesGivesItsCountsAndValues)
 {
     // a, b together and c alone
     TPileCodes codes;

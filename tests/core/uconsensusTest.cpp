@@ -158,7 +158,7 @@ TEST(MinimumResidualFit, MatchesIteratedPrincipalAxes)
     }
 }
 
-TEST(MinimumResidualFit, StopsAtTheEigenvalueBoundAsSpecified)
+TEST(MinimumResidualFit, StopsOnceTheFirstEigenvalueIsNotAboveTwo)
 {
     struct Case
     {
