@@ -787,7 +787,7 @@ bool TfrmDisplayWin_F::SaveOrPrintSource(const QString& fileName)
     if (fileName.isEmpty() || IsSourceEmpty()) {
         return false;
     }
-    return SaveLinesToFile(fileName, Source()->toPlainText().split(u'\n'));
+    return SaveLinesToFile(fileName, SourceLines());
 }
 
 QStringList TfrmDisplayWin_F::GridText(int kind)

@@ -309,7 +309,7 @@ void TOLMManager::LoadSource(bool textOnly)
     BindData();
     if (textOnly) {
         // The editor already holds the template; keep it through the reset.
-        const QString text = m_display->Source()->toPlainText();
+        const QString text = m_display->SourceLines().join(u'\n');
         Reset();
         m_display->SetSourceText(text);
     } else {

@@ -736,14 +736,6 @@ bool TfrmDisplayWin::SaveOrPrintSource(const QString& fileName)
     return SaveLinesToFile(fileName, SourceLines());
 }
 
-QStringList TfrmDisplayWin::SourceLines() const
-{
-    // The raw text separates blocks by the paragraph separator and keeps every character as typed.
-    QString text = reSource->document()->toRawText();
-    text.replace(QChar::LineSeparator, QChar::ParagraphSeparator);
-    return text.split(QChar::ParagraphSeparator);
-}
-
 TStringAlignGrid* TfrmDisplayWin::FilledGrid(int kind) const
 {
     const TDisplayPage* page = PageOfKind(kind);
