@@ -271,8 +271,7 @@ bool TOLMManager::ReadSource(const QString& fileName, bool textOnly, TFreelistsO
     const int code = target.LoadFromFile(fileName);
     SetStatus(QString());
     if (code != 0) {
-        LogLine(QStringLiteral("Error:  File read error:  %1").arg(m_sourceFile));
-        TDialogs::MessageDlg(QStringLiteral("File read error:  %1").arg(m_sourceFile), TMsgDlgType::Warning);
+        ReportReadError(m_sourceFile, GetFreelistsErrorText(code), true);
         return false;
     }
     target.BuildItemList();
@@ -357,8 +356,8 @@ void TOLMManager::ImportFLFile(const QString& fileName)
         return;
     }
     auto fresh = std::make_unique<TFreelistsObject>();
-    if (TFLFileReader(*fresh).LoadFromFile(fileName) != 0) {
-        LogLine(QStringLiteral("Error:  File read error:  %1").arg(fileName));
+    if (const int code = TFLFileReader(*fresh).LoadFromFile(fileName); code != 0) {
+        ReportReadError(fileName, GetFreelistsErrorText(code), false);
         return;
     }
     fresh->BuildItemList();
@@ -391,9 +390,14 @@ void TOLMManager::AddData(const QString& fileName)
         return;
     }
     if (IsSourceEmpty()) {
-        // Nothing to add to: the file is opened as File/Open would.
-        m_sourceFile = fileName;
-        LoadSource(false);
+        // Nothing to add to: the file is only read into the study, as the pile-sort program does; nothing
+        // is shown, checked or computed.
+        auto fresh = std::make_unique<TFreelistsObject>();
+        if (ReadSource(fileName, false, *fresh)) {
+            m_data = std::move(fresh);
+            BindData();
+            m_display->SetDataChanged(false);
+        }
         return;
     }
     if (!ApplyEdits()) {
@@ -405,7 +409,7 @@ void TOLMManager::AddData(const QString& fileName)
         return;
     }
     SetStatus(QStringLiteral("Adding freelists data ..."));
-    // The merge goes into a copy; the workbench keeps its study until the copy has been read and checked.
+    // The merge goes into a copy: a file that cannot be read into it leaves the study as it was.
     auto merged = std::make_unique<TFreelistsObject>();
     merged->Assign(*m_data);
     const int code = merged->AddFromFile(fileName, TDLSections::fromInt(chosen));
@@ -414,14 +418,16 @@ void TOLMManager::AddData(const QString& fileName)
         LogLine(QStringLiteral("Error:  ") + GetFreelistsErrorText(code));
         return;
     }
-    if (!CheckIntegrity(*merged)) {
-        LogShow();
-        return;
-    }
+    // The merged study is shown before it is checked, so that a study that fails its check is there for
+    // the user to mend, with the log open at its error, as after a load.
     m_data = std::move(merged);
     BindData();
     Reset();
     ShowStudy();
+    if (!CheckIntegrity()) {
+        LogShow();
+        return;
+    }
     CloseLoadLog(QStringLiteral("Successfully loaded."));
     m_display->SetDataChanged(false);
     m_data->BuildPositionMatrix();

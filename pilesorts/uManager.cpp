@@ -589,12 +589,7 @@ bool TOLMManager::ReadSource(const QString& fileName, bool isTemplate)
 
 void TOLMManager::ReportReadError(const QString& fileName, int code, bool showMessage)
 {
-    LogLine(QStringLiteral("Error:  File read error:  %1").arg(fileName));
-    // The reader's own words tell the user what is wrong with the file.
-    LogLine(QStringLiteral("Error:  ") + GetPilesortsErrorText(code));
-    if (showMessage) {
-        TDialogs::MessageDlg(QStringLiteral("File read error:  %1").arg(fileName), TMsgDlgType::Warning);
-    }
+    ::ReportReadError(fileName, GetPilesortsErrorText(code), showMessage);
 }
 
 bool TOLMManager::CheckIntegrity()
