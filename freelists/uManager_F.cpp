@@ -788,14 +788,14 @@ bool TOLMManager::SaveCurrentTab()
     if (IsSourceEmpty()) {
         return false;
     }
+    // What is saved reads back: a pending edit is taken over first, and an edit that is refused (the
+    // user has been told why) leaves nothing written.
+    if (!ApplyEdits()) {
+        return false;
+    }
     const int kind = m_display->CurrentTabKind();
     bool written = false;
-    if (kind == fkSource) {
-        // The editor's text is saved as it stands, parsed or not: unfinished work is never trapped.
-        written = SaveTextTab();
-    } else if (!ApplyEdits()) {
-        return false;
-    } else if (kind == fkItemAttr || kind == fkRespAttr) {
+    if (kind == fkSource || kind == fkItemAttr || kind == fkRespAttr) {
         written = SaveTextTab();
     } else {
         // Results are current before they are saved.
@@ -876,9 +876,11 @@ bool TOLMManager::PrintTab(QPrinter* printer)
         if (IsSourceEmpty()) {
             return false;
         }
-        PrintPlainText(m_display->Source()->toPlainText().split(u'\n'), printer,
-                       QStringLiteral("OLM Source Data"));
+        PrintPlainText(m_display->SourceLines(), printer, QStringLiteral("OLM Source Data"));
         return true;
+    }
+    if (kind != fkItemAttr && kind != fkRespAttr) {
+        return false; // the frequency reports are saved or exported, never printed
     }
     return m_display->SaveOrPrintGrid(kind, false, QString(), printer);
 }
@@ -894,8 +896,10 @@ void TOLMManager::PrintCurrentTab()
         return;
     }
     if (!PrintTab(&printer)) {
-        // Every non-empty tab prints; an empty one says why nothing came out.
-        TDialogs::MessageDlg(QStringLiteral("Nothing to print: the current tab is empty."),
+        // A confirmed print that prints nothing says why.
+        TDialogs::MessageDlg(kind == fkItemFreq || kind == fkRespFreq
+                                 ? QStringLiteral("Nothing to print: the frequency reports are not printed.")
+                                 : QStringLiteral("Nothing to print: the current tab is empty."),
                              TMsgDlgType::Information);
     }
 }

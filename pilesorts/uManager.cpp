@@ -907,14 +907,14 @@ bool TOLMManager::SaveCurrentTab()
     if (IsSourceEmpty()) {
         return false;
     }
+    // What is saved reads back: a pending edit is taken over first, and an edit that is refused (the
+    // user has been told why) leaves nothing written.
+    if (!m_display->ApplyEdits()) {
+        return false;
+    }
     const int kind = m_display->CurrentTabKind();
     bool written = false;
-    if (kind == tkSource) {
-        // The editor's text is saved as it stands, parsed or not: unfinished work is never trapped.
-        written = SaveTextTab();
-    } else if (!m_display->ApplyEdits()) {
-        return false;
-    } else if (kind == tkItemAttr || kind == tkRespAttr) {
+    if (kind == tkSource || kind == tkItemAttr || kind == tkRespAttr) {
         written = SaveTextTab();
     } else if (kind >= tkItemAggProx && kind <= tkRespComp) {
         // Results are current before they are saved.
