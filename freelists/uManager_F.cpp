@@ -31,6 +31,7 @@
 #include <QWidget>
 
 #include <cmath>
+#include <optional>
 
 namespace Freelists {
 
@@ -281,8 +282,11 @@ bool TOLMManager::ReadSource(const QString& fileName, bool textOnly, TFreelistsO
 
 void TOLMManager::LoadSource(bool textOnly)
 {
-    const TDisplayLock locked(m_display);
+    std::optional<TDisplayLock> locked(std::in_place, m_display);
     BeginLoad(!textOnly);
+    if (m_sourceFile.isEmpty() || !QFileInfo(m_sourceFile).isFile()) {
+        locked.reset(); // the "File not found" box stands over a window that is drawn (at start-up too)
+    }
     if (!BeginReadingFile(m_sourceFile)) {
         return;
     }
