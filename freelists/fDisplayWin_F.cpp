@@ -246,6 +246,7 @@ void TfrmDisplayWin_F::AddPage(int kind, const QString& caption, const QString& 
         QFont fixedFont(ReportFontName);
         fixedFont.setPixelSize(11);
         grid->SetFixedFont(fixedFont);
+        InstallGridMouseRules(grid);
         connect(grid, &TStringAlignGrid::ColumnHeaderClicked, grid,
                 [grid](int col) { SelectGridColumn(grid, col); });
         grid->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -786,7 +787,7 @@ bool TfrmDisplayWin_F::SaveOrPrintSource(const QString& fileName)
     if (fileName.isEmpty() || IsSourceEmpty()) {
         return false;
     }
-    return SaveLinesToFile(fileName, Source()->toPlainText().split(u'\n'));
+    return SaveLinesToFile(fileName, SourceLines());
 }
 
 QStringList TfrmDisplayWin_F::GridText(int kind)
@@ -845,8 +846,9 @@ void TfrmDisplayWin_F::PasteIntoTab()
     if (!grid) {
         return;
     }
-    // The free-list grids have no label column: any cell below the header row takes a paste.
-    PasteClipboardIntoSelection(grid, grid->FixedCols(), [this]() {
+    // As in the pile-sort window, a paste starts right of the first column and below the header row; a
+    // selection there is refused with the message and changes nothing.
+    PasteClipboardIntoSelection(grid, 1, [this]() {
         SetDataChanged(true);
         RequestSnapshot();
     });

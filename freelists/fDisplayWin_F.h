@@ -125,7 +125,7 @@ public:
 
     void SetCurrentTabKind(int kind) { m_currentTabKind = kind; }
     /// The Text Data editor, holding the text last set.
-    QPlainTextEdit* Source() const;
+    QPlainTextEdit* Source() const override;
     TfrmTools* Tools() const { return m_tools; }
     /// Sets the visibility of the popup's items for the current kind (done before it opens).
     void PreparePopup();

@@ -55,8 +55,7 @@ TfrmMain_F::TfrmMain_F(QWidget* parent) : TWorkbenchWindow(QStringLiteral("frmMa
     m_manager->SetDialogs(m_groups, m_categories);
     connect(m_manager, &Freelists::TOLMManager::StacksChanged, this, &TfrmMain_F::UpdateUndoRedo);
     UpdateUndoRedo();
-    new TShortcutRouter(this, {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_V),
-                               QKeySequence(Qt::CTRL | Qt::Key_A)});
+    new TShortcutRouter(this, TShortcutRouter::EditCommandKeys());
     SetStatusText(QString());
     ShowProgressGauge(false);
 }
@@ -135,16 +134,18 @@ void TfrmMain_F::BuildMenu()
         ->setIcon(CommandIcon(TCommandIcon::Exit));
 
     QMenu* edit = bar->addMenu(QStringLiteral("Edit"));
-    // Undo and redo hold empty tokens here: the commands exist, hidden, and never take Ctrl+Z from the
-    // editor.
+    // Undo and redo hold empty tokens here: the commands are hidden from the menu and the tool bar, but
+    // their keys work as in the pile-sort program (the window, not a menu, holds them).
     QAction* undo =
-        AddCommand(nullptr, QStringLiteral("EditUndo1"), QStringLiteral("Undo Changes/Calculations"), {},
-                   QStringLiteral("Undo last changes/calculations"));
+        AddCommand(nullptr, QStringLiteral("EditUndo1"), QStringLiteral("Undo Changes/Calculations"),
+                   QKeySequence(Qt::CTRL | Qt::Key_Z), QStringLiteral("Undo last changes/calculations"));
     undo->setIcon(CommandIcon(TCommandIcon::Undo));
-    QAction* redo =
-        AddCommand(nullptr, QStringLiteral("EditRedo1"), QStringLiteral("Redo Changes/Calculations"), {},
-                   QStringLiteral("Redo last changes/calculations"));
+    QAction* redo = AddCommand(
+        nullptr, QStringLiteral("EditRedo1"), QStringLiteral("Redo Changes/Calculations"),
+        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QStringLiteral("Redo last changes/calculations"));
     redo->setIcon(CommandIcon(TCommandIcon::Redo));
+    addAction(undo);
+    addAction(redo);
     AddCommand(edit, QStringLiteral("EditCut1"), QStringLiteral("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X),
                QStringLiteral("Cut|Cuts the selection and puts it on the Clipboard"))
         ->setIcon(CommandIcon(TCommandIcon::Cut));

@@ -4,8 +4,10 @@
 #include "core/uCommonObjects.h"
 #include "freelists/tvUtils.h"
 
+#include <QCursor>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -80,6 +82,31 @@ TfrmToolsTree::TfrmToolsTree(QWidget* parent, bool topSpacer) : QWidget(parent)
             [this](QTreeWidgetItem* node, int) { ClickNode(node); });
     for (QRadioButton* button : {cbANDLogic, cbORLogic, cbReplaceLogic}) {
         connect(button, &QRadioButton::toggled, this, [this]() { CopyLogic(); });
+    }
+    tvCategories->installEventFilter(this);
+}
+
+bool TfrmToolsTree::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == tvCategories && event->type() == QEvent::KeyRelease) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) && !key->isAutoRepeat()) {
+            ArrowKeyReleased();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TfrmToolsTree::ArrowKeyReleased()
+{
+    // Releasing the arrow key is handled like a click, but only while the pointer rests on a node, and it
+    // then acts on the node the key selected.
+    const QPoint pointer = tvCategories->viewport()->mapFromGlobal(QCursor::pos());
+    if (!tvCategories->viewport()->rect().contains(pointer) || !tvCategories->itemAt(pointer)) {
+        return;
+    }
+    if (QTreeWidgetItem* node = tvCategories->currentItem()) {
+        ClickNode(node);
     }
 }
 

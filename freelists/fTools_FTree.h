@@ -51,7 +51,12 @@ public:
     /// Raised after the display window has been told of a change, when set.
     std::function<void(TfrmToolsTree*)> OnSelectionRequest;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    /// The Up or Down arrow key released in the tree.
+    void ArrowKeyReleased();
     void Propagate(QTreeWidgetItem* node);
     void RecomputeFlags();
     void CopyLogic();

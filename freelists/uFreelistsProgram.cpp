@@ -2,12 +2,12 @@
 #include "freelists/uFreelistsProgram.h"
 
 #include "core/ui/fLogo.h"
+#include "core/ui/uLoadSteps.h"
 #include "freelists/fMain_F.h"
 #include "platform/uEvents.h"
 #include "platform/uPlatform.h"
 
 #include <QApplication>
-#include <QFileInfo>
 
 std::unique_ptr<TfrmMain_F> StartFreelists(const QStringList& arguments)
 {
@@ -16,13 +16,11 @@ std::unique_ptr<TfrmMain_F> StartFreelists(const QStringList& arguments)
     }
     auto main = std::make_unique<TfrmMain_F>();
     main->show();
-    for (const QString& argument : arguments) {
-        if (argument.toLower() != QStringLiteral("skiplogo") && QFileInfo(argument).isFile()) {
-            TfrmMain_F* window = main.get();
-            const QString study = QFileInfo(argument).absoluteFilePath();
-            PostCall(window, [window, study]() { window->OpenSource(study); });
-            break;
-        }
+    // A study named on the command line is opened once the window is up, as File/Open would: a name that
+    // is no file gets the "File not found" box.
+    if (const QString study = CommandLineStudy(arguments); !study.isEmpty()) {
+        TfrmMain_F* window = main.get();
+        PostCall(window, [window, study]() { window->OpenSource(study); });
     }
     return main;
 }

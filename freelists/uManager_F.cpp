@@ -31,6 +31,7 @@
 #include <QWidget>
 
 #include <cmath>
+#include <optional>
 
 namespace Freelists {
 
@@ -271,8 +272,7 @@ bool TOLMManager::ReadSource(const QString& fileName, bool textOnly, TFreelistsO
     const int code = target.LoadFromFile(fileName);
     SetStatus(QString());
     if (code != 0) {
-        LogLine(QStringLiteral("Error:  File read error:  %1").arg(m_sourceFile));
-        TDialogs::MessageDlg(QStringLiteral("File read error:  %1").arg(m_sourceFile), TMsgDlgType::Warning);
+        ReportReadError(m_sourceFile, GetFreelistsErrorText(code), true);
         return false;
     }
     target.BuildItemList();
@@ -282,8 +282,11 @@ bool TOLMManager::ReadSource(const QString& fileName, bool textOnly, TFreelistsO
 
 void TOLMManager::LoadSource(bool textOnly)
 {
-    const TDisplayLock locked(m_display);
+    std::optional<TDisplayLock> locked(std::in_place, m_display);
     BeginLoad(!textOnly);
+    if (m_sourceFile.isEmpty() || !QFileInfo(m_sourceFile).isFile()) {
+        locked.reset(); // the "File not found" box stands over a window that is drawn (at start-up too)
+    }
     if (!BeginReadingFile(m_sourceFile)) {
         return;
     }
@@ -309,7 +312,7 @@ void TOLMManager::LoadSource(bool textOnly)
     BindData();
     if (textOnly) {
         // The editor already holds the template; keep it through the reset.
-        const QString text = m_display->Source()->toPlainText();
+        const QString text = m_display->SourceLines().join(u'\n');
         Reset();
         m_display->SetSourceText(text);
     } else {
@@ -357,8 +360,8 @@ void TOLMManager::ImportFLFile(const QString& fileName)
         return;
     }
     auto fresh = std::make_unique<TFreelistsObject>();
-    if (TFLFileReader(*fresh).LoadFromFile(fileName) != 0) {
-        LogLine(QStringLiteral("Error:  File read error:  %1").arg(fileName));
+    if (const int code = TFLFileReader(*fresh).LoadFromFile(fileName); code != 0) {
+        ReportReadError(fileName, GetFreelistsErrorText(code), false);
         return;
     }
     fresh->BuildItemList();
@@ -391,9 +394,14 @@ void TOLMManager::AddData(const QString& fileName)
         return;
     }
     if (IsSourceEmpty()) {
-        // Nothing to add to: the file is opened as File/Open would.
-        m_sourceFile = fileName;
-        LoadSource(false);
+        // Nothing to add to: the file is only read into the study, as the pile-sort program does; nothing
+        // is shown, checked or computed.
+        auto fresh = std::make_unique<TFreelistsObject>();
+        if (ReadSource(fileName, false, *fresh)) {
+            m_data = std::move(fresh);
+            BindData();
+            m_display->SetDataChanged(false);
+        }
         return;
     }
     if (!ApplyEdits()) {
@@ -405,7 +413,7 @@ void TOLMManager::AddData(const QString& fileName)
         return;
     }
     SetStatus(QStringLiteral("Adding freelists data ..."));
-    // The merge goes into a copy; the workbench keeps its study until the copy has been read and checked.
+    // The merge goes into a copy: a file that cannot be read into it leaves the study as it was.
     auto merged = std::make_unique<TFreelistsObject>();
     merged->Assign(*m_data);
     const int code = merged->AddFromFile(fileName, TDLSections::fromInt(chosen));
@@ -414,14 +422,16 @@ void TOLMManager::AddData(const QString& fileName)
         LogLine(QStringLiteral("Error:  ") + GetFreelistsErrorText(code));
         return;
     }
-    if (!CheckIntegrity(*merged)) {
-        LogShow();
-        return;
-    }
+    // The merged study is shown before it is checked, so that a study that fails its check is there for
+    // the user to mend, with the log open at its error, as after a load.
     m_data = std::move(merged);
     BindData();
     Reset();
     ShowStudy();
+    if (!CheckIntegrity()) {
+        LogShow();
+        return;
+    }
     CloseLoadLog(QStringLiteral("Successfully loaded."));
     m_display->SetDataChanged(false);
     m_data->BuildPositionMatrix();
@@ -782,14 +792,14 @@ bool TOLMManager::SaveCurrentTab()
     if (IsSourceEmpty()) {
         return false;
     }
+    // What is saved reads back: a pending edit is taken over first, and an edit that is refused (the
+    // user has been told why) leaves nothing written.
+    if (!ApplyEdits()) {
+        return false;
+    }
     const int kind = m_display->CurrentTabKind();
     bool written = false;
-    if (kind == fkSource) {
-        // The editor's text is saved as it stands, parsed or not: unfinished work is never trapped.
-        written = SaveTextTab();
-    } else if (!ApplyEdits()) {
-        return false;
-    } else if (kind == fkItemAttr || kind == fkRespAttr) {
+    if (kind == fkSource || kind == fkItemAttr || kind == fkRespAttr) {
         written = SaveTextTab();
     } else {
         // Results are current before they are saved.
@@ -870,9 +880,11 @@ bool TOLMManager::PrintTab(QPrinter* printer)
         if (IsSourceEmpty()) {
             return false;
         }
-        PrintPlainText(m_display->Source()->toPlainText().split(u'\n'), printer,
-                       QStringLiteral("OLM Source Data"));
+        PrintPlainText(m_display->SourceLines(), printer, QStringLiteral("OLM Source Data"));
         return true;
+    }
+    if (kind != fkItemAttr && kind != fkRespAttr) {
+        return false; // the frequency reports are saved or exported, never printed
     }
     return m_display->SaveOrPrintGrid(kind, false, QString(), printer);
 }
@@ -888,8 +900,10 @@ void TOLMManager::PrintCurrentTab()
         return;
     }
     if (!PrintTab(&printer)) {
-        // Every non-empty tab prints; an empty one says why nothing came out.
-        TDialogs::MessageDlg(QStringLiteral("Nothing to print: the current tab is empty."),
+        // A confirmed print that prints nothing says why.
+        TDialogs::MessageDlg(kind == fkItemFreq || kind == fkRespFreq
+                                 ? QStringLiteral("Nothing to print: the frequency reports are not printed.")
+                                 : QStringLiteral("Nothing to print: the current tab is empty."),
                              TMsgDlgType::Information);
     }
 }

@@ -98,7 +98,8 @@ public:
     bool SaveAllMatrices(const QString& folder);
     /// File/Print: the printer test, the print dialog, then the current tab.
     void PrintCurrentTab();
-    /// Prints the current tab on the printer given; false when there is nothing to print.
+    /// Prints the current tab on the printer given: the Text Data or an attribute table. False when nothing
+    /// was printed: an empty tab, or a frequency report (reports are saved or exported, never printed).
     bool PrintTab(QPrinter* printer);
     bool ExportToExcel();
 

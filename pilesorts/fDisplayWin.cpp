@@ -199,7 +199,7 @@ QWidget* TfrmDisplayWin::AddPage(int kind, const QString& caption, const QString
         fixedFont.setPointSize(8);
         page.Grid->SetFixedFont(fixedFont);
         TStringAlignGrid* grid = page.Grid;
-        grid->viewport()->installEventFilter(this);
+        InstallGridMouseRules(grid);
         connect(grid, &TStringAlignGrid::ColumnHeaderClicked, grid, [grid](int col) {
             grid->SetSelection({col, 1, col, grid->RowCount() - 1});
         });
@@ -250,29 +250,6 @@ bool TfrmDisplayWin::eventFilter(QObject* watched, QEvent* event)
         } else if (auto* grid = qobject_cast<TStringAlignGrid*>(watched)) {
             if (AttributeGridKeyPress(grid, key)) {
                 return true;
-            }
-        }
-    }
-    if (event->type() == QEvent::MouseButtonPress) {
-        auto* press = static_cast<QMouseEvent*>(event);
-        for (const TDisplayPage& page : m_pages) {
-            // Another button than the right one outside every cell ends the selection.
-            if (page.Grid && page.Grid->viewport() == watched && press->button() != Qt::RightButton &&
-                !page.Grid->indexAt(press->position().toPoint()).isValid()) {
-                DeselectGridIfNotEditing(page.Grid);
-                break;
-            }
-        }
-    }
-    if (event->type() == QEvent::Wheel) {
-        for (const TDisplayPage& page : m_pages) {
-            if (page.Grid && page.Grid->viewport() == watched) {
-                const TGridRect selection = page.Grid->Selection();
-                if (selection.Left < 0 || selection.Top < 0) {
-                    event->accept();
-                    return true;
-                }
-                break;
             }
         }
     }
@@ -757,14 +734,6 @@ bool TfrmDisplayWin::SaveOrPrintSource(const QString& fileName)
         return false;
     }
     return SaveLinesToFile(fileName, SourceLines());
-}
-
-QStringList TfrmDisplayWin::SourceLines() const
-{
-    // The raw text separates blocks by the paragraph separator and keeps every character as typed.
-    QString text = reSource->document()->toRawText();
-    text.replace(QChar::LineSeparator, QChar::ParagraphSeparator);
-    return text.split(QChar::ParagraphSeparator);
 }
 
 TStringAlignGrid* TfrmDisplayWin::FilledGrid(int kind) const

@@ -169,10 +169,7 @@ public:
     /// The user's close button: the change-of-tab checks, then the current tab is hidden.
     void HideCurrentTab();
 
-    QPlainTextEdit* Source() const { return reSource; }
-    /// The Text Data as typed, line by line: no-break spaces stay what they are (toPlainText() would make
-    /// blanks of them).
-    QStringList SourceLines() const;
+    QPlainTextEdit* Source() const override { return reSource; }
     QTextEdit* CompetenceInfo() const { return reCompetenceInfo; }
     bool CloseButtonVisible() const;
 

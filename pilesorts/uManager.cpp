@@ -589,12 +589,7 @@ bool TOLMManager::ReadSource(const QString& fileName, bool isTemplate)
 
 void TOLMManager::ReportReadError(const QString& fileName, int code, bool showMessage)
 {
-    LogLine(QStringLiteral("Error:  File read error:  %1").arg(fileName));
-    // The reader's own words tell the user what is wrong with the file.
-    LogLine(QStringLiteral("Error:  ") + GetPilesortsErrorText(code));
-    if (showMessage) {
-        TDialogs::MessageDlg(QStringLiteral("File read error:  %1").arg(fileName), TMsgDlgType::Warning);
-    }
+    ::ReportReadError(fileName, GetPilesortsErrorText(code), showMessage);
 }
 
 bool TOLMManager::CheckIntegrity()
@@ -912,14 +907,14 @@ bool TOLMManager::SaveCurrentTab()
     if (IsSourceEmpty()) {
         return false;
     }
+    // What is saved reads back: a pending edit is taken over first, and an edit that is refused (the
+    // user has been told why) leaves nothing written.
+    if (!m_display->ApplyEdits()) {
+        return false;
+    }
     const int kind = m_display->CurrentTabKind();
     bool written = false;
-    if (kind == tkSource) {
-        // The editor's text is saved as it stands, parsed or not: unfinished work is never trapped.
-        written = SaveTextTab();
-    } else if (!m_display->ApplyEdits()) {
-        return false;
-    } else if (kind == tkItemAttr || kind == tkRespAttr) {
+    if (kind == tkSource || kind == tkItemAttr || kind == tkRespAttr) {
         written = SaveTextTab();
     } else if (kind >= tkItemAggProx && kind <= tkRespComp) {
         // Results are current before they are saved.

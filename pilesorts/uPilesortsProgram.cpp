@@ -2,13 +2,13 @@
 #include "pilesorts/uPilesortsProgram.h"
 
 #include "core/ui/fLogo.h"
+#include "core/ui/uLoadSteps.h"
 #include "pilesorts/fMain.h"
 #include "platform/uPlatform.h"
 
 #include "platform/uEvents.h"
 
 #include <QApplication>
-#include <QFileInfo>
 
 bool SplashWanted(const QStringList& arguments)
 {
@@ -24,13 +24,9 @@ std::unique_ptr<TfrmMain> StartPilesorts(const QStringList& arguments)
     main->show();
     // A study named on the command line is opened once the window is up, as File/Open would: a name that
     // is no file gets the same "File not found" box.
-    for (const QString& argument : arguments) {
-        if (argument.toLower() != QStringLiteral("skiplogo") && !argument.isEmpty()) {
-            TfrmMain* window = main.get();
-            const QString study = QFileInfo(argument).absoluteFilePath();
-            PostCall(window, [window, study]() { window->OpenSource(study); });
-            break;
-        }
+    if (const QString study = CommandLineStudy(arguments); !study.isEmpty()) {
+        TfrmMain* window = main.get();
+        PostCall(window, [window, study]() { window->OpenSource(study); });
     }
     return main;
 }

@@ -11,8 +11,8 @@ class TfrmMain;
 /// True unless the first argument, in any case, is "skiplogo"; later arguments do not count.
 bool SplashWanted(const QStringList& arguments);
 
-/// Shows the splash when wanted, then creates and shows the main window; the first argument (other than
-/// "skiplogo") that names a file is opened as a study. Arguments exclude the program name.
+/// Shows the splash when wanted, then creates and shows the main window; the study named among the arguments
+/// is opened (a name that is no file gets the "File not found" box). Arguments exclude the program name.
 std::unique_ptr<TfrmMain> StartPilesorts(const QStringList& arguments);
 
 /// The whole program: the application, the platform services, the start and the message loop.

@@ -57,6 +57,11 @@ bool IsSourceEditingKey(const QKeyEvent* event);
 /// row. False (nothing done) without a selection or when the grid is not being edited that way.
 bool ClearSelectedCells(TStringAlignGrid* grid);
 
+/// The mouse on a grid of a display window: the wheel does not scroll the grid while it has no selection,
+/// and a press of another button than the right one outside every cell ends the selection unless the cell
+/// editor is open. The right button is left to the popup menu.
+void InstallGridMouseRules(TStringAlignGrid* grid);
+
 /// Pastes the clipboard's TAB-separated table into the grid at its selection. The selection must start at
 /// or right of firstCol and below the header row, and the table must fit inside the grid; otherwise an
 /// information box says why and nothing changes. beforeChange runs just before the cells change (the data

@@ -10,6 +10,8 @@
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 QColor DisplayTitleColour()
@@ -185,4 +187,12 @@ void TDisplayWinBase::SetSourceTitle(const QString& text)
 QString TDisplayWinBase::SourceTitle() const
 {
     return lbSrcTitle->text();
+}
+
+QStringList TDisplayWinBase::SourceLines() const
+{
+    // The raw text separates blocks by the paragraph separator and keeps every character as typed.
+    QString text = Source()->document()->toRawText();
+    text.replace(QChar::LineSeparator, QChar::ParagraphSeparator);
+    return text.split(QChar::ParagraphSeparator);
 }

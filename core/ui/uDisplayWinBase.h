@@ -13,6 +13,7 @@ class QHBoxLayout;
 class QIcon;
 class QLabel;
 class QMenu;
+class QPlainTextEdit;
 class QVBoxLayout;
 class TElidedLabel;
 class TPageControl;
@@ -54,6 +55,12 @@ public:
     /// widens the window.
     void SetSourceTitle(const QString& text);
     QString SourceTitle() const;
+
+    /// The Text Data editor, holding the text last set.
+    virtual QPlainTextEdit* Source() const = 0;
+    /// The Text Data as typed, line by line: what is saved, printed and read back. No-break spaces stay what
+    /// they are (toPlainText() would make blanks of them and change the spelling of items and IDs).
+    QStringList SourceLines() const;
 
 protected:
     TDisplayWinBase(const QString& objectName, QWidget* parent);

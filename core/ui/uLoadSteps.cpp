@@ -45,6 +45,25 @@ bool BeginReadingFile(const QString& fileName)
     return true;
 }
 
+void ReportReadError(const QString& fileName, const QString& reason, bool showMessage)
+{
+    LogLine(QStringLiteral("Error:  File read error:  %1").arg(fileName));
+    LogLine(QStringLiteral("Error:  ") + reason);
+    if (showMessage) {
+        TDialogs::MessageDlg(QStringLiteral("File read error:  %1").arg(fileName), TMsgDlgType::Warning);
+    }
+}
+
+QString CommandLineStudy(const QStringList& arguments)
+{
+    for (const QString& argument : arguments) {
+        if (!argument.isEmpty() && argument.toLower() != QStringLiteral("skiplogo")) {
+            return QFileInfo(argument).absoluteFilePath();
+        }
+    }
+    return QString();
+}
+
 void ReportFileSaveError(const QString& fileName)
 {
     LogLine(QStringLiteral("Error:  File save error:  %1").arg(fileName));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QPrinter;
 class QWidget;
@@ -19,6 +20,16 @@ void CloseLoadLog(const QString& closingLine);
 /// A study named by fileName is about to be read: false with the information box "File not found:  <file>"
 /// when it names no file, else true after the log line "Loading source data from file <file>".
 bool BeginReadingFile(const QString& fileName);
+
+/// A study that could not be read: the log lines "Error:  File read error:  <file>" and "Error:  <reason>"
+/// (the reader's own words: what is wrong with the file), and the warning box "File read error:  <file>" when
+/// showMessage.
+void ReportReadError(const QString& fileName, const QString& reason, bool showMessage);
+
+/// The study named on a program's command line (arguments without the program's name): the first argument,
+/// other than "skiplogo" in any case, that is not empty, as an absolute path; empty when none is named. It is
+/// opened as File/Open opens a file, so a name that is no file gets the "File not found" box.
+QString CommandLineStudy(const QStringList& arguments);
 
 /// A file that could not be written: the log line "Error:  File save error:  <file>" and a warning box.
 void ReportFileSaveError(const QString& fileName);

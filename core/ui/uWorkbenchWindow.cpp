@@ -7,6 +7,7 @@
 #include "core/ui/uWorkAreaPlacement.h"
 #include "platform/uDialogs.h"
 #include "platform/uEvents.h"
+#include "platform/uHintPauses.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -34,6 +35,7 @@ TWorkbenchWindow::TWorkbenchWindow(const QString& objectName, const QString& tit
     Globals().MatricesDir = Globals().AppDir;
 
     new TWorkAreaPlacement(this);
+    SetHintPauses(HintPauseMs, HintHidePauseMs);
 }
 
 TWorkbenchWindow::~TWorkbenchWindow()

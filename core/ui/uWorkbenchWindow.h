@@ -41,8 +41,8 @@ public:
     void HelpMethods1Execute();
 
 protected:
-    /// Names the window, sets the program title, the caption and the program and matrix folders, and keeps
-    /// the frame inside the screen's work area.
+    /// Names the window, sets the program title, the caption and the program and matrix folders, keeps the
+    /// frame inside the screen's work area and sets the hint pauses.
     TWorkbenchWindow(const QString& objectName, const QString& title, QWidget* parent);
 
     /// The status text panel, then the Notepad settings guard and the log window, in that order.
@@ -63,6 +63,10 @@ private:
     QLabel* m_statusLabel = nullptr;
     QHash<QString, QAction*> m_actions;
 };
+
+/// The pause before a hint shows and how long it stays, application-wide, in both programs.
+constexpr int HintPauseMs = 250;
+constexpr int HintHidePauseMs = 60000;
 
 /// Sets a command's hint written as "Short|Long": the short part as tool tip, the long one in the status bar.
 void SetHint(QAction* action, const QString& hint);

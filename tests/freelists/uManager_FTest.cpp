@@ -15,6 +15,7 @@
 #include "platform/uDialogs.h"
 #include "platform/uEvents.h"
 #include "platform/uFindDialog.h"
+#include "platform/uHintPauses.h"
 #include "platform/uPageControl.h"
 #include "platform/uStringAlignGrid.h"
 
@@ -23,6 +24,7 @@
 #include "common/DialogScript.h"
 #include "common/TestSupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCoreApplication>
@@ -192,7 +194,27 @@ TEST_F(TFreelistsWorkbenchTest, FailuresOfTheLoadRoadSayWhatWentWrong)
         script.Message(QStringLiteral("File read error:  ") + file, TMsgDlgType::Warning);
         const int mark = LogMark();
         m_main->OpenSource(file);
-        EXPECT_TRUE(LogSince(mark).contains(QStringLiteral("Error:  File read error:  ") + file));
+        const QStringList log = LogSince(mark);
+        const auto at = log.indexOf(QStringLiteral("Error:  File read error:  ") + file);
+        ASSERT_GE(at, 0);
+        ASSERT_LT(at + 1, log.size());
+        EXPECT_EQ(log.at(at + 1),
+                  QStringLiteral("Error:  Respondents data section - Incompatible data format "
+                                 "(number of columns)"))
+            << "the reader's own reason follows";
+    }
+    {
+        SCOPED_TRACE("an older file that cannot be read: its reason in the log, no box");
+        QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("no_respondent.fl"));
+        WriteFileBytes(file, "apple\r\nbanana\r\n");
+        TDialogScript script;
+        script.OpenFile(file);
+        const int mark = LogMark();
+        m_main->Action(QStringLiteral("FileImport1"))->trigger();
+        EXPECT_EQ(LogSince(mark).mid(LogSince(mark).size() - 2),
+                  (QStringList{QStringLiteral("Error:  File read error:  ") + file,
+                               QStringLiteral("Error:  Invalid data language (DL) format")}));
     }
     {
         SCOPED_TRACE("a list of an unknown respondent: the hint, no reports");
@@ -473,29 +495,35 @@ TEST_F(TFreelistsWorkbenchTest, PrintingATabPutsItsTextOnThePrinter)
     TDialogScript script;
     Open(script, Fixture("exampleA.txt"));
     QTemporaryDir folder;
+    // The Text Data and the attribute tables print; the frequency reports never do.
     for (int kind : {fkSource, fkItemAttr, fkRespAttr, fkItemFreq, fkRespFreq}) {
         SCOPED_TRACE(kind);
+        const bool prints = kind <= fkRespAttr;
         Display().ShowTab(Display().TabOfKind(kind), true);
         QPrinter printer;
         printer.setOutputFormat(QPrinter::PdfFormat);
         const QString pdf = folder.filePath(QStringLiteral("tab%1.pdf").arg(kind));
         printer.setOutputFileName(pdf);
-        EXPECT_TRUE(Manager().PrintTab(&printer));
-        EXPECT_TRUE(ReadFileBytes(pdf).startsWith("%PDF"));
+        EXPECT_EQ(Manager().PrintTab(&printer), prints);
+        EXPECT_EQ(QFile::exists(pdf) && ReadFileBytes(pdf).startsWith("%PDF"), prints);
     }
 }
 
-TEST_F(TFreelistsWorkbenchTest, AddFreelistsMergesChosenSectionsAndIntoAnEmptyWorkbenchOpens)
+TEST_F(TFreelistsWorkbenchTest, AddFreelistsMergesChosenSectionsAndIntoAnEmptyWorkbenchOnlyReads)
 {
     {
-        SCOPED_TRACE("empty workbench: Add acts as Open");
+        SCOPED_TRACE("empty workbench: the file is read into the study, nothing is shown");
         TDialogScript script;
         script.OpenFile(Fixture("exampleA.txt"));
         m_main->Action(QStringLiteral("FileAddFreelists1"))->trigger();
-        EXPECT_EQ(Manager().SourceFile(), Fixture("exampleA.txt"));
-        EXPECT_TRUE(Globals().DataProcessed());
+        EXPECT_EQ(Manager().Data().Respondents.GetIDs(), (QStringList{"R1", "R2", "R3", "R4", "R5"}));
+        EXPECT_TRUE(Manager().SourceFile().isEmpty()) << "the source stays what it was";
+        EXPECT_TRUE(Manager().IsSourceEmpty());
+        EXPECT_EQ(Display().VisibleTabCaptions(), QStringList{"Text Data"});
+        EXPECT_FALSE(Globals().DataProcessed()) << "no check, no frequencies";
     }
     TDialogScript script;
+    Open(script, Fixture("exampleA.txt"));
     script.OpenFile(Fixture("add_lists.txt"));
     script.Form(QStringLiteral("Freelists Sections"), [](QDialog& form) {
         auto& sections = static_cast<TfrmFreelistsSections&>(form);
@@ -515,6 +543,115 @@ TEST_F(TFreelistsWorkbenchTest, AddFreelistsMergesChosenSectionsAndIntoAnEmptyWo
     script.Cancel(TDialogKind::Form);
     m_main->Action(QStringLiteral("FileAddFreelists1"))->trigger();
     EXPECT_EQ(Manager().Data().Respondents.Data().RowCount(), 6);
+}
+
+TEST_F(TFreelistsWorkbenchTest, AnAddedStudyThatFailsItsCheckIsShownForTheUserToMend)
+{
+    TDialogScript script;
+    Open(script, Fixture("exampleA.txt"));
+    // Given a file whose list names a respondent the study does not have
+    script.OpenFile(Fixture("add_unknown.txt"));
+    script.Form(QStringLiteral("Freelists Sections"), [](QDialog&) { return int(mrOk); });
+    const int mark = LogMark();
+    m_main->Action(QStringLiteral("FileAddFreelists1"))->trigger();
+    // Then the merged study is shown with the log open at its error, and nothing is computed
+    EXPECT_TRUE(LogSince(mark).contains(QStringLiteral("Error:  Respondent ID not found in respondents list: "
+                                                       "\"R9\"\r\nPlease add to the line:\r\nR9 NA NA")));
+    EXPECT_TRUE(m_main->Log()->isVisible());
+    EXPECT_EQ(Manager().Data().Freelists.Lists.back().ID, QStringLiteral("R9"));
+    EXPECT_TRUE(Display().SourceLines().contains(QStringLiteral("respondent R9")));
+    EXPECT_EQ(Display().VisibleTabCaptions(),
+              (QStringList{"Text Data", "I - Attr.Matrix", "R - Attr.Matrix"}));
+    EXPECT_FALSE(Globals().DataProcessed());
+
+    // When the user adds the missing respondent and leaves the Text Data, the study checks and computes
+    ClickTab(QStringLiteral("Text Data"));
+    {
+        QPlainTextEdit* editor = Display().Source();
+        QString text = editor->toPlainText();
+        text.replace(QStringLiteral("R5\tF\t62\n"), QStringLiteral("R5\tF\t62\nR9\tM\t40\n"));
+        ASSERT_TRUE(text.contains(QStringLiteral("R9\tM\t40")));
+        editor->setPlainText(text);
+    }
+    ClickTab(QStringLiteral("R - Attr.Matrix"));
+    EXPECT_FALSE(Globals().DataChanged());
+    m_main->Action(QStringLiteral("ItemsFrequency1"))->trigger();
+    EXPECT_TRUE(Globals().DataProcessed());
+    EXPECT_EQ(Display().Grid(fkRespFreq)->RowCount(), 7);
+}
+
+TEST_F(TFreelistsWorkbenchTest, SaveAsOfAnEditedTextDataSavesWhatReadsBackOrNothing)
+{
+    TDialogScript script;
+    Open(script, Fixture("exampleA.txt"));
+    QTemporaryDir folder;
+    struct Case
+    {
+        const char* name;
+        const char* from;
+        const char* to;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"an edit that reads back is taken over, then saved as it reads back", "respondent R4\ngrape\n",
+         "respondent R4\n  grape  \n", true},
+        {"an edit that is refused writes nothing", "respondent R5", "respondent R9", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClickTab(QStringLiteral("Text Data"));
+        QString text = Display().Source()->toPlainText();
+        ASSERT_TRUE(text.contains(QString::fromLatin1(c.from)));
+        Display().Source()->setPlainText(
+            text.replace(QString::fromLatin1(c.from), QString::fromLatin1(c.to)));
+        ASSERT_TRUE(Globals().DataChanged());
+        const QString target =
+            folder.filePath(c.saved ? QStringLiteral("taken.txt") : QStringLiteral("refused.txt"));
+        m_main->SetStatusText(QString());
+        m_main->Log()->hide();
+        if (c.saved) {
+            script.SaveFile(target);
+        } // a refused edit asks for no file name
+        m_main->Action(QStringLiteral("FileSaveAs1"))->trigger();
+        EXPECT_EQ(QFile::exists(target), c.saved);
+        if (c.saved) {
+            EXPECT_EQ(m_main->StatusText(), QStringLiteral(" Saved."));
+            EXPECT_FALSE(Globals().DataChanged());
+            EXPECT_TRUE(ReadFileBytes(target).contains("respondent R4\r\ngrape\r\nbanana\r\n"))
+                << "the text as the study reads back, not as typed";
+        } else {
+            EXPECT_TRUE(script.Done()) << "no box: the log says why";
+            EXPECT_EQ(m_main->StatusText(), QString());
+            EXPECT_TRUE(m_main->Log()->isVisible()) << "the log tells why";
+            EXPECT_TRUE(m_main->Log()->Lines().last().startsWith(
+                QStringLiteral("Error:  Respondent ID not found in respondents list: \"R9\"")));
+            EXPECT_TRUE(Globals().DataChanged()) << "the edit stays pending for the user to mend";
+        }
+    }
+}
+
+TEST_F(TFreelistsWorkbenchTest, UndoKeysReachTheHiddenCommandsAndHintsUseTheProgramsPauses)
+{
+    EXPECT_EQ(HintPause(), 250);
+    EXPECT_EQ(HintHidePause(), 60000);
+
+    TDialogScript script;
+    Open(script, Fixture("exampleA.txt"));
+    ClickTab(QStringLiteral("Text Data"));
+    m_main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_main.get()));
+    QPlainTextEdit* editor = Display().Source();
+    editor->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), editor);
+    QTest::keyClick(editor, Qt::Key_X);
+    ASSERT_TRUE(Manager().CanUndo());
+    QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_FALSE(Manager().CanUndo());
+    EXPECT_TRUE(Manager().CanRedo());
+    QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(Manager().CanUndo());
+    EXPECT_FALSE(Manager().CanRedo());
 }
 
 TEST_F(TFreelistsWorkbenchTest, UndoTokensRecordNothingButFollowTheStacks)
@@ -561,6 +698,16 @@ TEST(FreelistsProgram, StartsWithoutSplashOnSkiplogoAndOpensTheStudyNamed)
     QCoreApplication::processEvents();
     EXPECT_EQ(main->Manager()->SourceFile(), study);
     EXPECT_EQ(main->Manager()->Display()->SourceTitle(), QStringLiteral("Fruit free lists, pilot"));
+    main.reset();
+
+    // A name that is no file gets the box File/Open gives it.
+    const QString missing = QStringLiteral("/no/such/study.txt");
+    script.Message(QStringLiteral("File not found:  ") + missing, TMsgDlgType::Information);
+    main = StartFreelists({QStringLiteral("skiplogo"), missing});
+    QTest::qWait(0);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(script.Done()) << "a missing study is reported, not passed over in silence";
+    EXPECT_TRUE(main->Manager()->IsSourceEmpty());
     main.reset();
     TRegistry::SetStorageFolder(QString());
     SetDelaysEnabled(true);
@@ -790,7 +937,15 @@ TEST_F(TFreelistsWorkbenchTest, FilePrintGoesToThePrinterOrSaysThereIsNone)
         m_main->Action(QStringLiteral("FilePrint1"))->trigger();
         return;
     }
-    // The report tab prints too (as every non-empty grid does), through the system's print queue.
+    // A report tab is never printed, and the user is told so once the print dialog is confirmed.
+    ASSERT_EQ(Display().CurrentTabKind(), fkItemFreq);
+    script.Form(QStringLiteral("Print"), [](QDialog&) { return int(mrOk); });
+    script.Message(QStringLiteral("Nothing to print: the frequency reports are not printed."),
+                   TMsgDlgType::Information);
+    m_main->Action(QStringLiteral("FilePrint1"))->trigger();
+    EXPECT_TRUE(script.Done());
+    // The Text Data prints through the system's print queue.
+    ClickTab(QStringLiteral("Text Data"));
     script.Form(QStringLiteral("Print"), [](QDialog&) { return int(mrOk); });
     m_main->Action(QStringLiteral("FilePrint1"))->trigger();
 }

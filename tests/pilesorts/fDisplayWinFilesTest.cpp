@@ -117,16 +117,51 @@ TEST_F(TMatrixFilesTest, ClearedGridWritesNothing)
     EXPECT_FALSE(QFile::exists(Target("none.olm")));
 }
 
-TEST_F(TMatrixFilesTest, TextDataIsSavedEvenWhileItDoesNotParse)
+TEST_F(TMatrixFilesTest, SaveAsOfAnEditedTextDataSavesWhatReadsBackOrNothing)
 {
     m_main->Manager()->Display()->ShowTab(Display().TabOfKind(tkSource), true);
-    Display().Source()->setPlainText(QStringLiteral("*title\nhalf typed\nrespondent nobody"));
-    TDialogScript script;
-    SaveAs(script, Target("draft.txt"));
-    EXPECT_EQ(ReadFileBytes(Target("draft.txt")),
-              QByteArray("*title\r\nhalf typed\r\nrespondent nobody\r\n"));
-    EXPECT_TRUE(Globals().DataChanged()) << "saving is no re-read: the edit stays pending";
-    EXPECT_EQ(m_main->StatusText(), QStringLiteral(" Saved."));
+    struct Case
+    {
+        const char* name;
+        const char* from;
+        const char* to;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"an edit that reads back is taken over, then saved as it reads back", "pile 2: c d\n\nrespondent r2",
+         "pile 2:   c    d\nrespondent r2", true},
+        {"an edit that is refused writes nothing", "respondent r3", "respondent nobody", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString text = Display().Source()->toPlainText();
+        ASSERT_TRUE(text.contains(QString::fromLatin1(c.from)));
+        Display().Source()->setPlainText(
+            text.replace(QString::fromLatin1(c.from), QString::fromLatin1(c.to)));
+        ASSERT_TRUE(Globals().DataChanged());
+        const QString target = Target(c.saved ? "taken.txt" : "refused.txt");
+        m_main->SetStatusText(QString());
+        m_main->Log()->hide();
+        TDialogScript script;
+        if (c.saved) {
+            SaveAs(script, target);
+        } else {
+            m_main->Action(QStringLiteral("FileSaveAs1"))->trigger(); // a refused edit asks for no file name
+        }
+        EXPECT_EQ(QFile::exists(target), c.saved);
+        if (c.saved) {
+            EXPECT_EQ(m_main->StatusText(), QStringLiteral(" Saved."));
+            EXPECT_FALSE(Globals().DataChanged());
+            EXPECT_TRUE(ReadFileBytes(target).contains("pile 2: c d\r\n\r\nrespondent r2"))
+                << "the text as the data read back, not as typed";
+        } else {
+            EXPECT_TRUE(script.Done()) << "no box: the log says why";
+            EXPECT_NE(m_main->StatusText(), QStringLiteral(" Saved."));
+            EXPECT_TRUE(m_main->Log()->isVisible()) << "the log tells why";
+            EXPECT_TRUE(m_main->Log()->Lines().last().startsWith(QStringLiteral("Error:  ")));
+            EXPECT_TRUE(Globals().DataChanged()) << "the edit stays pending for the user to mend";
+        }
+    }
 }
 
 TEST_F(TMatrixFilesTest, AFailedSaveNamesTheFileThatCouldNotBeWritten)

@@ -12,12 +12,14 @@
 #include "pilesorts/uManager.h"
 #include "pilesorts/uPilesortsProgram.h"
 #include "platform/uEvents.h"
+#include "platform/uHintPauses.h"
 
 #include "common/DialogScript.h"
 #include "common/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QHelpEvent>
 #include <QMenuBar>
 #include <QRegularExpression>
 #include <QTest>
@@ -138,6 +140,21 @@ TEST_F(TfrmMainTest, AStudyNamedOnTheCommandLineOpensOrIsReportedMissingAsFileOp
     QCoreApplication::processEvents();
     EXPECT_TRUE(script.Done()) << "a missing study is reported, not passed over in silence";
     EXPECT_TRUE(main->Manager()->IsSourceEmpty());
+}
+
+TEST_F(TfrmMainTest, HintsShowAfterAQuarterSecondAndStayAMinute)
+{
+    TfrmMain main;
+    main.show();
+    EXPECT_EQ(HintPause(), 250);
+    EXPECT_EQ(HintHidePause(), 60000);
+    QToolBar* bar = main.findChild<QToolBar*>();
+    ASSERT_NE(bar, nullptr);
+    QWidget* button = bar->widgetForAction(main.Action(QStringLiteral("FileOpen1")));
+    ASSERT_NE(button, nullptr);
+    QHelpEvent event(QEvent::ToolTip, QPoint(2, 2), button->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(button, &event);
+    EXPECT_EQ(button->toolTipDuration(), 60000);
 }
 
 TEST_F(TfrmMainTest, TheFrameStandsInsideTheWorkArea)

@@ -1,0 +1,150 @@
+// SPDX-License-Identifier: MIT
+// The free-list display window driven as a user drives it: the Text Data as typed, pastes, the mouse on the
+// grids.
+#include "freelists/fDisplayWin_F.h"
+
+#include "core/uFreelists.h"
+#include "core/uGlobalVars.h"
+#include "freelists/uManager_F.h"
+#include "platform/uDialogs.h"
+
+#include "WorkbenchTestSupport.h"
+
+#include "common/DialogScript.h"
+#include "common/TestSupport.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWheelEvent>
+
+namespace {
+
+const QChar NoBreak(0x00A0);
+
+} // namespace
+
+TEST_F(TFreelistsWorkbenchTest, NoBreakSpacesSurviveTheTextDataReadBackAndSaveAs)
+{
+    TDialogScript script;
+    Open(script, Fixture("exampleA.txt"));
+    // Given an item typed with a no-break space in one list
+    ClickTab(QStringLiteral("Text Data"));
+    const QString spelling = QStringLiteral("big") + NoBreak + QStringLiteral("apple");
+    {
+        QPlainTextEdit* editor = Display().Source();
+        QString text = editor->toPlainText();
+        text.replace(QStringLiteral("respondent R4\ngrape"), QStringLiteral("respondent R4\n") + spelling);
+        ASSERT_TRUE(text.contains(spelling));
+        editor->setPlainText(text);
+    }
+    // When the tab is left (the text is read back) and the Text Data saved
+    ClickTab(QStringLiteral("I - Attr.Matrix"));
+    ASSERT_FALSE(Globals().DataChanged());
+    // Then the item keeps its spelling, apart from "big apple" with a blank
+    EXPECT_TRUE(Manager().Data().Items.GetIDs().contains(spelling));
+    ClickTab(QStringLiteral("Text Data"));
+    QTemporaryDir folder;
+    const QString saved = folder.filePath(QStringLiteral("saved.txt"));
+    script.SaveFile(saved);
+    m_main->Action(QStringLiteral("FileSaveAs1"))->trigger();
+    EXPECT_TRUE(ReadFileBytes(saved).contains(spelling.toUtf8()));
+    EXPECT_TRUE(Display().SourceLines().contains(spelling)) << "what is printed is the text as typed";
+}
+
+TEST_F(TFreelistsWorkbenchTest, PasteIntoTheFirstColumnIsRefusedAndChangesNothing)
+{
+    TDialogScript script;
+    Open(script, Fixture("exampleA.txt"));
+    struct Case
+    {
+        const char* name;
+        const char* tab;
+        int kind;
+    };
+    const Case cases[] = {
+        {"item attributes", "I - Attr.Matrix", fkItemAttr},
+        {"respondent attributes", "R - Attr.Matrix", fkRespAttr},
+        {"item report", "I - Frequencies", fkItemFreq},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClickTab(QString::fromLatin1(c.tab));
+        ASSERT_EQ(Display().CurrentTabKind(), c.kind);
+        TStringAlignGrid* grid = Display().Grid(c.kind);
+        const QString before = grid->Cell(0, 2);
+        const bool processed = Globals().DataProcessed();
+        QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
+        grid->SetSelection({0, 2, 0, 2});
+        script.Message(QStringLiteral("Select paste area or single cell first."), TMsgDlgType::Information);
+        m_main->Action(QStringLiteral("EditPaste1"))->trigger();
+        EXPECT_TRUE(script.Done());
+        EXPECT_EQ(grid->Cell(0, 2), before);
+        EXPECT_FALSE(Globals().DataChanged()) << "no change is marked";
+        EXPECT_EQ(Globals().DataProcessed(), processed);
+        EXPECT_FALSE(Manager().CanUndo()) << "no undo step for a paste that did not happen";
+    }
+}
+
+TEST_F(TFreelistsWorkbenchTest, TheWheelAndTheMouseOnTheGridsFollowTheSelection)
+{
+    TDialogScript script;
+    Open(script, Fixture("exampleA.txt"));
+    ClickTab(QStringLiteral("R - Attr.Matrix"));
+    TStringAlignGrid* grid = Display().Grid(fkRespAttr);
+    grid->setFixedHeight(60); // a grid that scrolls
+    QCoreApplication::processEvents();
+    QScrollBar* bar = grid->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    const auto wheel = [grid]() {
+        const QPointF at(10, 10);
+        QWheelEvent event(at, grid->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(grid->viewport(), &event);
+    };
+    {
+        SCOPED_TRACE("no selection: the wheel does not scroll");
+        grid->SetSelection({-1, -1, -1, -1});
+        bar->setValue(0);
+        wheel();
+        EXPECT_EQ(bar->value(), 0);
+    }
+    {
+        SCOPED_TRACE("a selection: the wheel scrolls");
+        grid->SetSelection({1, 1, 1, 1});
+        bar->setValue(0);
+        wheel();
+        EXPECT_GT(bar->value(), 0);
+    }
+    grid->setMinimumHeight(0);
+    grid->setMaximumHeight(QWIDGETSIZE_MAX);
+    QCoreApplication::processEvents();
+    // Below the last row no cell is hit.
+    const QPoint outside(5, grid->viewport()->height() - 2);
+    ASSERT_FALSE(grid->indexAt(outside).isValid());
+    struct Case
+    {
+        const char* name;
+        Qt::MouseButton button;
+        bool deselected;
+    };
+    const Case cases[] = {
+        {"left button outside every cell", Qt::LeftButton, true},
+        {"middle button outside every cell", Qt::MiddleButton, true},
+        {"right button: the popup's", Qt::RightButton, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        grid->SetSelection({1, 1, 2, 2});
+        QMouseEvent press(QEvent::MouseButtonPress, outside, grid->viewport()->mapToGlobal(outside), c.button,
+                          c.button, Qt::NoModifier);
+        QCoreApplication::sendEvent(grid->viewport(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, outside, grid->viewport()->mapToGlobal(outside),
+                            c.button, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(grid->viewport(), &release);
+        EXPECT_EQ(grid->Selection().Left < 0, c.deselected);
+    }
+}
