@@ -120,8 +120,17 @@ struct TTableColumns
     std::vector<int> Properties;
 };
 
-/// The key column holds the IDs; the name column (items only) is the label variable, else a variable named
-/// "Name"; every other column is a property. Fails when a column has no variable to name it.
+/// The column of the IDs: the key variable, which the reader puts first unless a column named "id" stands
+/// elsewhere; column 0 when no variable is the key.
+int KeyColumn(const TSubjects& subjects)
+{
+    const int key = subjects.Variables().IndexOfKind(vkKey);
+    return key >= 0 ? key : 0;
+}
+
+/// The key column holds the IDs; in the items table the first other column is the item's name, whatever its
+/// variable's kind or name (column 1 when the key comes first); every further column is a property. Fails
+/// when a column has no variable to name it.
 TResult<TTableColumns> FindColumns(const TSubjects& subjects, bool withName, const char* what)
 {
     const TVariables& variables = subjects.Variables();
@@ -133,15 +142,9 @@ TResult<TTableColumns> FindColumns(const TSubjects& subjects, bool withName, con
                 .arg(variables.Count()));
     }
     TTableColumns columns;
-    columns.Key = variables.IndexOfKind(vkKey);
+    columns.Key = KeyColumn(subjects);
     if (withName) {
-        columns.Name = variables.IndexOfKind(vkLabel);
-        if (columns.Name < 0) {
-            columns.Name = variables.IndexOf(QStringLiteral("Name"));
-        }
-        if (columns.Name == columns.Key) {
-            columns.Name = -1;
-        }
+        columns.Name = columns.Key == 0 ? 1 : 0;
     }
     for (int column = 0; column < subjects.Data().ColCount(); ++column) {
         if (column != columns.Key && column != columns.Name) {
@@ -213,13 +216,11 @@ QString DyNetTimePeriod(const QDateTime& now)
 int FindAttributeRow(const TSubjects& subjects, const QString& id)
 {
     const TStringMatrix& data = subjects.Data();
-    const int key = subjects.Variables().IndexOfKind(vkKey);
-    if (key >= 0) {
-        const QString wanted = LowerAsciiLetters(id);
-        for (int row = 0; row < data.RowCount(); ++row) {
-            if (LowerAsciiLetters(data.GetCell(key, row)) == wanted) {
-                return row;
-            }
+    const int key = KeyColumn(subjects);
+    const QString wanted = LowerAsciiLetters(id);
+    for (int row = 0; row < data.RowCount(); ++row) {
+        if (LowerAsciiLetters(data.GetCell(key, row)) == wanted) {
+            return row;
         }
     }
     return data.RowCount();

@@ -658,24 +658,79 @@ TEST(FindAttributeRow, MatchesTheKeyColumnFoldingOnlyAsciiLetters)
     }
 }
 
-TEST(FillQuestionItems, TakesIdFromTheKeyAndNameFromTheLabel)
+/// The item's name is the column after the key whatever its variable (a label elsewhere, a categorical
+/// column called "animal"); the further columns are properties.
+TEST(FillQuestionItems, TakesIdFromTheKeyAndNameFromTheNextColumn)
 {
-    TSubjects items;
-    SetTable(items, {QStringLiteral("Name"), QStringLiteral("Color"), QStringLiteral("Code")}, 2,
-             {{QStringLiteral("Apple"), QStringLiteral("red"), QStringLiteral("a")}});
-    items.SetLabelVariable(QStringLiteral("Color"));
-    TDNSystem document;
-    const TDyNetKorvantaQuestion question = document.MetaMatrixes().Add().Korvanta().Add();
-    FillQuestionItems(items, question);
-    ASSERT_EQ(question.ItemList().Count(), 1);
-    const TDyNetKorvantaQuestionItem item = question.ItemList().GetItem(0);
-    EXPECT_EQ(item.ID(), QStringLiteral("a"));
-    EXPECT_EQ(item.Name(), QStringLiteral("red"));
-    EXPECT_EQ(item.Order(), QStringLiteral("1"));
-    EXPECT_EQ(item.DataType(), dtString);
-    ASSERT_EQ(item.Properties().Count(), 1);
-    EXPECT_EQ(item.Properties().GetItem(0).Name(), QStringLiteral("Name"));
-    EXPECT_EQ(item.Properties().GetItem(0).Value(), QStringLiteral("Apple"));
+    struct Case
+    {
+        const char* name;
+        QStringList header;
+        int key;
+        QStringList row;
+        QString label;
+        QString id;
+        QString itemName;
+        QStringList properties; // name=value
+    };
+    const Case cases[] = {
+        {"key first, name column not called Name",
+         {QStringLiteral("id"), QStringLiteral("animal"), QStringLiteral("class")},
+         0,
+         {QStringLiteral("dog"), QStringLiteral("Dog"), QStringLiteral("mammal")},
+         QString(),
+         QStringLiteral("dog"),
+         QStringLiteral("Dog"),
+         {QStringLiteral("class=mammal")}},
+        {"a label variable elsewhere does not name the item",
+         {QStringLiteral("ID"), QStringLiteral("Name"), QStringLiteral("Color")},
+         0,
+         {QStringLiteral("a"), QStringLiteral("Apple"), QStringLiteral("red")},
+         QStringLiteral("Color"),
+         QStringLiteral("a"),
+         QStringLiteral("Apple"),
+         {QStringLiteral("Color=red")}},
+        {"key not first: the first other column names the item",
+         {QStringLiteral("Name"), QStringLiteral("Color"), QStringLiteral("Code")},
+         2,
+         {QStringLiteral("Apple"), QStringLiteral("red"), QStringLiteral("a")},
+         QString(),
+         QStringLiteral("a"),
+         QStringLiteral("Apple"),
+         {QStringLiteral("Color=red")}},
+        {"only the ID column",
+         {QStringLiteral("ID")},
+         0,
+         {QStringLiteral("a")},
+         QString(),
+         QStringLiteral("a"),
+         QString(),
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TSubjects items;
+        SetTable(items, c.header, c.key, {c.row});
+        if (!c.label.isEmpty()) {
+            items.SetLabelVariable(c.label);
+        }
+        TDNSystem document;
+        const TDyNetKorvantaQuestion question = document.MetaMatrixes().Add().Korvanta().Add();
+        FillQuestionItems(items, question);
+        ASSERT_EQ(question.ItemList().Count(), 1);
+        const TDyNetKorvantaQuestionItem item = question.ItemList().GetItem(0);
+        EXPECT_EQ(item.ID(), c.id);
+        EXPECT_EQ(item.Name(), c.itemName);
+        EXPECT_EQ(item.Order(), QStringLiteral("1"));
+        EXPECT_EQ(item.DataType(), dtString);
+        QStringList properties;
+        for (int index = 0; index < item.Properties().Count(); ++index) {
+            const TDyNetProperty property = item.Properties().GetItem(index);
+            EXPECT_EQ(property.DataType(), dtString);
+            properties << property.Name() + u'=' + property.Value();
+        }
+        EXPECT_EQ(properties, c.properties);
+    }
 }
 
 TEST(DyNetTimePeriod, IsTheDateABlankAndTheTimeWithoutZone)
