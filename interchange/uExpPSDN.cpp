@@ -162,10 +162,39 @@ void AddStringProperty(const TDyNetProperties& properties, const QString& name, 
     property.SetValue(value);
 }
 
-/// The respondent's attribute values as the node's properties (empty values when the ID has no row).
-void AddNodeProperties(const TDyNetNode& node, const TSubjects& respondents, const TTableColumns& columns)
+/// \brief FindAttributeRow over a whole table at once: the first row of each folded key, found in constant
+/// time, so that an export of thousands of respondents does not scan the table once per block.
+class TAttributeRows
 {
-    const int row = FindAttributeRow(respondents, node.ID());
+public:
+    explicit TAttributeRows(const TSubjects& subjects) : m_missing(subjects.Data().RowCount())
+    {
+        const TStringMatrix& data = subjects.Data();
+        const int key = KeyColumn(subjects);
+        m_rows.reserve(data.RowCount());
+        for (int row = 0; row < data.RowCount(); ++row) {
+            const QString folded = LowerAsciiLetters(data.GetCell(key, row));
+            if (!m_rows.contains(folded)) {
+                m_rows.insert(folded, row);
+            }
+        }
+    }
+    int Find(const QString& id) const
+    {
+        const auto found = m_rows.constFind(LowerAsciiLetters(id));
+        return found == m_rows.constEnd() ? m_missing : found.value();
+    }
+
+private:
+    QHash<QString, int> m_rows;
+    int m_missing;
+};
+
+/// The respondent's attribute values as the node's properties (empty values when the ID has no row).
+void AddNodeProperties(const TDyNetNode& node, const TSubjects& respondents, const TTableColumns& columns,
+                       const TAttributeRows& rows)
+{
+    const int row = rows.Find(node.ID());
     for (int column : columns.Properties) {
         AddStringProperty(node.Properties(), respondents.Variables().Name(column),
                           respondents.Data().GetCell(column, row));
@@ -254,6 +283,7 @@ TStatus WriteDyNetML(const std::vector<TRespPiles>& blocks, const TSubjects& res
         return checked;
     }
     const TResult<TTableColumns> respondentColumns = FindColumns(respondents, false, "respondents");
+    const TAttributeRows respondentRows(respondents);
     const TStatusGuard status(host, QStringLiteral("Exporting to DyNetML..."));
     TDNSystem document;
     const TDyNetMetaMatrix meta = document.MetaMatrixes().Add();
@@ -268,7 +298,7 @@ TStatus WriteDyNetML(const std::vector<TRespPiles>& blocks, const TSubjects& res
     for (const TRespPiles& block : blocks) {
         const TDyNetNode node = nodeSet.NodeList().Add();
         node.SetID(block.ID);
-        AddNodeProperties(node, respondents, respondentColumns.value());
+        AddNodeProperties(node, respondents, respondentColumns.value(), respondentRows);
         const TDyNetKorvantaResponse response = node.Responses().Add();
         response.SetResponseID(responseID);
         response.SetQuestionName(titles.DataTitle);
@@ -293,6 +323,7 @@ TResult<bool> InsertIntoDyNetML(const std::vector<TRespPiles>& blocks, const TSu
         return TResult<bool>::Failure(checked.error());
     }
     const TResult<TTableColumns> respondentColumns = FindColumns(respondents, false, "respondents");
+    const TAttributeRows respondentRows(respondents);
     const TStatusGuard status(host, QStringLiteral("Inserting to DyNetML..."));
     TDNSystem document;
     // Content the document cannot hold would be lost by writing the file back: refuse it like a broken file.
@@ -344,17 +375,25 @@ TResult<bool> InsertIntoDyNetML(const std::vector<TRespPiles>& blocks, const TSu
     }
 
     const TDyNetNodeList nodes = nodeSet.NodeList();
+    // The first node of each folded ID, kept as nodes are appended: one look-up per block, not a scan.
+    QHash<QString, int> nodeIndex;
+    nodeIndex.reserve(nodes.Count());
+    for (int index = 0; index < nodes.Count(); ++index) {
+        const QString folded = LowerAsciiLetters(nodes.GetItem(index).ID());
+        if (!nodeIndex.contains(folded)) {
+            nodeIndex.insert(folded, index);
+        }
+    }
     for (const TRespPiles& block : blocks) {
         TDyNetNode node;
-        for (int index = 0; index < nodes.Count() && !node.IsValid(); ++index) {
-            if (SameName(nodes.GetItem(index).ID(), block.ID)) {
-                node = nodes.GetItem(index);
-            }
-        }
-        if (!node.IsValid()) {
+        const QString folded = LowerAsciiLetters(block.ID);
+        if (const auto found = nodeIndex.constFind(folded); found != nodeIndex.constEnd()) {
+            node = nodes.GetItem(found.value());
+        } else {
+            nodeIndex.insert(folded, nodes.Count());
             node = nodes.Add();
             node.SetID(block.ID);
-            AddNodeProperties(node, respondents, respondentColumns.value());
+            AddNodeProperties(node, respondents, respondentColumns.value(), respondentRows);
         }
         // Only the response to this very question is replaced; answers to other questions stay.
         const TDyNetKorvantaResponses responses = node.Responses();

@@ -9,10 +9,19 @@
 
 #include "common/TestSupport.h"
 
+#include "bench/StudyGenerator.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <memory>
 
 namespace {
 
@@ -740,4 +749,145 @@ TEST(DyNetTimePeriod, IsTheDateABlankAndTheTimeWithoutZone)
     EXPECT_TRUE(text.startsWith(QLocale::system().toString(now.date(), QLocale::ShortFormat) + u' '));
     EXPECT_TRUE(text.contains(QStringLiteral("14:05:07")) || text.contains(QStringLiteral("2:05:07")));
     EXPECT_FALSE(text.contains(QStringLiteral("UTC")));
+}
+
+namespace {
+
+/// The table by position: the header's names from FirstProperty on (letter case aside, as the translation
+/// names the first columns "ID" and "Name"), then every row's cells.
+QStringList AttributeDump(const TSubjects& subjects, int firstProperty)
+{
+    const TStringMatrix& data = subjects.Data();
+    QStringList header;
+    for (int column = firstProperty; column < data.ColCount(); ++column) {
+        header << subjects.Variables().Name(column).toLower();
+    }
+    QStringList dump = {header.join(u'\t')};
+    for (int row = 0; row < data.RowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < data.ColCount(); ++column) {
+            cells << data.GetCell(column, row);
+        }
+        dump << cells.join(u'\t');
+    }
+    return dump;
+}
+
+/// \brief A study for the round trip: read from the data language, as File/Open reads it.
+struct TRoundTripStudy
+{
+    const char* Name;
+    std::function<QString(const QTemporaryDir&)> File;
+};
+
+QString GeneratedStudyFile(const QTemporaryDir& dir, int items, int respondents)
+{
+    TStudyShape shape;
+    shape.Items = items;
+    shape.Respondents = respondents;
+    const QString file = dir.filePath(QStringLiteral("generated.txt"));
+    EXPECT_TRUE(
+        WriteFileBytes(file, GenerateStudy(shape).ToDataLanguage().join(QStringLiteral("\r\n")).toUtf8()));
+    return file;
+}
+
+/// Runs a reader that is no part of the program; the empty text when it is not installed.
+QString RunTool(const QString& program, const QStringList& arguments, int& exitCode, QByteArray& output)
+{
+    const QString path = QStandardPaths::findExecutable(program);
+    if (path.isEmpty()) {
+        return QString();
+    }
+    QProcess process;
+    process.start(path, arguments);
+    process.waitForFinished(120'000);
+    exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    output = process.readAllStandardOutput();
+    return path;
+}
+
+} // namespace
+
+/// A study exported to DyNetML reads back as the same study, by the program's own translation and by two
+/// readers that are no part of it: xmllint finds well-formed XML, and a Python reader of the standard
+/// library finds one node per respondent block holding its piles and their items in order, and one question
+/// item per item row.
+TEST(WriteDyNetML, ExportedStudiesReadBackWholeByTheTranslationAndIndependentReaders)
+{
+    const TRoundTripStudy studies[] = {
+        {"animals", [](const QTemporaryDir&) { return QStringLiteral(DATA_DIR "/animals.txt"); }},
+        {"generated 200 x 2,000",
+         [](const QTemporaryDir& dir) { return GeneratedStudyFile(dir, 200, 2000); }},
+    };
+    for (const TRoundTripStudy& study : studies) {
+        SCOPED_TRACE(study.Name);
+        QTemporaryDir dir;
+        TPilesortsObject original;
+        ASSERT_EQ(original.LoadFromFile(study.File(dir)), 0);
+        ASSERT_EQ(original.CheckIntegrity(), 0);
+
+        const QString file = dir.filePath(QStringLiteral("study.xml"));
+        TTestHost host;
+        ASSERT_TRUE(WriteDyNetML(original.Pilesorts.Respondents, original.Respondents, original.Items, file,
+                                 FruitTitles(original.Title), host)
+                        .ok());
+
+        // Back through the program's own translation: the same items with names and properties, the same
+        // respondents with their attributes, the same piles with their labels (numbered from 1).
+        const auto translated = TranslateDyNetML(file, host);
+        ASSERT_TRUE(translated.ok());
+        ASSERT_NE(translated.value(), nullptr);
+        TPilesortsObject again;
+        ASSERT_EQ(again.LoadFromFile(translated.value()->fileName()), 0);
+        EXPECT_EQ(again.CheckIntegrity(), 0) << GetPilesortsErrorText(again.CheckIntegrity()).toStdString();
+        EXPECT_EQ(AttributeDump(again.Items, 2), AttributeDump(original.Items, 2));
+        EXPECT_EQ(AttributeDump(again.Respondents, 1), AttributeDump(original.Respondents, 1));
+        std::vector<TRespPiles> blocks = original.Pilesorts.Respondents;
+        for (TRespPiles& block : original.Pilesorts.Respondents) {
+            for (size_t pile = 0; pile < block.Piles.size(); ++pile) {
+                block.Piles[pile].ID = QString::number(pile + 1);
+            }
+        }
+        EXPECT_EQ(PilesortsDump(again), PilesortsDump(original));
+
+        // xmllint: well-formed.
+        int exitCode = -1;
+        QByteArray output;
+        if (RunTool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), file}, exitCode, output)
+                .isEmpty()) {
+            GTEST_SKIP() << "xmllint is not installed (libxml2-utils)";
+        }
+        EXPECT_EQ(exitCode, 0) << "xmllint --noout " << file.toStdString();
+
+        // Python's ElementTree: the counts and the order of every pile.
+        if (RunTool(QStringLiteral("python3"), {Fixture("dynetml_counts.py"), file, original.Title}, exitCode,
+                    output)
+                .isEmpty()) {
+            GTEST_SKIP() << "python3 is not installed";
+        }
+        ASSERT_EQ(exitCode, 0);
+        const QJsonObject read = QJsonDocument::fromJson(output).object();
+        EXPECT_EQ(read.value(QStringLiteral("problems")).toArray(), QJsonArray());
+        QJsonArray itemIDs;
+        for (const QString& id : original.Items.GetIDs()) {
+            itemIDs.append(id);
+        }
+        EXPECT_EQ(read.value(QStringLiteral("question_items")).toArray(), itemIDs);
+        const QJsonArray nodes = read.value(QStringLiteral("nodes")).toArray();
+        ASSERT_EQ(nodes.size(), qsizetype(blocks.size()));
+        for (size_t index = 0; index < blocks.size(); ++index) {
+            const QJsonObject node = nodes.at(qsizetype(index)).toObject();
+            EXPECT_EQ(node.value(QStringLiteral("id")).toString(), blocks[index].ID);
+            // A pile with neither label nor items leaves no element in the written file.
+            QJsonArray piles;
+            for (const TPile& pile : blocks[index].Piles) {
+                if (pile.Label.isEmpty() && pile.Items.isEmpty()) {
+                    continue;
+                }
+                piles.append(QJsonObject{{QStringLiteral("name"), pile.Label},
+                                         {QStringLiteral("items"), QJsonArray::fromStringList(pile.Items)}});
+            }
+            EXPECT_EQ(node.value(QStringLiteral("piles")).toArray(), piles) << blocks[index].ID.toStdString();
+        }
+    }
 }
