@@ -891,3 +891,248 @@ TEST(WriteDyNetML, ExportedStudiesReadBackWholeByTheTranslationAndIndependentRea
         }
     }
 }
+
+namespace {
+
+/// The node of a document's first node set with this ID, or an invalid node.
+TDyNetNode NodeOf(TDNSystem& document, const QString& id)
+{
+    const TDyNetNodeList nodes = document.MetaMatrixes().GetItem(0).Nodes().GetItem(0).NodeList();
+    for (int index = 0; index < nodes.Count(); ++index) {
+        if (nodes.GetItem(index).ID() == id) {
+            return nodes.GetItem(index);
+        }
+    }
+    return TDyNetNode();
+}
+
+QStringList QuestionIDs(TDNSystem& document)
+{
+    QStringList ids;
+    const TDyNetKorvantaQuestions questions = document.MetaMatrixes().GetItem(0).Korvanta();
+    for (int index = 0; index < questions.Count(); ++index) {
+        ids << questions.GetItem(index).ID() + u':' + questions.GetItem(index).QuestionName();
+    }
+    return ids;
+}
+
+/// A document holding node "R1" with the given response and, when asked, a question before the data's.
+void WriteStartDocument(const QString& file, const QStringList& questions, const QString& nodeID)
+{
+    TDNSystem document;
+    const TDyNetMetaMatrix meta = document.MetaMatrixes().Add();
+    for (const QString& question : questions) {
+        const QStringList parts = question.split(u'|'); // name|type
+        const TDyNetKorvantaQuestion added = meta.Korvanta().Add();
+        added.SetID(QString::number(meta.Korvanta().Count()));
+        added.SetQuestionName(parts[0]);
+        added.SetQuestionType(StrToQuestionType(parts[1]));
+    }
+    const TDyNetNodeSet nodeSet = meta.Nodes().Add();
+    nodeSet.SetID(QStringLiteral("Visual Korvanta 1.0 - Pilesorts"));
+    nodeSet.SetNodeType(ntAgent);
+    if (!nodeID.isEmpty()) {
+        const TDyNetNode node = nodeSet.NodeList().Add();
+        node.SetID(nodeID);
+        AddAge(node, QStringLiteral("kept"));
+        const TDyNetKorvantaResponse response = node.Responses().Add();
+        response.SetResponseID(QStringLiteral("9"));
+        response.SetQuestionName(QStringLiteral("Colours"));
+        response.Piles().Add().SetName(QStringLiteral("first answer"));
+    }
+    ASSERT_TRUE(document.SaveToFile(file).ok());
+}
+
+} // namespace
+
+/// The edge cases of the export and the merge, one row each: the start (none or a document), the data, what
+/// is done, and what the written document holds.
+TEST(ExportToDyNetML, EdgeCasesOfTheExportAndTheMerge)
+{
+    enum class Action
+    {
+        Write,
+        Merge,
+        MergeTwice,
+        CancelFileDialog,
+        CancelChoice
+    };
+    struct Case
+    {
+        const char* name;
+        QStringList startQuestions; // name|type; empty with no start node: no start document
+        QString startNode;          // a node answering another question; NoNodes: a document without nodes
+        std::function<void(TFruitStudy&)> change;
+        Action action;
+        std::function<void(TDNSystem&)> expect;
+    };
+    const auto none = [](TFruitStudy&) {};
+    const QString NoNodes = QStringLiteral("(no nodes)");
+    const Case cases[] = {
+        {"no item rows: no question, responses point at none",
+         {},
+         QString(),
+         [](TFruitStudy& s) {
+             SetTable(s.Items, {QStringLiteral("ID"), QStringLiteral("Name")}, 0, {});
+         },
+         Action::Write,
+         [](TDNSystem& d) {
+             EXPECT_EQ(d.MetaMatrixes().GetItem(0).Korvanta().Count(), 0);
+             EXPECT_EQ(NodeOf(d, QStringLiteral("r1")).Responses().GetItem(0).ResponseID(), QString());
+         }},
+        {"respondents with only the ID column: nodes without properties",
+         {},
+         QString(),
+         [](TFruitStudy& s) {
+             SetTable(s.Respondents, {QStringLiteral("ID")}, 0,
+                      {{QStringLiteral("r1")}, {QStringLiteral("r2")}});
+         },
+         Action::Write,
+         [](TDNSystem& d) { EXPECT_EQ(NodeOf(d, QStringLiteral("r2")).Properties().Count(), 0); }},
+        {"a block without a respondent row: properties with empty values",
+         {},
+         QString(),
+         [](TFruitStudy& s) {
+             s.Blocks.push_back(MakeBlock(
+                 QStringLiteral("r9"), {MakePile(QStringLiteral("1"), QString(), {QStringLiteral("fig")})}));
+         },
+         Action::Write,
+         [](TDNSystem& d) {
+             const TDyNetProperties properties = NodeOf(d, QStringLiteral("r9")).Properties();
+             ASSERT_EQ(properties.Count(), 1);
+             EXPECT_EQ(properties.GetItem(0).Name(), QStringLiteral("Age"));
+             EXPECT_EQ(properties.GetItem(0).Value(), QString());
+         }},
+        {"a pile question of another title and a free list of this one: question 3",
+         {QStringLiteral("Other study|pile"), QStringLiteral("Fruit study|freelist")},
+         QString(),
+         none,
+         Action::Merge,
+         [](TDNSystem& d) {
+             EXPECT_EQ(QuestionIDs(d),
+                       (QStringList{QStringLiteral("1:Other study"), QStringLiteral("2:Fruit study"),
+                                    QStringLiteral("3:Fruit study")}));
+             EXPECT_EQ(NodeOf(d, QStringLiteral("r1")).Responses().GetItem(0).ResponseID(),
+                       QStringLiteral("3"));
+         }},
+        {"no question: question 1",
+         {},
+         NoNodes,
+         none,
+         Action::Merge,
+         [](TDNSystem& d) { EXPECT_EQ(QuestionIDs(d), QStringList{QStringLiteral("1:Fruit study")}); }},
+        {"merging twice equals merging once",
+         {QStringLiteral("Fruit study|pile")},
+         QString(),
+         none,
+         Action::MergeTwice,
+         [](TDNSystem& d) {
+             EXPECT_EQ(d.MetaMatrixes().GetItem(0).Korvanta().GetItem(0).ItemList().Count(), 3);
+             EXPECT_EQ(NodeOf(d, QStringLiteral("r1")).Responses().Count(), 1);
+             EXPECT_EQ(NodeOf(d, QStringLiteral("r1")).Responses().GetItem(0).Piles().Count(), 2);
+         }},
+        {"an answer to another question stays and a second response joins it",
+         {},
+         QStringLiteral("r1"),
+         none,
+         Action::Merge,
+         [](TDNSystem& d) {
+             const TDyNetNode r1 = NodeOf(d, QStringLiteral("r1"));
+             ASSERT_EQ(r1.Responses().Count(), 2);
+             EXPECT_EQ(r1.Responses().GetItem(0).QuestionName(), QStringLiteral("Colours"));
+             EXPECT_EQ(r1.Responses().GetItem(0).Piles().GetItem(0).Name(), QStringLiteral("first answer"));
+             EXPECT_EQ(r1.Responses().GetItem(1).QuestionName(), QStringLiteral("Fruit study"));
+             EXPECT_EQ(r1.Properties().GetItem(0).Value(), QStringLiteral("kept"))
+                 << "an existing node keeps them";
+         }},
+        {"A to Z match in either case",
+         {},
+         QStringLiteral("R1"),
+         none,
+         Action::Merge,
+         [](TDNSystem& d) {
+             EXPECT_FALSE(NodeOf(d, QStringLiteral("r1")).IsValid());
+             EXPECT_EQ(NodeOf(d, QStringLiteral("R1")).Responses().Count(), 2);
+         }},
+        {"a trailing blank is another ID",
+         {},
+         QStringLiteral("r1 "),
+         none,
+         Action::Merge,
+         [](TDNSystem& d) {
+             EXPECT_EQ(NodeOf(d, QStringLiteral("r1 ")).Responses().Count(), 1);
+             EXPECT_EQ(NodeOf(d, QStringLiteral("r1")).Responses().Count(), 1);
+         }},
+        {"letters beyond Z are not folded",
+         {},
+         QStringLiteral("R\u00c4"),
+         [](TFruitStudy& s) { s.Blocks[0].ID = QStringLiteral("r\u00e4"); },
+         Action::Merge,
+         [](TDNSystem& d) {
+             EXPECT_EQ(NodeOf(d, QStringLiteral("R\u00c4")).Responses().Count(), 1);
+             EXPECT_TRUE(NodeOf(d, QStringLiteral("r\u00e4")).IsValid());
+         }},
+        {"cancelling the save dialog writes nothing",
+         {},
+         QStringLiteral("r1"),
+         none,
+         Action::CancelFileDialog,
+         nullptr},
+        {"cancelling for an existing file writes nothing",
+         {},
+         QStringLiteral("r1"),
+         none,
+         Action::CancelChoice,
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("study.xml"));
+        const bool start = !c.startQuestions.isEmpty() || !c.startNode.isEmpty();
+        if (start) {
+            WriteStartDocument(file, c.startQuestions, c.startNode == NoNodes ? QString() : c.startNode);
+        }
+        const QByteArray before = start ? ReadFileBytes(file) : QByteArray();
+        TFruitStudy study;
+        c.change(study);
+        TTestHost host;
+        const auto merge = [&]() {
+            const TResult<bool> merged =
+                InsertIntoDyNetML(study.Blocks, study.Respondents, study.Items, file, FruitTitles(), host);
+            ASSERT_TRUE(merged.ok() && merged.value());
+        };
+        switch (c.action) {
+        case Action::Write:
+            ASSERT_TRUE(
+                WriteDyNetML(study.Blocks, study.Respondents, study.Items, file, FruitTitles(), host).ok());
+            break;
+        case Action::Merge:
+            merge();
+            break;
+        case Action::MergeTwice: {
+            merge();
+            const QByteArray once = ReadFileBytes(file);
+            merge();
+            EXPECT_EQ(ReadFileBytes(file), once);
+            break;
+        }
+        case Action::CancelFileDialog:
+        case Action::CancelChoice:
+            host.ExportFile = c.action == Action::CancelChoice ? file : QString();
+            host.Choice = TDyNetExistingFileChoice::Cancel;
+            ASSERT_TRUE(
+                ExportToDyNetML(study.Blocks, study.Respondents, study.Items, FruitTitles(), host).ok());
+            EXPECT_EQ(host.ChoiceDialogs, c.action == Action::CancelChoice ? 1 : 0);
+            EXPECT_EQ(ReadFileBytes(file), before);
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("study.xml")});
+            break;
+        }
+        if (c.expect) {
+            TDNSystem document;
+            ASSERT_TRUE(document.LoadFromFile(file).ok());
+            c.expect(document);
+        }
+        EXPECT_TRUE(host.Messages.isEmpty());
+    }
+}
