@@ -181,11 +181,15 @@ bool WriteRecord(pugi::xml_node& parent, const TDNRecord& record)
     if (!element) {
         return false;
     }
-    // Every field, the empty ones too: the tidy pass removes empty attributes afterwards.
+    // Empty fields are left out: the tidy pass would remove them as empty attributes anyway, and a large
+    // document has millions of them.
     for (size_t field = 0; field < schema.Fields.size(); ++field) {
+        const QString& value = record.FieldAt(static_cast<int>(field));
+        if (value.isEmpty()) {
+            continue;
+        }
         pugi::xml_attribute attribute = element.append_attribute(schema.Fields[field].Attribute);
-        if (!attribute ||
-            !attribute.set_value(record.FieldAt(static_cast<int>(field)).toUtf8().constData())) {
+        if (!attribute || !attribute.set_value(value.toUtf8().constData())) {
             return false;
         }
     }

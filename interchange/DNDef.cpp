@@ -401,19 +401,39 @@ QByteArray TidyXMLText(const QByteArray& text)
 {
     QByteArray joined;
     joined.reserve(text.size() + text.size() / 8);
+    // Every "><" becomes ">" CR LF "<" while the lines are joined: one pass, since replacing in a document
+    // written as one line of many megabytes moved its tail once per tag.
     for (const QByteArray& line : SplitLines(text)) {
-        joined += line;
+        const char* const bytes = line.constData();
+        const qsizetype size = line.size();
+        qsizetype start = 0;
+        for (qsizetype at = 0; at + 1 < size; ++at) {
+            if (bytes[at] == '>' && bytes[at + 1] == '<') {
+                joined.append(bytes + start, at + 1 - start);
+                joined += "\r\n";
+                start = at + 1;
+            }
+        }
+        joined.append(bytes + start, size - start);
         joined += "\r\n";
     }
-    joined.replace("><", ">\r\n<");
 
+    // Every line of joined ends in CR LF and holds no other line end. One scratch line is reused: a copy per
+    // line would allocate once for every tag of the document.
     QByteArray result;
     result.reserve(joined.size());
-    for (QByteArray line : SplitLines(joined)) {
+    QByteArray line;
+    const char* const bytes = joined.constData();
+    const qsizetype size = joined.size();
+    for (qsizetype start = 0; start < size;) {
+        const qsizetype end = joined.indexOf('\r', start);
+        line.resize(0);
+        line.append(bytes + start, end - start);
         RemoveEmptyAttributes(line);
         RemoveEmptyElements(line);
         result += line;
         result += "\r\n";
+        start = end + 2;
     }
     return result;
 }

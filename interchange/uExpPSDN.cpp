@@ -120,8 +120,17 @@ struct TTableColumns
     std::vector<int> Properties;
 };
 
-/// The key column holds the IDs; the name column (items only) is the label variable, else a variable named
-/// "Name"; every other column is a property. Fails when a column has no variable to name it.
+/// The column of the IDs: the key variable, which the reader puts first unless a column named "id" stands
+/// elsewhere; column 0 when no variable is the key.
+int KeyColumn(const TSubjects& subjects)
+{
+    const int key = subjects.Variables().IndexOfKind(vkKey);
+    return key >= 0 ? key : 0;
+}
+
+/// The key column holds the IDs; in the items table the first other column is the item's name, whatever its
+/// variable's kind or name (column 1 when the key comes first); every further column is a property. Fails
+/// when a column has no variable to name it.
 TResult<TTableColumns> FindColumns(const TSubjects& subjects, bool withName, const char* what)
 {
     const TVariables& variables = subjects.Variables();
@@ -133,15 +142,9 @@ TResult<TTableColumns> FindColumns(const TSubjects& subjects, bool withName, con
                 .arg(variables.Count()));
     }
     TTableColumns columns;
-    columns.Key = variables.IndexOfKind(vkKey);
+    columns.Key = KeyColumn(subjects);
     if (withName) {
-        columns.Name = variables.IndexOfKind(vkLabel);
-        if (columns.Name < 0) {
-            columns.Name = variables.IndexOf(QStringLiteral("Name"));
-        }
-        if (columns.Name == columns.Key) {
-            columns.Name = -1;
-        }
+        columns.Name = columns.Key == 0 ? 1 : 0;
     }
     for (int column = 0; column < subjects.Data().ColCount(); ++column) {
         if (column != columns.Key && column != columns.Name) {
@@ -159,10 +162,39 @@ void AddStringProperty(const TDyNetProperties& properties, const QString& name, 
     property.SetValue(value);
 }
 
-/// The respondent's attribute values as the node's properties (empty values when the ID has no row).
-void AddNodeProperties(const TDyNetNode& node, const TSubjects& respondents, const TTableColumns& columns)
+/// \brief FindAttributeRow over a whole table at once: the first row of each folded key, found in constant
+/// time, so that an export of thousands of respondents does not scan the table once per block.
+class TAttributeRows
 {
-    const int row = FindAttributeRow(respondents, node.ID());
+public:
+    explicit TAttributeRows(const TSubjects& subjects) : m_missing(subjects.Data().RowCount())
+    {
+        const TStringMatrix& data = subjects.Data();
+        const int key = KeyColumn(subjects);
+        m_rows.reserve(data.RowCount());
+        for (int row = 0; row < data.RowCount(); ++row) {
+            const QString folded = LowerAsciiLetters(data.GetCell(key, row));
+            if (!m_rows.contains(folded)) {
+                m_rows.insert(folded, row);
+            }
+        }
+    }
+    int Find(const QString& id) const
+    {
+        const auto found = m_rows.constFind(LowerAsciiLetters(id));
+        return found == m_rows.constEnd() ? m_missing : found.value();
+    }
+
+private:
+    QHash<QString, int> m_rows;
+    int m_missing;
+};
+
+/// The respondent's attribute values as the node's properties (empty values when the ID has no row).
+void AddNodeProperties(const TDyNetNode& node, const TSubjects& respondents, const TTableColumns& columns,
+                       const TAttributeRows& rows)
+{
+    const int row = rows.Find(node.ID());
     for (int column : columns.Properties) {
         AddStringProperty(node.Properties(), respondents.Variables().Name(column),
                           respondents.Data().GetCell(column, row));
@@ -213,13 +245,11 @@ QString DyNetTimePeriod(const QDateTime& now)
 int FindAttributeRow(const TSubjects& subjects, const QString& id)
 {
     const TStringMatrix& data = subjects.Data();
-    const int key = subjects.Variables().IndexOfKind(vkKey);
-    if (key >= 0) {
-        const QString wanted = LowerAsciiLetters(id);
-        for (int row = 0; row < data.RowCount(); ++row) {
-            if (LowerAsciiLetters(data.GetCell(key, row)) == wanted) {
-                return row;
-            }
+    const int key = KeyColumn(subjects);
+    const QString wanted = LowerAsciiLetters(id);
+    for (int row = 0; row < data.RowCount(); ++row) {
+        if (LowerAsciiLetters(data.GetCell(key, row)) == wanted) {
+            return row;
         }
     }
     return data.RowCount();
@@ -253,6 +283,7 @@ TStatus WriteDyNetML(const std::vector<TRespPiles>& blocks, const TSubjects& res
         return checked;
     }
     const TResult<TTableColumns> respondentColumns = FindColumns(respondents, false, "respondents");
+    const TAttributeRows respondentRows(respondents);
     const TStatusGuard status(host, QStringLiteral("Exporting to DyNetML..."));
     TDNSystem document;
     const TDyNetMetaMatrix meta = document.MetaMatrixes().Add();
@@ -267,7 +298,7 @@ TStatus WriteDyNetML(const std::vector<TRespPiles>& blocks, const TSubjects& res
     for (const TRespPiles& block : blocks) {
         const TDyNetNode node = nodeSet.NodeList().Add();
         node.SetID(block.ID);
-        AddNodeProperties(node, respondents, respondentColumns.value());
+        AddNodeProperties(node, respondents, respondentColumns.value(), respondentRows);
         const TDyNetKorvantaResponse response = node.Responses().Add();
         response.SetResponseID(responseID);
         response.SetQuestionName(titles.DataTitle);
@@ -292,6 +323,7 @@ TResult<bool> InsertIntoDyNetML(const std::vector<TRespPiles>& blocks, const TSu
         return TResult<bool>::Failure(checked.error());
     }
     const TResult<TTableColumns> respondentColumns = FindColumns(respondents, false, "respondents");
+    const TAttributeRows respondentRows(respondents);
     const TStatusGuard status(host, QStringLiteral("Inserting to DyNetML..."));
     TDNSystem document;
     // Content the document cannot hold would be lost by writing the file back: refuse it like a broken file.
@@ -343,17 +375,25 @@ TResult<bool> InsertIntoDyNetML(const std::vector<TRespPiles>& blocks, const TSu
     }
 
     const TDyNetNodeList nodes = nodeSet.NodeList();
+    // The first node of each folded ID, kept as nodes are appended: one look-up per block, not a scan.
+    QHash<QString, int> nodeIndex;
+    nodeIndex.reserve(nodes.Count());
+    for (int index = 0; index < nodes.Count(); ++index) {
+        const QString folded = LowerAsciiLetters(nodes.GetItem(index).ID());
+        if (!nodeIndex.contains(folded)) {
+            nodeIndex.insert(folded, index);
+        }
+    }
     for (const TRespPiles& block : blocks) {
         TDyNetNode node;
-        for (int index = 0; index < nodes.Count() && !node.IsValid(); ++index) {
-            if (SameName(nodes.GetItem(index).ID(), block.ID)) {
-                node = nodes.GetItem(index);
-            }
-        }
-        if (!node.IsValid()) {
+        const QString folded = LowerAsciiLetters(block.ID);
+        if (const auto found = nodeIndex.constFind(folded); found != nodeIndex.constEnd()) {
+            node = nodes.GetItem(found.value());
+        } else {
+            nodeIndex.insert(folded, nodes.Count());
             node = nodes.Add();
             node.SetID(block.ID);
-            AddNodeProperties(node, respondents, respondentColumns.value());
+            AddNodeProperties(node, respondents, respondentColumns.value(), respondentRows);
         }
         // Only the response to this very question is replaced; answers to other questions stay.
         const TDyNetKorvantaResponses responses = node.Responses();

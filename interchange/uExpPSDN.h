@@ -63,12 +63,13 @@ struct TDyNetExportTitles
 /// The system's short date, a blank and its long time (without time zone).
 QString DyNetTimePeriod(const QDateTime& now);
 
-/// The first row whose key cell equals the ID with the letters A to Z lower-cased on both sides; the row
-/// count when there is none (or no key variable).
+/// The first row whose key cell (column 0 when no variable is the key) equals the ID with the letters A to Z
+/// lower-cased on both sides; the row count when there is none.
 int FindAttributeRow(const TSubjects& subjects, const QString& id);
 
-/// Appends one question item per row of the items table: ID from the key column, Name from the label
-/// variable (else a variable named "Name"), Order the row number from 1, every other column as a property.
+/// Appends one question item per row of the items table: ID from the key column, Name from the first other
+/// column whatever its kind (column 1 when the key is first), Order the row number from 1, every further
+/// column as a property.
 void FillQuestionItems(const TSubjects& items, const TDyNetKorvantaQuestion& question);
 
 /// Writes a new DyNetML document with the respondent blocks, respondents and items to FileName (replacing

@@ -2,6 +2,8 @@
 // Trovel matrix datasets: header and data files, built in memory, then written beside their targets.
 #include "interchange/uExportTrovelFileSystem.h"
 
+#include "core/uLogSink.h"
+
 #include <QFile>
 #include <QSaveFile>
 
@@ -117,16 +119,37 @@ TResult<float> TrovelCellValue(const QString& text)
     return static_cast<float>(value);
 }
 
+QByteArray TrovelTitleBytes(const QString& title)
+{
+    const QByteArray whole = title.toUtf8();
+    if (whole.size() <= MaxTitleBytes) {
+        return whole;
+    }
+    // Whole characters only: a cut inside a UTF-8 sequence or a surrogate pair would leave a broken one.
+    QByteArray cut;
+    for (qsizetype at = 0; at < title.size();) {
+        const qsizetype length = title.at(at).isHighSurrogate() && at + 1 < title.size() ? 2 : 1;
+        const QByteArray character = title.mid(at, length).toUtf8();
+        if (cut.size() + character.size() > MaxTitleBytes) {
+            break;
+        }
+        cut += character;
+        at += length;
+    }
+    LogLine(QStringLiteral("Warning:  The title \"%1\" is %2 bytes long; the Trovel file holds its first %3 "
+                           "bytes: \"%4\"")
+                .arg(title)
+                .arg(whole.size())
+                .arg(cut.size())
+                .arg(QString::fromUtf8(cut)));
+    return cut;
+}
+
 TResult<QByteArray> TrovelHeaderBytes(const TTrovelStamp& stamp, quint8 typeCode, const QString& title,
                                       const QStringList& rowLabels, const QStringList& colLabels,
                                       const QStringList& levelLabels)
 {
-    const QByteArray titleBytes = title.toUtf8();
-    if (titleBytes.size() > MaxTitleBytes) {
-        return TResult<QByteArray>::Failure(QStringLiteral("The title is %1 bytes long; at most %2 bytes fit")
-                                                .arg(titleBytes.size())
-                                                .arg(MaxTitleBytes));
-    }
+    const QByteArray titleBytes = TrovelTitleBytes(title);
     std::vector<const QStringList*> present;
     for (const QStringList* labels : {&rowLabels, &colLabels, &levelLabels}) {
         if (!labels->isEmpty()) {

@@ -24,9 +24,13 @@ TTrovelStamp TrovelDateStamp(const QDate& date);
 /// allowed. A text that is not a decimal number gives 0.0; a number beyond single precision is an error.
 TResult<float> TrovelCellValue(const QString& text);
 
-/// The header file's bytes. Lists count as present when they hold at least one label. Fails when the title
-/// is longer than 255 bytes, a list holds more than 32767 labels or a label is longer than 32767 bytes.
-/// Texts are written as UTF-8.
+/// The title as the header's one-byte length field can hold it: its UTF-8 bytes, or, for a title longer than
+/// 255 bytes, the longest run of its whole characters that fits in 255 bytes (the cut is logged).
+QByteArray TrovelTitleBytes(const QString& title);
+
+/// The header file's bytes. Lists count as present when they hold at least one label. A title longer than
+/// 255 bytes is cut (TrovelTitleBytes). Fails when a list holds more than 32767 labels or a label is longer
+/// than 32767 bytes. Texts are written as UTF-8.
 TResult<QByteArray> TrovelHeaderBytes(const TTrovelStamp& stamp, quint8 typeCode, const QString& title,
                                       const QStringList& rowLabels, const QStringList& colLabels,
                                       const QStringList& levelLabels);

@@ -252,10 +252,10 @@ void TfrmMain::BuildMenu()
     view("RespondentsShowClusters1", &TOLMManager::ShowRespondentClusters);
     view("RespondentsCoordinates1", &TOLMManager::ShowRespondentCoordinates);
     view("RespondentsClusteringUltrametric1", &TOLMManager::ShowRespondentUltrametric);
-    // Every command is enabled but Undo and Redo, which follow their stacks, and the DyNetML export, which
-    // has no command behind it yet.
-    const QStringList disabled = {QStringLiteral("EditUndo1"), QStringLiteral("EditRedo1"),
-                                  QStringLiteral("FileDyNetML1")};
+    bind("FileDyNetML1", &TfrmMain::FileDyNetML1Execute);
+    // Every command is enabled but Undo and Redo, which follow their stacks. The DyNetML export needs no
+    // data: an empty workbench writes a document without nodes.
+    const QStringList disabled = {QStringLiteral("EditUndo1"), QStringLiteral("EditRedo1")};
     for (auto it = Actions().cbegin(); it != Actions().cend(); ++it) {
         it.value()->setEnabled(!disabled.contains(it.key()));
     }
@@ -556,6 +556,14 @@ void TfrmMain::FileMSExcel1Execute()
     const TCommandScope command;
     if (command.Entered()) {
         m_manager->ExportToExcel();
+    }
+}
+
+void TfrmMain::FileDyNetML1Execute()
+{
+    const TCommandScope command;
+    if (command.Entered()) {
+        m_manager->ExportToDyNetML();
     }
 }
 

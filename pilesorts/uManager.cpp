@@ -11,7 +11,9 @@
 #include "core/uPilesorts.h"
 #include "core/uStagedFile.h"
 #include "core/ui/uLoadSteps.h"
+#include "interchange/uExpPSDN.h"
 #include "interchange/uExportTrovelFileSystem.h"
+#include "interchange/ui/fDlgDNML.h"
 #include "network/DGraphs.h"
 #include "network/ui/DGraphDisplay.h"
 #include "network/ui/fClustering.h"
@@ -1251,6 +1253,59 @@ void TOLMManager::ExportRespondentAttributes(const QString& fileName)
 bool TOLMManager::ExportToExcel()
 {
     return m_display->ExportToExcel();
+}
+
+namespace {
+
+/// \brief The export's questions and status texts, put to the user through the dialog service.
+class TDyNetExportDialogs : public IDyNetExportHost
+{
+public:
+    TDyNetExportDialogs(IManagerHost* host, const QWidget* owner) : m_host(host), m_owner(owner) {}
+
+    void SetStatusText(const QString& text) override
+    {
+        if (m_host != nullptr) {
+            m_host->SetStatusText(text);
+        }
+    }
+    void ShowMessage(const QString& text) override { TDialogs::ShowMessage(text); }
+    QString ChooseExportFile() override
+    {
+        TFileDialog dialog;
+        dialog.Filter = QStringLiteral("XML Files (*.xml)|*.xml");
+        dialog.DefaultExt = QStringLiteral("xml");
+        // The export asks its own question about an existing file.
+        dialog.OverwritePrompt = false;
+        return TDialogs::SaveFile(dialog) ? dialog.FileName : QString();
+    }
+    TDyNetExistingFileChoice ChooseOverwriteOrInsert() override
+    {
+        return TFormDialogExportDyNetML::Execute(m_owner != nullptr ? m_owner->window() : nullptr);
+    }
+
+private:
+    IManagerHost* m_host;
+    const QWidget* m_owner;
+};
+
+} // namespace
+
+TStatus TOLMManager::ExportToDyNetML()
+{
+    TDyNetExportTitles titles;
+    const QString caption = m_display->SourceTitle();
+    titles.DataTitle = caption.isEmpty() ? QStringLiteral("No title") : caption;
+    titles.AppTitle = Globals().AppTitle;
+    titles.TimePeriod = DyNetTimePeriod(QDateTime::currentDateTime());
+    TDyNetExportDialogs dialogs(m_host, m_owner);
+    const TStatus exported =
+        ::ExportToDyNetML(m_data->Pilesorts.Respondents, m_data->Respondents, m_data->Items, titles, dialogs);
+    if (!exported) {
+        LogLine(QStringLiteral("Error:  DyNetML export failed:  %1").arg(exported.error()));
+        TDialogs::MessageDlg(exported.error(), TMsgDlgType::Error);
+    }
+    return exported;
 }
 
 // ---- Analyses

@@ -94,6 +94,10 @@ public:
     void SelectAllInTab() { m_display->SelectAllInTab(); }
     /// File/Export/MS Excel: the current grid to the spreadsheet program.
     bool ExportToExcel();
+    /// File/Export/DyNetML: the respondent blocks, respondents and items to a new DyNetML document, or merged
+    /// into an existing one, as the user chooses. The data title is the display's title caption ("No title"
+    /// when it has none). A failure to write is shown and returned; cancelling is no failure.
+    TStatus ExportToDyNetML();
 
     /// The View commands: a pending edit of the current tab is applied first (a refusal keeps the tab), and a
     /// result tab shown while the data are not processed is processed before it shows.

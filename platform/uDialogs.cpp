@@ -309,7 +309,9 @@ int TDialogs::ExecModal(QDialog& form)
     if (Answer(request, answer)) {
         return answer.Result;
     }
-    return form.exec() == QDialog::Accepted ? mrOk : mrCancel;
+    // A form that closes with a result of its own (Yes, No) gives it; accepting is OK, rejecting Cancel.
+    const int result = form.exec();
+    return result == QDialog::Rejected ? int(mrCancel) : result;
 }
 
 bool TDialogs::Launch(const QString& fileName, const QStringList& arguments)

@@ -105,7 +105,8 @@ public:
     static bool SaveFile(TFileDialog& dialog);
     /// A folder picker; the chosen folder, or an empty text on Cancel.
     static QString SelectFolder(const QString& caption, const QString& initialDir);
-    /// Shows a form modally and returns its result (mrOk or mrCancel).
+    /// Shows a form modally and returns its result: mrOk when accepted, mrCancel when rejected or closed, or
+    /// the result the form closed with (mrYes, mrNo).
     static int ExecModal(QDialog& form);
     /// Opens a document with the desktop's default program or starts a program with arguments.
     static bool Launch(const QString& fileName, const QStringList& arguments);

@@ -9,10 +9,19 @@
 
 #include "common/TestSupport.h"
 
+#include "bench/StudyGenerator.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <memory>
 
 namespace {
 
@@ -658,24 +667,79 @@ TEST(FindAttributeRow, MatchesTheKeyColumnFoldingOnlyAsciiLetters)
     }
 }
 
-TEST(FillQuestionItems, TakesIdFromTheKeyAndNameFromTheLabel)
+/// The item's name is the column after the key whatever its variable (a label elsewhere, a categorical
+/// column called "animal"); the further columns are properties.
+TEST(FillQuestionItems, TakesIdFromTheKeyAndNameFromTheNextColumn)
 {
-    TSubjects items;
-    SetTable(items, {QStringLiteral("Name"), QStringLiteral("Color"), QStringLiteral("Code")}, 2,
-             {{QStringLiteral("Apple"), QStringLiteral("red"), QStringLiteral("a")}});
-    items.SetLabelVariable(QStringLiteral("Color"));
-    TDNSystem document;
-    const TDyNetKorvantaQuestion question = document.MetaMatrixes().Add().Korvanta().Add();
-    FillQuestionItems(items, question);
-    ASSERT_EQ(question.ItemList().Count(), 1);
-    const TDyNetKorvantaQuestionItem item = question.ItemList().GetItem(0);
-    EXPECT_EQ(item.ID(), QStringLiteral("a"));
-    EXPECT_EQ(item.Name(), QStringLiteral("red"));
-    EXPECT_EQ(item.Order(), QStringLiteral("1"));
-    EXPECT_EQ(item.DataType(), dtString);
-    ASSERT_EQ(item.Properties().Count(), 1);
-    EXPECT_EQ(item.Properties().GetItem(0).Name(), QStringLiteral("Name"));
-    EXPECT_EQ(item.Properties().GetItem(0).Value(), QStringLiteral("Apple"));
+    struct Case
+    {
+        const char* name;
+        QStringList header;
+        int key;
+        QStringList row;
+        QString label;
+        QString id;
+        QString itemName;
+        QStringList properties; // name=value
+    };
+    const Case cases[] = {
+        {"key first, name column not called Name",
+         {QStringLiteral("id"), QStringLiteral("animal"), QStringLiteral("class")},
+         0,
+         {QStringLiteral("dog"), QStringLiteral("Dog"), QStringLiteral("mammal")},
+         QString(),
+         QStringLiteral("dog"),
+         QStringLiteral("Dog"),
+         {QStringLiteral("class=mammal")}},
+        {"a label variable elsewhere does not name the item",
+         {QStringLiteral("ID"), QStringLiteral("Name"), QStringLiteral("Color")},
+         0,
+         {QStringLiteral("a"), QStringLiteral("Apple"), QStringLiteral("red")},
+         QStringLiteral("Color"),
+         QStringLiteral("a"),
+         QStringLiteral("Apple"),
+         {QStringLiteral("Color=red")}},
+        {"key not first: the first other column names the item",
+         {QStringLiteral("Name"), QStringLiteral("Color"), QStringLiteral("Code")},
+         2,
+         {QStringLiteral("Apple"), QStringLiteral("red"), QStringLiteral("a")},
+         QString(),
+         QStringLiteral("a"),
+         QStringLiteral("Apple"),
+         {QStringLiteral("Color=red")}},
+        {"only the ID column",
+         {QStringLiteral("ID")},
+         0,
+         {QStringLiteral("a")},
+         QString(),
+         QStringLiteral("a"),
+         QString(),
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TSubjects items;
+        SetTable(items, c.header, c.key, {c.row});
+        if (!c.label.isEmpty()) {
+            items.SetLabelVariable(c.label);
+        }
+        TDNSystem document;
+        const TDyNetKorvantaQuestion question = document.MetaMatrixes().Add().Korvanta().Add();
+        FillQuestionItems(items, question);
+        ASSERT_EQ(question.ItemList().Count(), 1);
+        const TDyNetKorvantaQuestionItem item = question.ItemList().GetItem(0);
+        EXPECT_EQ(item.ID(), c.id);
+        EXPECT_EQ(item.Name(), c.itemName);
+        EXPECT_EQ(item.Order(), QStringLiteral("1"));
+        EXPECT_EQ(item.DataType(), dtString);
+        QStringList properties;
+        for (int index = 0; index < item.Properties().Count(); ++index) {
+            const TDyNetProperty property = item.Properties().GetItem(index);
+            EXPECT_EQ(property.DataType(), dtString);
+            properties << property.Name() + u'=' + property.Value();
+        }
+        EXPECT_EQ(properties, c.properties);
+    }
 }
 
 TEST(DyNetTimePeriod, IsTheDateABlankAndTheTimeWithoutZone)
@@ -685,4 +749,390 @@ TEST(DyNetTimePeriod, IsTheDateABlankAndTheTimeWithoutZone)
     EXPECT_TRUE(text.startsWith(QLocale::system().toString(now.date(), QLocale::ShortFormat) + u' '));
     EXPECT_TRUE(text.contains(QStringLiteral("14:05:07")) || text.contains(QStringLiteral("2:05:07")));
     EXPECT_FALSE(text.contains(QStringLiteral("UTC")));
+}
+
+namespace {
+
+/// The table by position: the header's names from FirstProperty on (letter case aside, as the translation
+/// names the first columns "ID" and "Name"), then every row's cells.
+QStringList AttributeDump(const TSubjects& subjects, int firstProperty)
+{
+    const TStringMatrix& data = subjects.Data();
+    QStringList header;
+    for (int column = firstProperty; column < data.ColCount(); ++column) {
+        header << subjects.Variables().Name(column).toLower();
+    }
+    QStringList dump = {header.join(u'\t')};
+    for (int row = 0; row < data.RowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < data.ColCount(); ++column) {
+            cells << data.GetCell(column, row);
+        }
+        dump << cells.join(u'\t');
+    }
+    return dump;
+}
+
+/// \brief A study for the round trip: read from the data language, as File/Open reads it.
+struct TRoundTripStudy
+{
+    const char* Name;
+    std::function<QString(const QTemporaryDir&)> File;
+};
+
+QString GeneratedStudyFile(const QTemporaryDir& dir, int items, int respondents)
+{
+    TStudyShape shape;
+    shape.Items = items;
+    shape.Respondents = respondents;
+    const QString file = dir.filePath(QStringLiteral("generated.txt"));
+    EXPECT_TRUE(
+        WriteFileBytes(file, GenerateStudy(shape).ToDataLanguage().join(QStringLiteral("\r\n")).toUtf8()));
+    return file;
+}
+
+/// Runs a reader that is no part of the program; the empty text when it is not installed.
+QString RunTool(const QString& program, const QStringList& arguments, int& exitCode, QByteArray& output)
+{
+    const QString path = QStandardPaths::findExecutable(program);
+    if (path.isEmpty()) {
+        return QString();
+    }
+    QProcess process;
+    process.start(path, arguments);
+    process.waitForFinished(120'000);
+    exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    output = process.readAllStandardOutput();
+    return path;
+}
+
+} // namespace
+
+/// A study exported to DyNetML reads back as the same study, by the program's own translation and by two
+/// readers that are no part of it: xmllint finds well-formed XML, and a Python reader of the standard
+/// library finds one node per respondent block holding its piles and their items in order, and one question
+/// item per item row.
+TEST(WriteDyNetML, ExportedStudiesReadBackWholeByTheTranslationAndIndependentReaders)
+{
+    const TRoundTripStudy studies[] = {
+        {"animals", [](const QTemporaryDir&) { return QStringLiteral(DATA_DIR "/animals.txt"); }},
+        {"generated 200 x 2,000",
+         [](const QTemporaryDir& dir) { return GeneratedStudyFile(dir, 200, 2000); }},
+    };
+    for (const TRoundTripStudy& study : studies) {
+        SCOPED_TRACE(study.Name);
+        QTemporaryDir dir;
+        TPilesortsObject original;
+        ASSERT_EQ(original.LoadFromFile(study.File(dir)), 0);
+        ASSERT_EQ(original.CheckIntegrity(), 0);
+
+        const QString file = dir.filePath(QStringLiteral("study.xml"));
+        TTestHost host;
+        ASSERT_TRUE(WriteDyNetML(original.Pilesorts.Respondents, original.Respondents, original.Items, file,
+                                 FruitTitles(original.Title), host)
+                        .ok());
+
+        // Back through the program's own translation: the same items with names and properties, the same
+        // respondents with their attributes, the same piles with their labels (numbered from 1).
+        const auto translated = TranslateDyNetML(file, host);
+        ASSERT_TRUE(translated.ok());
+        ASSERT_NE(translated.value(), nullptr);
+        TPilesortsObject again;
+        ASSERT_EQ(again.LoadFromFile(translated.value()->fileName()), 0);
+        EXPECT_EQ(again.CheckIntegrity(), 0) << GetPilesortsErrorText(again.CheckIntegrity()).toStdString();
+        EXPECT_EQ(AttributeDump(again.Items, 2), AttributeDump(original.Items, 2));
+        EXPECT_EQ(AttributeDump(again.Respondents, 1), AttributeDump(original.Respondents, 1));
+        std::vector<TRespPiles> blocks = original.Pilesorts.Respondents;
+        for (TRespPiles& block : original.Pilesorts.Respondents) {
+            for (size_t pile = 0; pile < block.Piles.size(); ++pile) {
+                block.Piles[pile].ID = QString::number(pile + 1);
+            }
+        }
+        EXPECT_EQ(PilesortsDump(again), PilesortsDump(original));
+
+        // xmllint: well-formed.
+        int exitCode = -1;
+        QByteArray output;
+        if (RunTool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), file}, exitCode, output)
+                .isEmpty()) {
+            GTEST_SKIP() << "xmllint is not installed (libxml2-utils)";
+        }
+        EXPECT_EQ(exitCode, 0) << "xmllint --noout " << file.toStdString();
+
+        // Python's ElementTree: the counts and the order of every pile.
+        if (RunTool(QStringLiteral("python3"), {Fixture("dynetml_counts.py"), file, original.Title}, exitCode,
+                    output)
+                .isEmpty()) {
+            GTEST_SKIP() << "python3 is not installed";
+        }
+        ASSERT_EQ(exitCode, 0);
+        const QJsonObject read = QJsonDocument::fromJson(output).object();
+        EXPECT_EQ(read.value(QStringLiteral("problems")).toArray(), QJsonArray());
+        QJsonArray itemIDs;
+        for (const QString& id : original.Items.GetIDs()) {
+            itemIDs.append(id);
+        }
+        EXPECT_EQ(read.value(QStringLiteral("question_items")).toArray(), itemIDs);
+        const QJsonArray nodes = read.value(QStringLiteral("nodes")).toArray();
+        ASSERT_EQ(nodes.size(), qsizetype(blocks.size()));
+        for (size_t index = 0; index < blocks.size(); ++index) {
+            const QJsonObject node = nodes.at(qsizetype(index)).toObject();
+            EXPECT_EQ(node.value(QStringLiteral("id")).toString(), blocks[index].ID);
+            // A pile with neither label nor items leaves no element in the written file.
+            QJsonArray piles;
+            for (const TPile& pile : blocks[index].Piles) {
+                if (pile.Label.isEmpty() && pile.Items.isEmpty()) {
+                    continue;
+                }
+                piles.append(QJsonObject{{QStringLiteral("name"), pile.Label},
+                                         {QStringLiteral("items"), QJsonArray::fromStringList(pile.Items)}});
+            }
+            EXPECT_EQ(node.value(QStringLiteral("piles")).toArray(), piles) << blocks[index].ID.toStdString();
+        }
+    }
+}
+
+namespace {
+
+/// The node of a document's first node set with this ID, or an invalid node.
+TDyNetNode NodeOf(TDNSystem& document, const QString& id)
+{
+    const TDyNetNodeList nodes = document.MetaMatrixes().GetItem(0).Nodes().GetItem(0).NodeList();
+    for (int index = 0; index < nodes.Count(); ++index) {
+        if (nodes.GetItem(index).ID() == id) {
+            return nodes.GetItem(index);
+        }
+    }
+    return TDyNetNode();
+}
+
+QStringList QuestionIDs(TDNSystem& document)
+{
+    QStringList ids;
+    const TDyNetKorvantaQuestions questions = document.MetaMatrixes().GetItem(0).Korvanta();
+    for (int index = 0; index < questions.Count(); ++index) {
+        ids << questions.GetItem(index).ID() + u':' + questions.GetItem(index).QuestionName();
+    }
+    return ids;
+}
+
+/// A document holding node "R1" with the given response and, when asked, a question before the data's.
+void WriteStartDocument(const QString& file, const QStringList& questions, const QString& nodeID)
+{
+    TDNSystem document;
+    const TDyNetMetaMatrix meta = document.MetaMatrixes().Add();
+    for (const QString& question : questions) {
+        const QStringList parts = question.split(u'|'); // name|type
+        const TDyNetKorvantaQuestion added = meta.Korvanta().Add();
+        added.SetID(QString::number(meta.Korvanta().Count()));
+        added.SetQuestionName(parts[0]);
+        added.SetQuestionType(StrToQuestionType(parts[1]));
+    }
+    const TDyNetNodeSet nodeSet = meta.Nodes().Add();
+    nodeSet.SetID(QStringLiteral("Visual Korvanta 1.0 - Pilesorts"));
+    nodeSet.SetNodeType(ntAgent);
+    if (!nodeID.isEmpty()) {
+        const TDyNetNode node = nodeSet.NodeList().Add();
+        node.SetID(nodeID);
+        AddAge(node, QStringLiteral("kept"));
+        const TDyNetKorvantaResponse response = node.Responses().Add();
+        response.SetResponseID(QStringLiteral("9"));
+        response.SetQuestionName(QStringLiteral("Colours"));
+        response.Piles().Add().SetName(QStringLiteral("first answer"));
+    }
+    ASSERT_TRUE(document.SaveToFile(file).ok());
+}
+
+} // namespace
+
+/// The edge cases of the export and the merge, one row each: the start (none or a document), the data, what
+/// is done, and what the written document holds.
+TEST(ExportToDyNetML, EdgeCasesOfTheExportAndTheMerge)
+{
+    enum class Action
+    {
+        Write,
+        Merge,
+        MergeTwice,
+        CancelFileDialog,
+        CancelChoice
+    };
+    struct Case
+    {
+        const char* name;
+        QStringList startQuestions; // name|type; empty with no start node: no start document
+        QString startNode;          // a node answering another question; NoNodes: a document without nodes
+        std::function<void(TFruitStudy&)> change;
+        Action action;
+        std::function<void(TDNSystem&)> expect;
+    };
+    const auto none = [](TFruitStudy&) {};
+    const QString NoNodes = QStringLiteral("(no nodes)");
+    const Case cases[] = {
+        {"no item rows: no question, responses point at none",
+         {},
+         QString(),
+         [](TFruitStudy& s) {
+             SetTable(s.Items, {QStringLiteral("ID"), QStringLiteral("Name")}, 0, {});
+         },
+         Action::Write,
+         [](TDNSystem& d) {
+             EXPECT_EQ(d.MetaMatrixes().GetItem(0).Korvanta().Count(), 0);
+             EXPECT_EQ(NodeOf(d, QStringLiteral("r1")).Responses().GetItem(0).ResponseID(), QString());
+         }},
+        {"respondents with only the ID column: nodes without properties",
+         {},
+         QString(),
+         [](TFruitStudy& s) {
+             SetTable(s.Respondents, {QStringLiteral("ID")}, 0,
+                      {{QStringLiteral("r1")}, {QStringLiteral("r2")}});
+         },
+         Action::Write,
+         [](TDNSystem& d) { EXPECT_EQ(NodeOf(d, QStringLiteral("r2")).Properties().Count(), 0); }},
+        {"a block without a respondent row: properties with empty values",
+         {},
+         QString(),
+         [](TFruitStudy& s) {
+             s.Blocks.push_back(MakeBlock(
+                 QStringLiteral("r9"), {MakePile(QStringLiteral("1"), QString(), {QStringLiteral("fig")})}));
+         },
+         Action::Write,
+         [](TDNSystem& d) {
+             const TDyNetProperties properties = NodeOf(d, QStringLiteral("r9")).Properties();
+             ASSERT_EQ(properties.Count(), 1);
+             EXPECT_EQ(properties.GetItem(0).Name(), QStringLiteral("Age"));
+             EXPECT_EQ(properties.GetItem(0).Value(), QString());
+         }},
+        {"a pile question of another title and a free list of this one: question 3",
+         {QStringLiteral("Other study|pile"), QStringLiteral("Fruit study|freelist")},
+         QString(),
+         none,
+         Action::Merge,
+         [](TDNSystem& d) {
+             EXPECT_EQ(QuestionIDs(d),
+                       (QStringList{QStringLiteral("1:Other study"), QStringLiteral("2:Fruit study"),
+                                    QStringLiteral("3:Fruit study")}));
+             EXPECT_EQ(NodeOf(d, QStringLiteral("r1")).Responses().GetItem(0).ResponseID(),
+                       QStringLiteral("3"));
+         }},
+        {"no question: question 1",
+         {},
+         NoNodes,
+         none,
+         Action::Merge,
+         [](TDNSystem& d) { EXPECT_EQ(QuestionIDs(d), QStringList{QStringLiteral("1:Fruit study")}); }},
+        {"merging twice equals merging once",
+         {QStringLiteral("Fruit study|pile")},
+         QString(),
+         none,
+         Action::MergeTwice,
+         [](TDNSystem& d) {
+             EXPECT_EQ(d.MetaMatrixes().GetItem(0).Korvanta().GetItem(0).ItemList().Count(), 3);
+             EXPECT_EQ(NodeOf(d, QStringLiteral("r1")).Responses().Count(), 1);
+             EXPECT_EQ(NodeOf(d, QStringLiteral("r1")).Responses().GetItem(0).Piles().Count(), 2);
+         }},
+        {"an answer to another question stays and a second response joins it",
+         {},
+         QStringLiteral("r1"),
+         none,
+         Action::Merge,
+         [](TDNSystem& d) {
+             const TDyNetNode r1 = NodeOf(d, QStringLiteral("r1"));
+             ASSERT_EQ(r1.Responses().Count(), 2);
+             EXPECT_EQ(r1.Responses().GetItem(0).QuestionName(), QStringLiteral("Colours"));
+             EXPECT_EQ(r1.Responses().GetItem(0).Piles().GetItem(0).Name(), QStringLiteral("first answer"));
+             EXPECT_EQ(r1.Responses().GetItem(1).QuestionName(), QStringLiteral("Fruit study"));
+             EXPECT_EQ(r1.Properties().GetItem(0).Value(), QStringLiteral("kept"))
+                 << "an existing node keeps them";
+         }},
+        {"A to Z match in either case",
+         {},
+         QStringLiteral("R1"),
+         none,
+         Action::Merge,
+         [](TDNSystem& d) {
+             EXPECT_FALSE(NodeOf(d, QStringLiteral("r1")).IsValid());
+             EXPECT_EQ(NodeOf(d, QStringLiteral("R1")).Responses().Count(), 2);
+         }},
+        {"a trailing blank is another ID",
+         {},
+         QStringLiteral("r1 "),
+         none,
+         Action::Merge,
+         [](TDNSystem& d) {
+             EXPECT_EQ(NodeOf(d, QStringLiteral("r1 ")).Responses().Count(), 1);
+             EXPECT_EQ(NodeOf(d, QStringLiteral("r1")).Responses().Count(), 1);
+         }},
+        {"letters beyond Z are not folded",
+         {},
+         QStringLiteral("R\u00c4"),
+         [](TFruitStudy& s) { s.Blocks[0].ID = QStringLiteral("r\u00e4"); },
+         Action::Merge,
+         [](TDNSystem& d) {
+             EXPECT_EQ(NodeOf(d, QStringLiteral("R\u00c4")).Responses().Count(), 1);
+             EXPECT_TRUE(NodeOf(d, QStringLiteral("r\u00e4")).IsValid());
+         }},
+        {"cancelling the save dialog writes nothing",
+         {},
+         QStringLiteral("r1"),
+         none,
+         Action::CancelFileDialog,
+         nullptr},
+        {"cancelling for an existing file writes nothing",
+         {},
+         QStringLiteral("r1"),
+         none,
+         Action::CancelChoice,
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("study.xml"));
+        const bool start = !c.startQuestions.isEmpty() || !c.startNode.isEmpty();
+        if (start) {
+            WriteStartDocument(file, c.startQuestions, c.startNode == NoNodes ? QString() : c.startNode);
+        }
+        const QByteArray before = start ? ReadFileBytes(file) : QByteArray();
+        TFruitStudy study;
+        c.change(study);
+        TTestHost host;
+        const auto merge = [&]() {
+            const TResult<bool> merged =
+                InsertIntoDyNetML(study.Blocks, study.Respondents, study.Items, file, FruitTitles(), host);
+            ASSERT_TRUE(merged.ok() && merged.value());
+        };
+        switch (c.action) {
+        case Action::Write:
+            ASSERT_TRUE(
+                WriteDyNetML(study.Blocks, study.Respondents, study.Items, file, FruitTitles(), host).ok());
+            break;
+        case Action::Merge:
+            merge();
+            break;
+        case Action::MergeTwice: {
+            merge();
+            const QByteArray once = ReadFileBytes(file);
+            merge();
+            EXPECT_EQ(ReadFileBytes(file), once);
+            break;
+        }
+        case Action::CancelFileDialog:
+        case Action::CancelChoice:
+            host.ExportFile = c.action == Action::CancelChoice ? file : QString();
+            host.Choice = TDyNetExistingFileChoice::Cancel;
+            ASSERT_TRUE(
+                ExportToDyNetML(study.Blocks, study.Respondents, study.Items, FruitTitles(), host).ok());
+            EXPECT_EQ(host.ChoiceDialogs, c.action == Action::CancelChoice ? 1 : 0);
+            EXPECT_EQ(ReadFileBytes(file), before);
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("study.xml")});
+            break;
+        }
+        if (c.expect) {
+            TDNSystem document;
+            ASSERT_TRUE(document.LoadFromFile(file).ok());
+            c.expect(document);
+        }
+        EXPECT_TRUE(host.Messages.isEmpty());
+    }
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "interchange/uExportTrovelFileSystem.h"
 
+#include "core/uLogSink.h"
+
 #include "common/TestSupport.h"
 
 #include <QFile>
@@ -79,14 +81,50 @@ TEST(TrovelHeaderBytes, ThreeDimensionsCountEveryPresentList)
     EXPECT_EQ(oneDimension.value().mid(16), QByteArray::fromHex("07 0100 0200 0174 01 010078010079"));
 }
 
-TEST(TrovelHeaderBytes, RefusesTextsAndCountsThatDoNotFitTheirFields)
+/// Titles longer than the one-byte length field are cut at a character boundary and logged, never wrapped
+/// or refused: a header of 19 bytes and two counts, then the length byte at 23 and the title from 24.
+TEST(TrovelHeaderBytes, CutsTitlesToTheirLengthFieldAtCharacterBoundaries)
 {
-    const QString title255(255, QLatin1Char('t'));
-    const TResult<QByteArray> whole = TrovelHeaderBytes({}, 7, title255, XY, XY, {});
-    ASSERT_TRUE(whole.ok());
-    EXPECT_EQ(static_cast<quint8>(whole.value().at(23)), 255); // after 19 bytes and two counts
-    EXPECT_EQ(whole.value().mid(24, 255), title255.toLatin1());
+    struct Case
+    {
+        const char* name;
+        QString title;
+        QByteArray expected;
+        bool logged;
+    };
+    const QByteArray t255(255, 't');
+    // U+00C4 is two UTF-8 bytes, U+1F600 four (a surrogate pair in the text).
+    const QString emoji = QString::fromUcs4(U"\U0001F600");
+    const Case cases[] = {
+        {"255 bytes are written whole", QString(255, QLatin1Char('t')), t255, false},
+        {"256 bytes lose the last one", QString(256, QLatin1Char('t')), t255, true},
+        {"300 bytes keep 255", QString(300, QLatin1Char('t')), t255, true},
+        {"two-byte characters stop at 254", QString(128, QChar(0x00C4)), QString(127, QChar(0x00C4)).toUtf8(),
+         true},
+        {"a surrogate pair is not split", QString(253, QLatin1Char('t')) + emoji, QByteArray(253, 't'), true},
+        {"a surrogate pair that fits stays", QString(251, QLatin1Char('t')) + emoji + QStringLiteral("x"),
+         QByteArray(251, 't') + emoji.toUtf8(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TCaptureLogSink log;
+        const TResult<QByteArray> header = TrovelHeaderBytes({}, 7, c.title, XY, XY, {});
+        ASSERT_TRUE(header.ok());
+        EXPECT_EQ(static_cast<quint8>(header.value().at(23)), c.expected.size());
+        EXPECT_EQ(header.value().mid(24, c.expected.size()), c.expected);
+        // The labels follow the title directly: the two flag bytes of value 1.
+        EXPECT_EQ(header.value().mid(24 + c.expected.size(), 2), QByteArray("\x01\x01", 2));
+        EXPECT_EQ(log.lines().size(), c.logged ? 1 : 0);
+        if (c.logged) {
+            EXPECT_TRUE(log.lines().value(0).startsWith(QStringLiteral("Warning:  The title \"")));
+            EXPECT_TRUE(log.lines().value(0).contains(
+                QStringLiteral("the Trovel file holds its first %1 bytes").arg(c.expected.size())));
+        }
+    }
+}
 
+TEST(TrovelHeaderBytes, RefusesCountsThatDoNotFitTheirFields)
+{
     struct Case
     {
         const char* name;
@@ -98,9 +136,6 @@ TEST(TrovelHeaderBytes, RefusesTextsAndCountsThatDoNotFitTheirFields)
         manyLabels << QStringLiteral("l");
     }
     const Case refused[] = {
-        {"title of 256 bytes", QString(256, QLatin1Char('t')), XY},
-        {"title of 300 bytes", QString(300, QLatin1Char('t')), XY},
-        {"title of 128 two-byte characters", QString(128, QChar(0x00C4)), XY},
         {"32768 labels", QStringLiteral("t"), manyLabels},
         {"label of 32768 bytes", QStringLiteral("t"), {QString(32768, QLatin1Char('l'))}},
     };

@@ -8,6 +8,9 @@
 #include "core/uRegistry.h"
 #include "core/ui/fLog.h"
 #include "core/ui/fLogo.h"
+#include "interchange/DNComp.h"
+#include "interchange/uExpPSDN.h"
+#include "interchange/ui/fDlgDNML.h"
 #include "pilesorts/fDefaultDirectory.h"
 #include "pilesorts/uManager.h"
 #include "pilesorts/uPilesortsProgram.h"
@@ -17,10 +20,14 @@
 #include "common/DialogScript.h"
 #include "common/TestSupport.h"
 
+#include "WindowTestSupport.h"
+
 #include <QDir>
 #include <QFile>
 #include <QHelpEvent>
+#include <QLabel>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <QToolBar>
@@ -246,7 +253,7 @@ TEST_F(TfrmMainTest, MenuHoldsEveryCommandWithCaptionShortcutAndState)
         QStringLiteral("File / Add / Item Ratings |  | on"),
         QStringLiteral("File / Import |  | on"),
         QStringLiteral("File / Export / MS Excel |  | on"),
-        QStringLiteral("File / Export / &DyNetML |  | off"),
+        QStringLiteral("File / Export / &DyNetML |  | on"),
         QStringLiteral("File / Export / Trovel Matrix Files / Aggregate Proximity |  | on"),
         QStringLiteral("File / Export / Trovel Matrix Files / Respondent Attributes |  | on"),
         QStringLiteral("File / Export / Trovel Matrix Files / Individual Proximity |  | on"),
@@ -504,4 +511,218 @@ TEST_F(TfrmMainTest, ExitClosesTheWindowWithoutAsking)
     TDialogScript script; // any question would fail the test
     main.Action(QStringLiteral("FileExit1"))->trigger();
     EXPECT_FALSE(main.isVisible());
+}
+
+namespace {
+
+/// The action a user reaches through the menu bar by the captions of its path.
+QAction* MenuAction(const TfrmMain& main, const QStringList& path)
+{
+    QList<QAction*> actions = main.menuBar()->actions();
+    QAction* found = nullptr;
+    for (const QString& caption : path) {
+        found = nullptr;
+        for (QAction* action : actions) {
+            if (action->text() == caption) {
+                found = action;
+                break;
+            }
+        }
+        if (found == nullptr) {
+            return nullptr;
+        }
+        actions = found->menu() != nullptr ? found->menu()->actions() : QList<QAction*>();
+    }
+    return found;
+}
+
+/// What a DyNetML file holds, in the terms a researcher checks: the first question's title and item count,
+/// the number of questions and of nodes in the first node set.
+struct TDocumentSummary
+{
+    int Questions = -1;
+    QString FirstQuestion;
+    int QuestionItems = -1;
+    int Nodes = -1;
+};
+
+TDocumentSummary Summarise(const QString& file)
+{
+    TDocumentSummary summary;
+    TDNSystem document;
+    if (!document.LoadFromFile(file).ok() || document.MetaMatrixes().Count() == 0) {
+        return summary;
+    }
+    const TDyNetMetaMatrix meta = document.MetaMatrixes().GetItem(0);
+    summary.Questions = meta.Korvanta().Count();
+    if (summary.Questions > 0) {
+        summary.FirstQuestion = meta.Korvanta().GetItem(0).QuestionName();
+        summary.QuestionItems = meta.Korvanta().GetItem(0).ItemList().Count();
+    }
+    summary.Nodes = meta.Nodes().Count() > 0 ? meta.Nodes().GetItem(0).NodeList().Count() : 0;
+    return summary;
+}
+
+/// The animals study opened in the shown main window.
+class TDyNetMLCommandTest : public TPilesortsWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        TPilesortsWindowTest::SetUp();
+        m_main->OpenSource(QStringLiteral(DATA_DIR "/animals.txt"));
+        ASSERT_EQ(Data().Items.Data().RowCount(), 20);
+        File = m_dir.filePath(QStringLiteral("animals.xml"));
+    }
+    /// A document of another study, to export over or into.
+    void WriteOtherStudy()
+    {
+        TDNSystem document;
+        const TDyNetMetaMatrix meta = document.MetaMatrixes().Add();
+        const TDyNetKorvantaQuestion question = meta.Korvanta().Add();
+        question.SetID(QStringLiteral("1"));
+        question.SetQuestionType(qtPile);
+        question.SetQuestionName(QStringLiteral("Other study"));
+        question.ItemList().Add().SetID(QStringLiteral("x"));
+        ASSERT_TRUE(document.SaveToFile(File).ok());
+    }
+    void RunCommand()
+    {
+        QAction* command = MenuAction(
+            *m_main, {QStringLiteral("File"), QStringLiteral("Export"), QStringLiteral("&DyNetML")});
+        ASSERT_NE(command, nullptr);
+        ASSERT_TRUE(command->isEnabled());
+        command->trigger();
+    }
+
+    QTemporaryDir m_dir;
+    QString File;
+};
+
+} // namespace
+
+TEST_F(TDyNetMLCommandTest, ExportsANewFileOrOverwritesInsertsOrCancelsForAnExistingOne)
+{
+    const QString title = Display().SourceTitle();
+    ASSERT_TRUE(title.startsWith(QStringLiteral("Animals of the valley")));
+    enum class Start
+    {
+        None,
+        OtherStudy,
+        Broken
+    };
+    struct Case
+    {
+        const char* name;
+        Start start;
+        bool chooseFile; // false: the save dialog is cancelled
+        int formAnswer;  // mrNone: no form expected
+        bool untouched;  // the file keeps its bytes (or stays absent)
+        QString message; // a plain box expected after the form
+        TDocumentSummary expected;
+    };
+    const TDocumentSummary animals{1, title, 20, 15};
+    const TDocumentSummary other{1, QStringLiteral("Other study"), 1, 0};
+    const QString invalid = QString::fromLatin1(DyNetInvalidFormatMessage);
+    const Case cases[] = {
+        {"new file", Start::None, true, mrNone, false, QString(), animals},
+        {"save dialog cancelled", Start::None, false, mrNone, true, QString(), {}},
+        {"existing file, Overwrite", Start::OtherStudy, true, mrYes, false, QString(), animals},
+        {"existing file, Insert", Start::OtherStudy, true, mrNo, false, QString(), {2, "Other study", 1, 15}},
+        {"existing file, Cancel", Start::OtherStudy, true, mrCancel, true, QString(), other},
+        {"Insert into a file that is no DyNetML", Start::Broken, true, mrNo, true, invalid, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(File);
+        if (c.start == Start::OtherStudy) {
+            WriteOtherStudy();
+        } else if (c.start == Start::Broken) {
+            WriteFileBytes(File, "<html><body>not a network</body></html>");
+        }
+        const bool existed = QFile::exists(File);
+        const QByteArray before = existed ? ReadFileBytes(File) : QByteArray();
+
+        TDialogScript script;
+        if (!c.chooseFile) {
+            script.Cancel(TDialogKind::SaveFile);
+        } else {
+            script.SaveFile(File);
+        }
+        if (existed) {
+            const int answer = c.formAnswer;
+            script.Form(QStringLiteral("Export to DyNetML"), [&](QDialog& form) {
+                auto* dialog = qobject_cast<TFormDialogExportDyNetML*>(&form);
+                EXPECT_NE(dialog, nullptr);
+                if (dialog != nullptr) {
+                    EXPECT_EQ(
+                        dialog->LabelMessage->text(),
+                        QStringLiteral("This file already exists, do you wish to overwrite this file?"));
+                    EXPECT_TRUE(dialog->ButtonCancel->isDefault());
+                    EXPECT_EQ(dialog->parent(), nullptr) << "made without owner";
+                    // Centred over the main window, within a few pixels of frame.
+                    const QPoint offset = dialog->geometry().center() - m_main->frameGeometry().center();
+                    EXPECT_LE(offset.manhattanLength(), 40) << offset.x() << "," << offset.y();
+                }
+                return answer;
+            });
+        }
+        if (!c.message.isEmpty()) {
+            script.Message(c.message, TMsgDlgType::Plain);
+        }
+        RunCommand();
+        EXPECT_TRUE(script.Done());
+        EXPECT_EQ(m_main->StatusText(), QString()) << "the status text is cleared";
+
+        if (c.chooseFile) {
+            const TDialogRequest& save = script.Requests().front();
+            EXPECT_EQ(save.Filter, QStringLiteral("XML Files (*.xml)|*.xml"));
+            EXPECT_EQ(save.DefaultExt, QStringLiteral("xml"));
+            EXPECT_FALSE(save.OverwritePrompt) << "the export asks its own question";
+        }
+        if (c.untouched) {
+            EXPECT_EQ(QFile::exists(File), existed);
+            if (existed) {
+                EXPECT_EQ(ReadFileBytes(File), before);
+            }
+        }
+        if (c.expected.Questions >= 0) {
+            const TDocumentSummary got = Summarise(File);
+            EXPECT_EQ(got.Questions, c.expected.Questions);
+            EXPECT_EQ(got.FirstQuestion, c.expected.FirstQuestion);
+            EXPECT_EQ(got.QuestionItems, c.expected.QuestionItems);
+            EXPECT_EQ(got.Nodes, c.expected.Nodes);
+        }
+        // Nothing is left beside the target.
+        EXPECT_LE(QDir(m_dir.path()).entryList(QDir::Files).size(), 1);
+    }
+}
+
+/// The exported document names the items from the table's second column ("name"), keeps "class" as their
+/// property and the respondents' attributes as node properties, under the display's title.
+TEST_F(TDyNetMLCommandTest, TheDocumentCarriesTheDisplayedTitleTheItemNamesAndTheAttributes)
+{
+    TDialogScript script;
+    script.SaveFile(File);
+    RunCommand();
+    TDNSystem document;
+    ASSERT_TRUE(document.LoadFromFile(File).ok());
+    const TDyNetMetaMatrix meta = document.MetaMatrixes().GetItem(0);
+    const TDyNetKorvantaQuestion question = meta.Korvanta().GetItem(0);
+    EXPECT_EQ(question.QuestionName(), Display().SourceTitle());
+    EXPECT_EQ(question.QuestionText(), QStringLiteral("Visual Korvanta 1.0 - Pilesorts"));
+    const TDyNetKorvantaQuestionItem dog = question.ItemList().GetItem(0);
+    EXPECT_EQ(dog.ID(), QStringLiteral("dog"));
+    EXPECT_EQ(dog.Name(), QStringLiteral("Dog"));
+    ASSERT_EQ(dog.Properties().Count(), 1);
+    EXPECT_EQ(dog.Properties().GetItem(0).Name(), QStringLiteral("class"));
+    EXPECT_EQ(dog.Properties().GetItem(0).Value(), QStringLiteral("mammal"));
+
+    const TDyNetNodeSet agents = meta.Nodes().GetItem(0);
+    EXPECT_EQ(agents.ID(), QStringLiteral("Visual Korvanta 1.0 - Pilesorts"));
+    EXPECT_EQ(agents.NodeType(), ntAgent);
+    const TDyNetNode first = agents.NodeList().GetItem(0);
+    EXPECT_EQ(first.ID(), Data().Pilesorts.Respondents[0].ID);
+    EXPECT_EQ(first.Properties().Count(), Data().Respondents.Data().ColCount() - 1);
+    EXPECT_EQ(first.Responses().GetItem(0).QuestionName(), Display().SourceTitle());
 }

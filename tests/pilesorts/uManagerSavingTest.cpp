@@ -323,6 +323,40 @@ TEST_F(TSavingTest, TheAggregateProximityExportWritesTheHeaderAndCellsOfTheMatri
     EXPECT_EQ(Floats(Read(dir + QStringLiteral("small_agpm.##d"))), expected);
 }
 
+/// A study title longer than the header's one-byte length field is cut at a character boundary, the cut is
+/// logged, and the export succeeds (it used to fail on every Trovel export of such a study).
+TEST_F(TSavingTest, ALongTitleIsCutInTheTrovelHeaderAndTheExportSucceeds)
+{
+    // 100 "ab" pairs and 30 two-byte characters: 260 bytes of UTF-8.
+    const QString title = QStringLiteral("ab").repeated(100) + QString(30, QChar(0x00E9));
+    QByteArray text = Read(Fixture("uManager/small.txt"));
+    ASSERT_TRUE(text.contains("Four things"));
+    text.replace("Four things", title.toUtf8());
+    const QString study = Out(QStringLiteral("long.txt"));
+    ASSERT_TRUE(WriteFileBytes(study, text));
+    Open(study);
+    const int mark = LogMark();
+    {
+        TDialogScript script;
+        script.SaveFile(Out(QStringLiteral("long_agpm.##h")));
+        script.Message(QStringLiteral("Aggregate Proximity Matrix exported successfully."),
+                       TMsgDlgType::Information);
+        Trigger("FileAggregateProximity1");
+    }
+    const QByteArray header = Read(Out(QStringLiteral("long_agpm.##h")));
+    // 19 bytes, two counts, then the title's length: 200 bytes of "ab" and 27 whole two-byte characters.
+    ASSERT_GT(header.size(), 24);
+    EXPECT_EQ(quint8(header.at(23)), 254);
+    EXPECT_EQ(header.mid(24, 254), title.left(227).toUtf8());
+    EXPECT_TRUE(QFile::exists(Out(QStringLiteral("long_agpm.##d"))));
+    bool logged = false;
+    for (const QString& line : LogSince(mark)) {
+        logged = logged || (line.startsWith(QStringLiteral("Warning:  The title")) &&
+                            line.contains(QStringLiteral("is 260 bytes long")));
+    }
+    EXPECT_TRUE(logged) << LogSince(mark).join(u'\n').toStdString();
+}
+
 TEST_F(TSavingTest, TheIndividualProximityExportHasOneLevelPerRespondent)
 {
     Open(Fixture("uManager/small.txt"));
