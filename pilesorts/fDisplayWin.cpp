@@ -210,10 +210,10 @@ QWidget* TfrmDisplayWin::AddPage(int kind, const QString& caption, const QString
             grid->installEventFilter(this);
             grid->SetEditing(true);
             grid->SetAutoEditNextCell(true);
-            connect(grid, &TStringAlignGrid::BeforeEdit, this, [this]() {
-                SetDataChanged(true);
-                RequestSnapshot();
-            });
+            // One undo step per edit: the snapshot waits until the editor changes the cell, since after Enter
+            // the editor opens on the next cell by itself and an unchanged cell would leave an empty step.
+            connect(grid, &TStringAlignGrid::BeforeEdit, this, [this]() { SetDataChanged(true); });
+            connect(grid, &TStringAlignGrid::BeforeCellEdited, this, [this]() { RequestSnapshot(); });
         }
         if (kind == tkRespComp) {
             auto* area = new QWidget(page.Sheet);
