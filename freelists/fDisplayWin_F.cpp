@@ -191,6 +191,8 @@ TfrmDisplayWin_F::TfrmDisplayWin_F(QWidget* parent)
     AddPopupItem("SortZA1", QStringLiteral("Sort Descending (Z-A)"), [this]() { SortCurrentGrid(false); });
     AddPopupSeparator("N5");
 
+    // The tab bar is the one road off a tab: focus entering a sheet never clears a pending edit (as an
+    // "on enter" handler of each sheet would, dropping it unread), as in the pile-sort window.
     pcTabs->SetOnChanging([this]() { return pcTabsChanging(); });
     connect(pcTabs, &QTabWidget::currentChanged, this, [this](int index) { pcTabsChange(index); });
     connect(reSource, &QPlainTextEdit::textChanged, this, [this]() { SetDataChanged(true); });
@@ -233,6 +235,7 @@ void TfrmDisplayWin_F::AddPage(int kind, const QString& caption, const QString& 
         reSource->setLineWrapMode(QPlainTextEdit::NoWrap);
         reSource->setTabChangesFocus(false);
         reSource->setUndoRedoEnabled(false);
+        PrepareSourceEditor(reSource);
         layout->addWidget(reSource, 1);
     } else {
         page.Grid = new TStringAlignGrid(page.Sheet);

@@ -250,8 +250,13 @@ bool TOLMManager::HasCategories() const
 
 void TOLMManager::BeginLoad(bool showLog)
 {
-    m_display->HideResultTabs();
+    // The result tabs go only once the new file has been read: a file that cannot be read changes nothing.
     OpenLoadLog(showLog);
+}
+
+void TOLMManager::KeepShownStudy()
+{
+    m_sourceFile = m_replacedSourceFile;
 }
 
 bool TOLMManager::ReadSource(const QString& fileName, bool textOnly, TFreelistsObject& target)
@@ -285,6 +290,15 @@ void TOLMManager::LoadSource(bool textOnly)
     const TDisplayLock locked(m_display);
     BeginLoad(!textOnly);
     if (!BeginReadingFile(m_sourceFile)) {
+        KeepShownStudy();
+        return;
+    }
+    if (!textOnly && QFileInfo(m_sourceFile).size() == 0) {
+        // An empty file holds no text to mend: it is a failed read, and the study shown stays.
+        LogLine(QStringLiteral("Error:  File read error:  %1").arg(m_sourceFile));
+        LogLine(QStringLiteral("Error:  ") + GetFreelistsErrorText(-2));
+        TDialogs::MessageDlg(QStringLiteral("File read error:  %1").arg(m_sourceFile), TMsgDlgType::Warning);
+        KeepShownStudy();
         return;
     }
     if (!textOnly) {
@@ -294,6 +308,7 @@ void TOLMManager::LoadSource(bool textOnly)
             // study that was loaded before.
             QString text;
             ReadTextFile(m_sourceFile, text);
+            m_display->HideResultTabs();
             m_display->SetSourceText(text);
             LogLine(RulesMessage());
             m_display->SetCurrentTabKind(fkSource);
@@ -303,8 +318,10 @@ void TOLMManager::LoadSource(bool textOnly)
     }
     auto fresh = std::make_unique<TFreelistsObject>();
     if (!ReadSource(m_sourceFile, textOnly, *fresh)) {
+        KeepShownStudy();
         return; // the previous study stays as it was
     }
+    m_display->HideResultTabs();
     m_data = std::move(fresh);
     BindData();
     if (textOnly) {
@@ -354,13 +371,16 @@ void TOLMManager::ImportFLFile(const QString& fileName)
     const TDisplayLock locked(m_display);
     BeginLoad(true);
     if (!BeginReadingFile(fileName)) {
+        KeepShownStudy();
         return;
     }
     auto fresh = std::make_unique<TFreelistsObject>();
     if (TFLFileReader(*fresh).LoadFromFile(fileName) != 0) {
         LogLine(QStringLiteral("Error:  File read error:  %1").arg(fileName));
+        KeepShownStudy();
         return;
     }
+    m_display->HideResultTabs();
     fresh->BuildItemList();
     fresh->BuildPositionMatrix();
     m_data = std::move(fresh);
