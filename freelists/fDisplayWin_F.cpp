@@ -386,7 +386,7 @@ void TfrmDisplayWin_F::FlushSourceText() const
     }
     const QString text = m_sourceText; // the editor's change event empties the member
     const QSignalBlocker quiet(reSource);
-    reSource->setPlainText(text);
+    SetSourceEditorText(reSource, text);
     reSource->moveCursor(QTextCursor::Start);
     m_sourceText = text;
     m_sourceTextState = TSourceTextState::Shown;

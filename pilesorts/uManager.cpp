@@ -10,6 +10,7 @@
 #include "core/uParallel.h"
 #include "core/uPilesorts.h"
 #include "core/uStagedFile.h"
+#include "core/ui/uDisplayShared.h"
 #include "core/ui/uLoadSteps.h"
 #include "interchange/uExportTrovelFileSystem.h"
 #include "network/DGraphs.h"
@@ -823,7 +824,7 @@ void TOLMManager::RefreshSourceText(const std::shared_ptr<const TPilesortsImage>
     m_data->WriteDataSections(lines);
     m_data->WritePilesortsSection(lines);
     const QSignalBlocker quiet(editor); // rewriting the text is no edit of the user's
-    editor->setPlainText(lines.join(u'\n'));
+    SetSourceEditorText(editor, lines.join(u'\n'));
     editor->moveCursor(QTextCursor::Start);
     m_sourceImage = image;
     m_sourceChangesWritten = m_sourceChanges;

@@ -320,3 +320,19 @@ void PrepareSourceEditor(QPlainTextEdit* editor)
                          }
                      });
 }
+
+void SetSourceEditorText(QPlainTextEdit* editor, const QString& text)
+{
+    bool longLine = false;
+    qsizetype lineStart = 0;
+    while (!longLine) {
+        const qsizetype end = text.indexOf(u'\n', lineStart);
+        longLine = (end < 0 ? text.size() : end) - lineStart > LongLineLength;
+        if (end < 0) {
+            break;
+        }
+        lineStart = end + 1;
+    }
+    editor->setLineWrapMode(longLine ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    editor->setPlainText(text);
+}

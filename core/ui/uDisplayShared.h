@@ -86,3 +86,6 @@ bool ExportGridToExcel(TStringAlignGrid* grid, const QString& noGridMessage, con
 /// its edge, so that drawing (a scroll, the caret) touches only the rows in view.
 void PrepareSourceEditor(QPlainTextEdit* editor);
 constexpr int LongLineLength = 4096;
+/// Puts a whole new text into a Text Data editor prepared so, its wrap set for the text first: a long line
+/// is laid out once, wrapped, and not first in one piece.
+void SetSourceEditorText(QPlainTextEdit* editor, const QString& text);
