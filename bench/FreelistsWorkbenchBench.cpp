@@ -11,7 +11,9 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QTextCursor>
 #include <QTextStream>
 #include <QTreeWidget>
 
@@ -126,6 +128,37 @@ void BM_SortReportColumn(benchmark::State& state)
     state.counters["rows"] = display->Grid(fkRespFreq)->RowCount() - 1;
 }
 BENCHMARK(BM_SortReportColumn)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+/// A file that cannot be a study: one line of 10 MB after "*title" (no free-list section). File/Open shows
+/// its text in the Text Data for mending; the road ends with that tab drawn, the caret at the line's end.
+void BM_OpenOneLongLine(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    const QString fileName = folder.filePath(QStringLiteral("oneline.txt"));
+    {
+        QByteArray text = "*title ";
+        while (text.size() < 10 * 1024 * 1024) {
+            text += "word, \"quoted\" {brace} ";
+        }
+        QFile file(fileName);
+        file.open(QIODevice::WriteOnly);
+        file.write(text);
+    }
+    SetDelaysEnabled(false);
+    for (auto _ : state) {
+        TfrmMain_F main;
+        main.resize(1600, 1000);
+        main.show();
+        QCoreApplication::processEvents();
+        main.OpenSource(fileName);
+        QCoreApplication::processEvents();
+        TfrmDisplayWin_F* display = main.Manager()->Display();
+        display->Source()->moveCursor(QTextCursor::End);
+        display->Source()->viewport()->repaint();
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_OpenOneLongLine)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 } // namespace
 

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The pile-sort window on large studies, under the offscreen platform: showing a matrix grid (2,000 x 2,000
 // aggregate-sized up to a 5,000 x 5,000 agreement matrix), scrolling it, and the whole road from File/Open
-// of a generated study to "Processed." with every grid filled and drawn.
+// of a generated study to "Processed." with every grid filled and drawn; and File/Open of a 10 MB file of one
+// line that is no study, with its Text Data shown.
 //
 //   WindowBench                              every benchmark
 //   WindowBench --benchmark_filter=Road      the road alone (one study per run keeps the peak memory apart)
@@ -15,6 +16,7 @@
 #include "core/utmat.h"
 #include "pilesorts/fDisplayWin.h"
 #include "pilesorts/fMain.h"
+#include "pilesorts/uManager.h"
 #include "platform/uEvents.h"
 #include "platform/uPageControl.h"
 #include "platform/uStringAlignGrid.h"
@@ -31,6 +33,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTemporaryDir>
+#include <QTextCursor>
 
 #include <chrono>
 #include <clocale>
@@ -320,6 +323,77 @@ BENCHMARK(BM_WindowRoad)
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+/// A file that cannot be a study: one line of 10 MB after "*title" (words, quotes and braces), as the
+/// readers' benchmark reads it. The road is File/Open until the check has refused it ("Item variables
+/// description missed"), then the Text Data shown and drawn with the caret at the line's end; repaint_ms is
+/// one more paint of it (a caret blink, a scroll). read_ms is the reader alone on the same file.
+void BM_WindowRoadOfOneLongLine(benchmark::State& state)
+{
+    const qint64 bytes = state.range(0) * 1024 * 1024;
+    QTemporaryDir folder;
+    const QString fileName = folder.filePath(QStringLiteral("oneline.txt"));
+    {
+        QByteArray text = "*title ";
+        text.reserve(bytes + 64);
+        while (text.size() < bytes) {
+            text += "word, \"quoted\" {brace} ";
+        }
+        QFile file(fileName);
+        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size()) {
+            state.SkipWithError("cannot write the file");
+            return;
+        }
+    }
+    SetDelaysEnabled(false);
+    double readMs = 0;
+    {
+        TSilentSink sink;
+        ILogSink* previous = SetLogSink(&sink);
+        TPilesortsObject data;
+        const auto start = TClock::now();
+        data.LoadFromFile(fileName);
+        data.CheckIntegrity();
+        readMs = MillisecondsSince(start);
+        SetLogSink(previous);
+    }
+    double peak = 0;
+    for (auto _ : state) {
+        ResetPeakMemory();
+        const double before = StatusMegabytes("VmRSS");
+        {
+            TTimedMain main;
+            main.resize(1600, 1000);
+            main.show();
+            QCoreApplication::processEvents();
+            const auto start = TClock::now();
+            main.OpenSource(fileName);
+            QCoreApplication::processEvents();
+            const double open = MillisecondsSince(start);
+            const auto shown = TClock::now();
+            TfrmDisplayWin* display = main.Manager()->Display();
+            display->ShowTab(display->TabOfKind(tkSource), true);
+            display->Source()->viewport()->repaint();
+            display->Source()->moveCursor(QTextCursor::End); // the caret to the end of the long line
+            display->Source()->viewport()->repaint();
+            display->repaint();
+            QCoreApplication::processEvents();
+            const double show = MillisecondsSince(shown);
+            const auto again = TClock::now(); // a paint of the shown text, as a caret blink or a scroll
+            display->Source()->viewport()->repaint();
+            state.counters["repaint_ms"] = MillisecondsSince(again);
+            state.SetIterationTime((open + show) / 1000.0);
+            state.counters["open_ms"] = open;
+            state.counters["show_text_ms"] = show;
+        }
+        peak = std::max(peak, StatusMegabytes("VmHWM") - before);
+    }
+    SetDelaysEnabled(true);
+    state.counters["read_ms"] = readMs;
+    state.counters["peak_added_MB"] = peak;
+    state.counters["file_MB"] = double(bytes) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_WindowRoadOfOneLongLine)->Arg(10)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -191,6 +191,8 @@ TfrmDisplayWin_F::TfrmDisplayWin_F(QWidget* parent)
     AddPopupItem("SortZA1", QStringLiteral("Sort Descending (Z-A)"), [this]() { SortCurrentGrid(false); });
     AddPopupSeparator("N5");
 
+    // The tab bar is the one road off a tab: focus entering a sheet never clears a pending edit (as an
+    // "on enter" handler of each sheet would, dropping it unread), as in the pile-sort window.
     pcTabs->SetOnChanging([this]() { return pcTabsChanging(); });
     connect(pcTabs, &QTabWidget::currentChanged, this, [this](int index) { pcTabsChange(index); });
     connect(reSource, &QPlainTextEdit::textChanged, this, [this]() { SetDataChanged(true); });
@@ -233,6 +235,7 @@ void TfrmDisplayWin_F::AddPage(int kind, const QString& caption, const QString& 
         reSource->setLineWrapMode(QPlainTextEdit::NoWrap);
         reSource->setTabChangesFocus(false);
         reSource->setUndoRedoEnabled(false);
+        PrepareSourceEditor(reSource);
         layout->addWidget(reSource, 1);
     } else {
         page.Grid = new TStringAlignGrid(page.Sheet);
@@ -260,10 +263,10 @@ void TfrmDisplayWin_F::AddPage(int kind, const QString& caption, const QString& 
             grid->SetCellFont(cellFont);
             grid->SetEditing(true);
             grid->SetAutoEditNextCell(true);
-            connect(grid, &TStringAlignGrid::BeforeEdit, this, [this]() {
-                SetDataChanged(true);
-                RequestSnapshot();
-            });
+            // One undo step per edit: the snapshot waits until the editor changes the cell, since after Enter
+            // the editor opens on the next cell by itself and an unchanged cell would leave an empty step.
+            connect(grid, &TStringAlignGrid::BeforeEdit, this, [this]() { SetDataChanged(true); });
+            connect(grid, &TStringAlignGrid::BeforeCellEdited, this, [this]() { RequestSnapshot(); });
             grid->installEventFilter(new TGridDeleteKey(grid, [this]() { SetDataChanged(true); }));
             layout->addWidget(grid, 1);
         } else {
@@ -384,7 +387,7 @@ void TfrmDisplayWin_F::FlushSourceText() const
     }
     const QString text = m_sourceText; // the editor's change event empties the member
     const QSignalBlocker quiet(reSource);
-    reSource->setPlainText(text);
+    SetSourceEditorText(reSource, text);
     reSource->moveCursor(QTextCursor::Start);
     m_sourceText = text;
     m_sourceTextState = TSourceTextState::Shown;

@@ -251,8 +251,13 @@ bool TOLMManager::HasCategories() const
 
 void TOLMManager::BeginLoad(bool showLog)
 {
-    m_display->HideResultTabs();
+    // The result tabs go only once the new file has been read: a file that cannot be read changes nothing.
     OpenLoadLog(showLog);
+}
+
+void TOLMManager::KeepShownStudy()
+{
+    m_sourceFile = m_replacedSourceFile;
 }
 
 bool TOLMManager::ReadSource(const QString& fileName, bool textOnly, TFreelistsObject& target)
@@ -288,6 +293,13 @@ void TOLMManager::LoadSource(bool textOnly)
         locked.reset(); // the "File not found" box stands over a window that is drawn (at start-up too)
     }
     if (!BeginReadingFile(m_sourceFile)) {
+        KeepShownStudy();
+        return;
+    }
+    if (!textOnly && QFileInfo(m_sourceFile).size() == 0) {
+        // An empty file holds no text to mend: it is a failed read, and the study shown stays.
+        ReportReadError(m_sourceFile, GetFreelistsErrorText(-2), true);
+        KeepShownStudy();
         return;
     }
     if (!textOnly) {
@@ -297,6 +309,7 @@ void TOLMManager::LoadSource(bool textOnly)
             // study that was loaded before.
             QString text;
             ReadTextFile(m_sourceFile, text);
+            m_display->HideResultTabs();
             m_display->SetSourceText(text);
             LogLine(RulesMessage());
             m_display->SetCurrentTabKind(fkSource);
@@ -306,8 +319,10 @@ void TOLMManager::LoadSource(bool textOnly)
     }
     auto fresh = std::make_unique<TFreelistsObject>();
     if (!ReadSource(m_sourceFile, textOnly, *fresh)) {
+        KeepShownStudy();
         return; // the previous study stays as it was
     }
+    m_display->HideResultTabs();
     m_data = std::move(fresh);
     BindData();
     if (textOnly) {
@@ -357,13 +372,16 @@ void TOLMManager::ImportFLFile(const QString& fileName)
     const TDisplayLock locked(m_display);
     BeginLoad(true);
     if (!BeginReadingFile(fileName)) {
+        KeepShownStudy();
         return;
     }
     auto fresh = std::make_unique<TFreelistsObject>();
     if (const int code = TFLFileReader(*fresh).LoadFromFile(fileName); code != 0) {
         ReportReadError(fileName, GetFreelistsErrorText(code), false);
+        KeepShownStudy();
         return;
     }
+    m_display->HideResultTabs();
     fresh->BuildItemList();
     fresh->BuildPositionMatrix();
     m_data = std::move(fresh);

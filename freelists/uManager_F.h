@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QPrinter;
@@ -48,7 +49,12 @@ public:
     TFreelistsObject& Data() const { return *m_data; }
 
     const QString& SourceFile() const { return m_sourceFile; }
-    void SetSourceFile(const QString& fileName) { m_sourceFile = fileName; }
+    /// Names the file the next New, Open or Import reads. A read that fails puts the name it replaced back:
+    /// the study still shown keeps its own name.
+    void SetSourceFile(const QString& fileName)
+    {
+        m_replacedSourceFile = std::exchange(m_sourceFile, fileName);
+    }
 
     void Reset();
     bool IsSourceEmpty() const;
@@ -133,6 +139,8 @@ private:
     /// One step of Undo or Redo: an empty token goes onto the other stack, the top token of from is dropped.
     void StepToken(TCaretaker& from, TCaretaker& to);
     void BeginLoad(bool showLog);
+    /// After a failed read: the window goes on showing the study it held, under that study's name.
+    void KeepShownStudy();
     bool ReadSource(const QString& fileName, bool textOnly, TFreelistsObject& target);
     bool CheckIntegrity(TFreelistsObject& data);
     void FinishLoad();
@@ -167,6 +175,7 @@ private:
     TfrmDisplayWin_F* m_display = nullptr;
     std::unique_ptr<TFreelistsObject> m_data;
     QString m_sourceFile;
+    QString m_replacedSourceFile;
     TCaretaker m_undo;
     TCaretaker m_redo;
     std::vector<TGroupVariable> m_groups;

@@ -127,6 +127,10 @@ TfrmDisplayWin::TfrmDisplayWin(QWidget* parent) : TDisplayWinBase(QStringLiteral
     }
     pcTabs->setCurrentIndex(0);
 
+    // The tab bar is the one road off a tab: focus entering a sheet never clears a pending edit (as an
+    // "on enter" handler of each sheet would, dropping it unread), and every close of a tab (the button and
+    // the popup's "Close this tab" alike) runs the change-of-tab checks first. The free-list window does the
+    // same.
     pcTabs->SetOnChanging([this]() { return pcTabsChanging(); });
     connect(pcTabs, &QTabWidget::currentChanged, this, [this](int index) { pcTabsChange(index); });
     connect(btnHide, &QToolButton::clicked, this, [this]() { HideCurrentTab(); });
@@ -173,6 +177,7 @@ QWidget* TfrmDisplayWin::AddPage(int kind, const QString& caption, const QString
         reSource->setTabChangesFocus(false);
         // Undo belongs to the workbench's own history, never to the editor.
         reSource->setUndoRedoEnabled(false);
+        PrepareSourceEditor(reSource);
         layout->addWidget(reSource, 1);
     } else if (kind == tkItemMDS || kind == tkRespMDS) {
         const bool items = kind == tkItemMDS;
@@ -210,10 +215,10 @@ QWidget* TfrmDisplayWin::AddPage(int kind, const QString& caption, const QString
             grid->installEventFilter(this);
             grid->SetEditing(true);
             grid->SetAutoEditNextCell(true);
-            connect(grid, &TStringAlignGrid::BeforeEdit, this, [this]() {
-                SetDataChanged(true);
-                RequestSnapshot();
-            });
+            // One undo step per edit: the snapshot waits until the editor changes the cell, since after Enter
+            // the editor opens on the next cell by itself and an unchanged cell would leave an empty step.
+            connect(grid, &TStringAlignGrid::BeforeEdit, this, [this]() { SetDataChanged(true); });
+            connect(grid, &TStringAlignGrid::BeforeCellEdited, this, [this]() { RequestSnapshot(); });
         }
         if (kind == tkRespComp) {
             auto* area = new QWidget(page.Sheet);
@@ -537,6 +542,8 @@ void TfrmDisplayWin::UpdateCloseButton()
 
 void TfrmDisplayWin::HideCurrentTab()
 {
+    // Also the popup's "Close this tab": closed without the checks, the tab would take its pending edit
+    // (or its blank cells) out of sight, and the edit would be lost at the next change of tab.
     if (m_currentTabKind == tkSource || !pcTabsChanging()) {
         return;
     }

@@ -10,6 +10,7 @@
 #include "core/uParallel.h"
 #include "core/uPilesorts.h"
 #include "core/uStagedFile.h"
+#include "core/ui/uDisplayShared.h"
 #include "core/ui/uLoadSteps.h"
 #include "interchange/uExpPSDN.h"
 #include "interchange/uExportTrovelFileSystem.h"
@@ -547,8 +548,13 @@ void TOLMManager::RecalculateAfterRestore()
 
 void TOLMManager::BeginLoad(bool showLog)
 {
-    m_display->HideResultTabs();
+    // The result tabs go only once the new file has been read: a file that cannot be read changes nothing.
     OpenLoadLog(showLog);
+}
+
+void TOLMManager::KeepShownStudy()
+{
+    m_sourceFile = m_replacedSourceFile;
 }
 
 bool TOLMManager::ReadSource(const QString& fileName, bool isTemplate, TPilesortsObject& target)
@@ -622,13 +628,16 @@ bool TOLMManager::LoadSource(bool isTemplate, const QString& readFrom)
     if (m_sourceFile.isEmpty() || !QFileInfo(fileName).isFile()) {
         TDialogs::MessageDlg(QStringLiteral("File not found:  %1").arg(m_sourceFile),
                              TMsgDlgType::Information);
+        KeepShownStudy();
         return false;
     }
     LogLine(QStringLiteral("Loading source data from file %1").arg(m_sourceFile));
     auto fresh = std::make_unique<TPilesortsObject>();
     if (!ReadSource(fileName, isTemplate, *fresh)) {
+        KeepShownStudy();
         return false; // the previous data stay as they were
     }
+    m_display->HideResultTabs();
     AdoptData(std::move(fresh));
     Reset();
     if (!isTemplate) {
@@ -639,12 +648,10 @@ bool TOLMManager::LoadSource(bool isTemplate, const QString& readFrom)
         m_host->SetFileCaption(m_sourceFile);
     }
     m_display->SetSourceTitle(m_data->Title.isEmpty() ? QStringLiteral("No title") : m_data->Title);
+    ShowStudyTabs();
     if (!isTemplate) {
         RefreshTextAndAttributes();
     }
-    ShowTab(tkSource);
-    ShowTab(tkItemAttr);
-    ShowTab(tkRespAttr);
     SetDefaultClusteringOptions();
     if (isTemplate) {
         ShowTab(tkSource);
@@ -674,23 +681,24 @@ bool TOLMManager::ImportPSFile(const QString& fileName)
 {
     BeginLoad(true);
     if (!BeginReadingFile(fileName)) {
+        KeepShownStudy();
         return false;
     }
     auto fresh = std::make_unique<TPilesortsObject>();
     if (const int code = TPSFileReader(*fresh).LoadFromFile(fileName); code != 0) {
         ReportReadError(fileName, code, false);
+        KeepShownStudy();
         return false;
     }
+    m_display->HideResultTabs();
     AdoptData(std::move(fresh));
     Reset();
     if (m_host) {
         m_host->SetFileCaption(m_sourceFile);
     }
     m_display->SetSourceTitle(m_data->Title.isEmpty() ? QStringLiteral("No title") : m_data->Title);
+    ShowStudyTabs();
     RefreshTextAndAttributes();
-    ShowTab(tkSource);
-    ShowTab(tkItemAttr);
-    ShowTab(tkRespAttr);
     SetDefaultClusteringOptions();
     m_dataChecked = CheckIntegrity();
     if (!m_dataChecked) {
@@ -813,7 +821,7 @@ void TOLMManager::RefreshSourceText(const std::shared_ptr<const TPilesortsImage>
     m_data->WriteDataSections(lines);
     m_data->WritePilesortsSection(lines);
     const QSignalBlocker quiet(editor); // rewriting the text is no edit of the user's
-    editor->setPlainText(lines.join(u'\n'));
+    SetSourceEditorText(editor, lines.join(u'\n'));
     editor->moveCursor(QTextCursor::Start);
     m_sourceImage = image;
     m_sourceChangesWritten = m_sourceChanges;
@@ -838,6 +846,16 @@ void TOLMManager::FillAttributes(bool items)
 void TOLMManager::ShowTab(int kind)
 {
     m_display->ShowTab(m_display->TabOfKind(kind), true);
+}
+
+void TOLMManager::ShowStudyTabs()
+{
+    // Shown before they are filled, which the user cannot tell apart: the Text Data is then written while
+    // its editor is hidden and is laid out only when it is shown. A line of megabytes in a file that is no
+    // study costs nothing until the user looks at it.
+    ShowTab(tkSource);
+    ShowTab(tkItemAttr);
+    ShowTab(tkRespAttr);
 }
 
 bool TOLMManager::TakeOverChecked(std::unique_ptr<TPilesortsObject> candidate, bool showLogOnSecondFailure)

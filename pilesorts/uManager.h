@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 class QPrinter;
 class QWidget;
@@ -44,7 +45,12 @@ public:
     const TPilesortsObject& Data() const { return *m_data; }
 
     const QString& SourceFile() const { return m_sourceFile; }
-    void SetSourceFile(const QString& fileName) { m_sourceFile = fileName; }
+    /// Names the file the next New, Open or Import reads. A read that fails puts the name it replaced back:
+    /// the study still shown keeps its own name.
+    void SetSourceFile(const QString& fileName)
+    {
+        m_replacedSourceFile = std::exchange(m_sourceFile, fileName);
+    }
 
     /// Edit/Undo (also the map's undo request, which may find the undo stack empty) and Edit/Redo: the
     /// current state goes onto the other stack, the top snapshot is put back, and the maps are refreshed or
@@ -222,6 +228,10 @@ private:
     void ExportTrovel(const QString& fileName, bool busy, const TTrovelCollect& collect,
                       const QString& successText, const QString& failureText);
     void BeginLoad(bool showLog);
+    /// After a failed read: the window goes on showing the study it held, under that study's name.
+    void KeepShownStudy();
+    /// Shows the Text Data and both attribute tabs, the respondents' current.
+    void ShowStudyTabs();
     bool ReadSource(const QString& fileName, bool isTemplate, TPilesortsObject& target);
     void ReportReadError(const QString& fileName, int code, bool showMessage);
     bool CheckIntegrity(TPilesortsObject& data);
@@ -253,6 +263,7 @@ private:
     TfrmDisplayWin* m_display = nullptr;
     std::unique_ptr<TPilesortsObject> m_data;
     QString m_sourceFile;
+    QString m_replacedSourceFile;
     TCaretaker m_undo;
     TCaretaker m_redo;
     bool m_lastChangeMapOnly = false;

@@ -8,12 +8,15 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QProcess>
+#include <QStandardPaths>
+#include <QTimer>
 #include <QUrl>
 
 #include <cstdio>
@@ -65,7 +68,7 @@ bool RealLaunch(const QString& fileName, const QStringList& arguments)
         // Arguments go to the program as they are; no shell ever sees them.
         return QProcess::startDetached(info.absoluteFilePath(), arguments, QString());
     }
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
+    return TDialogs::OpenDocument(info.absoluteFilePath());
 }
 
 bool ExecFileDialog(TFileDialog& dialog, bool save)
@@ -329,6 +332,40 @@ bool TDialogs::Launch(const QString& fileName, const QStringList& arguments)
         return false;
     }
     return RealLaunch(fileName, arguments);
+}
+
+bool TDialogs::OpenDocument(const QString& fileName, int verdictWaitMs)
+{
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty()) {
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(fileName));
+    }
+    // The toolkit starts xdg-open and reports success whatever it says afterwards; its exit code tells
+    // whether any program took the file.
+    auto* process = new QProcess;
+    process->setProgram(opener);
+    process->setArguments({fileName});
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    process->start();
+    if (!process->waitForStarted()) {
+        delete process;
+        return false;
+    }
+    QEventLoop wait;
+    QObject::connect(process, &QProcess::finished, &wait, &QEventLoop::quit);
+    QTimer::singleShot(verdictWaitMs, &wait, &QEventLoop::quit);
+    wait.exec(QEventLoop::ExcludeUserInputEvents);
+    if (process->state() == QProcess::NotRunning) {
+        const bool shown = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+        delete process;
+        return shown;
+    }
+    // Still running: the opener waits on the program it started for the file. It is left to end on its
+    // own, even after this program ends.
+    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    return true;
 }
 
 TDialogHook TDialogs::SetHook(TDialogHook hook)

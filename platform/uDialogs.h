@@ -110,6 +110,12 @@ public:
     static int ExecModal(QDialog& form);
     /// Opens a document with the desktop's default program or starts a program with arguments.
     static bool Launch(const QString& fileName, const QStringList& arguments);
+    /// Opens a document through the desktop's opener ("xdg-open", found on the PATH; the toolkit's own way
+    /// where there is none) and waits up to verdictWaitMs for its verdict: false when the opener fails or
+    /// no program can show the file. An opener still running then has started a program that shows it.
+    /// Never asks the hook: the real launch behind Launch.
+    static bool OpenDocument(const QString& fileName, int verdictWaitMs = DefaultOpenerWait);
+    static constexpr int DefaultOpenerWait = 3000;
 
     /// Installs a hook and returns the previous one; an empty hook restores the real dialogs.
     static TDialogHook SetHook(TDialogHook hook);

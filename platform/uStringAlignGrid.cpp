@@ -158,7 +158,12 @@ bool TStringAlignGridModel::setData(const QModelIndex& index, const QVariant& va
     if (!index.isValid() || role != Qt::EditRole || !m_grid->Inside(index.column(), index.row())) {
         return false;
     }
-    m_grid->SetCell(index.column(), index.row(), value.toString());
+    const QString text = value.toString();
+    if (text == m_grid->Cell(index.column(), index.row())) {
+        return true;
+    }
+    emit m_grid->BeforeCellEdited(index.column(), index.row());
+    m_grid->SetCell(index.column(), index.row(), text);
     emit dataChanged(index, index);
     return true;
 }

@@ -197,6 +197,10 @@ signals:
     void RowHeaderClicked(int row);
     /// The editor is about to open on a cell.
     void BeforeEdit(int col, int row);
+    /// The editor is about to give a cell a text other than its own: once per edit that changes the cell,
+    /// while the cell still holds its old text. An editor opened and closed again without a change (as the
+    /// one that moves on to the next cell after Enter) never announces it.
+    void BeforeCellEdited(int col, int row);
 
 protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;

@@ -5,6 +5,7 @@
 #include "platform/uDialogs.h"
 #include "platform/uStringAlignGrid.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QRegularExpression>
 #include <QTemporaryFile>
@@ -12,6 +13,7 @@
 #include <xlsxwriter.h>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -70,7 +72,9 @@ bool TExcelExport::Execute(TStringAlignGrid* grid)
     if (grid == nullptr || grid->ColCount() > MaxColumns) {
         return false;
     }
-    // An unpredictable name in the shared temporary folder; kept after the run for the spreadsheet program.
+    // An unpredictable name in the shared temporary folder. The spreadsheet program shows it as a new
+    // workbook, which the user saves where he likes: it goes when this program ends, so that exports never
+    // pile up there unseen. One that nothing opened stays, and the user is told its name and place.
     QTemporaryFile reserved(QDir::tempPath() + QStringLiteral("/OLM_Export_XXXXXX.xlsx"));
     reserved.setAutoRemove(false);
     if (!reserved.open()) {
@@ -86,5 +90,38 @@ bool TExcelExport::Execute(TStringAlignGrid* grid)
         TDialogs::ShowMessage(written.error());
         return false;
     }
-    return LaunchDefaultViewer(fileName);
+    if (!LaunchDefaultViewer(fileName)) {
+        return false; // the box named the workbook, which stays where it is for the user to open
+    }
+    RemoveWhenProgramEnds(fileName);
+    return true;
+}
+
+namespace {
+
+QStringList& OpenedWorkbooks()
+{
+    static QStringList files;
+    return files;
+}
+
+} // namespace
+
+void TExcelExport::RemoveWhenProgramEnds(const QString& fileName)
+{
+    static const bool registered = [] {
+        qAddPostRoutine([] { RemoveOpenedWorkbooks(); });
+        return true;
+    }();
+    Q_UNUSED(registered);
+    OpenedWorkbooks() << fileName;
+}
+
+QStringList TExcelExport::RemoveOpenedWorkbooks()
+{
+    const QStringList files = std::exchange(OpenedWorkbooks(), {});
+    for (const QString& file : files) {
+        QFile::remove(file);
+    }
+    return files;
 }

@@ -5,12 +5,14 @@
 #include "core/uResult.h"
 
 #include <QString>
+#include <QStringList>
 
 class TStringAlignGrid;
 
 /// \brief Writes every cell of a grid (header row and label column included) to a new .xlsx workbook in the
-/// temporary folder, first row bold and A1 selected, and opens it with the desktop's default program. The
-/// workbook is left for the user; nothing saves or closes it.
+/// temporary folder, first row bold and A1 selected, and opens it with the desktop's default program. A
+/// workbook that was opened is removed when the program ends; one that no program opened stays, named to
+/// the user by the launch's failure box.
 class TExcelExport
 {
 public:
@@ -23,4 +25,10 @@ public:
     /// Writes the grid's cells to fileName. A cell that reads as a plain decimal number becomes a number, as
     /// a spreadsheet makes of pasted text; every other cell (IDs with leading zeros, "na") stays text.
     static TStatus WriteWorkbook(const QString& fileName, const TStringAlignGrid& grid);
+    /// Removes the workbooks handed to the spreadsheet program so far (done when the program ends) and
+    /// returns their names.
+    static QStringList RemoveOpenedWorkbooks();
+
+private:
+    static void RemoveWhenProgramEnds(const QString& fileName);
 };

@@ -6,6 +6,7 @@
 #include "core/uRegistry.h"
 #include "core/ui/fLog.h"
 #include "core/ui/fLogo.h"
+#include "core/ui/uExcelExport.h"
 #include "freelists/fDisplayWin_F.h"
 #include "freelists/fFreelistsSections.h"
 #include "freelists/fMain_F.h"
@@ -28,9 +29,11 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPrinter>
@@ -236,6 +239,80 @@ TEST_F(TFreelistsWorkbenchTest, FailuresOfTheLoadRoadSayWhatWentWrong)
         EXPECT_EQ(Display().VisibleTabCaptions(),
                   (QStringList{"Text Data", "I - Attr.Matrix", "R - Attr.Matrix"}));
         EXPECT_EQ(Display().Grid(fkItemFreq)->RowCount(), 1);
+    }
+}
+
+TEST_F(TFreelistsWorkbenchTest, AFailedOpenOrImportLeavesTheWindowAsItWas)
+{
+    // What the user sees of the study shown: its tabs, caption, title, text, reports and source name.
+    struct TShown
+    {
+        QStringList Tabs;
+        QString Caption;
+        QString Title;
+        QString SourceFile;
+        QString Text;
+        QString Report;
+        bool Processed = false;
+        bool operator==(const TShown&) const = default;
+    };
+    const auto shown = [this] {
+        return TShown{
+            Display().VisibleTabCaptions(),    m_main->windowTitle(),
+            Display().SourceTitle(),           Manager().SourceFile(),
+            Display().Source()->toPlainText(), Display().Grid(fkItemFreq)->CopyText({-1, -1, -1, -1}, u'|'),
+            Globals().DataProcessed()};
+    };
+    const QString empty = QDir(m_settings.path()).filePath(QStringLiteral("empty.txt"));
+    const QString emptyFl = QDir(m_settings.path()).filePath(QStringLiteral("empty.fl"));
+    ASSERT_TRUE(WriteFileBytes(empty, QByteArray()));
+    ASSERT_TRUE(WriteFileBytes(emptyFl, QByteArray()));
+    const QString missing = Fixture("no_such_file.txt");
+    const QString badHeader = Fixture("bad_header.txt");
+    struct TCase
+    {
+        const char* Name;
+        const char* Action;
+        QString File;
+        QString Box; // empty: no box
+        TMsgDlgType BoxType;
+        QString LogLine; // empty: not checked
+    };
+    const TCase cases[] = {
+        {"an empty file", "FileOpen1", empty, QStringLiteral("File read error:  ") + empty,
+         TMsgDlgType::Warning, QStringLiteral("Error:  Empy file")},
+        {"a read error", "FileOpen1", badHeader, QStringLiteral("File read error:  ") + badHeader,
+         TMsgDlgType::Warning, QString()},
+        {"a missing file", "FileOpen1", missing, QStringLiteral("File not found:  ") + missing,
+         TMsgDlgType::Information, QString()},
+        {"an empty older file", "FileImport1", emptyFl, QString(), TMsgDlgType::Warning,
+         QStringLiteral("Error:  File read error:  ") + emptyFl},
+    };
+    TDialogScript script;
+    Open(script, Fixture("exampleA.txt"));
+    ASSERT_TRUE(Globals().DataProcessed());
+    ClickTab(QStringLiteral("I - Frequencies"));
+    const TShown before = shown();
+    for (const TCase& test : cases) {
+        SCOPED_TRACE(test.Name);
+        script.OpenFile(test.File);
+        if (!test.Box.isEmpty()) {
+            script.Message(test.Box, test.BoxType);
+        }
+        const int mark = LogMark();
+        m_main->Action(QString::fromLatin1(test.Action))->trigger();
+        if (!test.LogLine.isEmpty()) {
+            EXPECT_TRUE(LogSince(mark).contains(test.LogLine));
+        }
+        const TShown after = shown();
+        EXPECT_EQ(after.Tabs, before.Tabs) << "no result tab is hidden";
+        EXPECT_EQ(after.Caption, before.Caption);
+        EXPECT_EQ(after.Title, before.Title);
+        EXPECT_EQ(after.SourceFile, before.SourceFile) << "the study keeps its own name";
+        EXPECT_EQ(after.Text, before.Text);
+        EXPECT_EQ(after.Report, before.Report);
+        EXPECT_TRUE(after.Processed);
+        EXPECT_FALSE(Globals().DataChanged()) << "no pending edit was made of the file";
     }
 }
 
@@ -672,6 +749,72 @@ TEST_F(TFreelistsWorkbenchTest, UndoTokensRecordNothingButFollowTheStacks)
     EXPECT_TRUE(Manager().CanUndo());
 }
 
+// Kept on purpose, as in the pile-sort window: focus entering a sheet does not end a pending edit, so the
+// edit is still taken over when the tab is left.
+TEST_F(TFreelistsWorkbenchTest, FocusEnteringASheetNeverDropsAPendingEdit)
+{
+    TDialogScript script;
+    Open(script, Fixture("exampleA.txt"));
+    ClickTab(QStringLiteral("R - Attr.Matrix"));
+    TStringAlignGrid* grid = Display().Grid(fkRespAttr);
+    grid->SetCell(1, 1, QStringLiteral("changed"));
+    Display().SetDataChanged(true);
+    m_main->setFocus();
+    grid->setFocus();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->model()->index(2, 1)).center());
+    EXPECT_TRUE(Globals().DataChanged()) << "the edit is still pending";
+    ClickTab(QStringLiteral("Text Data"));
+    EXPECT_EQ(Manager().Data().Respondents.Data().GetCell(1, 0), QStringLiteral("changed"));
+}
+
+TEST_F(TFreelistsWorkbenchTest, AGridEditEndedWithEnterIsOneUndoStep)
+{
+    TDialogScript script;
+    Open(script, Fixture("exampleA.txt"));
+    ClickTab(QStringLiteral("R - Attr.Matrix"));
+    TStringAlignGrid* grid = Display().Grid(fkRespAttr);
+    // The cell editor open on the grid (the window need not have the focus).
+    const auto openEditor = [grid]() -> QLineEdit* {
+        for (QLineEdit* editor : grid->viewport()->findChildren<QLineEdit*>()) {
+            if (editor->isVisible()) {
+                return editor;
+            }
+        }
+        return nullptr;
+    };
+    ASSERT_TRUE(grid->EditCell(1, 1));
+    QLineEdit* editor = openEditor();
+    ASSERT_NE(editor, nullptr) << "the editor is open";
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("changed"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents(); // the delegate commits on Return through a queued call
+    ASSERT_TRUE(grid->EditorMode()) << "the editor moved on to the next cell";
+    QTest::keyClick(openEditor(), Qt::Key_Escape);
+    EXPECT_EQ(grid->Cell(1, 1), QStringLiteral("changed"));
+    ASSERT_TRUE(Manager().CanUndo());
+    m_main->Action(QStringLiteral("EditUndo1"))->trigger();
+    EXPECT_FALSE(Manager().CanUndo()) << "the edit was one step; the cell the editor moved on to none";
+}
+
+TEST_F(TFreelistsWorkbenchTest, HelpCommandsOpenTheDocumentsBesideTheProgramOrSayTheViewerFailed)
+{
+    for (const auto& [action, document] :
+         {std::pair{"HelpKorvanta1", "OLMHelp.hlp"}, std::pair{"HelpMethods1", "OLMMeth.doc"}}) {
+        SCOPED_TRACE(action);
+        const QString file = Globals().AppDir + QLatin1String(document);
+        TDialogScript script;
+        script.SetLaunchResult(false);
+        script.Message(QStringLiteral("Launching your default viewer on the \"") + file +
+                           QStringLiteral("\" failed.\r\nTry to open it manually."),
+                       TMsgDlgType::Information);
+        m_main->Action(QString::fromLatin1(action))->trigger();
+        ASSERT_EQ(script.Launches().size(), 1u);
+        EXPECT_EQ(script.Launches()[0].FileName, file);
+    }
+}
+
 TEST_F(TFreelistsWorkbenchTest, ToolButtonsOnAnEmptySourceAndTheOtherProgram)
 {
     TDialogScript script;
@@ -879,6 +1022,34 @@ TEST_F(TFreelistsWorkbenchTest, SpreadsheetExportOfAReportReadsBackInCalc)
     EXPECT_EQ(lines[0].trimmed(), QByteArray("Respondent,Length of List,Frequency Sum,Avg. Frequency (%)"));
     EXPECT_EQ(lines[1].trimmed(), QByteArray("R2,3,220,73.33"));
     EXPECT_EQ(lines[5].trimmed(), QByteArray("R5,3,140,46.67"));
+}
+
+TEST_F(TFreelistsWorkbenchTest, TheSpreadsheetExportNamesAWorkbookNothingOpenedAndRemovesOpenedOnesAtTheEnd)
+{
+    TDialogScript script;
+    Open(script, Fixture("exampleA.txt"));
+    Display().ShowTab(Display().TabOfKind(fkItemFreq), true);
+    TExcelExport::RemoveOpenedWorkbooks();
+    script.SetLaunchResult(false);
+    script.Cancel(TDialogKind::Message);
+    const size_t asked = script.Requests().size();
+    m_main->Action(QStringLiteral("FileMSExcel1"))->trigger();
+    ASSERT_EQ(script.Launches().size(), 1u);
+    const QString kept = script.Launches().back().FileName;
+    ASSERT_EQ(script.Requests().size(), asked + 1);
+    EXPECT_EQ(script.Requests().back().Text, QStringLiteral("Launching your default viewer on the \"") +
+                                                 kept +
+                                                 QStringLiteral("\" failed.\r\nTry to open it manually."));
+
+    script.SetLaunchResult(true);
+    m_main->Action(QStringLiteral("FileMSExcel1"))->trigger();
+    ASSERT_EQ(script.Launches().size(), 2u);
+    const QString opened = script.Launches().back().FileName;
+    EXPECT_TRUE(QFile::exists(opened));
+    EXPECT_EQ(TExcelExport::RemoveOpenedWorkbooks(), QStringList{opened}) << "as the program ends";
+    EXPECT_FALSE(QFile::exists(opened));
+    EXPECT_TRUE(QFile::exists(kept)) << "the workbook named to the user stays";
+    QFile::remove(kept);
 }
 
 TEST_F(TFreelistsWorkbenchTest, ExportWithoutAGridTabSaysSo)

@@ -337,11 +337,19 @@ TEST_F(TfrmDisplayWinTest, EditingAnAttributeCellMarksTheDataChangedAndAsksForAS
     m_window.ShowTab(m_window.TabOfKind(tkItemAttr), true);
     TStringAlignGrid* grid = m_window.Grid(tkItemAttr);
     Globals().SetDataProcessed(true);
+    grid->setFocus();
     EXPECT_TRUE(grid->EditCell(2, 1));
     EXPECT_TRUE(grid->EditorMode());
     EXPECT_TRUE(Globals().DataChanged());
     EXPECT_FALSE(Globals().DataProcessed());
+    EXPECT_EQ(m_client.Snapshots, 0) << "the snapshot waits for a change of the cell";
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, QStringLiteral("x"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
     EXPECT_EQ(m_client.Snapshots, 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
 }
 
 namespace {

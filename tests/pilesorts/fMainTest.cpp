@@ -481,6 +481,26 @@ TEST_F(TfrmMainTest, WorkingCommandsLaunchOrAnswerThroughTheDialogService)
     EXPECT_EQ(script.Launches()[1].FileName, Globals().AppDir + QStringLiteral("OLMHelp.hlp"));
 }
 
+// The help file and the methods guide are documents shipped beside the program, not part of it: where they
+// are missing (or nothing shows them) the viewer's failure is reported with the document's full name.
+TEST_F(TfrmMainTest, HelpCommandsOpenTheDocumentsBesideTheProgramOrSayTheViewerFailed)
+{
+    TfrmMain main;
+    for (const auto& [action, document] :
+         {std::pair{"HelpKorvanta1", "OLMHelp.hlp"}, std::pair{"HelpMethods1", "OLMMeth.doc"}}) {
+        SCOPED_TRACE(action);
+        const QString file = Globals().AppDir + QLatin1String(document);
+        TDialogScript script;
+        script.SetLaunchResult(false);
+        script.Message(QStringLiteral("Launching your default viewer on the \"") + file +
+                           QStringLiteral("\" failed.\r\nTry to open it manually."),
+                       TMsgDlgType::Information);
+        main.Action(QString::fromLatin1(action))->trigger();
+        ASSERT_EQ(script.Launches().size(), 1u);
+        EXPECT_EQ(script.Launches()[0].FileName, file);
+    }
+}
+
 TEST_F(TfrmMainTest, CaptionlessButtonReadsTheConsensusFileAndLeavesTheWorkbenchAlone)
 {
     // Given a consensus data file at its default place and a workbench without data

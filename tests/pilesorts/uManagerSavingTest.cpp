@@ -5,6 +5,7 @@
 #include "core/uPilesorts.h"
 #include "core/uRegistry.h"
 #include "core/ui/fLog.h"
+#include "core/ui/uExcelExport.h"
 #include "pilesorts/fDisplayWin.h"
 #include "pilesorts/fMain.h"
 #include "platform/uEvents.h"
@@ -486,6 +487,35 @@ TEST_F(TSavingTest, TheSpreadsheetExportIsReadBackCellForCell)
             EXPECT_EQ(cells[col].toStdString(), shown.toStdString()) << "row " << row << " column " << col;
         }
     }
+}
+
+// Where nothing opens the workbook the user is told its name and place, and it stays there; one that was
+// opened goes when the program ends, so exports never pile up in the temporary folder unseen.
+TEST_F(TSavingTest, TheSpreadsheetExportNamesAWorkbookNothingOpenedAndRemovesOpenedOnesAtTheEnd)
+{
+    Open(Fixture("uManager/small.txt"));
+    Display().ShowTab(Display().TabOfKind(tkItemAggProx), true);
+    TExcelExport::RemoveOpenedWorkbooks();
+    TDialogScript script;
+    script.SetLaunchResult(false);
+    script.Cancel(TDialogKind::Message);
+    Trigger("FileMSExcel1");
+    ASSERT_EQ(script.Launches().size(), 1u);
+    const QString kept = script.Launches().back().FileName;
+    ASSERT_EQ(script.Requests().size(), 1u);
+    EXPECT_EQ(script.Requests()[0].Text, QStringLiteral("Launching your default viewer on the \"") + kept +
+                                             QStringLiteral("\" failed.\r\nTry to open it manually."));
+    EXPECT_EQ(int(script.Requests()[0].MsgType), int(TMsgDlgType::Information));
+
+    script.SetLaunchResult(true);
+    Trigger("FileMSExcel1");
+    ASSERT_EQ(script.Launches().size(), 2u);
+    const QString opened = script.Launches().back().FileName;
+    EXPECT_TRUE(QFile::exists(opened));
+    EXPECT_EQ(TExcelExport::RemoveOpenedWorkbooks(), QStringList{opened}) << "as the program ends";
+    EXPECT_FALSE(QFile::exists(opened));
+    EXPECT_TRUE(QFile::exists(kept)) << "the workbook named to the user stays";
+    QFile::remove(kept);
 }
 
 TEST_F(TSavingTest, TheSpreadsheetExportNeedsAGridTab)

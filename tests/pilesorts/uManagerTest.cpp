@@ -20,6 +20,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTest>
@@ -164,6 +165,73 @@ TEST_F(TLoadRoadTest, AnUnreadableFileKeepsThePreviousData)
     EXPECT_NE(m_main->StatusText(), QStringLiteral(" Reading pilesorts ..."));
 }
 
+TEST_F(TLoadRoadTest, AFailedOpenOrImportLeavesTheWindowAsItWas)
+{
+    // What the user sees of the study shown: its tabs, caption, title, data, results and source name.
+    struct TShown
+    {
+        QStringList Tabs;
+        int Tab = 0;
+        QString Caption;
+        QString Title;
+        QString SourceFile;
+        QString Aggregate;
+        bool Processed = false;
+        bool operator==(const TShown&) const = default;
+    };
+    const auto shown = [this] {
+        return TShown{
+            Display().VisibleTabCaptions(), Display().CurrentTabKind(),
+            m_main->windowTitle(),          Display().SourceTitle(),
+            Manager().SourceFile(),         Display().Grid(tkItemAggProx)->CopyText({-1, -1, -1, -1}, u'|'),
+            Globals().DataProcessed()};
+    };
+    const QString empty = QDir(m_settings.path()).filePath(QStringLiteral("empty.txt"));
+    const QString emptyPs = QDir(m_settings.path()).filePath(QStringLiteral("empty.ps"));
+    ASSERT_TRUE(WriteFileBytes(empty, QByteArray()));
+    ASSERT_TRUE(WriteFileBytes(emptyPs, QByteArray()));
+    const QString missing = QStringLiteral("/no/such/study.txt");
+    const QString noSections = Fixture("no_sections.txt");
+    struct TCase
+    {
+        const char* Name;
+        const char* Action;
+        QString File;
+        QString Box; // empty: no box
+        TMsgDlgType BoxType;
+    };
+    const TCase cases[] = {
+        {"an empty file", "FileOpen1", empty, QStringLiteral("File read error:  ") + empty,
+         TMsgDlgType::Warning},
+        {"a file of no section", "FileOpen1", noSections, QStringLiteral("File read error:  ") + noSections,
+         TMsgDlgType::Warning},
+        {"a missing file", "FileOpen1", missing, QStringLiteral("File not found:  ") + missing,
+         TMsgDlgType::Information},
+        {"an empty older file", "FileImport1", emptyPs, QString(), TMsgDlgType::Warning},
+    };
+    TDialogScript script;
+    Open(script, Fixture("small.txt"));
+    ASSERT_TRUE(Globals().DataProcessed());
+    const TShown before = shown();
+    for (const TCase& test : cases) {
+        SCOPED_TRACE(test.Name);
+        script.OpenFile(test.File);
+        if (!test.Box.isEmpty()) {
+            script.Message(test.Box, test.BoxType);
+        }
+        Trigger(test.Action);
+        const TShown after = shown();
+        EXPECT_EQ(after.Tabs, before.Tabs) << "no result tab is hidden";
+        EXPECT_EQ(after.Tab, before.Tab);
+        EXPECT_EQ(after.Caption, before.Caption);
+        EXPECT_EQ(after.Title, before.Title);
+        EXPECT_EQ(after.SourceFile, before.SourceFile) << "the study keeps its own name";
+        EXPECT_EQ(after.Aggregate, before.Aggregate);
+        EXPECT_TRUE(after.Processed);
+        EXPECT_EQ(Data().Items.Data().RowCount(), 4);
+    }
+}
+
 TEST_F(TLoadRoadTest, AFailedCheckLeavesTheLogOpenAndTheResultsHidden)
 {
     TDialogScript script;
@@ -177,6 +245,53 @@ TEST_F(TLoadRoadTest, AFailedCheckLeavesTheLogOpenAndTheResultsHidden)
               (QStringList{QStringLiteral("Text Data"), QStringLiteral("I - Attr.Matrix"),
                            QStringLiteral("R - Attr.Matrix")}));
     EXPECT_NE(m_main->StatusText(), QStringLiteral(" Processed."));
+}
+
+// Kept on purpose, as in the free-list window: the popup's "Close this tab" runs the change-of-tab checks
+// like the close button, and focus entering a sheet does not end a pending edit, so neither drops an edit
+// unread.
+TEST_F(TLoadRoadTest, ClosingATabOrFocusEnteringASheetNeverDropsAPendingEdit)
+{
+    TDialogScript script;
+    Open(script, Fixture("small.txt"));
+    ClickTab(QStringLiteral("I - Attr.Matrix"));
+    TStringAlignGrid* grid = Display().Grid(tkItemAttr);
+    QAction* close = nullptr;
+    for (QAction* action : Display().PopupMenu()->actions()) {
+        if (action->objectName() == QLatin1String("Close1")) {
+            close = action;
+        }
+    }
+    ASSERT_NE(close, nullptr);
+    {
+        SCOPED_TRACE("focus leaves the sheet and comes back");
+        grid->SetCell(2, 2, QStringLiteral("bravo"));
+        Display().SetDataChanged(true);
+        Display().Source()->setFocus();
+        grid->setFocus();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(grid->model()->index(3, 2)).center());
+        EXPECT_TRUE(Globals().DataChanged()) << "the edit is still pending";
+    }
+    {
+        SCOPED_TRACE("a blank cell keeps the tab open");
+        grid->SetCell(2, 1, QString());
+        script.Message(
+            QStringLiteral("Item attribute tab contains empty value(s). Check attribute \"name\"."),
+            TMsgDlgType::Information);
+        close->trigger();
+        EXPECT_TRUE(Display().VisibleTabCaptions().contains(QStringLiteral("I - Attr.Matrix")));
+        EXPECT_EQ(Display().CurrentTabKind(), tkItemAttr);
+        EXPECT_TRUE(Globals().DataChanged());
+    }
+    {
+        SCOPED_TRACE("a sound edit is taken over before the tab closes");
+        grid->SetCell(2, 1, QStringLiteral("alpha"));
+        close->trigger();
+        EXPECT_FALSE(Display().VisibleTabCaptions().contains(QStringLiteral("I - Attr.Matrix")));
+        EXPECT_EQ(Data().Items.Data().GetCell(1, 0), QStringLiteral("alpha"));
+        EXPECT_EQ(Data().Items.Data().GetCell(1, 1), QStringLiteral("bravo"));
+    }
 }
 
 TEST_F(TLoadRoadTest, AnEditedTextDataIsReadBackWhenTheTabIsLeft)

@@ -101,10 +101,12 @@ protected:
         editor->setTextCursor(cursor);
         QTest::keyClicks(editor, text);
     }
-    /// Edits an item's name (grid column 2) as the cell editor does: the snapshot first, then the cell.
+    /// Edits an item's name (grid column 2) as the cell editor does: opened, then the snapshot just before
+    /// the cell changes, then the cell.
     void EditItemName(int row, const QString& name)
     {
         emit Display().Grid(tkItemAttr)->BeforeEdit(2, row);
+        emit Display().Grid(tkItemAttr)->BeforeCellEdited(2, row);
         Display().Grid(tkItemAttr)->SetCell(2, row, name);
     }
 
@@ -179,6 +181,55 @@ TEST_F(TUndoTest, PendingGridEditsComeBackAsTheyWereShown)
     EXPECT_EQ(Manager().Data().Items.Data().GetCell(1, 1), QStringLiteral("bravo"));
     EXPECT_TRUE(Seen().Text.contains(QStringLiteral("a\talpha\nb\tbravo")))
         << "the Text Data shows the edits";
+}
+
+// After Enter the editor opens on the next cell by itself; left unchanged, that cell adds no undo step, so
+// the first undo takes the edit back. Two cells typed in one run are two steps.
+TEST_F(TUndoTest, EachGridEditEndedWithEnterIsOneUndoStep)
+{
+    ASSERT_TRUE(GoToTab(tkItemAttr));
+    TStringAlignGrid* grid = Display().Grid(tkItemAttr);
+    const TSeenState loaded = Seen();
+    // The cell editor open on the grid (the window need not have the focus).
+    const auto openEditor = [grid]() -> QLineEdit* {
+        for (QLineEdit* editor : grid->viewport()->findChildren<QLineEdit*>()) {
+            if (editor->isVisible()) {
+                return editor;
+            }
+        }
+        return nullptr;
+    };
+    const auto typeAndEnter = [&](const QString& text) {
+        QLineEdit* editor = openEditor();
+        ASSERT_NE(editor, nullptr) << "the editor is open";
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents(); // the delegate commits on Return through a queued call
+    };
+    ASSERT_TRUE(grid->EditCell(2, 1));
+    typeAndEnter(QStringLiteral("alpha"));
+    const TSeenState first = Seen();
+    ASSERT_TRUE(grid->EditorMode()) << "the editor moved on to the next cell";
+    typeAndEnter(QStringLiteral("bravo"));
+    ASSERT_TRUE(grid->EditorMode());
+    QTest::keyClick(openEditor(), Qt::Key_Escape);
+    EXPECT_EQ(grid->Cell(2, 2), QStringLiteral("bravo"));
+    EXPECT_EQ(Manager().UndoCount(), 2) << "one step per changed cell";
+
+    Trigger("EditUndo1");
+    EXPECT_EQ(Seen(), first) << "the first undo takes the last edit back";
+    Trigger("EditUndo1");
+    EXPECT_EQ(Seen(), loaded);
+    EXPECT_FALSE(Action("EditUndo1")->isEnabled());
+
+    // An editor opened and closed with its text as it was is no edit either.
+    ASSERT_TRUE(GoToTab(tkItemAttr));
+    ASSERT_TRUE(grid->EditCell(2, 3));
+    QTest::keyClick(openEditor(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QTest::keyClick(openEditor(), Qt::Key_Escape);
+    EXPECT_FALSE(Action("EditUndo1")->isEnabled());
 }
 
 TEST_F(TUndoTest, UndoBringsBackTheTabOfTheSnapshot)

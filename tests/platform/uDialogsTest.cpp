@@ -7,6 +7,8 @@
 #include "common/TestSupport.h"
 
 #include <QDialog>
+#include <QFile>
+#include <QTemporaryDir>
 
 TEST(TDialogs, MessageBoxesReachTheHookWithTextKindAndCaption)
 {
@@ -44,6 +46,37 @@ TEST(TDialogs, LaunchPassesParametersAsSeparateArguments)
     EXPECT_TRUE(LaunchDefaultViewer(QStringLiteral("/opt/olm/OLM_Freelists"), QStringLiteral("skiplogo")));
     ASSERT_EQ(script.Launches().size(), 1u);
     EXPECT_EQ(script.Launches()[0].Arguments, QStringList{QStringLiteral("skiplogo")});
+}
+
+// The desktop's opener is started and its exit code read: a failing opener (xdg-open says 3 or 4 when no
+// program can show the file) is a failure, one still waiting on the program it started is a success.
+TEST(TDialogs, OpenDocumentTakesTheOpenersVerdict)
+{
+    QTemporaryDir bin;
+    const QString opener = bin.filePath(QStringLiteral("xdg-open"));
+    const QString document = bin.filePath(QStringLiteral("book.xlsx"));
+    ASSERT_TRUE(WriteFileBytes(document, "x"));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
+    struct TCase
+    {
+        const char* Name;
+        QByteArray Script;
+        bool Shown;
+    };
+    const TCase cases[] = {
+        {"no program for the file", "#!/bin/sh\nexit 3\n", false},
+        {"the program failed", "#!/bin/sh\nexit 4\n", false},
+        {"opened", "#!/bin/sh\n[ -f \"$1\" ] || exit 2\n", true},
+        {"still showing it", "#!/bin/sh\nexec sleep 2\n", true},
+    };
+    for (const TCase& test : cases) {
+        SCOPED_TRACE(test.Name);
+        ASSERT_TRUE(WriteFileBytes(opener, test.Script));
+        QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        EXPECT_EQ(TDialogs::OpenDocument(document, 1000), test.Shown);
+    }
+    qputenv("PATH", path);
 }
 
 TEST(TDialogs, FileDialogReturnsChoiceAndFilterIndex)

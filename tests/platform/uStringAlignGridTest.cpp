@@ -143,6 +143,36 @@ TEST(TStringAlignGrid, EditorWalksDownThenRightAndWrapsToTheFirstCell)
     EXPECT_EQ(beforeEdit.count(), 5) << "each cell opened once, the last one cancelled";
 }
 
+TEST(TStringAlignGrid, AnEditIsAnnouncedOnceBeforeItChangesTheCellAndNeverWhenNothingChanged)
+{
+    auto grid = MakeGrid(3, 3);
+    grid->SetEditing(true);
+    grid->SetAutoEditNextCell(true);
+    QStringList announced; // the cell and the text it held when the change was announced
+    QObject::connect(grid.get(), &TStringAlignGrid::BeforeCellEdited, grid.get(), [&](int col, int row) {
+        announced << QStringLiteral("(%1,%2) held %3").arg(col).arg(row).arg(grid->Cell(col, row));
+    });
+    grid->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(grid.get()));
+    grid->setFocus();
+    grid->setCurrentCell(1, 1);
+    QTest::keyClick(grid.get(), Qt::Key_Return); // opens the editor on (1, 1)
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("a"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(grid->EditorMode()) << "the editor moved on to (1, 2)";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // committed as it was
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(grid->EditorMode()) << "and on to (2, 1)";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+
+    EXPECT_EQ(announced, QStringList{QStringLiteral("(1,1) held 1,1")});
+    EXPECT_EQ(grid->Cell(1, 1), QStringLiteral("a"));
+}
+
 TEST(TStringAlignGrid, FixedAndLockedCellsNeverOpenTheEditor)
 {
     auto grid = MakeGrid(3, 3);
