@@ -706,11 +706,25 @@ bool TSubjects::AddVariable(const QString& name, TVariableKind kind)
     return m_variables.Add(name, kind);
 }
 
+namespace {
+
+/// A line whose values are all gone once read (made only of control characters) holds no row, as a line of
+/// only "" holds none: kept, it would be written as a line that reads back as no row, or as a header.
+bool IsNoRow(const QStringList& cells)
+{
+    return std::all_of(cells.begin(), cells.end(), [](const QString& cell) { return cell.isEmpty(); });
+}
+
+} // namespace
+
 void TSubjects::AddDataRow(const QString& text)
 {
-    InvalidateIndex();
     QStringList cells = ReadDataValues(SplitToList(text, TokenDelimiters));
     KeepRowWritable(cells);
+    if (IsNoRow(cells)) {
+        return;
+    }
+    InvalidateIndex();
     m_data.AddRow(cells);
 }
 
@@ -753,9 +767,12 @@ void TSubjects::AddDataRow(const QString& text, const TColumnMap& columns)
         AddDataRow(text);
         return;
     }
-    InvalidateIndex();
     QStringList tokens = ReadDataValues(SplitToList(text, TokenDelimiters));
     KeepRowWritable(tokens);
+    if (IsNoRow(tokens)) {
+        return;
+    }
+    InvalidateIndex();
     const int width = std::max(m_variables.Count(), m_data.ColCount());
     QStringList cells(width, NaText);
     for (int column : columns) {
@@ -975,7 +992,21 @@ void TSubjects::AssignVariableKinds()
     const int count = m_variables.Count();
     // A table without rows has no cells to disagree with its header: the header alone decides, so that a
     // section with a header and no rows is reported as having no data rather than as having no key.
-    if (count == 0 || (count != m_data.ColCount() && m_data.RowCount() > 0)) {
+    if (count == 0) {
+        return;
+    }
+    if (count != m_data.ColCount() && m_data.RowCount() > 0) {
+        // A row wider than the header leaves the table without kinds, as it does when the table comes in one
+        // section; kinds that an earlier section gave would make the check say another thing of this study
+        // than of the same study written and read back.
+        if (m_data.ColCount() > count && m_variables.IndexOfKind(vkKey) >= 0) {
+            TVariables plain;
+            for (int i = 0; i < count; ++i) {
+                plain.Add(m_variables.Name(i), vkCategorical);
+            }
+            InvalidateIndex();
+            m_variables.Assign(plain);
+        }
         return;
     }
     InvalidateIndex();

@@ -105,7 +105,13 @@ void TPile::Clear()
 
 void TPile::AddItems(const QString& text)
 {
-    Items.append(ReadDataValues(SplitToList(text, TokenDelimiters)));
+    // Nothing is left of an item made only of what the language cannot hold (logged when read), nor of the
+    // empty token before a leading comma: neither names an item, and a written pile could not carry it.
+    for (const QString& item : ReadDataValues(SplitToList(text, TokenDelimiters))) {
+        if (!item.isEmpty()) {
+            Items.append(item);
+        }
+    }
 }
 
 void TPile::RemoveDuplicates()

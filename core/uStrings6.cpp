@@ -168,7 +168,9 @@ QString CarriedValue(const QString& value)
     QString result;
     result.reserve(value.size());
     for (QChar c : value) {
-        if (c.unicode() >= 32 || c == u'\t') {
+        // DEL is a control character as much as those below 32: no value (nor a file name made of one)
+        // keeps it.
+        if ((c.unicode() >= 32 && c.unicode() != 0x7F) || c == u'\t') {
             result.append(c);
         }
     }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// DyNetML documents: load, save, load the saved document again (it must hold the same records and save to
-// the same bytes), then translate into the data language and take the study along the pile-sort road.
+// DyNetML documents: load, save, load the saved document again (it must hold the records loaded first and
+// save to the same bytes), then translate into the data language and take the study along the pile-sort road.
 #include "PilesortsRoundTrip.h"
 
 #include "interchange/DNComp.h"
@@ -23,6 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!again.LoadFromFile(saved).ok()) {
         fuzz::Differs(QStringLiteral("readability of the saved document"), QStringLiteral("ok"),
                       QStringLiteral("refused"), QStringList{QString::fromUtf8(first.value())});
+    }
+    // Equal bytes of two saves would hide a record that the first save already left out.
+    if (!again.DataSet().SameContent(document.DataSet())) {
+        fuzz::Differs(QStringLiteral("records of the saved document"), QStringLiteral("as loaded"),
+                      QStringLiteral("differ"), QStringList{QString::fromUtf8(first.value())});
     }
     const TResult<QByteArray> second = again.SaveToBytes();
     if (!second || second.value() != first.value()) {

@@ -148,27 +148,14 @@ public:
     QByteArray Bytes;
 };
 
-/// A record the tidy pass would remove whole: no field with a value and no child element (a child set
-/// written inside a container element always gives one). Such records are left out at once: the pass
-/// removes only one level of empty elements, so a child removed by one save would leave its parent empty
-/// for the next, and a saved document would not read back as what it saves again.
-bool IsRemovedRecord(const TDNRecord& record)
+/// A record without any field value: written as an empty element, the tidy pass would remove it whole and
+/// the saved document would lose the record (a merge would drop it from the user's file).
+bool HasNoFieldValue(const TDNRecord& record)
 {
     const TDNSetSchema& schema = record.Schema();
     for (size_t field = 0; field < schema.Fields.size(); ++field) {
         if (!record.FieldAt(static_cast<int>(field)).isEmpty()) {
             return false;
-        }
-    }
-    for (size_t nested = 0; nested < schema.Nested.size(); ++nested) {
-        const TDNRecordSet& set = record.NestedAt(static_cast<int>(nested));
-        if (set.Schema().Container != nullptr) {
-            return false;
-        }
-        for (int index = 0; index < set.Count(); ++index) {
-            if (!IsRemovedRecord(*set.At(index))) {
-                return false;
-            }
         }
     }
     return true;
@@ -204,10 +191,14 @@ bool WriteRecord(pugi::xml_node& parent, const TDNRecord& record)
             }
         }
         for (int index = 0; index < set.Count(); ++index) {
-            if (!IsRemovedRecord(*set.At(index)) && !WriteRecord(holder, *set.At(index))) {
+            if (!WriteRecord(holder, *set.At(index))) {
                 return false;
             }
         }
+    }
+    // An empty text child makes a start and an end tag, which the tidy pass keeps.
+    if (!element.first_child() && HasNoFieldValue(record) && !element.append_child(pugi::node_pcdata)) {
+        return false;
     }
     return true;
 }
@@ -317,7 +308,7 @@ TResult<QByteArray> TDNSystem::SaveToBytes() const
     }
     pugi::xml_node root = document.document_element();
     for (int index = 0; index < m_top.Count(); ++index) {
-        if (!IsRemovedRecord(*m_top.At(index)) && !WriteRecord(root, *m_top.At(index))) {
+        if (!WriteRecord(root, *m_top.At(index))) {
             return TResult<QByteArray>::Failure(
                 QStringLiteral("Out of memory while writing the DyNetML document"));
         }

@@ -543,10 +543,23 @@ QString TranslateDyNetMLText(const QString& fileName)
             for (int index = 0; index < nodes.Count(); ++index) {
                 const TDyNetNode node = nodes.GetItem(index);
                 const QString id = QuoteToken(node.ID());
-                pilesorts << QString() << QStringLiteral("respondent ") + id;
+                // The respondent line reads its ID whole, while the row splits at TABs, commas and
+                // semicolons, which quotes keep as "_": the line gets them as the row is read.
+                QString blockID = node.ID();
+                for (QChar& c : blockID) {
+                    if (c == u'\t' || c == u',' || c == u';') {
+                        c = u'_';
+                    }
+                }
+                pilesorts << QString() << QStringLiteral("respondent ") + QuoteToken(blockID);
                 QString line = id;
                 for (const QString& value : ValuesByName(respondentColumns, node.Properties())) {
                     line += Tab + CellToken(value);
+                }
+                // A line of one quoted ID would lose its quotes as a whole and be split: a trailing comma
+                // adds no cell but keeps them, as the data writer does.
+                if (line == id && id.size() > 1 && id.front() == u'"' && id.back() == u'"') {
+                    line += u',';
                 }
                 respondents << line;
 

@@ -118,7 +118,7 @@ bool IsSafeFileNamePart(const QString& part)
         return false;
     }
     for (const QChar c : part) {
-        if (c.unicode() < 32) {
+        if (c.unicode() < 32 || c.unicode() == 0x7F) {
             return false;
         }
     }

@@ -226,6 +226,8 @@ TEST(RoundTrip, RespondentIDsOfOlderFilesReadBackAlike)
         {"braces", "#b{x}c", "bc", true},
         // written in double quotes because of its "*", it cannot keep a quote of its own
         {"star first and a lone quote", "#*an\"", "*an", true},
+        // DEL is dropped like the other control characters: it must not reach a file name made of the ID
+        {"DEL", "#an\x7fn", "ann", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -667,4 +669,164 @@ TEST(RoundTrip, ListItemsWithABlankAtAnEndReadBackAlike)
     ASSERT_EQ(again->Freelists.Count(), 1);
     EXPECT_EQ(again->Freelists.Lists[0].Items, items);
     EXPECT_EQ(again->Items.GetIDs(), data.Items.GetIDs());
+}
+
+/// An item that nothing is left of once read (made only of control characters, or the empty token before a
+/// leading comma) names no item: it is dropped, with the log line of the value the language cannot hold,
+/// and the pile reads the same when written and read back.
+TEST(RoundTrip, PileItemsThatNothingIsLeftOfAreDropped)
+{
+    struct Case
+    {
+        const char* name;
+        const char* fileName;
+        QByteArray text;
+        QStringList pile; // the first pile of the first respondent
+        bool logged;
+    };
+    const QByteArray head =
+        "*item data\r\nid\r\n1\r\n2\r\n3\r\n*respondent data\r\nid\r\nr1\r\n*pilesorts\r\n"
+        "respondent r1\r\n";
+    const QByteArray older = "DL n=2\r\nlabels:\r\napple\r\npear\r\ndata:\r\n#a\r\n";
+    const Case cases[] = {
+        {"a vertical tab", "study.txt", head + "pile 1: 1 2 \x0b 3\r\n", {"1", "2", "3"}, true},
+        {"a start of heading", "study.txt", head + "pile 1: 1 2 \x01 3\r\n", {"1", "2", "3"}, true},
+        {"a form feed", "study.txt", head + "pile 1: 1 2 \x0c 3\r\n", {"1", "2", "3"}, true},
+        {"an escape", "study.txt", head + "pile 1: 1 2 \x1b 3\r\n", {"1", "2", "3"}, true},
+        {"two of them", "study.txt", head + "pile 1: 1 \x1b\x01 2 3\r\n", {"1", "2", "3"}, true},
+        {"quoted", "study.txt", head + "pile 1: 1 2 \"\x0b\" 3\r\n", {"1", "2", "3"}, true},
+        {"an older file's pile line beginning with a comma",
+         "study.ps",
+         older + ",1 2\r\n",
+         {"1", "2"},
+         false},
+        {"a later respondent's pile line beginning with a comma",
+         "study.ps",
+         older + "1 2\r\n#b\r\n , 2\r\n",
+         {"1", "2"},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TScratchFile scratch(QString::fromLatin1(c.fileName));
+        TPilesortsObject data;
+        TCaptureLogSink log;
+        if (QString::fromLatin1(c.fileName).endsWith(QLatin1String(".ps"))) {
+            TPSFileReader reader(data);
+            ASSERT_EQ(reader.LoadFromFile(scratch.Write(c.text)), 0);
+        } else {
+            ASSERT_EQ(data.LoadFromFile(scratch.Write(c.text)), 0);
+        }
+        ASSERT_EQ(data.CheckIntegrity(), 0) << GetPilesortsErrorText(data.CheckIntegrity()).toStdString();
+        ASSERT_GE(data.Pilesorts.Count(), 1);
+        EXPECT_EQ(data.Pilesorts.Respondents.at(0).Piles.at(0).Items, c.pile);
+        EXPECT_EQ(
+            log.lines().join(QLatin1Char('\n')).contains(QLatin1String("the data language cannot hold it")),
+            c.logged);
+        TScratchFile written;
+        const auto again = ReadBack(data, written);
+        ASSERT_EQ(again->Pilesorts.Count(), data.Pilesorts.Count());
+        for (int k = 0; k < data.Pilesorts.Count(); ++k) {
+            const auto& piles = data.Pilesorts.Respondents.at(std::size_t(k)).Piles;
+            const auto& piles2 = again->Pilesorts.Respondents.at(std::size_t(k)).Piles;
+            ASSERT_EQ(piles2.size(), piles.size());
+            for (std::size_t p = 0; p < piles.size(); ++p) {
+                EXPECT_EQ(piles2[p].Items, piles[p].Items);
+            }
+        }
+    }
+}
+
+/// DEL in a respondent ID goes when read, as the other control characters do, so that no file name made of
+/// the ID (Save All's individual matrices) holds it.
+TEST(RoundTrip, ADelInARespondentIDIsDropped)
+{
+    TScratchFile scratch;
+    TPilesortsObject data;
+    TCaptureLogSink log;
+    ASSERT_EQ(data.LoadFromFile(scratch.Write("*item data\r\nid\r\n1\r\n2\r\n*respondent data\r\nid\r\nr\x7f"
+                                              "1\r\n*pilesorts\r\nrespondent r\x7f"
+                                              "1\r\npile 1: 1 2\r\n")),
+              0);
+    ASSERT_EQ(data.CheckIntegrity(), 0) << GetPilesortsErrorText(data.CheckIntegrity()).toStdString();
+    EXPECT_EQ(data.Respondents.GetIDs(), QStringList{"r1"});
+    EXPECT_EQ(BlockIDs(data), QStringList{"r1"});
+    EXPECT_TRUE(
+        log.lines().join(QLatin1Char('\n')).contains(QLatin1String("the data language cannot hold it")));
+    const auto again = ReadBack(data, scratch);
+    EXPECT_EQ(BlockIDs(*again), QStringList{"r1"});
+}
+
+/// A row whose values are all gone once read holds no row, as a line of only "" holds none: kept, it would be
+/// written as an empty line that does not read back as the row.
+TEST(RoundTrip, AFreeListItemRowOfOnlyControlCharactersIsNoRow)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray text;
+        QStringList itemVariables; // as read (the lists make the table when it has no row), and again after
+    };
+    const QByteArray lists =
+        "*respondent data\r\nid\r\nr1\r\n*freelists\r\nrespondent r1\r\napple\r\npear\r\n";
+    const Case cases[] = {
+        {"the only row", "*item data\r\np\r\n\x01\r\n" + lists, {"ID"}},
+        {"one row of three",
+         "*item data\r\nid kind\r\n\x1b\x0b\r\napple x\r\npear y\r\n" + lists,
+         {"id", "kind"}},
+        {"two variables",
+         "*item data\r\nid kind\r\n\x01 \x02\r\napple x\r\npear y\r\n" + lists,
+         {"id", "kind"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TFreelistsObject data;
+        ASSERT_EQ(ReadFreelistsFile(data, "lists.txt", c.text), 0);
+        CompleteFreelists(data);
+        ASSERT_EQ(data.CheckIntegrity(), 0) << GetFreelistsErrorText(data.CheckIntegrity()).toStdString();
+        EXPECT_EQ(data.Items.GetVariableNames(), c.itemVariables);
+        EXPECT_EQ(data.Items.GetIDs(), (QStringList{"apple", "pear"}));
+        const auto again = ReadBackFreelists(data);
+        EXPECT_EQ(again->Items.GetVariableNames(), c.itemVariables);
+        EXPECT_EQ(again->Items.GetIDs(), data.Items.GetIDs());
+    }
+}
+
+/// A row wider than its header leaves the table without a key, whether the table came in one section or in
+/// several: the check says the same of the study written and read back.
+TEST(RoundTrip, ARowWiderThanASecondSectionsHeaderKeepsItsCheckMessage)
+{
+    {
+        SCOPED_TRACE("pile sorts");
+        TScratchFile scratch;
+        TPilesortsObject data;
+        ASSERT_EQ(
+            data.LoadFromFile(scratch.Write("*title\r\nT\r\n*item data\r\ne\r\n*item data\r\n)\r\n: e\r\n" +
+                                            QByteArray(ThreeRespondents))),
+            0);
+        ASSERT_EQ(data.CheckIntegrity(), -6);
+        TPilesortsObject again;
+        ASSERT_EQ(again.LoadFromFile(scratch.Write(WrittenText(data).join(QStringLiteral("\r\n")).toUtf8())),
+                  0);
+        EXPECT_EQ(again.CheckIntegrity(), -6) << GetPilesortsErrorText(again.CheckIntegrity()).toStdString();
+    }
+    {
+        SCOPED_TRACE("free lists");
+        TFreelistsObject data;
+        ASSERT_EQ(ReadFreelistsFile(data, "lists.txt",
+                                    "*resp data\r\nI//\r\n*resp data\r\nI//\r\nd t\r\n*freelists\r\n"
+                                    "respondent d\r\napple\r\n"),
+                  0);
+        CompleteFreelists(data);
+        const int check = data.CheckIntegrity();
+        ASSERT_EQ(check, -11) << GetFreelistsErrorText(check).toStdString();
+        QStringList written;
+        data.WriteDataSections(written);
+        data.WriteFreelistsSection(written);
+        TFreelistsObject again;
+        ASSERT_EQ(ReadFreelistsFile(again, "lists.txt", written.join(QStringLiteral("\r\n")).toUtf8()), 0);
+        CompleteFreelists(again);
+        EXPECT_EQ(again.CheckIntegrity(), check)
+            << GetFreelistsErrorText(again.CheckIntegrity()).toStdString();
+    }
 }

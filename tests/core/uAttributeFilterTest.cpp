@@ -46,15 +46,27 @@ TEST(TAttributeFilter, TicksEnableTheRowsThatPassUnderEachLogic)
     };
     const Case cases[] = {
         // "Female" matches "female": values compare with A-Z lower-cased.
-        {"REPLACE on a value", Filter(TFilterLogic::Replace, false, femaleOnly, false, noRegion), {"R3", "R4", "R5"}},
+        {"REPLACE on a value",
+         Filter(TFilterLogic::Replace, false, femaleOnly, false, noRegion),
+         {"R3", "R4", "R5"}},
         {"AND of male and north", Filter(TFilterLogic::And, false, maleOnly, false, northOnly), {"R1"}},
-        {"OR of male or north", Filter(TFilterLogic::Or, false, maleOnly, false, northOnly), {"R1", "R2", "R3"}},
+        {"OR of male or north",
+         Filter(TFilterLogic::Or, false, maleOnly, false, northOnly),
+         {"R1", "R2", "R3"}},
         // With OR a ticked attribute admits every row (the row with an empty ID never passes).
-        {"OR with an attribute ticked", Filter(TFilterLogic::Or, true, allSex, false, noRegion),
+        {"OR with an attribute ticked",
+         Filter(TFilterLogic::Or, true, allSex, false, noRegion),
          {"R1", "R2", "R3", "R4", "R5"}},
-        {"AND ignores attributes without ticks", Filter(TFilterLogic::And, true, allSex, false, noRegion),
+        // the ticked attribute admits every row even when none of its own values is ticked
+        {"OR with an attribute ticked and none of its values",
+         Filter(TFilterLogic::Or, true, {{"female", false}, {"male", false}}, false, northOnly),
          {"R1", "R2", "R3", "R4", "R5"}},
-        {"nothing ticked", Filter(TFilterLogic::And, false, {{"female", false}, {"male", false}}, false, noRegion), {}},
+        {"AND ignores attributes without ticks",
+         Filter(TFilterLogic::And, true, allSex, false, noRegion),
+         {"R1", "R2", "R3", "R4", "R5"}},
+        {"nothing ticked",
+         Filter(TFilterLogic::And, false, {{"female", false}, {"male", false}}, false, noRegion),
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -78,4 +90,27 @@ TEST(TAttributeFilter, EverythingTickedEnablesEveryRowAndNothingTickedDisablesAl
     none.Attributes.push_back({QStringLiteral("Sex"), false, {{"female", false}}});
     none.Apply(subjects);
     EXPECT_EQ(subjects.EnabledCount(), 0);
+}
+
+/// Both sides are compared with the letters A to Z lower-cased, the last letter of the range included, and
+/// no other letter.
+TEST(TAttributeFilter, ValuesCompareWithTheLettersAToZLowerCased)
+{
+    TSubjects subjects;
+    const TColumnMap columns = subjects.AddDataHeader(QStringLiteral("ID Code"));
+    for (const QString& row : {QStringLiteral("R1 Zulu"), QStringLiteral("R2 ALPHA"),
+                               QStringLiteral("R3 Mike"), QStringLiteral("R4 \u00c9cho")}) {
+        subjects.AddDataRow(row, columns);
+    }
+    subjects.AssignVariableKinds();
+    TAttributeFilter filter;
+    filter.Logic = TFilterLogic::And;
+    filter.Attributes.push_back({QStringLiteral("Code"),
+                                 false,
+                                 {{QStringLiteral("alpha"), true},
+                                  {QStringLiteral("\u00e9cho"), true},
+                                  {QStringLiteral("mike"), false},
+                                  {QStringLiteral("zulu"), true}}});
+    filter.Apply(subjects);
+    EXPECT_EQ(subjects.GetEnabledIDs(), (QStringList{"R1", "R2"}));
 }

@@ -179,6 +179,27 @@ TEST(TPilesortsImage, EditedPilesAreNotTakenForTheOldOnes)
     EXPECT_EQ(WrittenText(restored), WrittenText(moved));
 }
 
+// A pile label is part of the blocks: a snapshot taken after only a label changed keeps the new label, not
+// the blocks of the snapshot before.
+TEST(TPilesortsImage, ASnapshotAfterAPileLabelChangeKeepsTheLabel)
+{
+    TPilesortsObject data;
+    LoadStudy(data, {QStringLiteral("*item data"), QStringLiteral("id"), QStringLiteral("a"),
+                     QStringLiteral("b"), QString(), QStringLiteral("*respondent data"), QStringLiteral("id"),
+                     QStringLiteral("r1"), QString(), QStringLiteral("*pilesorts"),
+                     QStringLiteral("respondent r1"), QStringLiteral("pile label 1: sweet"),
+                     QStringLiteral("pile 1: a"), QStringLiteral("pile 2: b")});
+    const auto before = TPilesortsImage::Capture(data, nullptr);
+    data.Pilesorts.Respondents.at(0).Piles.at(0).Label = QStringLiteral("sour");
+    const auto after = TPilesortsImage::Capture(data, before.get());
+    EXPECT_FALSE(after->SameData(*before));
+    TPilesortsObject restored;
+    after->RestoreInto(restored);
+    EXPECT_EQ(restored.Pilesorts.Respondents.at(0).Piles.at(0).Label, QStringLiteral("sour"));
+    before->RestoreInto(restored);
+    EXPECT_EQ(restored.Pilesorts.Respondents.at(0).Piles.at(0).Label, QStringLiteral("sweet"));
+}
+
 // A hundred snapshots of a 200 x 2,000 study, each after an edit of the respondents' table, share the
 // matrices: what they hold apart from the tables stays within a few megabytes, and the heap grows by less
 // than 50 MB (a deep copy each would take over 1.6 GB for the agreement matrix alone).

@@ -286,6 +286,47 @@ TEST(TDNSystem, ASavedDocumentSettlesAtTheFirstSave)
     }
 }
 
+/// A record without any attribute or child is written as a start and an end tag: as an empty element the
+/// tidy pass would remove it, and the saved document (a merged file too) would lose it.
+TEST(TDNSystem, RecordsWithoutAnyValueAreSavedAndReadBack)
+{
+    struct Case
+    {
+        const char* name;
+        const char* meta; // the inside of a meta-matrix
+    };
+    const Case cases[] = {
+        {"an empty node set", "<nodes><nodeset/></nodes>"},
+        {"an empty node set beside a full one",
+         "<nodes><nodeset/><nodeset id=\"s\"><node id=\"r1\"/></nodeset></nodes>"},
+        {"an empty pile", "<nodes><nodeset id=\"s\"><node id=\"r1\"><Korvanta_Response Response_ID=\"1\">"
+                          "<Korvanta_Pile/></Korvanta_Response></node></nodeset></nodes>"},
+        {"an empty response and an empty node",
+         "<nodes><nodeset id=\"s\"><node/><node id=\"r1\"><Korvanta_Response/></node></nodeset></nodes>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString source = dir.filePath(QStringLiteral("source.xml"));
+        ASSERT_TRUE(WriteFileBytes(source, QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                                                      "<DynamicNetwork><MetaMatrix timePeriod=\"1\">") +
+                                               c.meta + "</MetaMatrix></DynamicNetwork>\r\n"));
+        TDNSystem document;
+        ASSERT_TRUE(document.LoadFromFile(source).ok());
+        ASSERT_EQ(document.UnmappedCount(), 0);
+        const QString saved = dir.filePath(QStringLiteral("saved.xml"));
+        ASSERT_TRUE(document.SaveToFile(saved).ok());
+        TDNSystem again;
+        ASSERT_TRUE(again.LoadFromFile(saved).ok());
+        EXPECT_TRUE(again.DataSet().SameContent(document.DataSet())) << ReadFileBytes(saved).toStdString();
+        EXPECT_EQ(again.MetaMatrixes().GetItem(0).Nodes().Count(),
+                  document.MetaMatrixes().GetItem(0).Nodes().Count());
+        const TResult<QByteArray> second = again.SaveToBytes();
+        ASSERT_TRUE(second.ok());
+        EXPECT_EQ(second.value(), ReadFileBytes(saved));
+    }
+}
+
 TEST(TDNSystem, ElementsAreNamedByTheirIndex)
 {
     TDNSystem document;

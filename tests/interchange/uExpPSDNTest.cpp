@@ -423,6 +423,50 @@ TEST(WriteDyNetML, IdsWithDelimitersStayOneTokenAfterTranslation)
               QStringList{QStringLiteral("New_York")});
 }
 
+/// A node without properties gives a respondent row of its ID alone: quoted, it keeps a trailing comma, or
+/// the reader would take the quotes off the whole line and split the ID.
+TEST(TranslateDyNetML, ANodeWithoutPropertiesKeepsAnIDWithADelimiter)
+{
+    struct Case
+    {
+        const char* name;
+        const char* id;  // as in the XML attribute
+        const char* row; // the respondent row of the translation
+        const char* read;
+    };
+    const Case cases[] = {
+        {"a blank", "a b", "\"a b\",", "a_b"},
+        {"a TAB", "a&#9;b", "\"a\tb\",", "a_b"},
+        {"a semicolon", "c;d", "\"c;d\",", "c_d"},
+        {"nothing to quote", "plain", "plain", "plain"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("nodes.xml"));
+        ASSERT_TRUE(WriteFileBytes(
+            file, QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<DynamicNetwork><MetaMatrix>"
+                             "<Korvanta_Question ID=\"1\"><Korvanta_Question_Item ID=\"1\" Name=\"apple\"/>"
+                             "</Korvanta_Question><nodes><nodeset id=\"s\"><node id=\"") +
+                      c.id +
+                      "\"><Korvanta_Response Response_ID=\"1\"><Korvanta_Pile><Korvanta_Item Value=\"1\"/>"
+                      "</Korvanta_Pile></Korvanta_Response></node></nodeset></nodes></MetaMatrix>"
+                      "</DynamicNetwork>\r\n"));
+        const QString text = TranslateDyNetMLText(file);
+        EXPECT_TRUE(text.contains(QStringLiteral("*respondent data\r\nID\r\n") + QString::fromUtf8(c.row) +
+                                  QStringLiteral("\r\n")))
+            << text.toStdString();
+        const QString translated = dir.filePath(QStringLiteral("translated.txt"));
+        ASSERT_TRUE(WriteFileBytes(translated, text.toUtf8()));
+        TPilesortsObject study;
+        ASSERT_EQ(study.LoadFromFile(translated), 0);
+        EXPECT_EQ(study.CheckIntegrity(), 0) << GetPilesortsErrorText(study.CheckIntegrity()).toStdString();
+        EXPECT_EQ(study.Respondents.GetIDs(), QStringList{QString::fromUtf8(c.read)});
+        ASSERT_EQ(study.Pilesorts.Count(), 1);
+        EXPECT_EQ(study.Pilesorts.Respondents[0].ID, QString::fromUtf8(c.read));
+    }
+}
+
 TEST(WriteDyNetML, EdgeCasesOfTheTables)
 {
     TFruitStudy study;
@@ -449,8 +493,9 @@ TEST(WriteDyNetML, EdgeCasesOfTheTables)
         EXPECT_EQ(nodes.GetItem(node).Properties().Count(), 0);
         EXPECT_TRUE(nodes.GetItem(node).Responses().GetItem(0).ResponseID().isEmpty());
     }
-    // An empty pile without a label leaves no trace.
-    EXPECT_EQ(nodes.GetItem(2).Responses().GetItem(0).Piles().Count(), 0);
+    // An empty pile without a label is kept: a record without values is saved like any other.
+    ASSERT_EQ(nodes.GetItem(2).Responses().GetItem(0).Piles().Count(), 1);
+    EXPECT_EQ(nodes.GetItem(2).Responses().GetItem(0).Piles().GetItem(0).Items().Count(), 0);
 
     // A block without a respondent row gets the properties with empty values.
     ASSERT_TRUE(WriteDyNetML(study.Blocks, study.Respondents, study.Items, file, FruitTitles(), host).ok());
@@ -585,6 +630,26 @@ TEST_F(InsertIntoDyNetMLTest, NewDataJoinTheDocumentAndOtherAnswersStay)
     EXPECT_EQ(nodes.GetItem(1).Responses().Count(), 0);
     EXPECT_EQ(nodes.GetItem(2).ID(), QStringLiteral("r2"));
     EXPECT_EQ(nodes.GetItem(2).Properties().GetItem(0).Value(), QStringLiteral("51"));
+}
+
+TEST_F(InsertIntoDyNetMLTest, RecordsWithoutAnyValueStayInTheMergedFile)
+{
+    ASSERT_TRUE(WriteFileBytes(File, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<DynamicNetwork>"
+                                     "<MetaMatrix timePeriod=\"1\"><nodes><nodeset/>"
+                                     "<nodeset id=\"Visual Korvanta 1.0 - Pilesorts\" type=\"agent\">"
+                                     "<node id=\"R1\"><Korvanta_Response Response_ID=\"9\"><Korvanta_Pile/>"
+                                     "</Korvanta_Response></node></nodeset></nodes></MetaMatrix>"
+                                     "</DynamicNetwork>\r\n"));
+    ASSERT_TRUE(Merge(File).value());
+    TDNSystem document;
+    ASSERT_TRUE(document.LoadFromFile(File).ok());
+    const TDyNetNodes nodeSets = document.MetaMatrixes().GetItem(0).Nodes();
+    ASSERT_EQ(nodeSets.Count(), 2);
+    EXPECT_EQ(nodeSets.GetItem(0).ID(), QString());
+    const TDyNetKorvantaResponses responses = nodeSets.GetItem(1).NodeList().GetItem(0).Responses();
+    ASSERT_EQ(responses.Count(), 2);
+    EXPECT_EQ(responses.GetItem(0).ResponseID(), QStringLiteral("9"));
+    EXPECT_EQ(responses.GetItem(0).Piles().Count(), 1);
 }
 
 TEST_F(InsertIntoDyNetMLTest, ADocumentWithoutMetaMatrixOrQuestionGetsThem)

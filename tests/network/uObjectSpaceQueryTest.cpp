@@ -306,6 +306,11 @@ TEST(EvaluateQuery, ConditionsGiveTextAndIDs)
          {{"Weight", {"5"}, "AND"}, {"Color", red, ""}},
          "Color is Red",
          {"1", "7"}},
+        // the boxes below one without a join are not part of the query
+        {"a box without a join ends the query",
+         {{"Color", red, ""}, {"Shape", circle, ""}},
+         "Color is Red",
+         {"1", "7"}},
         {"no complete box", {{"", {}, "OR"}, {"Color", {}, ""}}, "", {}},
         {"no box", {}, "", {}},
     };

@@ -7,7 +7,10 @@
 
 #include <QMenu>
 
+#include <algorithm>
 #include <climits>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -329,17 +332,19 @@ TEST_F(StylingFixture, DirectStylingActsOnTheSelectionOrOnAll)
          [](const IGraphNode& n) { return n.GetFont().Bold; }},
     };
     for (const Case& c : cases) {
-        for (bool twoSelected : {true, false}) {
-            SCOPED_TRACE(std::string(c.name) + (twoSelected ? " two selected" : " none selected"));
+        // one selected node is a selection too: only it is styled
+        for (const std::vector<int>& selected : {std::vector<int>{3, 7}, {3}, {}}) {
+            SCOPED_TRACE(std::string(c.name) + " with " + std::to_string(selected.size()) + " selected");
             TearDown();
             SetUp();
-            if (twoSelected) {
-                Node(3).SetSelected(true);
-                Node(7).SetSelected(true);
+            for (int node : selected) {
+                Node(node).SetSelected(true);
             }
             c.apply(*display);
             for (int node = 0; node < 10; ++node) {
-                EXPECT_EQ(c.changed(Node(node)), !twoSelected || node == 3 || node == 7) << "node " << node;
+                const bool inScope =
+                    selected.empty() || std::find(selected.begin(), selected.end(), node) != selected.end();
+                EXPECT_EQ(c.changed(Node(node)), inScope) << "node " << node;
             }
             EXPECT_EQ(events, QStringList{"Changing"});
         }
