@@ -5,6 +5,7 @@
 #include "core/uLogSink.h"
 #include "core/uParallel.h"
 #include "core/uPilesortsReader.h"
+#include "core/uStagedFile.h"
 #include "core/uStrings6.h"
 #include "core/uconsensus.h"
 
@@ -868,6 +869,21 @@ int TPilesortsObject::RunConsensus()
     return result;
 }
 
+namespace {
+
+/// The log lines of a file that could not be saved: its name, then the system's reason.
+void LogIfNotSaved(const QString& fileName, const TStatus& saved)
+{
+    if (!saved) {
+        LogLine(QStringLiteral("Error:  File save error:  ") + fileName);
+        if (!saved.error().isEmpty()) {
+            LogLine(QStringLiteral("Error:  ") + saved.error());
+        }
+    }
+}
+
+} // namespace
+
 bool TPilesortsObject::SaveMatrices(const QString& folder)
 {
     LogLine(QStringLiteral("Saving pilesorts data"));
@@ -884,9 +900,7 @@ bool TPilesortsObject::SaveMatrices(const QString& folder)
     }
     if (any) {
         written = true;
-        if (!SaveLinesToFile(individualName, lines)) {
-            LogLine(QStringLiteral("Error:  File save error:  ") + individualName);
-        }
+        LogIfNotSaved(individualName, SaveLinesToFile(individualName, lines));
     }
 
     const QString aggregateName = dir + QStringLiteral("OLM_AgProxMatrix.olm");
@@ -894,8 +908,8 @@ bool TPilesortsObject::SaveMatrices(const QString& folder)
     if (WriteMatrixSection(ItemMatrix, mkItemByItem, aggregateName, lines)) {
         written = true;
     }
-    if (written && !SaveLinesToFile(aggregateName, lines)) {
-        LogLine(QStringLiteral("Error:  File save error:  ") + aggregateName);
+    if (written) {
+        LogIfNotSaved(aggregateName, SaveLinesToFile(aggregateName, lines));
     }
 
     const QString agreementName = dir + QStringLiteral("OLM_RespByRespMatrix.olm");
@@ -903,8 +917,8 @@ bool TPilesortsObject::SaveMatrices(const QString& folder)
     if (WriteMatrixSection(RespondentMatrix, mkRespByResp, agreementName, lines)) {
         written = true;
     }
-    if (written && !SaveLinesToFile(agreementName, lines)) {
-        LogLine(QStringLiteral("Error:  File save error:  ") + agreementName);
+    if (written) {
+        LogIfNotSaved(agreementName, SaveLinesToFile(agreementName, lines));
     }
     return written;
 }

@@ -11,10 +11,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <utility>
 
 namespace {
+
+std::atomic<TStagedFile::TWriteFunction> WriteFunction{nullptr};
 
 /// A name beside the target that no file is likely to have; the caller creates it exclusively.
 QByteArray TemporaryNameFor(const QByteArray& target)
@@ -49,14 +52,21 @@ bool UnnamedFilesCanBePlaced()
 }
 #endif
 
+/// Writes every byte, or fails with errno set: a short write is continued, so that a full disk shows as
+/// the error of the next one.
 bool WriteAll(int fd, const char* data, qsizetype size)
 {
+    const TStagedFile::TWriteFunction write = WriteFunction.load();
     while (size > 0) {
-        const ssize_t written = ::write(fd, data, size_t(size));
+        const ssize_t written = write ? write(fd, data, size_t(size)) : ::write(fd, data, size_t(size));
         if (written < 0) {
             if (errno == EINTR) {
                 continue;
             }
+            return false;
+        }
+        if (written == 0) {
+            errno = EIO; // a device that takes nothing would be asked for ever
             return false;
         }
         data += written;
@@ -76,7 +86,8 @@ TStagedFile::~TStagedFile()
 
 TStagedFile::TStagedFile(TStagedFile&& other) noexcept
     : m_target(std::move(other.m_target)), m_tempName(std::move(other.m_tempName)),
-      m_fd(std::exchange(other.m_fd, -1)), m_flushed(std::exchange(other.m_flushed, false))
+      m_fd(std::exchange(other.m_fd, -1)), m_flushed(std::exchange(other.m_flushed, false)),
+      m_error(std::exchange(other.m_error, 0))
 {
 }
 
@@ -88,21 +99,33 @@ TStagedFile& TStagedFile::operator=(TStagedFile&& other) noexcept
         m_tempName = std::move(other.m_tempName);
         m_fd = std::exchange(other.m_fd, -1);
         m_flushed = std::exchange(other.m_flushed, false);
+        m_error = std::exchange(other.m_error, 0);
     }
     return *this;
+}
+
+bool TStagedFile::Fail(int error)
+{
+    m_error = error;
+    Discard();
+    return false;
 }
 
 bool TStagedFile::Stage(const QByteArray& bytes)
 {
     Discard();
+    m_error = 0;
     struct stat existing = {};
     bool exists = ::lstat(m_target.constData(), &existing) == 0;
     if (exists && S_ISLNK(existing.st_mode)) {
         m_target = ResolvedTarget(QFile::decodeName(m_target));
         exists = ::stat(m_target.constData(), &existing) == 0;
     }
-    if (exists && (S_ISDIR(existing.st_mode) || ::access(m_target.constData(), W_OK) != 0)) {
-        return false;
+    if (exists && S_ISDIR(existing.st_mode)) {
+        return Fail(EISDIR);
+    }
+    if (exists && ::access(m_target.constData(), W_OK) != 0) {
+        return Fail(errno);
     }
     // Until the permissions of the file it replaces are copied, nobody else may read the new file.
     const mode_t mode = exists ? 0600 : 0666;
@@ -111,25 +134,29 @@ bool TStagedFile::Stage(const QByteArray& bytes)
     if (UnnamedFilesCanBePlaced()) {
         m_fd = ::open(FolderOf(m_target).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
         if (m_fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-            return false;
+            return Fail(errno);
         }
     }
 #endif
+    int openError = 0;
     for (int attempt = 0; m_fd < 0 && attempt < 16; ++attempt) {
         m_tempName = TemporaryNameFor(m_target);
         m_fd = ::open(m_tempName.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode);
+        openError = errno;
         if (m_fd < 0 && errno != EEXIST) {
             break;
         }
     }
     if (m_fd < 0) {
         m_tempName.clear();
-        return false;
+        return Fail(openError);
     }
-    if ((exists && ::fchmod(m_fd, existing.st_mode & 07777) != 0) ||
-        !WriteAll(m_fd, bytes.constData(), bytes.size())) {
-        Discard();
-        return false;
+    // A read-only file stays read-only (the owner may still replace it where the system lets him).
+    if (exists && ::fchmod(m_fd, existing.st_mode & 07777) != 0) {
+        return Fail(errno);
+    }
+    if (!WriteAll(m_fd, bytes.constData(), bytes.size())) {
+        return Fail(errno);
     }
 #ifdef SYNC_FILE_RANGE_WRITE
     // Only a start: the disk takes the bytes of many files at once while the next ones are made.
@@ -141,40 +168,57 @@ bool TStagedFile::Stage(const QByteArray& bytes)
 bool TStagedFile::Flush()
 {
     if (m_fd < 0) {
+        if (m_error == 0) {
+            m_error = EBADF;
+        }
         return false;
     }
-    // On disk before it is put in place: after a crash the target is the old file or the whole new one.
-    m_flushed = ::fdatasync(m_fd) == 0;
-    return m_flushed;
+    // On disk before it is put in place: after a crash the target is the old file or the whole new one. A
+    // disk that takes the bytes only now (a network file system) reports a full disk here.
+    if (::fdatasync(m_fd) != 0) {
+        return Fail(errno);
+    }
+    m_flushed = true;
+    return true;
 }
 
 bool TStagedFile::Commit()
 {
     if (m_fd < 0 || !m_flushed) {
+        if (m_error == 0) {
+            m_error = EBADF;
+        }
         return false;
     }
     bool placed = false;
+    int error = 0;
     if (m_tempName.isEmpty()) {
         const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
         placed = ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, m_target.constData(), AT_SYMLINK_FOLLOW) == 0;
-        if (!placed && errno == EEXIST) {
+        error = placed ? 0 : errno;
+        if (!placed && error == EEXIST) {
             // An existing target is replaced in one step: the new file gets a name of its own first.
             const QByteArray temporary = TemporaryNameFor(m_target);
             if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, temporary.constData(), AT_SYMLINK_FOLLOW) ==
                 0) {
                 placed = ::rename(temporary.constData(), m_target.constData()) == 0;
+                error = placed ? 0 : errno;
                 if (!placed) {
                     ::unlink(temporary.constData());
                 }
+            } else {
+                error = errno;
             }
         }
     } else {
         placed = ::rename(m_tempName.constData(), m_target.constData()) == 0;
+        error = placed ? 0 : errno;
         if (placed) {
             m_tempName.clear();
         }
     }
     Discard();
+    m_error = error;
     return placed;
 }
 
@@ -191,6 +235,16 @@ void TStagedFile::Discard()
     m_flushed = false;
 }
 
+QString TStagedFile::Error() const
+{
+    return m_error == 0 ? QString() : qt_error_string(m_error);
+}
+
+TStagedFile::TWriteFunction TStagedFile::SetWriteFunction(TWriteFunction write)
+{
+    return WriteFunction.exchange(write);
+}
+
 std::size_t TStagedFile::OpenAtOnce()
 {
     constexpr std::size_t Most = 256; // enough to keep the disk busy
@@ -199,4 +253,31 @@ std::size_t TStagedFile::OpenAtOnce()
         return Most;
     }
     return std::clamp<std::size_t>(std::size_t(limit.rlim_cur / 4), 1, Most);
+}
+
+TStatus SaveBytesToFile(const QString& fileName, const QByteArray& bytes)
+{
+    if (fileName.isEmpty()) {
+        return TStatus::Failure(qt_error_string(ENOENT));
+    }
+    TStagedFile file(fileName);
+    if (file.Stage(bytes) && file.Flush() && file.Commit()) {
+        return TStatus();
+    }
+    return TStatus::Failure(file.Error());
+}
+
+TStatus SaveLinesToFile(const QString& fileName, const QStringList& lines)
+{
+    qsizetype size = 0;
+    for (const QString& line : lines) {
+        size += line.size() + 2;
+    }
+    QByteArray bytes;
+    bytes.reserve(size);
+    for (const QString& line : lines) {
+        bytes += line.toUtf8();
+        bytes += "\r\n";
+    }
+    return SaveBytesToFile(fileName, bytes);
 }

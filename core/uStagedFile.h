@@ -2,8 +2,13 @@
 // Files written whole or not at all, many at a time: written on any thread, put in place in order.
 #pragma once
 
+#include "core/uResult.h"
+
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+
+#include <sys/types.h>
 
 #include <cstddef>
 
@@ -18,10 +23,16 @@
 /// behind. Like the usual save: an existing target keeps its permissions, a symbolic link is followed and the
 /// file it names is replaced, an existing target that may not be written fails.
 ///
+/// Every write is checked: a full disk fails Stage (not a later step), and nothing is put in place. Error
+/// gives the system's reason for the last failure (for example "No space left on device").
+///
 /// Each object holds an open file from Stage to Commit: stage a bounded number at a time.
 class TStagedFile
 {
 public:
+    /// How the bytes reach the file: as ::write, returning the count written or -1 with errno set.
+    using TWriteFunction = ssize_t (*)(int fd, const void* data, size_t size);
+
     explicit TStagedFile(const QString& fileName);
     ~TStagedFile();
     TStagedFile(const TStagedFile&) = delete;
@@ -37,14 +48,32 @@ public:
     bool Commit();
     /// Drops the temporary file; the target stays as it was.
     void Discard();
+    /// The system's reason why the last Stage, Flush or Commit failed; empty when none did.
+    QString Error() const;
+
+    /// Puts in place the function every staged file writes its bytes with (nullptr: ::write) and returns
+    /// the one before, so that a test can make the disk fail where no full disk can be had.
+    static TWriteFunction SetWriteFunction(TWriteFunction write);
 
     /// How many staged files one caller should hold at a time: a quarter of the open files the process may
     /// have, between 1 and 256.
     static std::size_t OpenAtOnce();
 
 private:
+    bool Fail(int error);
+
     QByteArray m_target;   // the path that is replaced: the name given, links followed
     QByteArray m_tempName; // the named temporary file when the folder takes no unnamed one
     int m_fd = -1;
     bool m_flushed = false;
+    int m_error = 0; // errno of the last failure
 };
+
+/// The one way every file of the programs is saved: the bytes are staged, flushed to disk and put in place
+/// under the name (TStagedFile). On failure the file is as it was (bytes and permissions), no temporary file
+/// is left, and the error is the system's reason (for example "No space left on device").
+TStatus SaveBytesToFile(const QString& fileName, const QByteArray& bytes);
+
+/// Saves the lines as UTF-8 text, each ended by CR LF, the way every text file of the system is written,
+/// through SaveBytesToFile.
+TStatus SaveLinesToFile(const QString& fileName, const QStringList& lines);

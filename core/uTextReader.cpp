@@ -2,8 +2,6 @@
 // The character scanner every reader of the system's text files is built on.
 #include "core/uTextReader.h"
 
-#include <QSaveFile>
-
 #include <QFile>
 #include <QFileInfo>
 
@@ -226,27 +224,4 @@ int TTextReader::OpenDataFile(const QString& fileName)
         return -2;
     }
     return 0;
-}
-
-bool SaveLinesToFile(const QString& fileName, const QStringList& lines, QString* error)
-{
-    QByteArray bytes;
-    for (const QString& line : lines) {
-        bytes += line.toUtf8();
-        bytes += "\r\n";
-    }
-    return SaveBytesToFile(fileName, bytes, error);
-}
-
-bool SaveBytesToFile(const QString& fileName, const QByteArray& bytes, QString* error)
-{
-    QSaveFile file(fileName);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit()) {
-        return true;
-    }
-    if (error) {
-        *error = file.errorString();
-    }
-    file.cancelWriting();
-    return false;
 }

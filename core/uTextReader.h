@@ -12,14 +12,6 @@
 /// is dropped; the rest is UTF-8 when it is valid UTF-8, else Windows-1252.
 QString DecodeTextFile(const QByteArray& bytes);
 
-/// Writes the lines as UTF-8 text, each ended by CR LF, the way every text file of the system is written:
-/// through a temporary file that replaces the target only when the whole text is written. False (with the
-/// reason in *error when given) when anything fails; the old file is then whole.
-bool SaveLinesToFile(const QString& fileName, const QStringList& lines, QString* error = nullptr);
-
-/// Writes bytes as SaveLinesToFile writes its text: the target is replaced only when all of them are written.
-bool SaveBytesToFile(const QString& fileName, const QByteArray& bytes, QString* error = nullptr);
-
 /// \brief Reads a whole text file once and delivers it one character at a time, with line ends folded.
 ///
 /// CR LF, CR CR LF (any run of CRs before an LF) and CRs before the end read as one line end (an LF, or the

@@ -5,6 +5,7 @@
 #include "core/uFreelists.h"
 #include "core/uGlobalVars.h"
 #include "core/uLogSink.h"
+#include "core/uStagedFile.h"
 #include "core/uStrings6.h"
 #include "core/uTStringMatrix.h"
 #include "core/uTextReader.h"
@@ -785,10 +786,10 @@ QString TfrmDisplayWin_F::KindTitle(int kind)
     }
 }
 
-bool TfrmDisplayWin_F::SaveOrPrintSource(const QString& fileName)
+TStatus TfrmDisplayWin_F::SaveOrPrintSource(const QString& fileName)
 {
     if (fileName.isEmpty() || IsSourceEmpty()) {
-        return false;
+        return TStatus::Failure(QString());
     }
     return SaveLinesToFile(fileName, SourceLines());
 }
@@ -804,14 +805,15 @@ QStringList TfrmDisplayWin_F::GridText(int kind)
     return lines;
 }
 
-bool TfrmDisplayWin_F::SaveOrPrintGrid(int kind, bool toFile, const QString& fileName, QPrinter* printer)
+TStatus TfrmDisplayWin_F::SaveOrPrintGrid(int kind, bool toFile, const QString& fileName, QPrinter* printer)
 {
     if ((toFile && fileName.isEmpty()) || (!toFile && !printer)) {
-        return false;
+        return TStatus::Failure(QString());
     }
     const QStringList lines = GridText(kind);
-    return !lines.isEmpty() &&
-           SaveOrPrintLines(lines, toFile, fileName, printer, QStringLiteral("OLM Matrix Data"));
+    return lines.isEmpty()
+               ? TStatus::Failure(QString())
+               : SaveOrPrintLines(lines, toFile, fileName, printer, QStringLiteral("OLM Matrix Data"));
 }
 
 // ---- editing --------------------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 // The tabbed display window of the free-list workbench: Text Data, attribute tables and frequency reports.
 #pragma once
 
+#include "core/uResult.h"
 #include "core/ui/uDisplayWinBase.h"
 
 #include <QHash>
@@ -98,11 +99,13 @@ public:
     bool ReadAttributeGrid(int kind, TSubjects& subjects);
     void SetDataChanged(bool value);
 
-    bool SaveOrPrintSource(const QString& fileName);
+    /// Writes the Text Data lines to fileName (CR LF line ends, the whole file replaced at once); a failure
+    /// for an empty name or editor, or when writing fails (with the system's reason).
+    TStatus SaveOrPrintSource(const QString& fileName);
     /// Writes (toFile) or prints a grid tab: the title, the tab's title, an empty line, then the grid.
-    /// False for an empty file name, the Text Data tab or an empty grid (one row and one column), or when
-    /// writing fails.
-    bool SaveOrPrintGrid(int kind, bool toFile, const QString& fileName, QPrinter* printer = nullptr);
+    /// A failure for an empty file name, the Text Data tab or an empty grid (one row and one column), or
+    /// when writing fails (with the system's reason).
+    TStatus SaveOrPrintGrid(int kind, bool toFile, const QString& fileName, QPrinter* printer = nullptr);
     /// The lines SaveOrPrintGrid writes; empty for a tab without a filled grid.
     QStringList GridText(int kind);
     static QString KindTitle(int kind);

@@ -39,7 +39,6 @@ namespace {
 
 const QString EmptyTabMessage =
     QStringLiteral("Empty tab. Use File/Open or File/Import menu items to load data.");
-const QString TempSaveError = QStringLiteral("TempFile save error: OLM_Source.txt");
 const QString TextFilter = QStringLiteral("Text Files (*.txt)|*.TXT|All Files (*.*)|*.*");
 constexpr qint64 ProgressInterval = 40; // milliseconds between two steps of the gauge
 
@@ -464,9 +463,8 @@ bool TOLMManager::ReparseSourceText()
         TDialogs::MessageDlg(EmptyTabMessage, TMsgDlgType::Warning);
         return false;
     }
-    if (!m_display->SaveOrPrintSource(SourceTempFileName())) {
-        LogLine(QStringLiteral("Error:  ") + TempSaveError);
-        TDialogs::MessageDlg(TempSaveError, TMsgDlgType::Warning);
+    if (const TStatus saved = m_display->SaveOrPrintSource(SourceTempFileName()); !saved) {
+        ReportTempSaveError(saved.error());
         return false;
     }
     const QString shownName = m_sourceFile;
@@ -838,8 +836,8 @@ bool TOLMManager::SaveTextTab()
     if (!ChooseTabSaveFile(TextFilter, dialog)) {
         return false; // cancelled: nothing written, nothing said
     }
-    if (!m_display->SaveOrPrintSource(dialog.FileName)) {
-        ReportFileSaveError(dialog.FileName);
+    if (const TStatus saved = m_display->SaveOrPrintSource(dialog.FileName); !saved) {
+        ReportFileSaveError(dialog.FileName, saved.error());
         return false;
     }
     return true;
@@ -851,8 +849,8 @@ bool TOLMManager::SaveReportTab(int kind)
     if (!ChooseTabSaveFile(TextFilter, dialog)) {
         return false;
     }
-    if (!m_display->SaveOrPrintGrid(kind, true, dialog.FileName)) {
-        ReportFileSaveError(dialog.FileName);
+    if (const TStatus saved = m_display->SaveOrPrintGrid(kind, true, dialog.FileName); !saved) {
+        ReportFileSaveError(dialog.FileName, saved.error());
         return false;
     }
     return true;
@@ -867,25 +865,25 @@ bool TOLMManager::SaveAllMatrices(const QString& folder)
     if (!Globals().DataProcessed() && !ProcessData()) {
         return false;
     }
-    bool saved = true;
     const QString source = QStringLiteral("OLM_FLSource.txt");
     const QString items = QStringLiteral("OLM_FLItemStat.txt");
     const QString respondents = QStringLiteral("OLM_FLRespStat.txt");
-    if (!m_display->SaveOrPrintSource(folder + source)) {
-        ReportFileSaveError(source);
-        saved = false;
-    } else if (!m_display->SaveOrPrintGrid(fkItemFreq, true, folder + items)) {
-        ReportFileSaveError(items);
-        saved = false;
-    } else if (!m_display->SaveOrPrintGrid(fkRespFreq, true, folder + respondents)) {
-        ReportFileSaveError(respondents);
-        saved = false;
+    // Stops at the first file that fails; each file is whole or as it was.
+    TStatus failed;
+    QString failedName;
+    if (failed = m_display->SaveOrPrintSource(folder + source); !failed) {
+        failedName = source;
+    } else if (failed = m_display->SaveOrPrintGrid(fkItemFreq, true, folder + items); !failed) {
+        failedName = items;
+    } else if (failed = m_display->SaveOrPrintGrid(fkRespFreq, true, folder + respondents); !failed) {
+        failedName = respondents;
     }
-    if (saved) {
+    if (failedName.isEmpty()) {
         Globals().MatricesDir = folder;
         SetStatus(QStringLiteral("Done."));
         return true;
     }
+    ReportFileSaveError(failedName, failed.error());
     LogLine(QStringLiteral("Error:  Matrices save error. Folder: %1").arg(folder));
     TDialogs::MessageDlg(QStringLiteral("Matrices save error. Folder: %1").arg(folder), TMsgDlgType::Warning);
     return false;
@@ -904,7 +902,7 @@ bool TOLMManager::PrintTab(QPrinter* printer)
     if (kind != fkItemAttr && kind != fkRespAttr) {
         return false; // the frequency reports are saved or exported, never printed
     }
-    return m_display->SaveOrPrintGrid(kind, false, QString(), printer);
+    return m_display->SaveOrPrintGrid(kind, false, QString(), printer).ok();
 }
 
 void TOLMManager::PrintCurrentTab()

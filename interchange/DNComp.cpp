@@ -2,8 +2,9 @@
 // The DyNetML document: reading and writing the record tree through pugixml by the layout table.
 #include "interchange/DNComp.h"
 
+#include "core/uStagedFile.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 #include <pugixml.hpp>
 
@@ -328,14 +329,8 @@ TStatus TDNSystem::SaveToFile(const QString& fileName) const
     if (!bytes) {
         return TStatus::Failure(bytes.error());
     }
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return TStatus::Failure(QStringLiteral("Cannot write file %1: %2").arg(fileName, file.errorString()));
-    }
-    if (file.write(bytes.value()) != bytes.value().size() || !file.commit()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return TStatus::Failure(QStringLiteral("Cannot write file %1: %2").arg(fileName, reason));
+    if (const TStatus saved = SaveBytesToFile(fileName, bytes.value()); !saved) {
+        return TStatus::Failure(QStringLiteral("Cannot write file %1: %2").arg(fileName, saved.error()));
     }
     return TStatus();
 }

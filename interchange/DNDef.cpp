@@ -2,8 +2,9 @@
 // DyNetML basics: enumerations, the record tree and its layout table, the tidy pass.
 #include "interchange/DNDef.h"
 
+#include "core/uStagedFile.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 #include <array>
 
@@ -448,10 +449,8 @@ TStatus TidyXMLFile(const QString& fileName, const QString& outFile)
     input.close();
 
     const QString target = outFile.isEmpty() ? fileName : outFile;
-    QSaveFile output(target);
-    const QByteArray tidy = TidyXMLText(text);
-    if (!output.open(QIODevice::WriteOnly) || output.write(tidy) != tidy.size() || !output.commit()) {
-        return TStatus::Failure(QStringLiteral("Cannot write file %1: %2").arg(target, output.errorString()));
+    if (const TStatus saved = SaveBytesToFile(target, TidyXMLText(text)); !saved) {
+        return TStatus::Failure(QStringLiteral("Cannot write file %1: %2").arg(target, saved.error()));
     }
     return TStatus();
 }

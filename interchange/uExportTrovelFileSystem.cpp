@@ -3,9 +3,9 @@
 #include "interchange/uExportTrovelFileSystem.h"
 
 #include "core/uLogSink.h"
+#include "core/uStagedFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <bit>
 #include <charconv>
@@ -59,15 +59,11 @@ bool HasNegativeExponent(const char* first, const char* last)
     return false;
 }
 
-TStatus WriteWhole(QSaveFile& file, const QByteArray& bytes)
+/// Writes the bytes and waits until they are on disk; the file is put in place later.
+TStatus StageWhole(TStagedFile& file, const QString& fileName, const QByteArray& bytes)
 {
-    if (!file.open(QIODevice::WriteOnly)) {
-        return TStatus::Failure(
-            QStringLiteral("Cannot create file %1: %2").arg(file.fileName(), file.errorString()));
-    }
-    if (file.write(bytes) != bytes.size()) {
-        return TStatus::Failure(
-            QStringLiteral("Cannot write file %1: %2").arg(file.fileName(), file.errorString()));
+    if (!file.Stage(bytes) || !file.Flush()) {
+        return TStatus::Failure(QStringLiteral("Cannot write file %1: %2").arg(fileName, file.Error()));
     }
     return TStatus();
 }
@@ -224,25 +220,24 @@ TResult<bool> WriteTrovelFiles(const QString& dir, const QString& baseName, cons
         AppendF32(data, value.value());
     }
 
-    QSaveFile headerFile(headerName);
-    QSaveFile dataFile(dataName);
-    if (const TStatus written = WriteWhole(headerFile, header.value()); !written) {
+    // Both files are on disk before either is put in place: a full disk leaves the old pair as it was.
+    TStagedFile headerFile(headerName);
+    TStagedFile dataFile(dataName);
+    if (const TStatus written = StageWhole(headerFile, headerName, header.value()); !written) {
         return TResult<bool>::Failure(written.error());
     }
     if (!cells.isEmpty()) {
-        if (const TStatus written = WriteWhole(dataFile, data); !written) {
-            headerFile.cancelWriting();
+        if (const TStatus written = StageWhole(dataFile, dataName, data); !written) {
             return TResult<bool>::Failure(written.error());
         }
-        if (!dataFile.commit()) {
-            headerFile.cancelWriting();
+        if (!dataFile.Commit()) {
             return TResult<bool>::Failure(
-                QStringLiteral("Cannot write file %1: %2").arg(dataName, dataFile.errorString()));
+                QStringLiteral("Cannot write file %1: %2").arg(dataName, dataFile.Error()));
         }
     }
-    if (!headerFile.commit()) {
+    if (!headerFile.Commit()) {
         return TResult<bool>::Failure(
-            QStringLiteral("Cannot write file %1: %2").arg(headerName, headerFile.errorString()));
+            QStringLiteral("Cannot write file %1: %2").arg(headerName, headerFile.Error()));
     }
     return true;
 }

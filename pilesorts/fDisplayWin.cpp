@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "pilesorts/fDisplayWin.h"
 
+#include "core/uStagedFile.h"
 #include "core/uTextReader.h"
 
 #include "core/uCommonObjects.h"
@@ -401,13 +402,13 @@ void TfrmDisplayWin::ClearMaps()
     }
 }
 
-bool TfrmDisplayWin::SaveOrPrintMap(int kind, bool toFile, const QString& fileName, int pixelFormat,
-                                    const QPrinter* printer,
-                                    const std::function<void(QPrinter&, int)>& preparePrinter)
+TStatus TfrmDisplayWin::SaveOrPrintMap(int kind, bool toFile, const QString& fileName, int pixelFormat,
+                                       const QPrinter* printer,
+                                       const std::function<void(QPrinter&, int)>& preparePrinter)
 {
     const TfrmGraphTab* map = MapTab(kind);
     if ((toFile && fileName.isEmpty()) || !map) {
-        return false;
+        return TStatus::Failure(QString());
     }
     TGraphPrinter graphPrinter;
     graphPrinter.Title = lbSrcTitle->text();
@@ -424,9 +425,12 @@ bool TfrmDisplayWin::SaveOrPrintMap(int kind, bool toFile, const QString& fileNa
     }
     graphPrinter.PreparePrinter = preparePrinter;
     try {
-        return toFile ? graphPrinter.SaveToFile(fileName, pixelFormat) : graphPrinter.Print();
+        if (toFile) {
+            return graphPrinter.SaveToFile(fileName, pixelFormat);
+        }
+        return graphPrinter.Print() ? TStatus() : TStatus::Failure(QString());
     } catch (const std::exception&) {
-        return false;
+        return TStatus::Failure(QString());
     }
 }
 
@@ -735,10 +739,10 @@ QString TfrmDisplayWin::KindTitle(int kind)
     }
 }
 
-bool TfrmDisplayWin::SaveOrPrintSource(const QString& fileName)
+TStatus TfrmDisplayWin::SaveOrPrintSource(const QString& fileName)
 {
     if (fileName.isEmpty() || IsSourceEmpty()) {
-        return false;
+        return TStatus::Failure(QString());
     }
     return SaveLinesToFile(fileName, SourceLines());
 }
@@ -807,19 +811,20 @@ std::optional<QByteArray> TfrmDisplayWin::MatrixFileBytes(int kind, int format)
     return bytes;
 }
 
-bool TfrmDisplayWin::SaveOrPrintMatrix(int kind, bool toFile, const QString& fileName, int format,
-                                       QPrinter* printer)
+TStatus TfrmDisplayWin::SaveOrPrintMatrix(int kind, bool toFile, const QString& fileName, int format,
+                                          QPrinter* printer)
 {
     if ((toFile && fileName.isEmpty()) || (!toFile && printer == nullptr)) {
-        return false;
+        return TStatus::Failure(QString());
     }
     if (toFile) {
         // The bytes the lines of MatrixText would give, made without cutting the grid's text into lines.
         const std::optional<QByteArray> bytes = MatrixFileBytes(kind, format);
-        return bytes && SaveBytesToFile(fileName, *bytes);
+        return bytes ? SaveBytesToFile(fileName, *bytes) : TStatus::Failure(QString());
     }
     const std::optional<QStringList> lines = MatrixText(kind, format);
-    return lines && SaveOrPrintLines(*lines, false, QString(), printer, QStringLiteral("OLM Matrix Data"));
+    return lines ? SaveOrPrintLines(*lines, false, QString(), printer, QStringLiteral("OLM Matrix Data"))
+                 : TStatus::Failure(QString());
 }
 
 bool TfrmDisplayWin::ExportToExcel()

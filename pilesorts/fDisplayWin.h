@@ -2,6 +2,7 @@
 // The tabbed display window of the pile-sort workbench: Text Data, attribute tables, result matrices, maps.
 #pragma once
 
+#include "core/uResult.h"
 #include "core/ui/uDisplayWinBase.h"
 
 #include <QList>
@@ -101,14 +102,14 @@ public:
     /// Hands a pending edit of the current tab to the manager; true when nothing was pending or it was
     /// taken over.
     bool ApplyEdits();
-    /// Writes the Text Data lines to fileName, each ended by CR LF (the whole file replaced at once); false
-    /// for an empty name or editor, or when writing fails.
-    bool SaveOrPrintSource(const QString& fileName);
+    /// Writes the Text Data lines to fileName, each ended by CR LF (the whole file replaced at once); a
+    /// failure for an empty name or editor, or when writing fails (with the system's reason).
+    TStatus SaveOrPrintSource(const QString& fileName);
     /// Writes the grid of the kind's tab as shown, after the header of the format: 1 the own ".olm" format
     /// (values above 2 too), 2 the DL full-matrix format, 0 or below no header. Without toFile it prints
     /// on printer (job "OLM Matrix Data"). The clipboard carries the grid on the way, as it always has.
-    bool SaveOrPrintMatrix(int kind, bool toFile, const QString& fileName, int format,
-                           QPrinter* printer = nullptr);
+    TStatus SaveOrPrintMatrix(int kind, bool toFile, const QString& fileName, int format,
+                              QPrinter* printer = nullptr);
     /// The Edit commands on the current tab: copy the text or grid selection, paste into the Text Data (while
     /// it has the focus) or into a grid, select all text or every data cell.
     void CopySelection();
@@ -157,12 +158,13 @@ public:
     void ClearMaps();
     /// The map of kind 13 or 14 as a picture file (the extension picks BMP, JPEG or EMF; pixelFormat 1, 4, 8
     /// or 24 bits per pixel) or printed, with the source title, the map's title and its info line. False for
-    /// another kind, an empty name when saving, or when writing or printing fails. Printing goes to the queue
+    /// another kind, an empty name when saving, or when writing (with the system's reason) or printing
+    /// fails. Printing goes to the queue
     /// and copy count of printer (the one the user chose), else to the default queue; preparePrinter, when
     /// given, sees each copy's printer before its job.
-    bool SaveOrPrintMap(int kind, bool toFile, const QString& fileName, int pixelFormat,
-                        const QPrinter* printer = nullptr,
-                        const std::function<void(QPrinter&, int)>& preparePrinter = {});
+    TStatus SaveOrPrintMap(int kind, bool toFile, const QString& fileName, int pixelFormat,
+                           const QPrinter* printer = nullptr,
+                           const std::function<void(QPrinter&, int)>& preparePrinter = {});
     /// DataChanged := value; a true value clears DataProcessed.
     void SetDataChanged(bool value);
 

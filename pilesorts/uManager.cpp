@@ -51,7 +51,6 @@ namespace {
 
 const QString EmptyTabMessage =
     QStringLiteral("Empty tab. Use File/Open or File/Import menu items to load data.");
-const QString TempSaveError = QStringLiteral("TempFile save error: OLM_Source.txt");
 constexpr int ProcessingRepaintInterval = 100; // milliseconds between repaints while data are processed
 const QString EmptySourceMessage =
     QStringLiteral("Empty source.\r\nUse File/Open or File/Import menu items to load data.");
@@ -883,9 +882,8 @@ bool TOLMManager::ReparseSourceText()
         TDialogs::MessageDlg(EmptyTabMessage, TMsgDlgType::Warning);
         return false;
     }
-    if (!SaveLinesToFile(SourceTempFileName(), m_display->SourceLines())) {
-        LogLine(QStringLiteral("Error:  ") + TempSaveError);
-        TDialogs::MessageDlg(TempSaveError, TMsgDlgType::Warning);
+    if (const TStatus saved = SaveLinesToFile(SourceTempFileName(), m_display->SourceLines()); !saved) {
+        ReportTempSaveError(saved.error());
         return false;
     }
     auto fresh = std::make_unique<TPilesortsObject>();
@@ -975,8 +973,8 @@ bool TOLMManager::SaveMapTab(int kind)
                       : dialog.FilterIndex == 4 ? 24
                                                 : 8;
     LogLine(QStringLiteral("Saving pilesorts data:  %1").arg(dialog.FileName));
-    if (!m_display->SaveOrPrintMap(kind, true, dialog.FileName, depth)) {
-        ReportFileSaveError(dialog.FileName);
+    if (const TStatus saved = m_display->SaveOrPrintMap(kind, true, dialog.FileName, depth); !saved) {
+        ReportFileSaveError(dialog.FileName, saved.error());
         return false;
     }
     return true;
@@ -989,8 +987,9 @@ bool TOLMManager::SaveTextTab()
         return false;
     }
     LogLine(QStringLiteral("Saving pilesorts data:  %1").arg(m_sourceFile));
-    if (!m_display->SaveOrPrintSource(dialog.FileName)) {
-        ReportFileSaveError(dialog.FileName); // the file that could not be written, not the source
+    if (const TStatus saved = m_display->SaveOrPrintSource(dialog.FileName); !saved) {
+        // The file that could not be written, not the source.
+        ReportFileSaveError(dialog.FileName, saved.error());
         return false;
     }
     return true;
@@ -1004,8 +1003,9 @@ bool TOLMManager::SaveMatrixTab(int kind)
         return false;
     }
     LogLine(QStringLiteral("Saving pilesorts data:  %1").arg(dialog.FileName));
-    if (!m_display->SaveOrPrintMatrix(kind, true, dialog.FileName, dialog.FilterIndex)) {
-        ReportFileSaveError(dialog.FileName);
+    if (const TStatus saved = m_display->SaveOrPrintMatrix(kind, true, dialog.FileName, dialog.FilterIndex);
+        !saved) {
+        ReportFileSaveError(dialog.FileName, saved.error());
         return false;
     }
     return true;
@@ -1047,8 +1047,9 @@ bool TOLMManager::SaveAllMatrices(const QString& folder)
             return true;
         }
     }
-    const auto failed = [](const QString& name) {
-        LogLine(QStringLiteral("Error:  File save error:  %1").arg(name));
+    // The failure names the file and says why; the fixed files and those put in place before are whole.
+    const auto failed = [](const QString& name, const QString& reason) {
+        LogFileSaveError(name, reason);
         LogShow();
         return false;
     };
@@ -1056,8 +1057,8 @@ bool TOLMManager::SaveAllMatrices(const QString& folder)
                                           std::pair{int(tkRespAgr), "OLM_RespByRespMatrix.olm"}}) {
         const QString name = dir + QString::fromLatin1(fixedName);
         LogLine(QStringLiteral("Saving pilesorts data:  %1").arg(name));
-        if (!m_display->SaveOrPrintMatrix(kind, true, name, 1)) {
-            return failed(name);
+        if (const TStatus saved = m_display->SaveOrPrintMatrix(kind, true, name, 1); !saved) {
+            return failed(name, saved.error());
         }
     }
     LogLine(QStringLiteral("Saving Individual Proximity Matrices to %1").arg(dir));
@@ -1096,7 +1097,11 @@ bool TOLMManager::SaveAllMatrices(const QString& folder)
         ParallelFor(count, [&](std::size_t k) { staged[k] = staged[k] && files[k].Flush(); });
         for (std::size_t k = 0; k < count; ++k) {
             if (!staged[k] || !files[k].Commit()) {
-                return failed(nameOf(blocks[first + k])); // the files not put in place are dropped
+                const TRespPiles& block = blocks[first + k];
+                const QString reason = !IsSafeFileNamePart(block.ID)
+                                           ? QStringLiteral("The respondent ID cannot be part of a file name")
+                                           : files[k].Error();
+                return failed(nameOf(block), reason); // the files not put in place are dropped
             }
         }
     }
@@ -1128,7 +1133,7 @@ bool TOLMManager::PrintMatrixTab(int kind, QPrinter& printer)
     if (!Globals().DataProcessed()) {
         return false;
     }
-    return m_display->SaveOrPrintMatrix(kind, false, QString(), 1, &printer);
+    return m_display->SaveOrPrintMatrix(kind, false, QString(), 1, &printer).ok();
 }
 
 void TOLMManager::ExportTrovel(const QString& fileName, bool busy, const TTrovelCollect& collect,
@@ -1152,7 +1157,9 @@ void TOLMManager::ExportTrovel(const QString& fileName, bool busy, const TTrovel
             hourglass.emplace();
         }
         const TStatus collected = collect(rows, cols, levels, cells);
-        if (collected) {
+        if (!collected) {
+            written = TResult<bool>::Failure(collected.error());
+        } else {
             written = WriteTrovelFiles(dir, base, TrovelDateStamp(QDate::currentDate()), TrovelTypeCode,
                                        m_data->Title, rows, cols, levels, cells, [](const QString& question) {
                                            return TDialogs::MessageDlg(question, TMsgDlgType::Confirmation,
@@ -1161,7 +1168,14 @@ void TOLMManager::ExportTrovel(const QString& fileName, bool busy, const TTrovel
         }
     }
     if (!written) {
-        TDialogs::MessageDlg(failureText, TMsgDlgType::Error);
+        // The reason (a full disk, a cell out of range) follows the export's own words, also in the log.
+        LogLine(QStringLiteral("Error:  ") + failureText);
+        QString message = failureText;
+        if (!written.error().isEmpty()) {
+            LogLine(QStringLiteral("Error:  ") + written.error());
+            message += QStringLiteral("\r\n") + written.error();
+        }
+        TDialogs::MessageDlg(message, TMsgDlgType::Error);
     } else if (written.value()) {
         TDialogs::MessageDlg(successText, TMsgDlgType::Information);
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/ui/fLog.h"
 
+#include "core/uStagedFile.h"
 #include "core/uTextReader.h"
 
 #include "platform/uEvents.h"
@@ -92,10 +93,10 @@ bool TfrmLog::TrySave()
     if (m_logFileName.isEmpty()) {
         return true;
     }
-    QString error;
-    if (!SaveLinesToFile(m_logFileName, m_lines, &error)) {
+    if (const TStatus saved = SaveLinesToFile(m_logFileName, m_lines); !saved) {
         // The log must never take the program down: the text stays in the pane for the next save.
-        std::fprintf(stderr, "Log file %s not saved: %s\n", qPrintable(m_logFileName), qPrintable(error));
+        std::fprintf(stderr, "Log file %s not saved: %s\n", qPrintable(m_logFileName),
+                     qPrintable(saved.error()));
         return false;
     }
     return true;

@@ -3,6 +3,7 @@
 
 #include "core/uCommonObjects.h"
 #include "core/uParallel.h"
+#include "core/uStagedFile.h"
 #include "core/uStrings6.h"
 #include "core/uTextReader.h"
 #include "core/ui/grUtils.h"
@@ -165,17 +166,17 @@ void PrintPlainText(const QStringList& lines, QPrinter* printer, const QString& 
     document.print(printer);
 }
 
-bool SaveOrPrintLines(const QStringList& lines, bool toFile, const QString& fileName, QPrinter* printer,
-                      const QString& docName)
+TStatus SaveOrPrintLines(const QStringList& lines, bool toFile, const QString& fileName, QPrinter* printer,
+                         const QString& docName)
 {
     if (toFile) {
-        return !fileName.isEmpty() && SaveLinesToFile(fileName, lines);
+        return fileName.isEmpty() ? TStatus::Failure(QString()) : SaveLinesToFile(fileName, lines);
     }
     if (printer == nullptr) {
-        return false;
+        return TStatus::Failure(QString());
     }
     PrintPlainText(lines, printer, docName);
-    return true;
+    return TStatus();
 }
 
 bool IsSourceEditingKey(const QKeyEvent* event)

@@ -4,6 +4,8 @@
 // printing plain text.
 #pragma once
 
+#include "core/uResult.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -45,10 +47,10 @@ void ShowPage(TPageControl* tabs, QWidget* sheet, bool visible);
 void PrintPlainText(const QStringList& lines, QPrinter* printer, const QString& docName);
 
 /// Writes the lines to fileName (toFile, CR LF line ends, the whole file replaced at once) or prints them as
-/// plain text as the print job docName. False for an empty file name or a missing printer, or when writing
-/// fails.
-bool SaveOrPrintLines(const QStringList& lines, bool toFile, const QString& fileName, QPrinter* printer,
-                      const QString& docName);
+/// plain text as the print job docName. A failure for an empty file name or a missing printer, or when
+/// writing fails (with the system's reason).
+TStatus SaveOrPrintLines(const QStringList& lines, bool toFile, const QString& fileName, QPrinter* printer,
+                         const QString& docName);
 
 /// The keys that make the first edit of a run of typing in the Text Data: backspace, space, the cursor and
 /// editing block, digits, letters, the function keys and every key that types a character.

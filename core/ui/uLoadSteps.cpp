@@ -64,10 +64,34 @@ QString CommandLineStudy(const QStringList& arguments)
     return QString();
 }
 
-void ReportFileSaveError(const QString& fileName)
+void LogFileSaveError(const QString& fileName, const QString& reason)
 {
     LogLine(QStringLiteral("Error:  File save error:  %1").arg(fileName));
-    TDialogs::MessageDlg(QStringLiteral("File save error:  %1").arg(fileName), TMsgDlgType::Warning);
+    if (!reason.isEmpty()) {
+        LogLine(QStringLiteral("Error:  ") + reason);
+    }
+}
+
+void ReportFileSaveError(const QString& fileName, const QString& reason)
+{
+    LogFileSaveError(fileName, reason);
+    QString message = QStringLiteral("File save error:  %1").arg(fileName);
+    if (!reason.isEmpty()) {
+        message += QStringLiteral("\r\n") + reason;
+    }
+    TDialogs::MessageDlg(message, TMsgDlgType::Warning);
+}
+
+void ReportTempSaveError(const QString& reason)
+{
+    const QString text = QStringLiteral("TempFile save error: OLM_Source.txt");
+    LogLine(QStringLiteral("Error:  ") + text);
+    QString message = text;
+    if (!reason.isEmpty()) {
+        LogLine(QStringLiteral("Error:  ") + reason);
+        message += QStringLiteral("\r\n") + reason;
+    }
+    TDialogs::MessageDlg(message, TMsgDlgType::Warning);
 }
 
 bool ChooseTabSaveFile(const QString& filter, TFileDialog& dialog)

@@ -31,8 +31,16 @@ void ReportReadError(const QString& fileName, const QString& reason, bool showMe
 /// opened as File/Open opens a file, so a name that is no file gets the "File not found" box.
 QString CommandLineStudy(const QStringList& arguments);
 
-/// A file that could not be written: the log line "Error:  File save error:  <file>" and a warning box.
-void ReportFileSaveError(const QString& fileName);
+/// The log lines of a file that could not be written: "Error:  File save error:  <file>", then the reason
+/// (the system's, e.g. "No space left on device") as "Error:  <reason>" when there is one.
+void LogFileSaveError(const QString& fileName, const QString& reason);
+/// A file that could not be written: the log lines of LogFileSaveError and the warning box
+/// "File save error:  <file>" with the reason on a line of its own.
+void ReportFileSaveError(const QString& fileName, const QString& reason);
+
+/// The temporary source file "OLM_Source.txt" could not be written: the log line "Error:  TempFile save
+/// error: OLM_Source.txt", the reason as "Error:  <reason>", and a warning box with both.
+void ReportTempSaveError(const QString& reason);
 
 /// The save dialog of a tab: the filter given, ".txt" added to a name typed without extension, a prompt
 /// before replacing a file. False when cancelled.

@@ -148,18 +148,18 @@ bool TGraphPrinter::Print()
     return true;
 }
 
-bool TGraphPrinter::SaveToFile(const QString& fileName, int pixelFormat)
+TStatus TGraphPrinter::SaveToFile(const QString& fileName, int pixelFormat)
 {
     if (!Control) {
-        return false;
+        return TStatus::Failure(QString());
     }
     const QSize size(Area.right() + 1, Area.bottom() + 1);
     if (size.width() <= 0 || size.height() <= 0) {
-        return false;
+        return TStatus::Failure(QString());
     }
     SaveBitmap = PaintControlImage(Control, size);
     if (SaveBitmap.isNull()) {
-        return false;
+        return TStatus::Failure(QString());
     }
     {
         QPainter painter(&SaveBitmap);

@@ -2,6 +2,8 @@
 // A map as a picture: printed on one landscape page per copy, or saved as a picture file.
 #pragma once
 
+#include "core/uResult.h"
+
 #include <QFont>
 #include <QImage>
 #include <QRect>
@@ -49,8 +51,8 @@ public:
     bool Print();
     /// Saves the picture with a one-pixel black border; the extension (any case) picks the format, the
     /// depth is 1, 4, 8 or 24 bits per pixel for bitmaps and metafiles. False without a control, with an
-    /// empty area, or when the file cannot be written (no partial file is left).
-    bool SaveToFile(const QString& fileName, int pixelFormat);
+    /// empty area, or when the file cannot be written (with the system's reason; the file is as it was).
+    TStatus SaveToFile(const QString& fileName, int pixelFormat);
 
     QImage PrintBitmap;
     QImage SaveBitmap;

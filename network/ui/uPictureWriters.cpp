@@ -2,9 +2,10 @@
 // Picture files of a map.
 #include "network/ui/uPictureWriters.h"
 
+#include "core/uStagedFile.h"
+
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <array>
@@ -331,7 +332,7 @@ QByteArray EncodeEmf(const QImage& image, int bitsPerPixel)
     return emf;
 }
 
-bool WritePictureFile(const QString& fileName, const QImage& image, int bitsPerPixel)
+TStatus WritePictureFile(const QString& fileName, const QImage& image, int bitsPerPixel)
 {
     const QString extension = QFileInfo(fileName).suffix().toLower();
     QByteArray bytes;
@@ -343,15 +344,7 @@ bool WritePictureFile(const QString& fileName, const QImage& image, int bitsPerP
         bytes = EncodeBmp(image, bitsPerPixel);
     }
     if (bytes.isEmpty()) {
-        return false;
+        return TStatus::Failure(QStringLiteral("The picture cannot be encoded"));
     }
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return SaveBytesToFile(fileName, bytes);
 }

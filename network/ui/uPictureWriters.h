@@ -2,6 +2,8 @@
 // Picture files of a map: Windows bitmaps at a chosen depth, JPEG and enhanced metafiles holding the bitmap.
 #pragma once
 
+#include "core/uResult.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -24,6 +26,6 @@ QByteArray EncodeJpeg(const QImage& image);
 QByteArray EncodeEmf(const QImage& image, int bitsPerPixel);
 
 /// Writes the picture chosen by the file name's extension, without regard to case: ".jpg" and ".jpeg" a
-/// JPEG, ".emf" a metafile, any other (or none) a bitmap file at the depth. The file is written whole
-/// through a temporary file: on failure the result is false and no partial file is left.
-bool WritePictureFile(const QString& fileName, const QImage& image, int bitsPerPixel);
+/// JPEG, ".emf" a metafile, any other (or none) a bitmap file at the depth. The file is saved whole or not
+/// at all (SaveBytesToFile): a failure carries the system's reason and leaves the file as it was.
+TStatus WritePictureFile(const QString& fileName, const QImage& image, int bitsPerPixel);

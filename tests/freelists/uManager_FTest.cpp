@@ -558,12 +558,15 @@ TEST_F(TFreelistsWorkbenchTest, SaveAllIntoAFolderThatCannotBeWrittenNamesTheFir
     TDialogScript script;
     Open(script, Fixture("exampleA.txt"));
     const QString folder = Fixture("no_such_folder") + u'/';
-    script.Message(QStringLiteral("File save error:  OLM_FLSource.txt"), TMsgDlgType::Warning)
+    script
+        .Message(QStringLiteral("File save error:  OLM_FLSource.txt\r\nNo such file or directory"),
+                 TMsgDlgType::Warning)
         .Message(QStringLiteral("Matrices save error. Folder: ") + folder, TMsgDlgType::Warning);
     const int mark = LogMark();
     EXPECT_FALSE(Manager().SaveAllMatrices(folder));
     EXPECT_EQ(LogSince(mark),
               (QStringList{QStringLiteral("Error:  File save error:  OLM_FLSource.txt"),
+                           QStringLiteral("Error:  No such file or directory"),
                            QStringLiteral("Error:  Matrices save error. Folder: ") + folder}));
 }
 

@@ -169,9 +169,13 @@ TEST_F(TMatrixFilesTest, AFailedSaveNamesTheFileThatCouldNotBeWritten)
     m_main->Manager()->Display()->ShowTab(Display().TabOfKind(tkSource), true);
     const QString blocked = Target("no/such/folder/study.txt");
     TDialogScript script;
-    script.SaveFile(blocked).Message(QStringLiteral("File save error:  ") + blocked, TMsgDlgType::Warning);
+    script.SaveFile(blocked).Message(QStringLiteral("File save error:  ") + blocked +
+                                         QStringLiteral("\r\nNo such file or directory"),
+                                     TMsgDlgType::Warning);
     m_main->Action(QStringLiteral("FileSaveAs1"))->trigger();
-    EXPECT_EQ(m_main->Log()->Lines().last(), QStringLiteral("Error:  File save error:  ") + blocked);
+    EXPECT_EQ(m_main->Log()->Lines().mid(m_main->Log()->Lines().size() - 2),
+              (QStringList{QStringLiteral("Error:  File save error:  ") + blocked,
+                           QStringLiteral("Error:  No such file or directory")}));
     EXPECT_NE(m_main->StatusText(), QStringLiteral(" Saved."));
 }
 

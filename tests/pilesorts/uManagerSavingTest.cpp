@@ -176,8 +176,10 @@ TEST_F(TSavingTest, ARespondentIDNamingAnotherFolderFailsItsFileAndWritesNothing
     const QString dir = Out(QStringLiteral("chosen/"));
     const int mark = LogMark();
     EXPECT_FALSE(Manager().SaveAllMatrices(dir)) << "a failed file is reported as a failure";
-    EXPECT_EQ(LogSince(mark).constLast(), QStringLiteral("Error:  File save error:  ") + dir +
-                                              QStringLiteral("OLM_IndProxMatrix_../x.olm"));
+    EXPECT_EQ(LogSince(mark).mid(LogMark() - mark - 2),
+              (QStringList{QStringLiteral("Error:  File save error:  ") + dir +
+                               QStringLiteral("OLM_IndProxMatrix_../x.olm"),
+                           QStringLiteral("Error:  The respondent ID cannot be part of a file name")}));
     EXPECT_TRUE(m_main->Log()->isVisible());
     EXPECT_NE(m_main->StatusText(), QStringLiteral(" Done."));
     EXPECT_TRUE(QFileInfo::exists(dir + QStringLiteral("OLM_IndProxMatrix_r1.olm"))) << "written before it";
@@ -235,7 +237,9 @@ TEST_F(TSavingTest, AFailedFileAmongManyLeavesTheLaterFilesAsTheyWere)
     EXPECT_FALSE(Manager().SaveAllMatrices(dir));
 
     // Then the failure names r270's file, every file before it is whole and none after it was touched
-    EXPECT_EQ(LogSince(mark).constLast(), QStringLiteral("Error:  File save error:  ") + file(270));
+    EXPECT_EQ(LogSince(mark).mid(LogMark() - mark - 2),
+              (QStringList{QStringLiteral("Error:  File save error:  ") + file(270),
+                           QStringLiteral("Error:  Is a directory")}));
     const auto matrixFile = [](const QString& respondent, bool odd) {
         return QByteArray("*title\r\nMany\r\nRespondent ") + respondent.toUtf8() +
                ". Individual Proximity Matrix\r\n*matrix dimensions\r\nrows 4\r\ncolumns 4\r\n*matrix "

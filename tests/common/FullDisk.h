@@ -1,0 +1,95 @@
+// SPDX-License-Identifier: MIT
+// A real full file system for the tests of saving: a small tmpfs of its own, filled to the last block.
+#pragma once
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+
+/// \brief A 1 MiB tmpfs mounted on a fresh temporary folder of its own (parallel tests never share one) and
+/// unmounted when the object goes, also when the test fails. Mounting needs the right to mount (the
+/// superuser, as the CI runs): where it is refused, Mounted is false and Why says why, for a skip.
+///
+/// Files put there before Fill stay; Fill then takes every block left, so that the next file written fails
+/// as on a full disk ("No space left on device").
+class TFullDisk
+{
+public:
+    TFullDisk()
+    {
+        if (!m_folder.isValid()) {
+            m_why = QStringLiteral("no temporary folder: ") + m_folder.errorString();
+            return;
+        }
+        m_path = QFile::encodeName(m_folder.path());
+        if (::mount("tmpfs", m_path.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m,mode=0755") != 0) {
+            m_why = QStringLiteral("a tmpfs cannot be mounted here (%1): the full-disk saves are not tested")
+                        .arg(QString::fromLocal8Bit(std::strerror(errno)));
+            return;
+        }
+        m_mounted = true;
+    }
+    ~TFullDisk()
+    {
+        if (m_mounted) {
+            // Lazily, so that a file a failed test left open never keeps the mount alive.
+            ::umount2(m_path.constData(), MNT_DETACH);
+        }
+    }
+    TFullDisk(const TFullDisk&) = delete;
+    TFullDisk& operator=(const TFullDisk&) = delete;
+
+    bool Mounted() const { return m_mounted; }
+    const QString& Why() const { return m_why; }
+    /// The mounted folder with a trailing slash.
+    QString Dir() const { return m_folder.path() + u'/'; }
+    QString Path(const QString& name) const { return Dir() + name; }
+
+    /// Writes the filler file "filler" until the file system has no block left; false when it never filled.
+    bool Fill() const
+    {
+        const int fd = ::open(QFile::encodeName(Path(FillerName())).constData(),
+                              O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            return false;
+        }
+        const QByteArray block(4096, 'f');
+        bool full = false;
+        // A write cut short is followed by one that finds no room at all.
+        for (int attempt = 0; attempt < 100000; ++attempt) {
+            const ssize_t done = ::write(fd, block.constData(), size_t(block.size()));
+            if (done <= 0) {
+                full = done < 0 && errno == ENOSPC;
+                break;
+            }
+        }
+        ::close(fd);
+        return full;
+    }
+    static QString FillerName() { return QStringLiteral("filler"); }
+    /// Every entry of the folder (hidden ones too), the filler left out, sorted by name.
+    QStringList Entries(const QString& folder = QString()) const
+    {
+        QStringList entries =
+            QDir(folder.isEmpty() ? Dir() : folder)
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+        entries.removeAll(FillerName());
+        return entries;
+    }
+
+private:
+    QTemporaryDir m_folder;
+    QByteArray m_path;
+    QString m_why;
+    bool m_mounted = false;
+};
