@@ -9,7 +9,9 @@
 #include "core/ui/fLog.h"
 #include "network/DGraphs.h"
 #include "network/ui/DGraphDisplay.h"
+#include "network/ui/fClusterSelectionLogic.h"
 #include "network/ui/fClustering.h"
+#include "network/ui/fFilterBox.h"
 #include "network/ui/fClusteringOptions.h"
 #include "network/ui/fSelectResp.h"
 #include "pilesorts/fDisplayWin.h"
@@ -509,4 +511,31 @@ TEST_F(TAnalysesTest, TooFewEnabledItemsLeaveTheirMapWithEnableAllAsTheWayBack)
     EXPECT_EQ(Data().Items.EnabledCount(), 4);
     EXPECT_EQ(Display().CurrentTabKind(), tkItemMDS);
     EXPECT_TRUE(tab->lbInfoLabel->text().startsWith(QStringLiteral("Nodes: 4,"))) << tab->lbInfoLabel->text().toStdString();
+}
+
+// Drawing a map again closes its cluster panel, and Show Clusters opens a new panel on the first partition:
+// the workbench keeps no cluster choice across a new drawing of the map.
+TEST_F(TAnalysesTest, ANewDrawingOfTheItemsMapClosesItsClustersAndShowClustersStartsAfresh)
+{
+    Open(Fixture("small.txt"));
+    TDialogScript script;
+    AnswerOptions(script, 3, 3);
+    Trigger("ItemsClusterAnalysis1");
+    TfrmGraphTab* tab = Display().ItemsMap();
+    ASSERT_NE(tab->ClusterPanel(), nullptr);
+    const QString first = tab->ClusterPanel()->Box()->GetVariable();
+    ASSERT_TRUE(first.startsWith(QStringLiteral("_partition"))) << first.toStdString();
+    tab->ClusterPanel()->Box()->Variables()->setCurrentIndex(1);
+    ASSERT_NE(tab->ClusterPanel()->Box()->GetVariable(), first);
+    ASSERT_GT(tab->Map()->GetModel()->GetClusterCount(), 0);
+
+    // Consensus draws both maps again.
+    Trigger("RespondentsConsensus1");
+    EXPECT_EQ(tab->ClusterPanel(), nullptr);
+    EXPECT_TRUE(tab->pnlClustering->isHidden());
+    EXPECT_EQ(tab->Map()->GetModel()->GetClusterCount(), 0);
+
+    Trigger("ItemsShowClusters1");
+    ASSERT_NE(tab->ClusterPanel(), nullptr);
+    EXPECT_EQ(tab->ClusterPanel()->Box()->GetVariable(), first);
 }
