@@ -858,7 +858,8 @@ void TfrmGraphTab::RestoreQueryState(const TMapQueryState& state)
 void TfrmGraphTab::AddManualItem(const QString& id, Qt::CheckState state)
 {
     auto* item = new QListWidgetItem(id, clbManualIDList);
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsUserTristate);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable |
+                   Qt::ItemIsUserTristate);
     item->setCheckState(state);
 }
 
@@ -1401,9 +1402,10 @@ void TfrmGraphTab::FollowBox()
     const QSize box = sbScrollBox->maximumViewportSize();
     // Zoomed in, the map stays as large as the user made it while it still exceeds the box (as a zoom
     // does); otherwise it is fitted to the box again.
-    const bool zoomed = m_layoutBox.isValid() &&
-                        (grGraph->width() > m_layoutBox.width() || grGraph->height() > m_layoutBox.height()) &&
-                        grGraph->width() > box.width() && grGraph->height() > box.height();
+    const bool zoomed =
+        m_layoutBox.isValid() &&
+        (grGraph->width() > m_layoutBox.width() || grGraph->height() > m_layoutBox.height()) &&
+        grGraph->width() > box.width() && grGraph->height() > box.height();
     if (m_layoutBox.isValid() && box != m_layoutBox && CanLayOutIn(m_layoutBox) && CanLayOutIn(box)) {
         // The unzoomed places follow the box, so that the fitted view (now, or at the end of zooming out)
         // shows the whole map in the window as it is now. A box too small for any layout leaves them be.

@@ -1702,7 +1702,8 @@ void TOLMManager::ClearResults(int code)
         keptKind = -1;
     }
     const int current = m_display->CurrentTabKind();
-    if (keptMap && current != keptKind && current != tkSource && current != tkItemAttr && current != tkRespAttr) {
+    if (keptMap && current != keptKind && current != tkSource && current != tkItemAttr &&
+        current != tkRespAttr) {
         // The tab on show is about to go: the user lands on the map that mends the data.
         m_display->ShowTab(m_display->TabOfKind(keptKind), true);
     }

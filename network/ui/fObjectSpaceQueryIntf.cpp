@@ -125,7 +125,8 @@ void TfrmObjectSpaceQueryIntf::DropBoxesOnLostVariables()
     if (lost.empty()) {
         return;
     }
-    TDialogs::MessageDlg(QStringLiteral("Variable name not found"), TMsgDlgType::Information, TMsgButtons::Ok);
+    TDialogs::MessageDlg(QStringLiteral("Variable name not found"), TMsgDlgType::Information,
+                         TMsgButtons::Ok);
     for (TfrmFilterBox* box : lost) {
         const auto found = std::find(m_boxes.begin(), m_boxes.end(), box);
         if (found + 1 == m_boxes.end() && found != m_boxes.begin()) {

@@ -8,6 +8,7 @@
 #include "core/uRegistry.h"
 #include "core/ui/fLog.h"
 #include "network/ui/fEnabling.h"
+#include "network/ui/fFilterBox.h"
 #include "network/ui/fLabeling.h"
 #include "network/ui/fObjectSpaceQueryIntf.h"
 #include "pilesorts/fDisplayWin.h"
@@ -17,7 +18,6 @@
 #include "pilesorts/uScrollBoxEx.h"
 #include "platform/uPageControl.h"
 #include "platform/uStringAlignGrid.h"
-#include "network/ui/fFilterBox.h"
 
 #include "WindowTestSupport.h"
 
@@ -28,7 +28,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QTabBar>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QLabel>
@@ -38,6 +37,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -880,7 +880,8 @@ protected:
         for (int index = 0; index < bar->count(); ++index) {
             if (bar->tabText(index) == caption && bar->isTabVisible(index)) {
                 QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
-                QApplication::processEvents(); // the processing after the change runs when the loop gets there
+                QApplication::processEvents(); // the processing after the change runs when the loop gets
+                                               // there
                 return;
             }
         }

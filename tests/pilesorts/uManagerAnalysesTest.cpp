@@ -11,8 +11,8 @@
 #include "network/ui/DGraphDisplay.h"
 #include "network/ui/fClusterSelectionLogic.h"
 #include "network/ui/fClustering.h"
-#include "network/ui/fFilterBox.h"
 #include "network/ui/fClusteringOptions.h"
+#include "network/ui/fFilterBox.h"
 #include "network/ui/fSelectResp.h"
 #include "pilesorts/fDisplayWin.h"
 #include "pilesorts/fGraphTab.h"
@@ -510,7 +510,8 @@ TEST_F(TAnalysesTest, TooFewEnabledItemsLeaveTheirMapWithEnableAllAsTheWayBack)
     EXPECT_TRUE(Globals().DataProcessed());
     EXPECT_EQ(Data().Items.EnabledCount(), 4);
     EXPECT_EQ(Display().CurrentTabKind(), tkItemMDS);
-    EXPECT_TRUE(tab->lbInfoLabel->text().startsWith(QStringLiteral("Nodes: 4,"))) << tab->lbInfoLabel->text().toStdString();
+    EXPECT_TRUE(tab->lbInfoLabel->text().startsWith(QStringLiteral("Nodes: 4,")))
+        << tab->lbInfoLabel->text().toStdString();
 }
 
 // Drawing a map again closes its cluster panel, and Show Clusters opens a new panel on the first partition:

@@ -8,11 +8,11 @@
 #include "network/DGraphs.h"
 #include "network/ui/DGraphDisplay.h"
 #include "network/ui/fClusteringOptions.h"
+#include "network/ui/fFilterBox.h"
+#include "network/ui/fObjectSpaceQueryIntf.h"
 #include "pilesorts/fDisplayWin.h"
 #include "pilesorts/fGraphTab.h"
 #include "pilesorts/fMain.h"
-#include "network/ui/fFilterBox.h"
-#include "network/ui/fObjectSpaceQueryIntf.h"
 #include "platform/uEvents.h"
 #include "platform/uStringAlignGrid.h"
 
@@ -293,7 +293,8 @@ TEST_F(TUndoTest, ALoadEmptiesBothStacksAndTheNextTypingIsRecorded)
 /// - unticked, ? none).
 QString ManualSeen(const TfrmGraphTab* tab)
 {
-    QString seen = tab->pnlManualControl->isHidden() ? QStringLiteral("manual hidden") : QStringLiteral("manual");
+    QString seen =
+        tab->pnlManualControl->isHidden() ? QStringLiteral("manual hidden") : QStringLiteral("manual");
     for (int row = 0; row < tab->clbManualIDList->count(); ++row) {
         const QListWidgetItem* item = tab->clbManualIDList->item(row);
         seen += u' ' + item->text() +
@@ -476,8 +477,8 @@ TEST_F(TUndoTest, UndoOfDisableAllBringsBackTheManualListAndTheQueryWithTheNodes
     // Right click on the empty map, Disable, Yes.
     {
         TDialogScript script;
-        script.Message(QStringLiteral("Selected nodes not found. Disable all nodes?"), TMsgDlgType::Confirmation,
-                       mrYes);
+        script.Message(QStringLiteral("Selected nodes not found. Disable all nodes?"),
+                       TMsgDlgType::Confirmation, mrYes);
         emit tab->Map()->OnJustDisableRequest();
     }
     for (int node = 0; node < model.Count(); ++node) {

@@ -203,7 +203,9 @@ TEST_F(TfrmObjectSpaceQueryIntfTest, ABoxOnAVariableThatLeftTheTableIsNamedOnceA
         SCOPED_TRACE(c.name);
         TfrmObjectSpaceQueryIntf fresh;
         std::vector<TReport> seen;
-        const auto receiver = [&seen](const QString& text, const QString& ids) { seen.push_back({text, ids}); };
+        const auto receiver = [&seen](const QString& text, const QString& ids) {
+            seen.push_back({text, ids});
+        };
         ASSERT_TRUE(fresh.Init(*subjects, receiver).ok());
         for (std::size_t box = 0; box < c.boxes.size(); ++box) {
             ASSERT_LT(box, fresh.Boxes().size());
