@@ -16,8 +16,22 @@
 
 class TCustomGraphModel;
 
-/// \brief The view state of one map: the control's size, the map tab's saved scroll state and the base pixel
-/// coordinates of its nodes (n x 2; empty until a map was drawn).
+/// \brief A map tab's query as its user sees it: the query last reported by the query panel (its text and ID
+/// lines), the list of nodes included or excluded by hand and the query in words below the map.
+class TMapQueryState
+{
+public:
+    QString Text;
+    QString IDs;
+    QString Memo;
+    QStringList ManualIDs;
+    /// One per ID of ManualIDs: 1 included (ticked), 0 excluded (unticked), -1 no decision (grayed).
+    QList<int> ManualDecisions;
+    bool ManualShown = false;
+};
+
+/// \brief The view state of one map: the control's size, the map tab's saved scroll state, the base pixel
+/// coordinates of its nodes (n x 2; empty until a map was drawn) and the query the map was filtered by.
 class TGeometryData
 {
 public:
@@ -28,6 +42,7 @@ public:
     int VertRange = 0;
     int VertPosition = 0;
     timat BaseCoords;
+    TMapQueryState Query;
 };
 
 /// \brief The data object as a snapshot holds it: never changed once captured.

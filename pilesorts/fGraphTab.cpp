@@ -443,12 +443,17 @@ void TfrmGraphTab::WireMapEvents()
             [this](const QString& id, bool state) { ManualNodeAction(id, state); });
     // A press on the map gives it the keyboard, so its keys (Delete) reach it.
     grGraph->installEventFilter(this);
+    // The map follows the window: a new size of the box lays the map out again.
+    sbScrollBox->installEventFilter(this);
 }
 
 bool TfrmGraphTab::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == grGraph && event->type() == QEvent::MouseButtonPress) {
         grGraph->setFocus(Qt::MouseFocusReason);
+    }
+    if (watched == sbScrollBox && event->type() == QEvent::Resize) {
+        FollowBox();
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -510,6 +515,7 @@ void TfrmGraphTab::ShowMap(const tsmat& prox, TSubjects& subjects, bool similari
             }
             BuildGraphFromCoordinates(model, *grGraph->GetUndoModel(), m_pixelCoords, subjects);
             BaseCoords.Assign(m_pixelCoords);
+            m_layoutBox = grGraph->size();
         }
     } else {
         RealignBaseCoords();
@@ -517,6 +523,7 @@ void TfrmGraphTab::ShowMap(const tsmat& prox, TSubjects& subjects, bool similari
         if (ScaleCoordinatesToRect(
                 Coordinates, ViewRect(sbScrollBox->ClientWidth(), sbScrollBox->ClientHeight()), scaled)) {
             CopyEnabledBaseCoords(scaled);
+            m_layoutBox = QSize(sbScrollBox->ClientWidth(), sbScrollBox->ClientHeight());
         }
         if (ScaleCoordinatesToRect(Coordinates, view, m_pixelCoords)) {
             UpdateGraphFromCoordinates(model, m_pixelCoords, subjects, m_labelVariable);
@@ -611,6 +618,20 @@ void TfrmGraphTab::CopyEnabledBaseCoords(const timat& scaled)
     }
 }
 
+void TfrmGraphTab::TakeEnabledFromSubjects()
+{
+    if (!m_subjects) {
+        return;
+    }
+    IGraphModel& model = *grGraph->GetModel();
+    for (int node = 0; node < model.Count(); ++node) {
+        if (const int row = SubjectRowOfNode(node); row >= 0) {
+            model.GetNode(node)->SetEnabled(m_subjects->IsEnabled(row));
+        }
+    }
+    grGraph->update();
+}
+
 void TfrmGraphTab::ClearGraph()
 {
     grGraph->Clear();
@@ -621,6 +642,7 @@ void TfrmGraphTab::ClearGraph()
     m_pixelCoords.FreeData();
     BaseCoords.FreeData();
     m_baseIDs.clear();
+    m_layoutBox = QSize();
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -677,36 +699,8 @@ void TfrmGraphTab::ApplyQuery(const QString& text, const QString& ids)
 
     QStringList exclude;
     QStringList include;
-    for (int row = 0; row < clbManualIDList->count(); ++row) {
-        const QListWidgetItem* item = clbManualIDList->item(row);
-        if (item->checkState() == Qt::Unchecked) {
-            exclude.append(item->text());
-        } else if (item->checkState() == Qt::Checked) {
-            include.append(item->text());
-        }
-    }
-
-    QString memo = text;
-    if (!text.isEmpty()) {
-        if (!exclude.isEmpty()) {
-            memo = QStringLiteral("(") + memo + QStringLiteral(") AND not ID in [") + JoinIDs(exclude) +
-                   QStringLiteral("]");
-        }
-        if (!include.isEmpty()) {
-            memo = QStringLiteral("(") + memo + QStringLiteral(") OR ID in[") + JoinIDs(include) +
-                   QStringLiteral("]");
-        }
-    } else {
-        if (!exclude.isEmpty()) {
-            memo = QStringLiteral("Not ID in [") + JoinIDs(exclude) + QStringLiteral("]");
-        }
-        if (!include.isEmpty()) {
-            memo = memo.isEmpty() ? QStringLiteral("ID in[") + JoinIDs(include) + QStringLiteral("]")
-                                  : QStringLiteral("(") + memo + QStringLiteral(") OR ID in[") +
-                                        JoinIDs(include) + QStringLiteral("]");
-        }
-    }
-    memObjSpaceQuery->setPlainText(memo);
+    ManualDecisions(exclude, include);
+    memObjSpaceQuery->setPlainText(MemoText(text));
 
     IGraphModel& model = *grGraph->GetModel();
     QSet<QString> wanted;
@@ -775,6 +769,100 @@ void TfrmGraphTab::ApplyQuery(const QString& text, const QString& ids)
     }
 }
 
+QString TfrmGraphTab::MemoText(const QString& text) const
+{
+    QStringList exclude;
+    QStringList include;
+    ManualDecisions(exclude, include);
+    QString memo = text;
+    if (!text.isEmpty()) {
+        if (!exclude.isEmpty()) {
+            memo = QStringLiteral("(") + memo + QStringLiteral(") AND not ID in [") + JoinIDs(exclude) +
+                   QStringLiteral("]");
+        }
+        if (!include.isEmpty()) {
+            memo = QStringLiteral("(") + memo + QStringLiteral(") OR ID in[") + JoinIDs(include) +
+                   QStringLiteral("]");
+        }
+    } else {
+        if (!exclude.isEmpty()) {
+            memo = QStringLiteral("Not ID in [") + JoinIDs(exclude) + QStringLiteral("]");
+        }
+        if (!include.isEmpty()) {
+            memo = memo.isEmpty() ? QStringLiteral("ID in[") + JoinIDs(include) + QStringLiteral("]")
+                                  : QStringLiteral("(") + memo + QStringLiteral(") OR ID in[") +
+                                        JoinIDs(include) + QStringLiteral("]");
+        }
+    }
+    return memo;
+}
+
+void TfrmGraphTab::ManualDecisions(QStringList& exclude, QStringList& include) const
+{
+    for (int row = 0; row < clbManualIDList->count(); ++row) {
+        const QListWidgetItem* item = clbManualIDList->item(row);
+        if (item->checkState() == Qt::Unchecked) {
+            exclude.append(item->text());
+        } else if (item->checkState() == Qt::Checked) {
+            include.append(item->text());
+        }
+    }
+}
+
+TMapQueryState TfrmGraphTab::QueryState() const
+{
+    TMapQueryState state;
+    state.Text = m_queryText;
+    state.IDs = m_queryIDs;
+    state.Memo = memObjSpaceQuery->toPlainText();
+    state.ManualShown = !pnlManualControl->isHidden();
+    for (int row = 0; row < clbManualIDList->count(); ++row) {
+        const QListWidgetItem* item = clbManualIDList->item(row);
+        state.ManualIDs.append(item->text());
+        state.ManualDecisions.append(item->checkState() == Qt::Checked     ? 1
+                                     : item->checkState() == Qt::Unchecked ? 0
+                                                                           : -1);
+    }
+    // A run of snapshots of a large map holds one copy of an unchanged list, not one each.
+    if (state.ManualIDs == m_capturedQuery.ManualIDs) {
+        state.ManualIDs = m_capturedQuery.ManualIDs;
+    }
+    if (state.ManualDecisions == m_capturedQuery.ManualDecisions) {
+        state.ManualDecisions = m_capturedQuery.ManualDecisions;
+    }
+    if (state.Memo == m_capturedQuery.Memo) {
+        state.Memo = m_capturedQuery.Memo;
+    }
+    m_capturedQuery = state;
+    return state;
+}
+
+void TfrmGraphTab::RestoreQueryState(const TMapQueryState& state)
+{
+    m_queryText = state.Text;
+    m_queryIDs = state.IDs;
+    {
+        const QSignalBlocker blocker(clbManualIDList);
+        clbManualIDList->clear();
+        for (int row = 0; row < state.ManualIDs.size(); ++row) {
+            const int decision = row < state.ManualDecisions.size() ? state.ManualDecisions[row] : -1;
+            AddManualItem(state.ManualIDs[row], decision == 1   ? Qt::Checked
+                                                : decision == 0 ? Qt::Unchecked
+                                                                : Qt::PartiallyChecked);
+        }
+    }
+    pnlManualControl->setVisible(state.ManualShown);
+    memObjSpaceQuery->setPlainText(state.Memo);
+}
+
+void TfrmGraphTab::AddManualItem(const QString& id, Qt::CheckState state)
+{
+    auto* item = new QListWidgetItem(id, clbManualIDList);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable |
+                   Qt::ItemIsUserTristate);
+    item->setCheckState(state);
+}
+
 int TfrmGraphTab::SubjectRowOfNode(int node) const
 {
     if (!m_subjects) {
@@ -815,10 +903,7 @@ void TfrmGraphTab::FillManualList()
     const QSignalBlocker blocker(clbManualIDList);
     clbManualIDList->clear();
     for (const QString& id : m_subjects->GetIDs()) {
-        auto* item = new QListWidgetItem(id, clbManualIDList);
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable |
-                       Qt::ItemIsUserTristate);
-        item->setCheckState(Qt::PartiallyChecked);
+        AddManualItem(id, Qt::PartiallyChecked);
     }
 }
 
@@ -1289,6 +1374,52 @@ void TfrmGraphTab::ZoomTo(int width, int height, bool scaleModel)
     }
     grGraph->setUpdatesEnabled(true);
     grGraph->update();
+}
+
+QPoint TfrmGraphTab::RelayPoint(QPoint point, QSize from, QSize to) const
+{
+    // The layout puts the configuration's origin at the centre of the view rectangle and stretches each
+    // axis to the rectangle's half extent: a point keeps its place relative to both.
+    const TGraphRect a = ViewRect(from.width(), from.height());
+    const TGraphRect b = ViewRect(to.width(), to.height());
+    const auto relay = [](int value, int fromLow, int fromHigh, int toLow, int toHigh) {
+        const double fromHalf = double((fromHigh - fromLow + 1) / 2);
+        const double toHalf = double((toHigh - toLow + 1) / 2);
+        return RoundHalfEven(toLow + toHalf + (value - fromLow - fromHalf) * toHalf / fromHalf);
+    };
+    return QPoint(relay(point.x(), a.Left, a.Right, b.Left, b.Right),
+                  relay(point.y(), a.Top, a.Bottom, b.Top, b.Bottom));
+}
+
+bool TfrmGraphTab::CanLayOutIn(QSize box) const
+{
+    const TGraphRect view = ViewRect(box.width(), box.height());
+    return (view.Right - view.Left + 1) / 2 > 0 && (view.Bottom - view.Top + 1) / 2 > 0;
+}
+
+void TfrmGraphTab::FollowBox()
+{
+    const QSize box = sbScrollBox->maximumViewportSize();
+    // Zoomed in, the map stays as large as the user made it while it still exceeds the box (as a zoom
+    // does); otherwise it is fitted to the box again.
+    const bool zoomed =
+        m_layoutBox.isValid() &&
+        (grGraph->width() > m_layoutBox.width() || grGraph->height() > m_layoutBox.height()) &&
+        grGraph->width() > box.width() && grGraph->height() > box.height();
+    if (m_layoutBox.isValid() && box != m_layoutBox && CanLayOutIn(m_layoutBox) && CanLayOutIn(box)) {
+        // The unzoomed places follow the box, so that the fitted view (now, or at the end of zooming out)
+        // shows the whole map in the window as it is now. A box too small for any layout leaves them be.
+        for (int row = 1; row <= BaseCoords.Rows(); ++row) {
+            const QPoint moved =
+                RelayPoint(QPoint(BaseCoords.GetCell(row, 1), BaseCoords.GetCell(row, 2)), m_layoutBox, box);
+            BaseCoords.SetCell(row, 1, moved.x());
+            BaseCoords.SetCell(row, 2, moved.y());
+        }
+        m_layoutBox = box;
+    }
+    if (!zoomed) {
+        ResetView();
+    }
 }
 
 void TfrmGraphTab::PostFitMap()

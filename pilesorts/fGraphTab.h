@@ -3,9 +3,11 @@
 // include/exclude list, the query panel and the cluster panel.
 #pragma once
 
+#include "core/uPilesortsMemento.h"
 #include "core/utmat.h"
 #include "network/ui/DGraphDisplay.h"
 
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -47,6 +49,9 @@ public:
     void ShowMap(const tsmat& prox, TSubjects& subjects, bool similarities);
     /// An empty map in the fitted view; the matrices emptied.
     void ClearGraph();
+    /// Every node enabled exactly when its subject (by ID) is: the map shows flags changed elsewhere without
+    /// a new scaling.
+    void TakeEnabledFromSubjects();
     /// The query boxes cleared, the cluster panel closed, the manual list emptied and hidden.
     void ResetQuery();
     void FocusQuery();
@@ -60,6 +65,11 @@ public:
     /// The query panel's result: the memo text, then the IDs enabled (filtering) or selected (selection),
     /// with the manual list's decisions on top.
     void ApplyQuery(const QString& text, const QString& ids);
+    /// The query last reported and the manual list, for an undo snapshot.
+    TMapQueryState QueryState() const;
+    /// Puts a snapshot's query, manual list and memo back; the nodes are left alone (the snapshot's map
+    /// brings them back).
+    void RestoreQueryState(const TMapQueryState& state);
     /// The fit message: the scroll state reset and the map fitted to the box. Posted by the manager when the
     /// main window is first shown.
     void PostFitMap();
@@ -176,6 +186,12 @@ private:
     /// The ID lines' item by ID (exact case), or null.
     QListWidgetItem* ManualItem(const QString& id) const;
     void ShowManualPanel();
+    /// The manual list's unticked and ticked IDs, in list order.
+    void ManualDecisions(QStringList& exclude, QStringList& include) const;
+    /// The memo's words for the query text with the manual decisions on top.
+    QString MemoText(const QString& text) const;
+    /// A new item of the manual list with its decision (tick, untick or grayed).
+    void AddManualItem(const QString& id, Qt::CheckState state);
     void SetAllManualGrayed();
     /// DataChanged := true (DataProcessed := false) through the host, or directly without one.
     void MarkDataChanged();
@@ -190,6 +206,12 @@ private:
     void RealignBaseCoords();
     void CopyEnabledBaseCoords(const timat& scaled);
     void RestoreBasePositions();
+    /// A new size of the box: the unzoomed places laid out for it and, unless zoomed in, the fitted view.
+    void FollowBox();
+    /// The point of a layout in a box of size from at the same place of the layout in a box of size to.
+    QPoint RelayPoint(QPoint point, QSize from, QSize to) const;
+    /// A box large enough to hold a layout (its view rectangle has a positive half extent on both axes).
+    bool CanLayOutIn(QSize box) const;
     bool FilteringMode() const;
 
     IGraphTabHost* m_host = nullptr;
@@ -202,6 +224,10 @@ private:
     QString m_labelVariable;
     /// The node IDs BaseCoords' rows belong to after the last realignment.
     QStringList m_baseIDs;
+    /// The query state captured last, whose unchanged lists the next capture shares.
+    mutable TMapQueryState m_capturedQuery;
+    /// The size of the box BaseCoords are laid out for; invalid while there is no layout.
+    QSize m_layoutBox;
     bool m_fillingManualList = false;
     bool m_bindingQuery = false;
 };

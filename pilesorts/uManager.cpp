@@ -57,6 +57,11 @@ const QString EmptySourceMessage =
 const QString NotProcessedMessage = QStringLiteral("Please run Multi-dimensional Scaling first.");
 const QString AllAttributes = QStringLiteral("All attributes");
 // The result tabs: a failed processing empties and hides them all.
+// The processing's codes for too few enabled items, too few enabled respondents and no pile sort of an
+// enabled respondent.
+constexpr int PilesortsTooFewItems = -22;
+constexpr int PilesortsTooFewRespondents = -23;
+constexpr int PilesortsNoRespondentBlock = -24;
 constexpr int ResultKinds[] = {tkItemAggProx, tkItemIndProx, tkItemCoord, tkRespAgr, tkRespCoord,
                                tkItemUltr,    tkRespUltr,    tkRespComp,  tkItemMDS, tkRespMDS};
 // Trovel files count rows, columns and levels in 16 bits.
@@ -252,6 +257,7 @@ void CaptureMap(const TfrmGraphTab* tab, std::shared_ptr<const TCustomGraphModel
     geometry.VertRange = tab->VertRange;
     geometry.VertPosition = tab->VertPosition;
     geometry.BaseCoords.Assign(tab->BaseCoords);
+    geometry.Query = tab->QueryState();
 }
 
 } // namespace
@@ -513,6 +519,9 @@ void TOLMManager::RestoreMapGeometry(const TPileSortsMemento& memento)
         if (geometry->Width > 0 && geometry->Height > 0) {
             tab->ZoomTo(geometry->Width, geometry->Height, false);
         }
+        // The manual decisions and the query text go back with the nodes they made: a later tick of the
+        // list or of a query box starts from what the user sees.
+        tab->RestoreQueryState(geometry->Query);
     }
 }
 
@@ -788,7 +797,7 @@ bool TOLMManager::ProcessDataAndReport()
         LogLine(QStringLiteral("Error:  ") + text);
         TDialogs::MessageDlg(text, TMsgDlgType::Information);
         SetStatus(QString()); // never "Processed." after a failure
-        ClearResults();
+        ClearResults(code);
         return false;
     }
     LogHide();
@@ -1756,9 +1765,34 @@ void TOLMManager::FillCompetenceTab()
         verdict.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 }
 
-void TOLMManager::ClearResults()
+void TOLMManager::ClearResults(int code)
 {
+    // Too few enabled items (respondents) are mended on their map, with Enable All or by enabling nodes:
+    // that map stays, its nodes showing the flags as they now are, so the user is never left without a way
+    // back. Every other result goes.
+    TfrmGraphTab* keptMap = nullptr;
+    int keptKind = -1;
+    if (code == PilesortsTooFewItems) {
+        keptMap = m_display->ItemsMap();
+        keptKind = tkItemMDS;
+    } else if (code == PilesortsTooFewRespondents || code == PilesortsNoRespondentBlock) {
+        keptMap = m_display->RespondentsMap();
+        keptKind = tkRespMDS;
+    }
+    if (keptMap && keptMap->Map()->GetModel()->Count() == 0) {
+        keptMap = nullptr;
+        keptKind = -1;
+    }
+    const int current = m_display->CurrentTabKind();
+    if (keptMap && current != keptKind && current != tkSource && current != tkItemAttr &&
+        current != tkRespAttr) {
+        // The tab on show is about to go: the user lands on the map that mends the data.
+        m_display->ShowTab(m_display->TabOfKind(keptKind), true);
+    }
     for (const int kind : ResultKinds) {
+        if (kind == keptKind) {
+            continue;
+        }
         m_display->ClearTabGrid(m_display->TabOfKind(kind));
         if (QLabel* info = m_display->InfoLabel(kind)) {
             info->clear();
@@ -1766,6 +1800,11 @@ void TOLMManager::ClearResults()
         m_display->ShowTab(m_display->TabOfKind(kind), false);
     }
     m_display->CompetenceInfo()->clear();
-    m_display->ItemsMap()->ClearGraph();
-    m_display->RespondentsMap()->ClearGraph();
+    for (TfrmGraphTab* map : {m_display->ItemsMap(), m_display->RespondentsMap()}) {
+        if (map == keptMap) {
+            map->TakeEnabledFromSubjects();
+        } else {
+            map->ClearGraph();
+        }
+    }
 }

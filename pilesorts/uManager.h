@@ -244,8 +244,9 @@ private:
     void ClusterSubjects(bool items);
     /// Shows the map of one side; false when processing failed (the map is not shown then).
     bool RunMDS(bool items);
-    /// Empties and hides every result tab: after a failed processing no earlier result is shown as current.
-    void ClearResults();
+    /// Empties and hides every result tab after the processing failed with code: no earlier result is shown
+    /// as current. Too few enabled items or respondents keep their map (when drawn), the way to enable them.
+    void ClearResults(int code);
     /// Gives a map page its size before the map is drawn on it.
     void PrepareMap(int kind);
     void FillSquare(int kind, const tsmat& matrix, const TSubjects& subjects);

@@ -99,13 +99,47 @@ TStatus TfrmObjectSpaceQueryIntf::Init(const TSubjects& subjects, TResultEvent o
         for (auto box = m_boxes.rbegin(); box != m_boxes.rend(); ++box) {
             (*box)->RefreshColumnText(m_columnText);
         }
-    } else {
+        DropBoxesOnLostVariables();
+    }
+    if (m_boxes.empty()) {
         TfrmFilterBox* first = AddBox(false);
         // The key need not be named "ID": a first box on the key shows every node whatever its name.
         first->SelectIDVariable(m_columns->KeyName());
     }
     EvaluateAndReport();
     return {};
+}
+
+void TfrmObjectSpaceQueryIntf::DropBoxesOnLostVariables()
+{
+    // A box keeps its variable when the variable leaves the table (box lists only grow): its condition can
+    // no longer be evaluated, and a query that silently went without it would filter by less than the
+    // panel shows. The user is told once, and the box goes as if closed.
+    std::vector<TfrmFilterBox*> lost;
+    for (TfrmFilterBox* box : m_boxes) {
+        const QString variable = box->GetVariable();
+        if (!variable.isEmpty() && m_columns->IndexOf(variable) < 0) {
+            lost.push_back(box);
+        }
+    }
+    if (lost.empty()) {
+        return;
+    }
+    TDialogs::MessageDlg(QStringLiteral("Variable name not found"), TMsgDlgType::Information,
+                         TMsgButtons::Ok);
+    for (TfrmFilterBox* box : lost) {
+        const auto found = std::find(m_boxes.begin(), m_boxes.end(), box);
+        if (found + 1 == m_boxes.end() && found != m_boxes.begin()) {
+            (*(found - 1))->ClearJoin();
+        }
+        ReleaseBox(box);
+    }
+    // The first box can be closed exactly while another box exists.
+    if (m_boxes.size() == 1) {
+        m_boxes.front()->HideCloseButton();
+    } else if (m_boxes.size() > 1) {
+        m_boxes.front()->ShowCloseButton();
+    }
 }
 
 void TfrmObjectSpaceQueryIntf::Clear()

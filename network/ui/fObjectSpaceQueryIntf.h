@@ -35,7 +35,8 @@ public:
 
     /// Takes the table of the map just built: new columns, the receiver, then either the new column text for
     /// every box or, for a panel without boxes, a first box on the key variable with every value checked.
-    /// Ends by evaluating and reporting. Fails (reporting nothing) when the columns cannot be built.
+    /// Boxes on variables that left the table are closed after one "Variable name not found". Ends by
+    /// evaluating and reporting. Fails (reporting nothing) when the columns cannot be built.
     TStatus Init(const TSubjects& subjects, TResultEvent onResult);
     /// Destroys every box, so that the next Init starts again from one box.
     void Clear();
@@ -57,6 +58,9 @@ private:
     void JoinChanged(TfrmFilterBox* box, bool joined);
     void ModeClicked(QRadioButton* button);
     void ApplyCloseButtonRule();
+    /// After new columns: says "Variable name not found" once when boxes name variables that left the table,
+    /// and closes those boxes.
+    void DropBoxesOnLostVariables();
     /// Takes the box out of the stack and has it destroyed once the event in progress has finished.
     void ReleaseBox(TfrmFilterBox* box);
 

@@ -8,6 +8,7 @@
 #include "core/uRegistry.h"
 #include "core/ui/fLog.h"
 #include "network/ui/fEnabling.h"
+#include "network/ui/fFilterBox.h"
 #include "network/ui/fLabeling.h"
 #include "network/ui/fObjectSpaceQueryIntf.h"
 #include "pilesorts/fDisplayWin.h"
@@ -15,6 +16,10 @@
 #include "pilesorts/uGraphTabHost.h"
 #include "pilesorts/uManager.h"
 #include "pilesorts/uScrollBoxEx.h"
+#include "platform/uPageControl.h"
+#include "platform/uStringAlignGrid.h"
+
+#include "WindowTestSupport.h"
 
 #include "common/DialogScript.h"
 #include "common/TestSupport.h"
@@ -22,6 +27,7 @@
 #include "network/ui/ExternalTools.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QLabel>
@@ -31,6 +37,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -845,3 +852,176 @@ TEST_F(MapSaveAsFixture, NothingIsWrittenBeforeTheDataAreProcessedOrAfterACancel
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+// The maps of the workbench window, driven as the user does
+
+namespace {
+
+class TMapWindowTest : public TPilesortsWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        m_startSize = QSize(1100, 800);
+        TPilesortsWindowTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        TDialogScript script;
+        script.OpenFile(TestDataPath(QStringLiteral("pilesorts/uManager/small.txt")));
+        Trigger("FileOpen1");
+        ASSERT_TRUE(Globals().DataProcessed());
+        QApplication::processEvents();
+    }
+    void ClickTab(const QString& caption)
+    {
+        QTabBar* bar = Display().Tabs()->tabBar();
+        for (int index = 0; index < bar->count(); ++index) {
+            if (bar->tabText(index) == caption && bar->isTabVisible(index)) {
+                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+                QApplication::processEvents(); // the processing after the change runs when the loop gets
+                                               // there
+                return;
+            }
+        }
+        ADD_FAILURE() << "no visible tab " << caption.toStdString();
+    }
+    void ResizeWindow(int width, int height)
+    {
+        m_main->resize(width, height);
+        QApplication::processEvents();
+    }
+    /// Fails unless the map is fitted to its box and its nodes are laid out over the whole view of that
+    /// box: inside the view, and the outermost node on each axis at the view's edge (the layout stretches
+    /// each axis to the view).
+    static void ExpectFittedLayout(const TfrmGraphTab* tab)
+    {
+        const QSize box = tab->ScrollBox()->maximumViewportSize();
+        EXPECT_EQ(tab->Map()->size(), box);
+        const int bar = tab->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        const int halfWidth = (box.width() - 2 * (bar + 50) + 1) / 2;
+        const int halfHeight = (box.height() - 4 * bar + 1) / 2;
+        const QPoint centre(bar + 50 + halfWidth, 2 * bar + halfHeight);
+        const IGraphModel& model = *tab->Map()->GetModel();
+        ASSERT_GT(model.Count(), 1);
+        int reachX = 0;
+        int reachY = 0;
+        for (int node = 0; node < model.Count(); ++node) {
+            const QPoint offset = model.GetNode(node)->GetPosition() - centre;
+            EXPECT_LE(std::abs(offset.x()), halfWidth + 2) << "node " << node;
+            EXPECT_LE(std::abs(offset.y()), halfHeight + 2) << "node " << node;
+            reachX = std::max(reachX, std::abs(offset.x()));
+            reachY = std::max(reachY, std::abs(offset.y()));
+        }
+        EXPECT_GE(reachX, halfWidth - 3) << "the layout spans the width of the box " << box.width();
+        EXPECT_GE(reachY, halfHeight - 3) << "the layout spans the height of the box " << box.height();
+    }
+    /// Chooses a box's variable and ticks exactly the categories given.
+    static void SetBox(TfrmFilterBox& box, const QString& variable, const QStringList& categories)
+    {
+        box.Variables()->setCurrentIndex(box.Variables()->findText(variable));
+        box.UncheckAllButton()->click();
+        for (const QString& category : categories) {
+            const QList<QListWidgetItem*> found = box.Categories()->findItems(category, Qt::MatchExactly);
+            ASSERT_EQ(found.size(), 1) << category.toStdString();
+            found.first()->setCheckState(Qt::Checked);
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(TMapWindowTest, TheMapFollowsTheWindowAndZoomOutEndsInTheFittedView)
+{
+    TfrmGraphTab* tab = Display().ItemsMap();
+    ASSERT_EQ(Display().CurrentTabKind(), tkItemMDS);
+    {
+        SCOPED_TRACE("as opened");
+        ExpectFittedLayout(tab);
+    }
+    const QSize large = tab->ScrollBox()->maximumViewportSize();
+
+    // The trial's road: a small window, Zoom Out, the window as it was, Zoom Out again.
+    ResizeWindow(700, 500);
+    {
+        SCOPED_TRACE("small window");
+        ExpectFittedLayout(tab);
+        EXPECT_LT(tab->ScrollBox()->maximumViewportSize().width(), large.width());
+    }
+    tab->tbZoomOut->click();
+    {
+        SCOPED_TRACE("zoomed out in the small window");
+        ExpectFittedLayout(tab);
+    }
+    ResizeWindow(1100, 800);
+    {
+        SCOPED_TRACE("large again");
+        ExpectFittedLayout(tab);
+        EXPECT_GE(tab->ScrollBox()->maximumViewportSize().width(), large.width());
+    }
+    tab->tbZoomOut->click();
+    {
+        SCOPED_TRACE("zoomed out in the large window");
+        ExpectFittedLayout(tab);
+    }
+
+    // Zoomed in, a smaller window keeps the zoom; zooming out ends in the fitted view of the window as it
+    // is now, with the bars gone.
+    tab->tbZoomIn->click();
+    tab->tbZoomIn->click();
+    const QSize zoomed = tab->Map()->size();
+    ResizeWindow(900, 650);
+    EXPECT_EQ(tab->Map()->size(), zoomed);
+    for (int step = 0; step < 4; ++step) {
+        tab->tbZoomOut->click();
+    }
+    {
+        SCOPED_TRACE("zoomed out after the window changed while zoomed in");
+        ExpectFittedLayout(tab);
+        EXPECT_EQ(tab->ScrollBox()->horizontalScrollBar()->maximum(), 0);
+        EXPECT_EQ(tab->HorzRange, 0);
+    }
+
+    // F9 draws the map again in the window as it is.
+    Trigger("ItemsMDS1");
+    {
+        SCOPED_TRACE("scaled again");
+        ExpectFittedLayout(tab);
+    }
+}
+
+TEST_F(TMapWindowTest, AQueryBoxOnADeletedAttributeIsNamedOnceAndDropped)
+{
+    TfrmGraphTab* tab = Display().ItemsMap();
+    TfrmObjectSpaceQueryIntf* panel = tab->QueryPanel();
+    ASSERT_EQ(panel->Boxes().size(), 1u);
+    // name is beta or gamma AND id is b or c
+    panel->Boxes()[0]->JoinCondition()->setCurrentIndex(2);
+    ASSERT_EQ(panel->Boxes().size(), 2u);
+    SetBox(*panel->Boxes()[0], QStringLiteral("name"), {QStringLiteral("beta"), QStringLiteral("gamma")});
+    SetBox(*panel->Boxes()[1], QStringLiteral("id"), {QStringLiteral("b"), QStringLiteral("c")});
+    EXPECT_EQ(tab->QueryText(), QStringLiteral("( name in [beta,gamma] AND id in [b,c] )"));
+
+    // The user deletes the name column and goes back to the map.
+    ClickTab(QStringLiteral("I - Attr.Matrix"));
+    ASSERT_EQ(Display().CurrentTabKind(), tkItemAttr);
+    TStringAlignGrid* grid = Display().Grid(tkItemAttr);
+    ASSERT_EQ(grid->Cell(2, 0), QStringLiteral("name"));
+    grid->SetSelection({2, 1, 2, 4});
+    TDialogScript script;
+    script.Message(QStringLiteral("This will permanently delete category \"name\".\r\n\r\nContinue?"),
+                   TMsgDlgType::Confirmation, mrYes);
+    Display().DeleteColumn();
+    script.Message(QStringLiteral("Variable name not found"), TMsgDlgType::Information);
+    ClickTab(QStringLiteral("Items MDS"));
+    ASSERT_EQ(Display().CurrentTabKind(), tkItemMDS);
+    ASSERT_TRUE(Globals().DataProcessed());
+
+    // The box on name is gone; the query is what the panel shows.
+    ASSERT_EQ(panel->Boxes().size(), 1u);
+    EXPECT_EQ(panel->Boxes()[0]->GetVariable(), QStringLiteral("id"));
+    EXPECT_TRUE(panel->Boxes()[0]->GetJoin().isEmpty());
+    EXPECT_TRUE(panel->Boxes()[0]->CloseButton()->isHidden());
+    EXPECT_EQ(tab->QueryText(), QStringLiteral("id in [b,c]"));
+}

@@ -7,8 +7,12 @@
 #include "core/uPilesorts.h"
 #include "core/uRegistry.h"
 #include "core/ui/fLog.h"
+#include "network/DGraphs.h"
+#include "network/ui/DGraphDisplay.h"
+#include "network/ui/fClusterSelectionLogic.h"
 #include "network/ui/fClustering.h"
 #include "network/ui/fClusteringOptions.h"
+#include "network/ui/fFilterBox.h"
 #include "network/ui/fSelectResp.h"
 #include "pilesorts/fDisplayWin.h"
 #include "pilesorts/fGraphTab.h"
@@ -22,6 +26,7 @@
 #include "common/DialogScript.h"
 #include "common/TestSupport.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,6 +36,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTextEdit>
+#include <QToolButton>
 
 namespace {
 
@@ -382,12 +388,19 @@ TEST_F(TAnalysesTest, FailedProcessingShowsNoResultsAndIsNotReportedAsProcessed)
         LogSince(mark).contains(QStringLiteral("Error:  Not enough enabled Items to continue processing")));
     EXPECT_NE(m_main->StatusText(), QStringLiteral(" Processed."));
     EXPECT_FALSE(Globals().DataProcessed());
-    // No result of the earlier data stays on show, and no map is made current.
+    // No result of the earlier data stays on show, and no map is made current; the items map stays
+    // reachable, its nodes disabled as the items now are, to enable them again.
     EXPECT_EQ(Display().VisibleTabCaptions(),
               (QStringList{QStringLiteral("Text Data"), QStringLiteral("I - Attr.Matrix"),
-                           QStringLiteral("R - Attr.Matrix")}));
+                           QStringLiteral("R - Attr.Matrix"), QStringLiteral("Items MDS")}));
     EXPECT_EQ(Display().CurrentTabKind(), tkItemAttr);
     EXPECT_LE(Display().Grid(tkItemAggProx)->RowCount(), 1);
+    const IGraphModel& model = *Display().ItemsMap()->Map()->GetModel();
+    ASSERT_EQ(model.Count(), 4);
+    for (int node = 0; node < model.Count(); ++node) {
+        EXPECT_FALSE(model.GetNode(node)->GetEnabled()) << "node " << node;
+    }
+    EXPECT_EQ(Display().RespondentsMap()->Map()->GetModel()->Count(), 0);
 
     // The analyses then ask for the scaling first.
     script.Message(QStringLiteral("Not enough enabled Items to continue processing"),
@@ -411,6 +424,8 @@ TEST_F(TAnalysesTest, AllAttributesWithoutUserVariablesChangesNothing)
     Display().ShowTab(Display().TabOfKind(tkSource), true);
     Display().Source()->setPlainText(text.join(u'\n'));
     TDialogScript script;
+    // The items map's query box chose the key "id", which is gone now.
+    script.Message(QStringLiteral("Variable name not found"), TMsgDlgType::Information);
     const int loaded = LogMark();
     Trigger("ItemsMDS1");
     ASSERT_TRUE(Globals().DataProcessed()) << LogSince(loaded).join(u'|').toStdString();
@@ -456,4 +471,72 @@ TEST_F(TAnalysesTest, CoordinateRowsAreHeadedByTheSubjectsTheyBelongTo)
     EXPECT_EQ(Cell(tkItemCoord, 1, 0), QStringLiteral("X"));
     EXPECT_EQ(Cell(tkItemCoord, 2, 0), QStringLiteral("Y"));
     EXPECT_EQ(RowHeads(tkRespCoord), (QStringList{"r1", "r2", "r3"}));
+}
+
+TEST_F(TAnalysesTest, TooFewEnabledItemsLeaveTheirMapWithEnableAllAsTheWayBack)
+{
+    Open(Fixture("small.txt"));
+    ASSERT_EQ(Display().CurrentTabKind(), tkItemMDS);
+    TfrmGraphTab* tab = Display().ItemsMap();
+    const IGraphModel& model = *tab->Map()->GetModel();
+    TDialogScript script;
+    script.Message(QStringLiteral("Selected nodes not found. Disable all nodes?"), TMsgDlgType::Confirmation,
+                   mrYes);
+    emit tab->Map()->OnJustDisableRequest();
+
+    // The change of tab takes the map's flags over and processes: the Part's message, and the user lands on
+    // the items map, the one result tab left.
+    script.Message(QStringLiteral("Not enough enabled Items to continue processing"),
+                   TMsgDlgType::Information);
+    QTabBar* bar = Display().Tabs()->tabBar();
+    const int respondentsTab = Display().Tabs()->indexOf(Display().TabOfKind(tkRespMDS));
+    ASSERT_TRUE(bar->isTabVisible(respondentsTab));
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(respondentsTab).center());
+    QApplication::processEvents();
+    EXPECT_FALSE(Globals().DataProcessed());
+    EXPECT_EQ(Display().VisibleTabCaptions(),
+              (QStringList{QStringLiteral("Text Data"), QStringLiteral("I - Attr.Matrix"),
+                           QStringLiteral("R - Attr.Matrix"), QStringLiteral("Items MDS")}));
+    EXPECT_EQ(Display().CurrentTabKind(), tkItemMDS);
+    ASSERT_EQ(model.Count(), 4);
+    EXPECT_TRUE(tab->tbEnableAll->isVisible());
+
+    // Enable All, and the scaling runs again on every item.
+    tab->tbEnableAll->click();
+    for (int node = 0; node < model.Count(); ++node) {
+        EXPECT_TRUE(model.GetNode(node)->GetEnabled()) << "node " << node;
+    }
+    Trigger("ItemsMDS1");
+    EXPECT_TRUE(Globals().DataProcessed());
+    EXPECT_EQ(Data().Items.EnabledCount(), 4);
+    EXPECT_EQ(Display().CurrentTabKind(), tkItemMDS);
+    EXPECT_TRUE(tab->lbInfoLabel->text().startsWith(QStringLiteral("Nodes: 4,")))
+        << tab->lbInfoLabel->text().toStdString();
+}
+
+// Drawing a map again closes its cluster panel, and Show Clusters opens a new panel on the first partition:
+// the workbench keeps no cluster choice across a new drawing of the map.
+TEST_F(TAnalysesTest, ANewDrawingOfTheItemsMapClosesItsClustersAndShowClustersStartsAfresh)
+{
+    Open(Fixture("small.txt"));
+    TDialogScript script;
+    AnswerOptions(script, 3, 3);
+    Trigger("ItemsClusterAnalysis1");
+    TfrmGraphTab* tab = Display().ItemsMap();
+    ASSERT_NE(tab->ClusterPanel(), nullptr);
+    const QString first = tab->ClusterPanel()->Box()->GetVariable();
+    ASSERT_TRUE(first.startsWith(QStringLiteral("_partition"))) << first.toStdString();
+    tab->ClusterPanel()->Box()->Variables()->setCurrentIndex(1);
+    ASSERT_NE(tab->ClusterPanel()->Box()->GetVariable(), first);
+    ASSERT_GT(tab->Map()->GetModel()->GetClusterCount(), 0);
+
+    // Consensus draws both maps again.
+    Trigger("RespondentsConsensus1");
+    EXPECT_EQ(tab->ClusterPanel(), nullptr);
+    EXPECT_TRUE(tab->pnlClustering->isHidden());
+    EXPECT_EQ(tab->Map()->GetModel()->GetClusterCount(), 0);
+
+    Trigger("ItemsShowClusters1");
+    ASSERT_NE(tab->ClusterPanel(), nullptr);
+    EXPECT_EQ(tab->ClusterPanel()->Box()->GetVariable(), first);
 }

@@ -8,6 +8,8 @@
 #include "network/DGraphs.h"
 #include "network/ui/DGraphDisplay.h"
 #include "network/ui/fClusteringOptions.h"
+#include "network/ui/fFilterBox.h"
+#include "network/ui/fObjectSpaceQueryIntf.h"
 #include "pilesorts/fDisplayWin.h"
 #include "pilesorts/fGraphTab.h"
 #include "pilesorts/fMain.h"
@@ -23,6 +25,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -337,8 +340,24 @@ TEST_F(TUndoTest, ALoadEmptiesBothStacksAndTheNextTypingIsRecorded)
     EXPECT_EQ(Manager().UndoCount(), 1) << "typing after a load can be undone";
 }
 
+/// The manual list as the user sees it: shown or hidden, then each ID with its decision (+ ticked,
+/// - unticked, ? none).
+QString ManualSeen(const TfrmGraphTab* tab)
+{
+    QString seen =
+        tab->pnlManualControl->isHidden() ? QStringLiteral("manual hidden") : QStringLiteral("manual");
+    for (int row = 0; row < tab->clbManualIDList->count(); ++row) {
+        const QListWidgetItem* item = tab->clbManualIDList->item(row);
+        seen += u' ' + item->text() +
+                (item->checkState() == Qt::Checked     ? u'+'
+                 : item->checkState() == Qt::Unchecked ? u'-'
+                                                       : u'?');
+    }
+    return seen;
+}
+
 /// What the user sees of a map: every node with its flags, style and places, the cluster count, and the map
-/// tab's view state (control size, scroll state, base places).
+/// tab's view state (control size, scroll state, base places), the manual list and the query in words.
 QString MapSeen(const TfrmGraphTab* tab)
 {
     QString seen;
@@ -358,6 +377,7 @@ QString MapSeen(const TfrmGraphTab* tab)
     for (int row = 1; row <= tab->BaseCoords.Rows(); ++row) {
         out << " " << tab->BaseCoords.GetCell(row, 1) << "," << tab->BaseCoords.GetCell(row, 2);
     }
+    out << "\n" << ManualSeen(tab) << "\nquery " << tab->memObjSpaceQuery->toPlainText();
     return seen;
 }
 
@@ -493,4 +513,51 @@ TEST_F(TUndoTest, ARandomWalkOfEditsUndoesAndRedoesToTheRecordedStates)
     EXPECT_GT(labelsMoved, 5) << "the drags moved labels";
     EXPECT_GT(clusterings, 5);
     EXPECT_GT(dataRestores, 3) << "undos finished by computing the results again, the maps put back on top";
+}
+
+TEST_F(TUndoTest, UndoOfDisableAllBringsBackTheManualListAndTheQueryWithTheNodes)
+{
+    ASSERT_TRUE(GoToTab(tkItemMDS));
+    TfrmGraphTab* tab = Display().ItemsMap();
+    const IGraphModel& model = *tab->Map()->GetModel();
+    ASSERT_EQ(model.Count(), 4);
+    const QString manualBefore = ManualSeen(tab);
+    const QString queryBefore = tab->memObjSpaceQuery->toPlainText();
+    EXPECT_EQ(manualBefore, QStringLiteral("manual hidden a? b? c? d?"));
+
+    // Right click on the empty map, Disable, Yes.
+    {
+        TDialogScript script;
+        script.Message(QStringLiteral("Selected nodes not found. Disable all nodes?"),
+                       TMsgDlgType::Confirmation, mrYes);
+        emit tab->Map()->OnJustDisableRequest();
+    }
+    for (int node = 0; node < model.Count(); ++node) {
+        ASSERT_FALSE(model.GetNode(node)->GetEnabled());
+    }
+    EXPECT_EQ(ManualSeen(tab), QStringLiteral("manual a- b- c- d-"));
+    EXPECT_TRUE(tab->memObjSpaceQuery->toPlainText().endsWith(QStringLiteral("not ID in [a,b,c,d]")))
+        << tab->memObjSpaceQuery->toPlainText().toStdString();
+
+    // Ctrl+Z: the nodes, the manual list and the query come back together.
+    Trigger("EditUndo1");
+    for (int node = 0; node < model.Count(); ++node) {
+        EXPECT_TRUE(model.GetNode(node)->GetEnabled()) << "node " << node;
+    }
+    EXPECT_EQ(ManualSeen(tab), manualBefore);
+    EXPECT_EQ(tab->memObjSpaceQuery->toPlainText(), queryBefore);
+
+    // The next tick of the query box filters by the query alone.
+    TfrmFilterBox* box = tab->QueryPanel()->Boxes().front();
+    const QList<QListWidgetItem*> a = box->Categories()->findItems(QStringLiteral("a"), Qt::MatchExactly);
+    ASSERT_EQ(a.size(), 1);
+    a.first()->setCheckState(Qt::Unchecked);
+    QStringList enabled;
+    for (int node = 0; node < model.Count(); ++node) {
+        if (model.GetNode(node)->GetEnabled()) {
+            enabled << model.GetNode(node)->GetID();
+        }
+    }
+    EXPECT_EQ(enabled, (QStringList{"b", "c", "d"}));
+    EXPECT_EQ(tab->memObjSpaceQuery->toPlainText(), QStringLiteral("id in [b,c,d]"));
 }

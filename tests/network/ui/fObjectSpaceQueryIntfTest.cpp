@@ -159,22 +159,93 @@ TEST_F(TfrmObjectSpaceQueryIntfTest, NaValuesOfferNoCategory)
     EXPECT_EQ(box->GetCheckedCategories(), (QStringList{"10", "5", "NA"}));
 }
 
-TEST_F(TfrmObjectSpaceQueryIntfTest, AVariableThatLeftTheTableDropsItsBoxFromTheQuery)
+TEST_F(TfrmObjectSpaceQueryIntfTest, ABoxOnAVariableThatLeftTheTableIsNamedOnceAndClosed)
 {
-    SetBox(*panel.Boxes()[0], {"Color", {"Red"}, "AND"});
-    SetBox(*panel.Boxes()[1], {"Shape", {"Circle"}, ""});
-    EXPECT_EQ(reports.back().Text, QStringLiteral("( Color is Red AND Shape is Circle )"));
+    struct Case
+    {
+        const char* name;
+        std::vector<TBoxSetting> boxes;
+        const char* header; // the table the map is built from next
+        std::vector<const char*> boxesLeft;
+        const char* text;
+        const char* ids;
+    };
+    const Case cases[] = {
+        {"the first box goes, the second moves up",
+         {{"Color", {"Red"}, "AND"}, {"Shape", {"Circle"}, ""}},
+         "ID Shape",
+         {"Shape"},
+         "Shape is Circle",
+         "1\r\n3\r\n7\r\n"},
+        {"the last box goes and the join above it with it",
+         {{"Color", {"Red"}, "AND"}, {"Shape", {"Circle"}, ""}},
+         "ID Color",
+         {"Color"},
+         "Color is Red",
+         "1\r\n7\r\n"},
+        {"two boxes on two lost variables: one message",
+         {{"Color", {"Red"}, "OR"}, {"ID", {"10"}, "AND"}, {"Shape", {"Circle"}, ""}},
+         "ID Size",
+         {"ID"},
+         "ID is 10",
+         "10\r\n"},
+        {"every box goes: the panel starts again from the key",
+         {{"Color", {"Red"}, "OR"}, {"Shape", {"Triangle"}, ""}},
+         "ID Size",
+         {"ID"},
+         "ID in [1,10,2,3,7]",
+         "1\r\n2\r\n3\r\n7\r\n10\r\n"},
+    };
+    const QStringList rows{QStringLiteral("1 Red Circle 10"), QStringLiteral("2 blue Square na"),
+                           QStringLiteral("3 Blue Circle NA"), QStringLiteral("7 red Circle 5"),
+                           QStringLiteral("10 Green Triangle 10")};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TfrmObjectSpaceQueryIntf fresh;
+        std::vector<TReport> seen;
+        const auto receiver = [&seen](const QString& text, const QString& ids) {
+            seen.push_back({text, ids});
+        };
+        ASSERT_TRUE(fresh.Init(*subjects, receiver).ok());
+        for (std::size_t box = 0; box < c.boxes.size(); ++box) {
+            ASSERT_LT(box, fresh.Boxes().size());
+            SetBox(*fresh.Boxes()[box], c.boxes[box]);
+        }
+        ASSERT_EQ(fresh.Boxes().size(), c.boxes.size());
 
-    // The map is built again from a table without Color: the box keeps offering and showing it.
-    const auto withoutColor = MakeSubjectTable(
-        QStringLiteral("ID Shape"), {QStringLiteral("1 Circle"), QStringLiteral("3 Circle"), QStringLiteral("10 Triangle")});
-    TDialogScript script; // no message box is expected
-    ASSERT_TRUE(panel.Init(*withoutColor, [this](const QString& text, const QString& ids) {
-                         reports.push_back({text, ids});
-                     }).ok());
-    EXPECT_EQ(panel.Boxes()[0]->GetVariable(), QStringLiteral("Color"));
-    EXPECT_EQ(reports.back().Text, QStringLiteral("Shape is Circle"));
-    EXPECT_EQ(reports.back().IDs, QStringLiteral("1\r\n3\r\n"));
+        // The map is built again from a table that lost a variable a box shows.
+        const QStringList columns = QString::fromLatin1(c.header).split(u' ');
+        QStringList narrowed;
+        const QStringList all{"ID", "Color", "Shape", "Size"};
+        for (const QString& row : rows) {
+            const QStringList cells = row.split(u' ');
+            QStringList kept;
+            for (const QString& column : columns) {
+                kept << cells[all.indexOf(column)];
+            }
+            narrowed << kept.join(u' ');
+        }
+        const auto table = MakeSubjectTable(QString::fromLatin1(c.header), narrowed);
+        {
+            TDialogScript script;
+            script.Message(QStringLiteral("Variable name not found"), TMsgDlgType::Information);
+            ASSERT_TRUE(fresh.Init(*table, receiver).ok());
+        }
+        ASSERT_EQ(fresh.Boxes().size(), c.boxesLeft.size());
+        for (std::size_t box = 0; box < c.boxesLeft.size(); ++box) {
+            EXPECT_EQ(fresh.Boxes()[box]->GetVariable(), QString::fromLatin1(c.boxesLeft[box]));
+        }
+        EXPECT_TRUE(fresh.Boxes().back()->GetJoin().isEmpty());
+        EXPECT_EQ(fresh.Boxes().front()->CloseButton()->isHidden(), fresh.Boxes().size() == 1);
+        EXPECT_EQ(seen.back().Text, QString::fromLatin1(c.text));
+        EXPECT_EQ(seen.back().IDs, QString::fromLatin1(c.ids));
+
+        // The next build from the same table finds nothing to say.
+        TDialogScript quiet;
+        ASSERT_TRUE(fresh.Init(*table, receiver).ok());
+        EXPECT_EQ(seen.back().Text, QString::fromLatin1(c.text));
+        DeleteReleasedBoxes();
+    }
 }
 
 TEST_F(TfrmObjectSpaceQueryIntfTest, AJoinAddsABoxAndClosingItClearsTheJoin)
