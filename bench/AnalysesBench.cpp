@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Benchmarks of the numeric analyses (scaling, clustering, consensus fit) on generated pile-sort studies.
 //
-// Workloads (items x respondents): 30x25, 60x100, 100x500, 200x2000, 500x5000, and 200x1000 for the respondent
-// clustering. The item analyses run on the item similarity matrix, the respondent ones on the respondent
-// agreement matrix of the same study.
+// Workloads (items x respondents): 30x25, 60x100, 100x500, 200x2000, 500x5000, and 200x1000 for the
+// respondent clustering. The item analyses run on the item similarity matrix, the respondent ones on the
+// respondent agreement matrix of the same study.
 // --dump_dir=DIR writes every matrix as raw float32 ("items_<n>.f32", "respondents_<r>.f32") and exits:
 // bench/compare_peers.py times scipy, fastcluster and vegan on exactly these inputs.
 // --olm_threads=N runs the analyses on N threads (default: all the machine's threads); with 1 every CPU time
@@ -27,7 +27,8 @@
 namespace {
 
 // 200x1000 comes after 200x2000, so that the 200-item analyses keep the 2000-respondent study.
-const std::pair<int, int> Workloads[] = {{30, 25}, {60, 100}, {100, 500}, {200, 2000}, {500, 5000}, {200, 1000}};
+const std::pair<int, int> Workloads[] = {{30, 25},    {60, 100},   {100, 500},
+                                         {200, 2000}, {500, 5000}, {200, 1000}};
 
 int ItemsFor(int respondents)
 {
