@@ -4,8 +4,9 @@
 // Workloads (items x respondents): 30x25, 60x100, 100x500, 200x2000, 500x5000, and 200x1000 for the
 // respondent clustering. The item analyses run on the item similarity matrix, the respondent ones on the
 // respondent agreement matrix of the same study.
-// --dump_dir=DIR writes every matrix as raw float32 ("items_<n>.f32", "respondents_<r>.f32") and exits:
-// bench/compare_peers.py times scipy, fastcluster and vegan on exactly these inputs.
+// --dump_dir=DIR writes every matrix as raw float32 ("items_<n>.f32", "respondents_<r>.f32") and exits
+// (--dump_max_respondents=N: only the studies of at most N respondents): bench/compare_peers.py times scipy,
+// fastcluster and vegan on exactly these inputs.
 // --olm_threads=N runs the analyses on N threads (default: all the machine's threads); with 1 every CPU time
 // is that of the one thread doing the work, as the peers' are.
 #include "bench/ProximityGenerator.h"
@@ -192,9 +193,12 @@ void ConsensusFit(benchmark::State& state)
     state.counters["second fit iterations"] = iterations;
 }
 
-bool DumpMatrices(const std::string& folder)
+bool DumpMatrices(const std::string& folder, int maxRespondents)
 {
     for (const auto& [items, respondents] : Workloads) {
+        if (respondents > maxRespondents) {
+            continue;
+        }
         const TProximities& study = Study(items, respondents);
         const std::string itemsPath = folder + "/items_" + std::to_string(items) + ".f32";
         const std::string respondentsPath = folder + "/respondents_" + std::to_string(respondents) + ".f32";
@@ -246,12 +250,16 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     const char* threadsPrefix = "--olm_threads=";
+    const char* maxPrefix = "--dump_max_respondents=";
+    const char* dumpFolder = nullptr;
+    int maxRespondents = 5000;
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--dump_dir=", 11) == 0) {
-            return DumpMatrices(argv[i] + 11) ? 0 : 1;
-        }
-        if (std::strncmp(argv[i], threadsPrefix, std::strlen(threadsPrefix)) == 0) {
+            dumpFolder = argv[i] + 11;
+        } else if (std::strncmp(argv[i], maxPrefix, std::strlen(maxPrefix)) == 0) {
+            maxRespondents = std::atoi(argv[i] + std::strlen(maxPrefix));
+        } else if (std::strncmp(argv[i], threadsPrefix, std::strlen(threadsPrefix)) == 0) {
             SetParallelThreads(std::atoi(argv[i] + std::strlen(threadsPrefix)));
             benchmark::AddCustomContext("olm_threads", std::to_string(ParallelThreads()));
         } else {
@@ -259,6 +267,9 @@ int main(int argc, char** argv)
         }
     }
     argc = kept;
+    if (dumpFolder) {
+        return DumpMatrices(dumpFolder, maxRespondents) ? 0 : 1;
+    }
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }

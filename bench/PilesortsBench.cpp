@@ -213,8 +213,8 @@ OLM_WORKLOADS(BM_AgreementMatrix, 1);
 OLM_WORKLOADS(BM_AggregateMatrix, 3);
 BENCHMARK(BM_ReadStudyFile)->Args({200, 2000})->Unit(benchmark::kMillisecond);
 
-/// Writes the study and our two matrices (full text, 9 decimals) of every workload of at most maxItems items,
-/// for the numpy comparison.
+/// Writes the study and our two matrices (raw float32) of every workload of at most maxItems items, for the
+/// numpy comparison.
 bool WriteStudies(const QString& folder, int maxItems)
 {
     TSilentSink sink;
@@ -233,21 +233,16 @@ bool WriteStudies(const QString& folder, int maxItems)
         text.write(study.ToDataLanguage().join(QStringLiteral("\r\n")).toUtf8());
         auto data = BuildObject(study);
         ok = ok && data->Process() == 0;
-        for (const auto& [matrix, suffix] : {std::make_pair(&data->ItemMatrix, "_aggregate.txt"),
-                                             std::make_pair(&data->RespondentMatrix, "_agreement.txt")}) {
+        // raw single-precision cells, row by row (little-endian on every machine we run on): exact, and
+        // read back in moments where a text of 25 million numbers takes minutes
+        for (const auto& [matrix, suffix] : {std::make_pair(&data->ItemMatrix, "_aggregate.f32"),
+                                             std::make_pair(&data->RespondentMatrix, "_agreement.f32")}) {
             QFile out(stem + QString::fromLatin1(suffix));
             ok = ok && out.open(QIODevice::WriteOnly);
-            QByteArray bytes;
-            char cell[32];
             for (int r = 1; r <= matrix->Rows(); ++r) {
-                for (int c = 1; c <= matrix->Cols(); ++c) {
-                    std::snprintf(cell, sizeof cell, c == 1 ? "%.9g" : " %.9g",
-                                  double(matrix->GetCell(r, c)));
-                    bytes += cell;
-                }
-                bytes += '\n';
+                out.write(reinterpret_cast<const char*>(matrix->RowPtr(r)),
+                          qint64(sizeof(float)) * matrix->Cols());
             }
-            out.write(bytes);
         }
         std::printf("wrote %s\n", qPrintable(stem));
     }

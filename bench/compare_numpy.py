@@ -286,8 +286,8 @@ def main():
     print(f"numpy {np.__version__}; {blas_description()}; environment OPENBLAS_CORETYPE="
           f"{os.environ.get('OPENBLAS_CORETYPE', '(unset)')}, OPENBLAS_L2_SIZE="
           f"{os.environ.get('OPENBLAS_L2_SIZE', '(unset)')}")
-    print(f"medians of {rounds} interleaved rounds (at most 3 at 500 x 5000); CPU time of one thread on both sides, "
-          "wall time in brackets\n")
+    print(f"medians of {rounds} interleaved rounds (at most 3 at 500 x 5000); CPU time of one thread on both "
+          "sides, wall time in brackets\n")
     print("| study (items x respondents) | OLM process | of which agreement | numpy BLAS-3 aggregate + agreement "
           "| of which `ssyrk` | numpy / OLM (CPU) | largest difference |")
     print("|---|---|---|---|---|---|---|")
@@ -298,8 +298,8 @@ def main():
             stem = os.path.join(folder, f"study_{n}x{r}")
             arguments = peer_input(*read_study(stem + ".txt"))
             _, aggregate, agreement = timed_peer(arguments)
-            ours_aggregate = np.loadtxt(stem + "_aggregate.txt", dtype=np.float32, ndmin=2)
-            ours_agreement = np.loadtxt(stem + "_agreement.txt", dtype=np.float32, ndmin=2)
+            ours_aggregate = np.fromfile(stem + "_aggregate.f32", dtype="<f4").reshape(aggregate.shape)
+            ours_agreement = np.fromfile(stem + "_agreement.f32", dtype="<f4").reshape(agreement.shape)
             difference = max(float(np.abs(ours_aggregate - aggregate).max()),
                              float(np.abs(ours_agreement - agreement).max()))
             del aggregate, agreement, ours_aggregate, ours_agreement

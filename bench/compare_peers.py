@@ -149,7 +149,9 @@ def main():
     print("| subjects | analysis | ours (s) | peer | peer (s) | peer / ours | stress ours / peer |")
     print("|---|---|---|---|---|---|---|")
     with tempfile.TemporaryDirectory() as folder:
-        subprocess.run([bench, "--dump_dir=" + folder], check=True, capture_output=True)
+        subprocess.run([bench, "--dump_dir=" + folder,
+                        "--dump_max_respondents=%d" % max(n for side, n, _, _ in workloads if side == "respondents")],
+                       check=True, capture_output=True)
         r_script = os.path.join(folder, "monomds.R")
         with open(r_script, "w") as f:
             f.write(R_SCRIPT)
@@ -174,6 +176,8 @@ def main():
                     kinds.append(("merge history only", "RespondentMergeHistory/respondents:"))
                 for label, stem in kinds:
                     name = f"{stem}{n}/method:{code}"
+                    if name not in ours[0][0]:
+                        continue
                     for peer in ("fastcluster", "scipy linkage"):
                         if (peer, method) in peers[0][0]:
                             rows.append((f"{label}, {method} link", [o[0][name] for o in ours], peer,
