@@ -179,7 +179,7 @@ def peer_matrices(n, respondent_total, respondent_row, count, pile_count, table)
 
     # A A^T: +1 together, -1 apart, 0 irregular, in column blocks of whole item rows
     product = np.zeros((count, count), dtype=np.float32, order="F")
-    width = max(4096, (1 << 24) // max(count, 1))
+    width = min(pairs, max(4096, (1 << 24) // max(count, 1)))  # about 64 MB of A at a time
     block = np.empty((count, width + n), dtype=np.float32)
     syrk_cpu = syrk_wall = 0.0
     unsorted_rows = np.unique(unsorted_r)
