@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: MIT
 // Benchmarks of the numeric analyses (scaling, clustering, consensus fit) on generated pile-sort studies.
 //
-// Workloads (items x respondents): 30x25, 60x100, 100x500, 200x2000, 500x5000. The item analyses run on the
-// item similarity matrix, the respondent ones on the respondent agreement matrix of the same study.
-// --dump_dir=DIR writes every matrix as raw float32 ("items_<n>.f32", "respondents_<r>.f32") and exits:
-// bench/compare_peers.py times scipy and vegan on exactly these inputs.
+// Workloads (items x respondents): 30x25, 60x100, 100x500, 200x2000, 500x5000, and 200x1000 for the
+// respondent clustering. The item analyses run on the item similarity matrix, the respondent ones on the
+// respondent agreement matrix of the same study.
+// --dump_dir=DIR writes every matrix as raw float32 ("items_<n>.f32", "respondents_<r>.f32") and exits
+// (--dump_max_respondents=N: only the studies of at most N respondents): bench/compare_peers.py times scipy,
+// fastcluster and vegan on exactly these inputs.
+// --olm_threads=N runs the analyses on N threads (default: all the machine's threads); with 1 every CPU time
+// is that of the one thread doing the work, as the peers' are.
 #include "bench/ProximityGenerator.h"
 #include "core/uParallel.h"
 #include "core/uconsensus.h"
@@ -15,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -22,7 +27,9 @@
 
 namespace {
 
-const std::pair<int, int> Workloads[] = {{30, 25}, {60, 100}, {100, 500}, {200, 2000}, {500, 5000}};
+// 200x1000 comes after 200x2000, so that the 200-item analyses keep the 2000-respondent study.
+const std::pair<int, int> Workloads[] = {{30, 25},    {60, 100},   {100, 500},
+                                         {200, 2000}, {500, 5000}, {200, 1000}};
 
 int ItemsFor(int respondents)
 {
@@ -186,13 +193,18 @@ void ConsensusFit(benchmark::State& state)
     state.counters["second fit iterations"] = iterations;
 }
 
-bool DumpMatrices(const std::string& folder)
+bool DumpMatrices(const std::string& folder, int maxRespondents)
 {
     for (const auto& [items, respondents] : Workloads) {
+        if (respondents > maxRespondents) {
+            continue;
+        }
         const TProximities& study = Study(items, respondents);
         const std::string itemsPath = folder + "/items_" + std::to_string(items) + ".f32";
         const std::string respondentsPath = folder + "/respondents_" + std::to_string(respondents) + ".f32";
-        if (!TProximities::WriteRaw(itemsPath, study.ItemSimilarity) ||
+        // the item matrix of the first study with that many items, the one the item benchmarks use
+        const bool itemsFirst = RespondentsFor(items) == respondents;
+        if ((itemsFirst && !TProximities::WriteRaw(itemsPath, study.ItemSimilarity)) ||
             !TProximities::WriteRaw(respondentsPath, study.RespondentAgreement)) {
             std::fprintf(stderr, "cannot write the matrices into %s\n", folder.c_str());
             return false;
@@ -225,11 +237,11 @@ BENCHMARK(ItemClustering)
     ->ArgNames({"items", "method"})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(RespondentClustering)
-    ->ArgsProduct({{25, 100, 500, 2000, 5000}, {1, 2, 3}})
+    ->ArgsProduct({{25, 100, 500, 1000, 2000, 5000}, {1, 2, 3}})
     ->ArgNames({"respondents", "method"})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(RespondentMergeHistory)
-    ->ArgsProduct({{500, 2000, 5000}, {1, 2, 3}})
+    ->ArgsProduct({{500, 1000, 2000, 5000}, {1, 2, 3}})
     ->ArgNames({"respondents", "method"})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(ConsensusFit)->Arg(25)->Arg(100)->Arg(500)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);
@@ -237,10 +249,26 @@ BENCHMARK(ConsensusFit)->Arg(25)->Arg(100)->Arg(500)->Arg(2000)->Arg(5000)->Unit
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
+    const char* threadsPrefix = "--olm_threads=";
+    const char* maxPrefix = "--dump_max_respondents=";
+    const char* dumpFolder = nullptr;
+    int maxRespondents = 5000;
+    int kept = 1;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--dump_dir=", 11) == 0) {
-            return DumpMatrices(argv[i] + 11) ? 0 : 1;
+            dumpFolder = argv[i] + 11;
+        } else if (std::strncmp(argv[i], maxPrefix, std::strlen(maxPrefix)) == 0) {
+            maxRespondents = std::atoi(argv[i] + std::strlen(maxPrefix));
+        } else if (std::strncmp(argv[i], threadsPrefix, std::strlen(threadsPrefix)) == 0) {
+            SetParallelThreads(std::atoi(argv[i] + std::strlen(threadsPrefix)));
+            benchmark::AddCustomContext("olm_threads", std::to_string(ParallelThreads()));
+        } else {
+            argv[kept++] = argv[i];
         }
+    }
+    argc = kept;
+    if (dumpFolder) {
+        return DumpMatrices(dumpFolder, maxRespondents) ? 0 : 1;
     }
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;

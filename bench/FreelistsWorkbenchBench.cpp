@@ -76,10 +76,15 @@ struct TRoad
     std::unique_ptr<TfrmMain_F> main;
 };
 
+/// Made by the first benchmark that needs it and destroyed in main() before the application object.
+std::unique_ptr<TRoad> sharedRoad;
+
 TRoad& Road()
 {
-    static TRoad road;
-    return road;
+    if (!sharedRoad) {
+        sharedRoad = std::make_unique<TRoad>();
+    }
+    return *sharedRoad;
 }
 
 void BM_OpenToReportsShown(benchmark::State& state)
@@ -164,5 +169,5 @@ BENCHMARK(BM_OpenOneLongLine)->Unit(benchmark::kMillisecond)->UseRealTime()->Ite
 
 int main(int argc, char** argv)
 {
-    return RunWindowBenchmarks(argc, argv);
+    return RunWindowBenchmarks(argc, argv, [] { sharedRoad.reset(); });
 }

@@ -5,8 +5,9 @@
 //   PilesortsBench                          the timings, on one core
 //   PilesortsBench --olm_threads=N          the timings on N threads (0: all the machine's threads); the
 //                                           times are then wall times
-//   PilesortsBench --olm_write_study=DIR    also writes each study (data language) and our aggregate and
+//   PilesortsBench --olm_write_study=DIR    writes each study (data language) and our aggregate and
 //                                           agreement matrices into DIR, for bench/compare_numpy.py
+//                                           (--olm_write_max_items=N: only the studies of at most N items)
 #include "bench/StudyGenerator.h"
 #include "core/uLogSink.h"
 #include "core/uParallel.h"
@@ -212,14 +213,18 @@ OLM_WORKLOADS(BM_AgreementMatrix, 1);
 OLM_WORKLOADS(BM_AggregateMatrix, 3);
 BENCHMARK(BM_ReadStudyFile)->Args({200, 2000})->Unit(benchmark::kMillisecond);
 
-/// Writes every workload's study and our two matrices (full text, 9 decimals) for the numpy comparison.
-bool WriteStudies(const QString& folder)
+/// Writes the study and our two matrices (raw float32) of every workload of at most maxItems items, for the
+/// numpy comparison.
+bool WriteStudies(const QString& folder, int maxItems)
 {
     TSilentSink sink;
     ILogSink* previous = SetLogSink(&sink);
     const TWorkload workloads[] = {{30, 25}, {60, 100}, {100, 500}, {200, 2000}, {500, 5000}};
     bool ok = true;
     for (const TWorkload& workload : workloads) {
+        if (workload.Items > maxItems) {
+            continue;
+        }
         const QString stem =
             folder + QStringLiteral("/study_%1x%2").arg(workload.Items).arg(workload.Respondents);
         const TGeneratedStudy& study = StudyFor(workload);
@@ -228,21 +233,16 @@ bool WriteStudies(const QString& folder)
         text.write(study.ToDataLanguage().join(QStringLiteral("\r\n")).toUtf8());
         auto data = BuildObject(study);
         ok = ok && data->Process() == 0;
-        for (const auto& [matrix, suffix] : {std::make_pair(&data->ItemMatrix, "_aggregate.txt"),
-                                             std::make_pair(&data->RespondentMatrix, "_agreement.txt")}) {
+        // raw single-precision cells, row by row (little-endian on every machine we run on): exact, and
+        // read back in moments where a text of 25 million numbers takes minutes
+        for (const auto& [matrix, suffix] : {std::make_pair(&data->ItemMatrix, "_aggregate.f32"),
+                                             std::make_pair(&data->RespondentMatrix, "_agreement.f32")}) {
             QFile out(stem + QString::fromLatin1(suffix));
             ok = ok && out.open(QIODevice::WriteOnly);
-            QByteArray bytes;
-            char cell[32];
             for (int r = 1; r <= matrix->Rows(); ++r) {
-                for (int c = 1; c <= matrix->Cols(); ++c) {
-                    std::snprintf(cell, sizeof cell, c == 1 ? "%.9g" : " %.9g",
-                                  double(matrix->GetCell(r, c)));
-                    bytes += cell;
-                }
-                bytes += '\n';
+                out.write(reinterpret_cast<const char*>(matrix->RowPtr(r)),
+                          qint64(sizeof(float)) * matrix->Cols());
             }
-            out.write(bytes);
         }
         std::printf("wrote %s\n", qPrintable(stem));
     }
@@ -255,22 +255,29 @@ bool WriteStudies(const QString& folder)
 int main(int argc, char** argv)
 {
     const char* prefix = "--olm_write_study=";
+    const char* maxItemsPrefix = "--olm_write_max_items=";
     const char* threadsPrefix = "--olm_threads=";
     // One core unless asked: the peers run on one thread, and the CPU time the library measures is that of
     // the calling thread alone.
     int threads = 1;
     int kept = 1;
+    const char* writeFolder = nullptr;
+    int maxItems = 500;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], prefix, std::strlen(prefix)) == 0) {
-            return WriteStudies(QString::fromLocal8Bit(argv[i] + std::strlen(prefix))) ? 0 : 1;
-        }
-        if (std::strncmp(argv[i], threadsPrefix, std::strlen(threadsPrefix)) == 0) {
+            writeFolder = argv[i] + std::strlen(prefix);
+        } else if (std::strncmp(argv[i], maxItemsPrefix, std::strlen(maxItemsPrefix)) == 0) {
+            maxItems = std::atoi(argv[i] + std::strlen(maxItemsPrefix));
+        } else if (std::strncmp(argv[i], threadsPrefix, std::strlen(threadsPrefix)) == 0) {
             threads = std::atoi(argv[i] + std::strlen(threadsPrefix));
         } else {
             argv[kept++] = argv[i];
         }
     }
     argc = kept;
+    if (writeFolder) {
+        return WriteStudies(QString::fromLocal8Bit(writeFolder), maxItems) ? 0 : 1;
+    }
     SetParallelThreads(threads);
     if (threads != 1) {
         benchmark::AddCustomContext("olm_threads", std::to_string(ParallelThreads()) + " (wall times)");

@@ -10,9 +10,12 @@
 #include <QTemporaryDir>
 
 #include <clocale>
+#include <functional>
 
 /// Runs the benchmarks of this executable inside an application object; the exit code of main().
-inline int RunWindowBenchmarks(int argc, char** argv)
+/// `beforeExit` destroys what the benchmarks kept across runs (windows, managers) while the application
+/// object still exists: a window that outlives it crashes on its way out.
+inline int RunWindowBenchmarks(int argc, char** argv, const std::function<void()>& beforeExit = {})
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -29,5 +32,8 @@ inline int RunWindowBenchmarks(int argc, char** argv)
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (beforeExit) {
+        beforeExit();
+    }
     return 0;
 }

@@ -1,19 +1,27 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
 """Side by side: OLM's pile-sort processing against numpy computing the same aggregate and agreement
-matrices with BLAS-3, on the benchmark's generated studies, on one core.
+matrices with BLAS-3, on the benchmark's generated studies, on one core, interleaved over several rounds.
 
     env -u OPENBLAS_CORETYPE -u OPENBLAS_L2_SIZE /usr/bin/python3 bench/compare_numpy.py \
-        build/bench/PilesortsBench [--stress]
+        build/bench/PilesortsBench [--stress] [--rounds=N] [--quick]
 
-The peer codes every item pair of every respondent as apart (0), together (1) or missing (2) from the pile
-numbers, in blocks of item pairs (respondents who placed an item more than once get further codes for their
-fractional values), sums the aggregate from the codes, and counts the equal pairs of every two respondents as
-the sum over the codes of X_c X_c^T (X_c: 1 where a respondent's pair has code c), one single-precision
-`ssyrk` per code and block, which is exact for these counts. Runs the benchmark for its timings, has it write
-every study and its matrices, computes the matrices again from the written studies (timing only the
-computation, not the parsing), checks that both agree and prints a Markdown table with the BLAS numpy uses,
-its kernel and thread count. --stress adds 500 items x 5000 respondents.
+The peer is the strongest formulation we know for numpy:
+- aggregate: one product H H^T of the one-hot item-by-pile matrix H (every pile of every enabled respondent
+  who placed each item once) with itself, plus the exact normalized values of the few respondents who placed
+  an item more than once;
+- agreement: every item pair of every respondent coded +1 (together), -1 (apart) or 0 (item not sorted, or a
+  value other than 0 and 1 from an item placed twice) in a respondents-by-pairs matrix A, so that for two
+  respondents the pairs regular in both with equal values number (regular in both + A A^T) / 2; A A^T is one
+  single-precision `ssyrk` over column blocks of A (exact: every partial sum is an integer below 2^24). The
+  pairs regular in both (all pairs less those irregular in either) and the equal irregular pairs (missing in
+  both, or the same other value) come from sparse products of the few irregular pairs.
+
+Both sides are timed as CPU time of one thread (numpy: process CPU time with one BLAS thread; OLM: the
+benchmark library's CPU time of the calling thread), wall times beside them. Each round runs OLM's benchmark
+for one study in a fresh process and then the peer (alternating which goes first), so both meet the same load;
+the table gives the medians over the rounds and the ratio of the median CPU times. The peer's matrices are
+checked against ours (written by the benchmark) before any timing.
 
 Run it without OPENBLAS_CORETYPE and OPENBLAS_L2_SIZE in the environment (as above): a forced core type keeps
 OpenBLAS from choosing the kernel for this processor.
@@ -25,14 +33,29 @@ for variable in ("OMP_NUM_THREADS", "OPENBLAS_NUM_THREADS", "MKL_NUM_THREADS", "
     os.environ[variable] = "1"
 
 import json  # noqa: E402
+import statistics  # noqa: E402
 import subprocess  # noqa: E402
 import sys  # noqa: E402
 import tempfile  # noqa: E402
 import time  # noqa: E402
 
 import numpy as np  # noqa: E402
+import scipy.sparse as sparse  # noqa: E402
+from scipy.linalg.blas import ssyrk  # noqa: E402
 
-MISSING = np.float32(1e38)
+def machine_description():
+    """The processor's model as /proc/cpuinfo names it, the number of cores and the load average now."""
+    model = "unknown processor"
+    try:
+        with open("/proc/cpuinfo", encoding="utf-8") as handle:
+            for line in handle:
+                if line.startswith("model name"):
+                    model = line.split(":", 1)[1].strip()
+                    break
+    except OSError:
+        pass
+    load = " / ".join(f"{value:.2f}" for value in os.getloadavg())
+    return f"{model}, {os.cpu_count()} cores; load average {load} (1 / 5 / 15 min)"
 
 
 def read_study(path):
@@ -63,93 +86,154 @@ def read_study(path):
                     current = line.split(" ", 1)[1]
                     sorts[current] = []
                 else:
-                    sorts[current].append(set(line.split(":", 1)[1].split()))
+                    sorts[current].append(line.split(":", 1)[1].split())
     return items, respondents, sorts
 
 
-def normalized_matrix(piles, row_of, n):
-    """Co-occurrence over the smaller count; 1e38 where an item was not sorted; 0 on the diagonal."""
-    membership = np.zeros((len(piles), n), dtype=np.float64)
-    for p, pile in enumerate(piles):
-        membership[p, [row_of[item] for item in pile]] = 1.0
-    counts = membership.sum(axis=0)
-    together = membership.T @ membership
-    smaller = np.minimum.outer(counts, counts)
-    with np.errstate(divide="ignore", invalid="ignore"):
-        values = np.where(smaller > 0, together / np.where(smaller > 0, smaller, 1), 1e38).astype(np.float32)
-    np.fill_diagonal(values, 0)
-    return values, counts
-
-
-BLOCK = 4096  # item pairs per block of the coding pass and of the rank updates
-
-
-def blas3_matrices(items, respondents, sorts):
-    from scipy.linalg.blas import ssyrk
-
-    n = len(items)
+def peer_input(items, respondents, sorts):
+    """What a numpy user starts from (not timed): every placement of an enabled respondent as (respondent, pile,
+    item row), respondents and piles numbered from 0, a respondent's piles one after another."""
     row_of = {item: k for k, item in enumerate(items)}
     enabled = [rid for rid, on in respondents if on]
-    respondent_row = {rid: k for k, (rid, _) in enumerate(respondents)}
-    upper_i, upper_j = np.triu_indices(n, 1)
-    pairs = len(upper_i)
-    count = len(enabled)
-
-    start = time.perf_counter()
-    # pile numbers (-1: not sorted); respondents who placed an item twice keep their exact values
-    piles = np.full((count, n), -1, dtype=np.int32)
-    placed = np.zeros(n)
-    multiple = {}
+    owner, pile, item = [], [], []
+    piles = 0
     for r, rid in enumerate(enabled):
-        times = np.zeros(n, dtype=np.int32)
-        for p, pile in enumerate(sorts[rid]):
-            rows = [row_of[item] for item in pile]
-            times[rows] += 1
-            piles[r, rows] = p
-        placed += times > 0
-        if times.max() > 1:
-            values, _ = normalized_matrix(sorts[rid], row_of, n)
-            multiple[r] = values[upper_i, upper_j]
-    # codes 3.. for the fractional values of those respondents
-    fractions = np.unique(np.concatenate([v for v in multiple.values()] or [np.zeros(0, np.float32)]))
-    fractions = fractions[(fractions > 0) & (fractions < 1)]
-    code_count = 3 + len(fractions)
-    aggregate_upper = np.zeros(pairs)
-    equal = np.zeros((count, count), dtype=np.float32, order="F")
-    agreement_time = 0.0
-    for first in range(0, pairs, BLOCK):
-        last = min(pairs, first + BLOCK)
-        a = piles[:, upper_i[first:last]]
-        b = piles[:, upper_j[first:last]]
-        codes = np.where((a < 0) | (b < 0), np.int8(2), (a == b).astype(np.int8))
-        together = (codes == 1).sum(axis=0, dtype=np.float64)
-        for r, values in multiple.items():
-            v = values[first:last]
-            together -= codes[r] == 1  # the pile numbers keep one place per item: take the exact values
-            together += np.where((v > 0) & (v < 1e37), v, 0)
-            codes[r] = np.where(v >= 1e37, 2, np.where(v == 0, 0, np.where(v == 1, 1, 3 + np.searchsorted(
-                fractions, v))))
-        aggregate_upper[first:last] = together
-        started = time.perf_counter()
-        for code in range(code_count):
-            x = (codes == code).astype(np.float32)  # respondents x pairs, by rows: x.T is by columns
-            equal = ssyrk(1.0, x.T, beta=1.0, c=equal, trans=1, lower=0, overwrite_c=1)
-        agreement_time += time.perf_counter() - started
-    aggregate = np.zeros((n, n))
-    aggregate[upper_i, upper_j] = aggregate_upper
-    aggregate += aggregate.T
-    aggregate /= count
-    np.fill_diagonal(aggregate, placed / count)
-    aggregate = aggregate.astype(np.float32)
-    equal = np.triu(equal, 1)
-    equal = equal + equal.T
-    agreement = np.zeros((len(respondents), len(respondents)), dtype=np.float32)
-    rows = np.array([respondent_row[rid] for rid in enabled])
-    block = np.where(equal > 0, 2.0 * equal.astype(np.float64) / (n * (n - 1)), 0).astype(np.float32)
-    np.fill_diagonal(block, 0)
-    agreement[np.ix_(rows, rows)] = block
-    end = time.perf_counter()
-    return aggregate, agreement, end - start, agreement_time
+        for members in sorts[rid]:
+            for member in dict.fromkeys(members):  # a pile names an item once
+                owner.append(r)
+                pile.append(piles)
+                item.append(row_of[member])
+            piles += 1
+    respondent_row = np.array([k for k, (_, on) in enumerate(respondents) if on])
+    table = (np.array(owner, dtype=np.int64), np.array(pile, dtype=np.int64), np.array(item, dtype=np.int64))
+    return len(items), len(respondents), respondent_row, len(enabled), piles, table
+
+
+def peer_matrices(n, respondent_total, respondent_row, count, pile_count, table):
+    """The aggregate and agreement matrices and the seconds (CPU, wall) spent in the ssyrk calls."""
+    owner, pile, item = table
+    pairs = n * (n - 1) // 2
+    upper_i, upper_j = np.triu_indices(n, 1)
+    first_pair = np.concatenate(([0], np.cumsum(np.arange(n - 1, 0, -1))))  # pair index of (i, i + 1)
+
+    # placements per respondent and item; who placed an item more than once keeps its exact values
+    times = np.bincount(owner * n + item, minlength=count * n).reshape(count, n)
+    placed = (times > 0).sum(axis=0)
+    multiple_rows = np.nonzero((times > 1).any(axis=1))[0]
+    regular = ~np.isin(owner, multiple_rows)
+    first_pile = pile[np.searchsorted(owner, np.arange(count))]  # placements come by respondent
+    pile_of = np.full((count, n), -1, dtype=np.int16)  # a respondent's own pile number; -1: not sorted
+    pile_of[owner[regular], item[regular]] = pile[regular] - first_pile[owner[regular]]
+    multiple = {}
+    for r in multiple_rows:
+        mine = owner == r
+        membership = np.zeros((pile_count, n))
+        membership[pile[mine], item[mine]] = 1.0
+        membership = membership[np.unique(pile[mine])]
+        counts = membership.sum(axis=0)
+        together = membership.T @ membership
+        smaller = np.minimum.outer(counts, counts)
+        with np.errstate(divide="ignore", invalid="ignore"):
+            values = np.where(smaller > 0, together / np.where(smaller > 0, smaller, 1), 1e38).astype(np.float32)
+        multiple[r] = values[upper_i, upper_j]
+
+    # aggregate: H H^T of the one-hot item-by-pile matrix of the regular respondents, the others' exact values
+    # added (the counts are integers below 2^24: exact in single precision)
+    membership = np.zeros((n, pile_count), dtype=np.float32)
+    membership[item[regular], pile[regular]] = 1.0
+    aggregate = (membership @ membership.T).astype(np.float64)
+    extra = np.zeros(pairs)
+    for values in multiple.values():
+        extra += np.where(values < 1e37, values, 0)
+    aggregate[upper_i, upper_j] += extra
+    aggregate[upper_j, upper_i] += extra
+    np.fill_diagonal(aggregate, placed)
+    aggregate = (aggregate / count).astype(np.float32)
+
+    # irregular pairs: every pair of an unsorted item; a twice-placed respondent's pairs of other values
+    fractions = np.unique(np.concatenate([v[(v > 0) & (v < 1)] for v in multiple.values()] or
+                                         [np.zeros(0, np.float32)]))
+    codes_per_pair = 1 + len(fractions)  # 0: missing, 1..: the other values
+    unsorted_r, unsorted_m = np.nonzero(pile_of < 0)
+    keep = ~np.isin(unsorted_r, multiple_rows)
+    unsorted_r, unsorted_m = unsorted_r[keep], unsorted_m[keep]
+    partner = np.arange(n)[None, :]
+    low = np.minimum(unsorted_m[:, None], partner)
+    high = np.maximum(unsorted_m[:, None], partner)
+    touching = unsorted_m[:, None] != partner
+    keys = np.unique((unsorted_r[:, None] * pairs + first_pair[low] + high - low - 1)[touching])
+    rows, where = [keys // pairs], [keys % pairs]
+    code = [np.zeros(len(keys), dtype=np.int64)]
+    for r, values in multiple.items():
+        other = np.nonzero((values != 0) & (values != 1))[0]
+        rows.append(np.full(len(other), r))
+        where.append(other)
+        code.append(np.where(values[other] >= 1e37, 0, 1 + np.searchsorted(fractions, values[other])))
+    rows, where, code = np.concatenate(rows), np.concatenate(where), np.concatenate(code)
+    ones = np.ones(len(rows), dtype=np.float64)
+    irregular = sparse.csr_matrix((ones, (rows, where)), shape=(count, pairs))
+    coded = sparse.csr_matrix((ones, (rows, where * codes_per_pair + code)), shape=(count, pairs * codes_per_pair))
+    irregular_count = np.asarray(irregular.sum(axis=1)).ravel()
+    both_irregular = (irregular @ irregular.T).tocoo()
+    equal_irregular = (coded @ coded.T).tocoo()
+
+    # A A^T: +1 together, -1 apart, 0 irregular, in column blocks of whole item rows
+    product = np.zeros((count, count), dtype=np.float32, order="F")
+    width = min(pairs, max(4096, (1 << 24) // max(count, 1)))  # about 64 MB of A at a time
+    block = np.empty((count, width + n), dtype=np.float32)
+    syrk_cpu = syrk_wall = 0.0
+    unsorted_rows = np.unique(unsorted_r)
+    sorted_item = np.ones((len(unsorted_rows), n), dtype=np.float32)
+    sorted_item[np.searchsorted(unsorted_rows, unsorted_r), unsorted_m] = 0
+    multiple_list = list(multiple.items())
+    i = 0
+    while i < n - 1:
+        columns = 0
+        start = i
+        while i < n - 1 and columns < width:
+            length = n - 1 - i
+            np.equal(pile_of[:, i:i + 1], pile_of[:, i + 1:], out=block[:, columns:columns + length],
+                     casting="unsafe")
+            columns += length
+            i += 1
+        a = block[:, :columns]
+        a *= 2
+        a -= 1
+        block_pairs = slice(first_pair[start], first_pair[start] + columns)
+        block_i, block_j = upper_i[block_pairs], upper_j[block_pairs]
+        a[unsorted_rows] *= sorted_item[:, block_i] * sorted_item[:, block_j]
+        for r, values in multiple_list:
+            v = values[block_pairs]
+            a[r] = (v == 1).astype(np.float32) - (v == 0)
+        cpu, wall = time.process_time(), time.perf_counter()
+        product = ssyrk(1.0, a.T, beta=1.0, c=product, trans=1, lower=0, overwrite_c=1)
+        syrk_cpu += time.process_time() - cpu
+        syrk_wall += time.perf_counter() - wall
+
+    # equal pairs = (regular in both + A A^T) / 2 + equal irregular pairs
+    equal = product.astype(np.float64)
+    equal += equal.T  # the upper triangle mirrored; the diagonal is not used
+    equal += pairs
+    equal -= irregular_count[:, None]
+    equal -= irregular_count[None, :]
+    equal[both_irregular.row, both_irregular.col] += both_irregular.data
+    equal *= 0.5
+    equal[equal_irregular.row, equal_irregular.col] += equal_irregular.data
+    equal *= 2.0 / (n * (n - 1))
+    values = equal.astype(np.float32)
+    np.fill_diagonal(values, 0)
+    if len(respondent_row) == respondent_total:
+        agreement = values
+    else:
+        agreement = np.zeros((respondent_total, respondent_total), dtype=np.float32)
+        agreement[np.ix_(respondent_row, respondent_row)] = values
+    return aggregate, agreement, syrk_cpu, syrk_wall
+
+
+def timed_peer(arguments):
+    cpu, wall = time.process_time(), time.perf_counter()
+    aggregate, agreement, syrk_cpu, syrk_wall = peer_matrices(*arguments)
+    return (time.process_time() - cpu, time.perf_counter() - wall, syrk_cpu, syrk_wall), aggregate, agreement
 
 
 def blas_description():
@@ -161,52 +245,87 @@ def blas_description():
     parts = []
     for pool in threadpool_info():
         if pool.get("user_api") == "blas":
-            parts.append(f"{pool.get('internal_api')} {pool.get('version')}, kernel {pool.get('architecture')}, "
-                         f"{pool.get('num_threads')} thread(s)")
+            parts.append(f"{pool.get('internal_api')} {pool.get('version')} ({pool.get('threading_layer')}), "
+                         f"kernel {pool.get('architecture')}, {pool.get('num_threads')} thread(s)")
     return "; ".join(parts) or "no BLAS reported"
 
 
-def olm_timings(bench, filter_regex):
-    output = subprocess.run([bench, "--benchmark_filter=" + filter_regex, "--benchmark_format=json"],
+def olm_round(bench, n, r):
+    """One fresh run of our benchmark for one study: {name: (cpu s, wall s)}."""
+    pattern = f"^BM_(ProcessAfterLoad|AgreementMatrix)/{n}/{r}(/iterations:[0-9]+)?$"
+    output = subprocess.run([bench, "--benchmark_filter=" + pattern, "--benchmark_format=json"],
                             check=True, capture_output=True, text=True).stdout
     timings = {}
     for entry in json.loads(output)["benchmarks"]:
-        name = entry["name"].split("/iterations")[0]
-        timings[name] = entry["cpu_time"] / (1000.0 if entry["time_unit"] == "ms" else 1.0)
+        name = entry["name"].split("/")[0]
+        scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[entry["time_unit"]]
+        timings[name] = (entry["cpu_time"] * scale, entry["real_time"] * scale)
     return timings
 
 
+def seconds(value):
+    return f"{value * 1000:.1f} ms" if value < 1 else f"{value:.2f} s"
+
+
 def main():
-    if len(sys.argv) < 2:
+    arguments = [a for a in sys.argv[1:] if not a.startswith("--")]
+    if not arguments:
         print(__doc__)
         return 2
-    bench = sys.argv[1]
+    bench = arguments[0]
+    rounds = 5
+    for a in sys.argv[1:]:
+        if a.startswith("--rounds="):
+            rounds = int(a.split("=", 1)[1])
     sizes = [(30, 25), (60, 100), (100, 500), (200, 2000)]
     if "--stress" in sys.argv:
         sizes.append((500, 5000))
-    # The stress size runs a fixed number of iterations, which the library appends to its name.
-    pattern = "|".join(f"{i}/{r}(/iterations:[0-9]+)?$" for i, r in sizes)
-    timings = olm_timings(bench, f"BM_(ProcessAfterLoad|AgreementMatrix)/({pattern})")
-    from scipy.linalg.blas import ssyrk  # noqa: F401  (loads the BLAS before it is described)
+    if "--quick" in sys.argv:  # that the script still runs (CI): the smallest study, one round
+        sizes, rounds = [(30, 25)], 1
+    print(f"machine: {machine_description()}")
     print(f"numpy {np.__version__}; {blas_description()}; environment OPENBLAS_CORETYPE="
-          f"{os.environ.get('OPENBLAS_CORETYPE', '(unset)')}\n")
-    print("| study (items x respondents) | OLM process | OLM agreement | numpy BLAS-3 aggregate + agreement "
-          "| numpy ssyrk part | peer / OLM | largest difference |")
+          f"{os.environ.get('OPENBLAS_CORETYPE', '(unset)')}, OPENBLAS_L2_SIZE="
+          f"{os.environ.get('OPENBLAS_L2_SIZE', '(unset)')}")
+    print(f"medians of {rounds} interleaved rounds (at most 3 at 500 x 5000); CPU time of one thread on both "
+          "sides, wall time in brackets\n")
+    print("| study (items x respondents) | OLM process | of which agreement | numpy BLAS-3 aggregate + agreement "
+          "| of which `ssyrk` | numpy / OLM (CPU) | largest difference |")
     print("|---|---|---|---|---|---|---|")
     with tempfile.TemporaryDirectory() as folder:
-        subprocess.run([bench, "--olm_write_study=" + folder], check=True, capture_output=True)
+        subprocess.run([bench, "--olm_write_study=" + folder, f"--olm_write_max_items={max(n for n, _ in sizes)}"],
+                       check=True, capture_output=True)
         for n, r in sizes:
             stem = os.path.join(folder, f"study_{n}x{r}")
-            items, respondents, sorts = read_study(stem + ".txt")
-            aggregate, agreement, total, agreement_time = blas3_matrices(items, respondents, sorts)
-            ours_aggregate = np.loadtxt(stem + "_aggregate.txt", dtype=np.float32, ndmin=2)
-            ours_agreement = np.loadtxt(stem + "_agreement.txt", dtype=np.float32, ndmin=2)
+            arguments = peer_input(*read_study(stem + ".txt"))
+            _, aggregate, agreement = timed_peer(arguments)
+            ours_aggregate = np.fromfile(stem + "_aggregate.f32", dtype="<f4").reshape(aggregate.shape)
+            ours_agreement = np.fromfile(stem + "_agreement.f32", dtype="<f4").reshape(agreement.shape)
             difference = max(float(np.abs(ours_aggregate - aggregate).max()),
                              float(np.abs(ours_agreement - agreement).max()))
-            process = timings.get(f"BM_ProcessAfterLoad/{n}/{r}", float("nan"))
-            olm_agreement = timings.get(f"BM_AgreementMatrix/{n}/{r}", float("nan"))
-            print(f"| {n} x {r} | {process * 1000:.1f} ms | {olm_agreement * 1000:.1f} ms | {total * 1000:.0f} ms "
-                  f"| {agreement_time * 1000:.0f} ms | {total / process:.1f}x | {difference:.1e} |")
+            del aggregate, agreement, ours_aggregate, ours_agreement
+            ours, peers = [], []
+            for round_number in range(rounds if n * r < 10**6 else min(rounds, 3)):
+                if round_number % 2 == 0:
+                    ours.append(olm_round(bench, n, r))
+                    peers.append(timed_peer(arguments)[0])
+                else:
+                    peers.append(timed_peer(arguments)[0])
+                    ours.append(olm_round(bench, n, r))
+
+            def median(values):
+                return statistics.median(values)
+
+            process_cpu = median([t["BM_ProcessAfterLoad"][0] for t in ours])
+            process_wall = median([t["BM_ProcessAfterLoad"][1] for t in ours])
+            agreement_cpu = median([t["BM_AgreementMatrix"][0] for t in ours])
+            peer_cpu = median([p[0] for p in peers])
+            peer_wall = median([p[1] for p in peers])
+            syrk_cpu = median([p[2] for p in peers])
+            ratio = median([p[0] / t["BM_ProcessAfterLoad"][0] for p, t in zip(peers, ours)])
+            print(f"| {n} x {r} | {seconds(process_cpu)} ({seconds(process_wall)}) | {seconds(agreement_cpu)} "
+                  f"| {seconds(peer_cpu)} ({seconds(peer_wall)}) | {seconds(syrk_cpu)} "
+                  f"| {peer_cpu / process_cpu:.1f}x (per round {ratio:.1f}x) | {difference:.1e} |", flush=True)
+    print(f"\nload average at the end: {' / '.join(f'{v:.2f}' for v in os.getloadavg())}")
     return 0
 
 

@@ -1,24 +1,35 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: MIT
-# Times our analyses and their peers on the same generated matrices, in one run, and prints a markdown table:
-# Johnson clustering against scipy.cluster.hierarchy.linkage and fastcluster.linkage (same linkage, on
-# 1 - similarity), non-metric scaling against vegan monoMDS (one classical-scaling start, weak ties, stress 1)
-# with both stresses. Our times are CPU seconds of one thread, except the respondent scaling on all cores,
-# which is wall time; the peers run on one thread.
-#
-# Run from the repository root after building:  /usr/bin/python3 bench/compare_peers.py [build dir]
-# Needs python3-numpy, python3-scipy, python3-fastcluster and, for the monoMDS column, r-base-core with
-# r-cran-vegan (bench only: CI does not run the peers).
+"""Times our analyses and their peers on the same generated matrices, interleaved over several rounds, and
+prints a Markdown table of medians: Johnson clustering against scipy.cluster.hierarchy.linkage and
+fastcluster.linkage (same linkage, on 1 - similarity, fastcluster working in place on its own copy of the
+distances), non-metric scaling against vegan monoMDS (one classical-scaling start, weak ties, stress 1) with
+both stresses.
+
+Like with like: every time is CPU time of one thread. Ours run with --olm_threads=1 (the benchmark library's
+CPU time of the calling thread, which does all the work); scipy and fastcluster are timed by process CPU time
+with one BLAS thread; monoMDS by R's user + system time. Each round runs our benchmark for one workload in a
+fresh process and then the peers (alternating which goes first), so both meet the same load; the table gives
+the medians over the rounds and the median of the per-round ratios. The machine and its load average are
+printed beside the table.
+
+Run from the repository root after building:
+    env -u OPENBLAS_CORETYPE -u OPENBLAS_L2_SIZE /usr/bin/python3 bench/compare_peers.py [build dir] [--rounds=N]
+        [--quick]
+Needs python3-numpy, python3-scipy, python3-fastcluster and, for the monoMDS column, r-base-core with
+r-cran-vegan (bench only: CI does not run the peers).
+"""
 import json
 import os
 import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
 import time
 
-os.environ.setdefault("OMP_NUM_THREADS", "1")
-os.environ.setdefault("OPENBLAS_NUM_THREADS", "1")
+for variable in ("OMP_NUM_THREADS", "OPENBLAS_NUM_THREADS", "MKL_NUM_THREADS", "BLIS_NUM_THREADS"):
+    os.environ[variable] = "1"
 
 import numpy as np  # noqa: E402
 from scipy.cluster.hierarchy import linkage  # noqa: E402
@@ -28,9 +39,12 @@ try:
     import fastcluster  # noqa: E402
 except ImportError:
     fastcluster = None
-WORKLOADS = [(30, 25), (60, 100), (100, 500), (200, 2000), (500, 5000)]
+
+# (side, subjects, items of the study, scaling compared)
+WORKLOADS = [("items", 200, 200, True), ("items", 500, 500, True), ("respondents", 500, 100, True),
+             ("respondents", 1000, 200, False), ("respondents", 2000, 200, True),
+             ("respondents", 5000, 500, False)]
 METHODS = {1: "single", 2: "complete", 3: "average"}
-MONOMDS_MAX = 2000  # monoMDS on 5000 points takes far too long for one comparison run
 
 R_SCRIPT = r"""
 suppressMessages(library(vegan))
@@ -40,101 +54,144 @@ m <- matrix(readBin(args[1], "numeric", n * n, size = 4, endian = "little"), n, 
 d <- as.dist(1 - m)
 start <- cmdscale(d, k = 2)
 t <- system.time(fit <- monoMDS(d, y = start, k = 2, model = "global", weakties = TRUE, stress = 1))
-cat(t[["elapsed"]], fit$stress, "\n")
+cat(t[["user.self"]] + t[["sys.self"]], t[["elapsed"]], fit$stress, "\n")
 """
 
 
-def best_time(function, repeats):
-    best = float("inf")
-    for _ in range(repeats):
-        started = time.perf_counter()
-        function()
-        best = min(best, time.perf_counter() - started)
-    return best
+def machine_description():
+    model = "unknown processor"
+    try:
+        with open("/proc/cpuinfo", encoding="utf-8") as handle:
+            for line in handle:
+                if line.startswith("model name"):
+                    model = line.split(":", 1)[1].strip()
+                    break
+    except OSError:
+        pass
+    load = " / ".join(f"{value:.2f}" for value in os.getloadavg())
+    return f"{model}, {os.cpu_count()} cores; load average {load} (1 / 5 / 15 min)"
 
 
-def read_matrix(path, n):
-    return np.fromfile(path, dtype="<f4").reshape(n, n)
+def blas_description():
+    try:
+        from threadpoolctl import threadpool_info
+    except ImportError:
+        return "BLAS not reported (python3-threadpoolctl missing)"
+    parts = [f"{p.get('internal_api')} {p.get('version')}, kernel {p.get('architecture')}, "
+             f"{p.get('num_threads')} thread(s)" for p in threadpool_info() if p.get("user_api") == "blas"]
+    return "; ".join(parts) or "no BLAS reported"
 
 
-def our_times(bench):
-    """CPU seconds (wall seconds for the runs on all threads) and stresses of our benchmarks, by name."""
-    out = subprocess.run([bench, "--benchmark_format=json",
-                          "--benchmark_filter=ItemScaling|RespondentScaling|ItemClustering|RespondentClustering"
-                          "|RespondentMergeHistory|ConsensusFit"],
+def cpu_time(function):
+    started = time.process_time()
+    function()
+    return time.process_time() - started
+
+
+def our_round(bench, side, n, scaling):
+    """CPU seconds and stresses of our benchmarks for one workload, from a fresh one-thread run."""
+    if side == "items":
+        names = [f"ItemClustering/items:{n}/method:[123]"] + ([f"ItemScaling/{n}"] if scaling else [])
+    else:
+        names = [f"RespondentClustering/respondents:{n}/method:[123]",
+                 f"RespondentMergeHistory/respondents:{n}/method:[123]"] + \
+                ([f"RespondentScaling/{n}"] if scaling else [])
+    pattern = "^(" + "|".join(names) + ")(/iterations:[0-9]+)?$"
+    out = subprocess.run([bench, "--olm_threads=1", "--benchmark_format=json", "--benchmark_filter=" + pattern],
                          check=True, capture_output=True, text=True).stdout
     times, stresses = {}, {}
     for b in json.loads(out)["benchmarks"]:
         unit = {"ms": 1e-3, "us": 1e-6, "ns": 1e-9, "s": 1.0}[b["time_unit"]]
         name = b["name"].split("/iterations")[0]
-        on_threads = name.startswith("RespondentScalingOnThreads") and "/threads:1/" not in name + "/"
-        times[name] = (b["real_time"] if on_threads else b["cpu_time"]) * unit
+        times[name] = b["cpu_time"] * unit
         if "stress" in b:
             stresses[name] = b["stress"]
     return times, stresses
 
 
+def peer_round(distance, path, n, scaling, r_script, have_r):
+    """CPU seconds of the peers for one workload: {(peer, method): seconds}, and monoMDS's stress."""
+    times = {}
+    for method in METHODS.values():
+        times[("scipy linkage", method)] = cpu_time(lambda: linkage(distance, method=method))
+        if fastcluster is not None:
+            working = distance.copy()  # fastcluster overwrites its input when told it may
+            times[("fastcluster", method)] = cpu_time(
+                lambda: fastcluster.linkage(working, method=method, preserve_input=False))
+    stress = None
+    if scaling and have_r:
+        out = subprocess.run(["Rscript", r_script, path, str(n)], check=True, capture_output=True,
+                             text=True).stdout.split()
+        times[("vegan monoMDS", "")] = float(out[0])
+        stress = float(out[2])
+    return times, stress
+
+
 def main():
-    build = sys.argv[1] if len(sys.argv) > 1 else "build"
+    arguments = [a for a in sys.argv[1:] if not a.startswith("--")]
+    build = arguments[0] if arguments else "build"
+    rounds = 5
+    for a in sys.argv[1:]:
+        if a.startswith("--rounds="):
+            rounds = int(a.split("=", 1)[1])
+    workloads = WORKLOADS
+    if "--quick" in sys.argv:  # that the script still runs (CI): the smallest matrices, one round
+        workloads, rounds = [("items", 30, 30, True), ("respondents", 25, 30, False)], 1
     bench = os.path.join(build, "bench", "AnalysesBench")
     have_r = shutil.which("Rscript") is not None
+    versions = [f"numpy {np.__version__}", f"scipy {__import__('scipy').__version__}"]
+    if fastcluster is not None:
+        versions.append(f"fastcluster {fastcluster.__version__}")
+    print(f"machine: {machine_description()}")
+    print(f"{', '.join(versions)}; {blas_description()}")
+    print(f"medians of {rounds} interleaved rounds (3 where a scaling is compared or at 5000); CPU time of one "
+          "thread on every side\n")
+    print("| subjects | analysis | ours (s) | peer | peer (s) | peer / ours | stress ours / peer |")
+    print("|---|---|---|---|---|---|---|")
     with tempfile.TemporaryDirectory() as folder:
-        subprocess.run([bench, "--dump_dir=" + folder], check=True, capture_output=True)
-        ours, our_stress = our_times(bench)
+        subprocess.run([bench, "--dump_dir=" + folder,
+                        "--dump_max_respondents=%d" % max(n for side, n, _, _ in workloads if side == "respondents")],
+                       check=True, capture_output=True)
         r_script = os.path.join(folder, "monomds.R")
         with open(r_script, "w") as f:
             f.write(R_SCRIPT)
-        rows = []
-        for items, respondents in WORKLOADS:
-            for side, n in (("items", items), ("respondents", respondents)):
-                path = os.path.join(folder, "%s_%d.f32" % (side, n))
-                similarity = read_matrix(path, n).astype(np.float64)
-                distance = squareform(1.0 - similarity, checks=False)
-                repeats = 3 if n <= 2000 else 1
-                cluster_name = "ItemClustering/items:%d/method:%d" if side == "items" else \
-                    "RespondentClustering/respondents:%d/method:%d"
-                for code, method in METHODS.items():
-                    peer = best_time(lambda: linkage(distance, method=method), repeats)
-                    rows.append((side, n, "clustering, %s link" % method, ours.get(cluster_name % (n, code)),
-                                 "scipy linkage", peer, None))
-                    if fastcluster is not None:
-                        fast = best_time(lambda: fastcluster.linkage(distance, method=method), repeats)
-                        rows.append((side, n, "clustering, %s link" % method, ours.get(cluster_name % (n, code)),
-                                     "fastcluster", fast, None))
-                    history = ours.get("RespondentMergeHistory/respondents:%d/method:%d" % (n, code))
-                    if side == "respondents" and history is not None:
-                        rows.append((side, n, "merge history only, %s link" % method, history, "scipy linkage",
-                                     peer, None))
-                        if fastcluster is not None:
-                            rows.append((side, n, "merge history only, %s link" % method, history,
-                                         "fastcluster", fast, None))
-                scaling_name = ("ItemScaling/%d" if side == "items" else "RespondentScaling/%d") % n
-                peer = None
-                peer_stress = None
-                if have_r and n <= MONOMDS_MAX:
-                    out = subprocess.run(["Rscript", r_script, path, str(n)], check=True, capture_output=True,
-                                         text=True).stdout.split()
-                    peer, peer_stress = float(out[0]), float(out[1])
-                rows.append((side, n, "scaling (stress %.4f)" % our_stress.get(scaling_name, float("nan")),
-                             ours.get(scaling_name), "vegan monoMDS", peer, peer_stress))
-                all_cores = [k for k in ours if k.startswith("RespondentScalingOnThreads/respondents:%d/" % n)]
-                one_thread = "RespondentScalingOnThreads/respondents:%d/threads:1" % n
-                if side == "respondents" and one_thread in ours:
-                    rows.append((side, n, "scaling, CPU on 1 thread", ours[one_thread], "vegan monoMDS", peer,
-                                 peer_stress))
-                if side == "respondents" and all_cores:
-                    widest = max(all_cores, key=lambda k: int(k.split("threads:")[1].split("/")[0]))
-                    rows.append((side, n, "scaling, wall time on %s threads" % widest.split("threads:")[1]
-                                 .split("/")[0], ours[widest], "vegan monoMDS", peer, peer_stress))
+        for side, n, _, scaling in workloads:
+            path = os.path.join(folder, "%s_%d.f32" % (side, n))
+            similarity = np.fromfile(path, dtype="<f4").reshape(n, n).astype(np.float64)
+            distance = squareform(1.0 - similarity, checks=False)
+            count = min(rounds, 3) if scaling or n >= 5000 else rounds
+            ours, peers = [], []
+            for round_number in range(count):
+                if round_number % 2 == 0:
+                    ours.append(our_round(bench, side, n, scaling))
+                    peers.append(peer_round(distance, path, n, scaling, r_script, have_r))
+                else:
+                    peers.append(peer_round(distance, path, n, scaling, r_script, have_r))
+                    ours.append(our_round(bench, side, n, scaling))
+            rows = []
+            prefix = "ItemClustering/items:" if side == "items" else "RespondentClustering/respondents:"
+            for code, method in METHODS.items():
+                kinds = [("clustering with the partition matrix", prefix)]
                 if side == "respondents":
-                    rows.append((side, n, "consensus fit", ours.get("ConsensusFit/%d" % n), "", None, None))
-
-    print("| subjects | analysis | ours (s) | peer | peer (s) | peer stress |")
-    print("|---|---|---|---|---|---|")
-    for side, n, analysis, our, peer_name, peer, stress in rows:
-        fmt = lambda v: "%.4f" % v if v is not None else "-"
-        print("| %d %s | %s | %s | %s | %s | %s |" % (n, side, analysis, fmt(our), peer_name or "-", fmt(peer),
-                                                    "%.4f" % stress if stress is not None else "-"))
+                    kinds.append(("merge history only", "RespondentMergeHistory/respondents:"))
+                for label, stem in kinds:
+                    name = f"{stem}{n}/method:{code}"
+                    if name not in ours[0][0]:
+                        continue
+                    for peer in ("fastcluster", "scipy linkage"):
+                        if (peer, method) in peers[0][0]:
+                            rows.append((f"{label}, {method} link", [o[0][name] for o in ours], peer,
+                                         [p[0][(peer, method)] for p in peers], None))
+            if scaling:
+                name = ("ItemScaling/%d" if side == "items" else "RespondentScaling/%d") % n
+                stress = "%.4f / %s" % (ours[0][1][name], "%.4f" % peers[0][1] if peers[0][1] else "-")
+                peer_times = [p[0].get(("vegan monoMDS", ""), float("nan")) for p in peers]
+                rows.append(("scaling", [o[0][name] for o in ours], "vegan monoMDS", peer_times, stress))
+            for label, our_times, peer, peer_times, stress in rows:
+                ratio = statistics.median([p / o for p, o in zip(peer_times, our_times)])
+                print(f"| {n} {side} | {label} | {statistics.median(our_times):.4f} | {peer} "
+                      f"| {statistics.median(peer_times):.4f} | {ratio:.2f}x | {stress or '-'} |", flush=True)
+    print(f"\nload average at the end: {' / '.join(f'{v:.2f}' for v in os.getloadavg())}")
 
 
 if __name__ == "__main__":

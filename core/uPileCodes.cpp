@@ -22,6 +22,35 @@ inline void SetBit(std::vector<std::uint64_t>& plane, std::int64_t bit)
     plane[std::size_t(bit >> 6)] |= std::uint64_t(1) << (bit & 63);
 }
 
+inline void SetBit(std::uint64_t* words, int bit)
+{
+    words[std::size_t(bit) >> 6] |= std::uint64_t(1) << (bit & 63);
+}
+
+/// ORs the first count bits of source into target from bit position at on; no bit of target beyond at + count
+/// is touched.
+inline void OrBits(std::uint64_t* target, std::int64_t at, const std::uint64_t* source, int count)
+{
+    std::uint64_t* word = target + std::size_t(at >> 6);
+    const int shift = int(at & 63);
+    const int whole = count / 64;
+    for (int k = 0; k < whole; ++k) {
+        const std::uint64_t bits = source[k];
+        word[k] |= bits << shift;
+        if (shift != 0) {
+            word[k + 1] |= bits >> (64 - shift);
+        }
+    }
+    const int rest = count % 64;
+    if (rest != 0) {
+        const std::uint64_t bits = source[whole] & ((std::uint64_t(1) << rest) - 1);
+        word[whole] |= bits << shift;
+        if (shift != 0 && shift + rest > 64) {
+            word[whole + 1] |= bits >> (64 - shift);
+        }
+    }
+}
+
 // ---- popcount kernels
 // ----------------------------------------------------------------------------------------- Each returns the
 // number of pairs whose codes differ: popcount of a ^ b (plain), or of (ta ^ tb) | (ma ^ mb) | (oa ^ ob)
@@ -190,6 +219,44 @@ DiffFullWide4(const std::uint64_t* ta, const std::uint64_t* ma, const std::uint6
     out[2] = SumLanes(acc2);
     out[3] = SumLanes(acc3);
 }
+
+/// A sort without missing or other values against four that may have them: a pair differs where the
+/// together bits differ or the partner's pair is irregular (missing or another value), since the first's pair
+/// is always 0 or 1. Two loads per partner instead of three, and none for the first's empty planes.
+__attribute__((target("avx512f,avx512vpopcntdq"))) void DiffMixedWide4(const std::uint64_t* ta,
+                                                                       const std::uint64_t* const* tb,
+                                                                       const std::uint64_t* const* ib,
+                                                                       std::size_t words, std::uint64_t* out)
+{
+    const std::uint64_t* t0 = tb[0];
+    const std::uint64_t* t1 = tb[1];
+    const std::uint64_t* t2 = tb[2];
+    const std::uint64_t* t3 = tb[3];
+    const std::uint64_t* i0 = ib[0];
+    const std::uint64_t* i1 = ib[1];
+    const std::uint64_t* i2 = ib[2];
+    const std::uint64_t* i3 = ib[3];
+    __m512i acc0 = _mm512_setzero_si512();
+    __m512i acc1 = _mm512_setzero_si512();
+    __m512i acc2 = _mm512_setzero_si512();
+    __m512i acc3 = _mm512_setzero_si512();
+    constexpr int XorOr = 0xBE; // (a ^ b) | c
+    for (std::size_t i = 0; i < words; i += WordsPerBlock) {
+        const __m512i t = _mm512_loadu_si512(ta + i);
+        acc0 = _mm512_add_epi64(acc0, _mm512_popcnt_epi64(_mm512_ternarylogic_epi64(
+                                          t, _mm512_loadu_si512(t0 + i), _mm512_loadu_si512(i0 + i), XorOr)));
+        acc1 = _mm512_add_epi64(acc1, _mm512_popcnt_epi64(_mm512_ternarylogic_epi64(
+                                          t, _mm512_loadu_si512(t1 + i), _mm512_loadu_si512(i1 + i), XorOr)));
+        acc2 = _mm512_add_epi64(acc2, _mm512_popcnt_epi64(_mm512_ternarylogic_epi64(
+                                          t, _mm512_loadu_si512(t2 + i), _mm512_loadu_si512(i2 + i), XorOr)));
+        acc3 = _mm512_add_epi64(acc3, _mm512_popcnt_epi64(_mm512_ternarylogic_epi64(
+                                          t, _mm512_loadu_si512(t3 + i), _mm512_loadu_si512(i3 + i), XorOr)));
+    }
+    out[0] = SumLanes(acc0);
+    out[1] = SumLanes(acc1);
+    out[2] = SumLanes(acc2);
+    out[3] = SumLanes(acc3);
+}
 #endif
 
 using TPlainKernel = std::uint64_t (*)(const std::uint64_t*, const std::uint64_t*, std::size_t);
@@ -202,6 +269,8 @@ using TPlainKernel4 = void (*)(const std::uint64_t*, const std::uint64_t* const*
 using TFullKernel4 = void (*)(const std::uint64_t*, const std::uint64_t*, const std::uint64_t*,
                               const std::uint64_t* const*, const std::uint64_t* const*,
                               const std::uint64_t* const*, std::size_t, std::uint64_t*);
+using TMixedKernel4 = void (*)(const std::uint64_t*, const std::uint64_t* const*, const std::uint64_t* const*,
+                               std::size_t, std::uint64_t*);
 
 struct TKernels
 {
@@ -210,6 +279,7 @@ struct TKernels
     TFullKernel Full = DiffFullPortable;
     TPlainKernel4 Plain4 = nullptr; // null: four single calls
     TFullKernel4 Full4 = nullptr;
+    TMixedKernel4 Mixed4 = nullptr; // null: Full4
 };
 
 bool CpuHasWide()
@@ -235,7 +305,8 @@ TKernels ChooseKernels(TPopcountPath wanted)
     TKernels kernels;
 #ifdef OLM_X86_KERNELS
     if ((wanted == TPopcountPath::Auto || wanted == TPopcountPath::Wide) && CpuHasWide()) {
-        return {TPopcountPath::Wide, DiffPlainWide, DiffFullWide, DiffPlainWide4, DiffFullWide4};
+        return {TPopcountPath::Wide, DiffPlainWide, DiffFullWide,
+                DiffPlainWide4,      DiffFullWide4, DiffMixedWide4};
     }
     if (wanted != TPopcountPath::Portable && CpuHasScalar()) {
         return {TPopcountPath::Scalar, DiffPlainScalar, DiffFullScalar, nullptr, nullptr};
@@ -405,47 +476,35 @@ void TPileCodes::BuildNormalized()
     m_together.clear();
     m_missing.clear();
     m_other.clear();
+    m_irregular.clear();
     m_otherValues.clear();
     const int n = m_itemCount;
     const std::size_t words = PlaneWords(n);
     m_together.assign(words, 0);
 
-    // Rows placed exactly once: a pair of them is together (value 1) exactly when they share that pile. The
-    // rows are bucketed by pile (a counting sort, rows ascending within each pile).
-    std::vector<int> pileStart(static_cast<std::size_t>(m_pileCount) + 1, 0);
+    // Rows placed exactly once: a pair of them is together (value 1) exactly when they share that pile. Each
+    // pile keeps the rows placed once in it as a bit mask over the rows; row a's pairs (a, b < a) are the
+    // first a bits of its pile's mask, copied whole into the plane where the row's pairs begin.
+    const std::size_t rowWords = (static_cast<std::size_t>(n) + 63) / 64;
+    std::vector<std::uint64_t> pileRows(static_cast<std::size_t>(m_pileCount) * rowWords, 0);
     bool anyMulti = false;
     bool anyMissing = false;
+    int takingPart = 0; // rows that are not disabled
     for (int row = 0; row < n; ++row) {
         const int count = m_counts[std::size_t(row)];
         if (count == 1) {
-            ++pileStart[std::size_t(m_firstPile[std::size_t(row)]) + 1];
+            SetBit(pileRows.data() + std::size_t(m_firstPile[std::size_t(row)]) * rowWords, row);
         } else if (count > 1) {
             anyMulti = true;
         } else if (count == 0) {
             anyMissing = true;
         }
+        takingPart += count != DisabledCount ? 1 : 0;
     }
-    for (int pile = 0; pile < m_pileCount; ++pile) {
-        pileStart[std::size_t(pile) + 1] += pileStart[std::size_t(pile)];
-    }
-    std::vector<int> members(static_cast<std::size_t>(pileStart.back()));
-    {
-        std::vector<int> next(pileStart.begin(), pileStart.end() - 1);
-        for (int row = 0; row < n; ++row) {
-            if (m_counts[std::size_t(row)] == 1) {
-                members[std::size_t(next[std::size_t(m_firstPile[std::size_t(row)])]++)] = row;
-            }
-        }
-    }
-    for (int pile = 0; pile < m_pileCount; ++pile) {
-        const int begin = pileStart[std::size_t(pile)];
-        const int end = pileStart[std::size_t(pile) + 1];
-        // members[j] > members[i] for j > i within a pile
-        for (int j = begin + 1; j < end; ++j) {
-            const std::int64_t rowStart = PairIndex(members[std::size_t(j)], 0);
-            for (int i = begin; i < j; ++i) {
-                SetBit(m_together, rowStart + members[std::size_t(i)]);
-            }
+    for (int row = 1; row < n; ++row) {
+        if (m_counts[std::size_t(row)] == 1) {
+            OrBits(m_together.data(), PairIndex(row, 0),
+                   pileRows.data() + std::size_t(m_firstPile[std::size_t(row)]) * rowWords, row);
         }
     }
 
@@ -500,20 +559,34 @@ void TPileCodes::BuildNormalized()
         std::sort(m_otherValues.begin(), m_otherValues.end());
     }
 
-    // Rows not sorted: every pair with a row that is not disabled is missing.
-    if (anyMissing) {
-        for (int u = 0; u < n; ++u) {
-            if (m_counts[std::size_t(u)] != 0) {
-                continue;
+    // Rows not sorted: every pair with a row that is not disabled is missing. Row a's pairs (a, b < a) are
+    // those with the rows that take part when a is not sorted, else those with the rows not sorted.
+    if (anyMissing && takingPart > 1) {
+        m_missing.assign(words, 0);
+        std::vector<std::uint64_t> unsorted(rowWords, 0);
+        std::vector<std::uint64_t> present(rowWords, 0);
+        for (int row = 0; row < n; ++row) {
+            const int count = m_counts[std::size_t(row)];
+            if (count == 0) {
+                SetBit(unsorted.data(), row);
             }
-            for (int b = 0; b < n; ++b) {
-                if (b == u || m_counts[std::size_t(b)] == DisabledCount) {
-                    continue;
-                }
-                if (m_missing.empty()) {
-                    m_missing.assign(words, 0);
-                }
-                SetBit(m_missing, u > b ? PairIndex(u, b) : PairIndex(b, u));
+            if (count != DisabledCount) {
+                SetBit(present.data(), row);
+            }
+        }
+        for (int row = 1; row < n; ++row) {
+            const int count = m_counts[std::size_t(row)];
+            if (count != DisabledCount) {
+                OrBits(m_missing.data(), PairIndex(row, 0), count == 0 ? present.data() : unsorted.data(),
+                       row);
+            }
+        }
+    }
+    if (!IsPlain()) {
+        m_irregular = m_missing.empty() ? m_other : m_missing;
+        if (!m_missing.empty() && !m_other.empty()) {
+            for (std::size_t w = 0; w < words; ++w) {
+                m_irregular[w] |= m_other[w];
             }
         }
     }
@@ -599,6 +672,12 @@ void CountEqualPairsRow(const TPileCodes& first, const TPileCodes* const* others
             }
             if (allPlain) {
                 kernels.Plain4(first.Together().data(), together, words, differing);
+            } else if (first.IsPlain() && kernels.Mixed4) {
+                const std::uint64_t* irregular[4];
+                for (int g = 0; g < 4; ++g) {
+                    irregular[g] = planeOf(group[g]->Irregular());
+                }
+                kernels.Mixed4(first.Together().data(), together, irregular, words, differing);
             } else {
                 const std::uint64_t* missing[4];
                 const std::uint64_t* other[4];

@@ -59,6 +59,8 @@ public:
     const std::vector<std::uint64_t>& Together() const { return m_together; }
     const std::vector<std::uint64_t>& Missing() const { return m_missing; }
     const std::vector<std::uint64_t>& Other() const { return m_other; }
+    /// Missing | Other: the pairs whose value is neither 0 nor 1; empty when the sort is plain.
+    const std::vector<std::uint64_t>& Irregular() const { return m_irregular; }
     /// (pair index, value) of every pair with another value, by pair index.
     const std::vector<std::pair<std::uint32_t, float>>& OtherValues() const { return m_otherValues; }
     bool HasMissing() const { return !m_missing.empty(); }
@@ -82,6 +84,7 @@ private:
     std::vector<std::uint64_t> m_together;
     std::vector<std::uint64_t> m_missing;
     std::vector<std::uint64_t> m_other;
+    std::vector<std::uint64_t> m_irregular;
     std::vector<std::pair<std::uint32_t, float>> m_otherValues;
 };
 

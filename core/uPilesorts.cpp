@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <new>
 
@@ -23,10 +24,14 @@ namespace {
 /// Sizes a single-precision matrix and fills it with 0; false when the memory is not there.
 bool SizeZeroed(tsmat& matrix, int rows, int cols)
 {
+    // A matrix without cells gets value-initialised ones, zeros already: a second pass would only cost time.
+    const bool fresh = matrix.DataRef() == nullptr;
     if (!matrix.SetSize(rows, cols)) {
         return false;
     }
-    matrix.FillZero();
+    if (!fresh) {
+        matrix.FillZero();
+    }
     return true;
 }
 
@@ -128,15 +133,52 @@ void TPile::RemoveDuplicates()
         return;
     }
     // A stable sort keeps the first met of entries equal without regard to case in front, so unique keeps it.
-    // Piles are small: an insertion sort (stable, no buffer) serves them best.
-    if (before <= 64) {
+    // An insertion sort (stable, no buffer) serves the smallest piles; beyond them its quadratic moves cost
+    // more than the merge sort's buffer (IDs listed in numeric order, "i9" before "i10", are far from
+    // sorted).
+    if (before <= 16) {
         for (qsizetype i = 1; i < before; ++i) {
             for (qsizetype j = i; j > 0 && less(Items[j], Items[j - 1]); --j) {
                 Items.swapItemsAt(j, j - 1);
             }
         }
     } else {
-        std::stable_sort(Items.begin(), Items.end(), less);
+        // Sorted on a key of the first eight characters (ASCII, lowered as CompareNoCase lowers them, one
+        // byte each, zeros past the end): where two keys differ they order the IDs as CompareNoCase does;
+        // where they are equal, or an ID has another character among its first eight, CompareNoCase decides.
+        struct TKeyed
+        {
+            std::uint64_t key;
+            bool usable;
+            const QString* id;
+        };
+        std::vector<TKeyed> keyed;
+        keyed.reserve(std::size_t(before));
+        for (const QString& id : std::as_const(Items)) {
+            std::uint64_t key = 0;
+            bool usable = true;
+            for (qsizetype i = 0; i < 8 && usable; ++i) {
+                char16_t c = i < id.size() ? id[i].unicode() : char16_t(0);
+                if (c >= u'A' && c <= u'Z') {
+                    c = char16_t(c + 32);
+                }
+                usable = c < 0x80;
+                key = key << 8 | c;
+            }
+            keyed.push_back({key, usable, &id});
+        }
+        std::stable_sort(keyed.begin(), keyed.end(), [](const TKeyed& a, const TKeyed& b) {
+            if (a.usable && b.usable && a.key != b.key) {
+                return a.key < b.key;
+            }
+            return CompareNoCase(*a.id, *b.id) < 0;
+        });
+        QStringList sorted;
+        sorted.reserve(before);
+        for (const TKeyed& entry : keyed) {
+            sorted.append(*entry.id);
+        }
+        Items = std::move(sorted);
     }
     auto last = std::unique(Items.begin(), Items.end(),
                             [](const QString& a, const QString& b) { return CompareNoCase(a, b) == 0; });

@@ -10,6 +10,25 @@
 #include <utility>
 #include <vector>
 
+#ifdef __SSE2__
+#include <immintrin.h>
+#endif
+
+/// Fills [first, last) with value, four cells a store where SSE2 is there: a partition row is written in
+/// long runs, which a plain loop stores one cell at a time.
+inline void FillPartitionRun(int* first, int* last, int value)
+{
+#ifdef __SSE2__
+    const __m128i cells = _mm_set1_epi32(value);
+    for (; last - first >= 4; first += 4) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(first), cells);
+    }
+#endif
+    for (; first < last; ++first) {
+        *first = value;
+    }
+}
+
 /// Linkage codes of `JohnsonClustering`.
 enum TJohnsonMethod : int
 {
@@ -63,7 +82,7 @@ struct TJohnsonResult
                 const auto [level, number] = entries[e];
                 if (level > subject.start) {
                     int* row = rowOf(s);
-                    std::fill(row + subject.start, row + level, subject.number);
+                    FillPartitionRun(row + subject.start, row + level, subject.number);
                     subject.start = level;
                 }
                 subject.number = number;
@@ -102,7 +121,7 @@ struct TJohnsonResult
         for (int s = 0; s < n; ++s) {
             catchUp(s);
             int* row = rowOf(s);
-            std::fill(row + subjects[s].start, row + levelCount + 1, subjects[s].number);
+            FillPartitionRun(row + subjects[s].start, row + levelCount + 1, subjects[s].number);
         }
     }
 };

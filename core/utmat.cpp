@@ -10,10 +10,15 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <mutex>
 #include <new>
+#include <utility>
 
 #ifdef __linux__
 #include <sys/mman.h>
+#endif
+#ifdef __GLIBC__
+#include <malloc.h>
 #endif
 
 namespace {
@@ -79,9 +84,42 @@ double TextToFloat(const QString& text)
 
 } // namespace
 
+namespace {
+
+/// The last large block given back, kept (one for the whole program) for the next request of its size
+/// class: a matrix sized again and again (a partition matrix per clustering, the result matrices per
+/// processing) then takes it without a round trip through the kernel (mapping, faulting in and clearing
+/// fresh pages, unmapping), which costs more than filling it. Only blocks up to CachedBlockLimit are kept.
+constexpr std::size_t CachedBlockLimit = std::size_t(32) << 20;
+
+struct TCachedBlock
+{
+    std::mutex lock;
+    void* block = nullptr;
+    std::size_t bytes = 0;
+};
+
+/// Never destroyed: matrices held in static objects may give their blocks back after every other static
+/// object is gone.
+TCachedBlock& CachedBlock()
+{
+    static TCachedBlock* cached = new TCachedBlock;
+    return *cached;
+}
+
+} // namespace
+
 void* AllocateLargeCellBlock(std::size_t bytes)
 {
     const std::size_t rounded = (bytes + LargeCellBlock - 1) / LargeCellBlock * LargeCellBlock;
+    {
+        TCachedBlock& cached = CachedBlock();
+        const std::lock_guard<std::mutex> guard(cached.lock);
+        if (cached.block && cached.bytes >= rounded && cached.bytes - rounded < LargeCellBlock) {
+            cached.bytes = 0;
+            return std::exchange(cached.block, nullptr);
+        }
+    }
     void* block = std::aligned_alloc(LargeCellBlock, rounded);
 #ifdef __linux__
     if (block) {
@@ -93,6 +131,20 @@ void* AllocateLargeCellBlock(std::size_t bytes)
 
 void FreeLargeCellBlock(void* block)
 {
+#ifdef __GLIBC__
+    const std::size_t bytes = block ? malloc_usable_size(block) : 0;
+    if (bytes >= LargeCellBlock && bytes <= CachedBlockLimit) {
+        TCachedBlock& cached = CachedBlock();
+        void* previous = nullptr;
+        {
+            const std::lock_guard<std::mutex> guard(cached.lock);
+            previous = std::exchange(cached.block, block);
+            cached.bytes = bytes;
+        }
+        std::free(previous);
+        return;
+    }
+#endif
     std::free(block);
 }
 

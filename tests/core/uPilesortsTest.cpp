@@ -602,6 +602,23 @@ TEST(TPilesortsModel, PileDuplicatesAreRemovedFirstSpellingKept)
     large.RemoveDuplicates();
     EXPECT_EQ(large.Items, largeSorted.Items());
     EXPECT_TRUE(large.HadDuplicates);
+    // a pile of mid size is sorted on the IDs' first eight characters where they decide: IDs that share
+    // them, differ only in case, end early or have other characters before or after the eighth
+    TPile keyed;
+    const QStringList prefixes{QStringLiteral("category"), QStringLiteral("CATEGORY"),
+                               QStringLiteral("cat"),      QStringLiteral("categ\u00f6ry"),
+                               QStringLiteral("\u00c4"),   QStringLiteral("i")};
+    for (int k = 0; k < 60; ++k) {
+        const int id = std::uniform_int_distribution<int>(0, 40)(random);
+        keyed.Items << prefixes[k % prefixes.size()] + QString::number(id) +
+                           (k % 7 == 0 ? QStringLiteral("\u00e9") : QString());
+    }
+    keyed.Items << QStringLiteral("a") << QStringLiteral("A") << QStringLiteral("ab") << QString();
+    TSortedStringList keyedSorted;
+    keyedSorted.AddStrings(keyed.Items);
+    keyed.RemoveDuplicates();
+    EXPECT_EQ(keyed.Items, keyedSorted.Items());
+    EXPECT_TRUE(keyed.HadDuplicates);
     TPile plain;
     plain.AddItems(QStringLiteral("b a"));
     plain.RemoveDuplicates();
