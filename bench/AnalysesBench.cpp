@@ -18,12 +18,21 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 #include <utility>
+#include <vector>
+
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -114,6 +123,93 @@ void RespondentScalingOnThreads(benchmark::State& state)
     RunScaling(state, Study(ItemsFor(respondents), respondents).RespondentAgreement, respondents);
     SetParallelThreads(0);
     state.counters["workers"] = static_cast<double>(state.range(1));
+}
+
+/// Processes that keep processors busy while they live (a stress-like load of the machine).
+class TBusyProcessors
+{
+public:
+    explicit TBusyProcessors(int count)
+    {
+        for (int k = 0; k < count; ++k) {
+            const pid_t pid = fork();
+            if (pid == 0) {
+                volatile unsigned long spin = 0;
+                for (;;) {
+                    spin = spin + 1;
+                }
+            }
+            if (pid > 0) {
+                m_children.push_back(pid);
+            }
+        }
+        // Let the scheduler place them before the clock starts.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    ~TBusyProcessors()
+    {
+        for (const pid_t pid : m_children) {
+            kill(pid, SIGKILL);
+        }
+        for (const pid_t pid : m_children) {
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    TBusyProcessors(const TBusyProcessors&) = delete;
+    TBusyProcessors& operator=(const TBusyProcessors&) = delete;
+
+private:
+    std::vector<pid_t> m_children;
+};
+
+double LoadAverage()
+{
+    double load = -1;
+    if (std::FILE* file = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(file, "%lf", &load) != 1) {
+            load = -1;
+        }
+        std::fclose(file);
+    }
+    return load;
+}
+
+std::string ProcessorModel()
+{
+    std::ifstream cpuinfo("/proc/cpuinfo");
+    std::string line;
+    while (std::getline(cpuinfo, line)) {
+        if (line.rfind("model name", 0) == 0) {
+            const std::size_t colon = line.find(':');
+            return colon == std::string::npos ? line : line.substr(colon + 2);
+        }
+    }
+    return "unknown";
+}
+
+/// The respondent scaling on 1, 2, 4 or 8 threads while `busy` processes of the benchmark's own keep
+/// processors busy (0: the machine as it is): the loops take helpers only where they pay, as in the program.
+/// Wall time; the 1-minute load average at the end of the run beside it.
+void RespondentScalingUnderLoad(benchmark::State& state)
+{
+    const int respondents = static_cast<int>(state.range(0));
+    const tsmat prox = MatrixOf(Study(ItemsFor(respondents), respondents).RespondentAgreement, respondents);
+    SetParallelThreads(static_cast<int>(state.range(1)));
+    {
+        const TBusyProcessors load(static_cast<int>(state.range(2)));
+        long double stress = 0;
+        long double iterations = 0;
+        for (auto _ : state) {
+            tsmat config;
+            if (!RunMDS2D(prox, true, config, stress, iterations)) {
+                state.SkipWithError("scaling failed");
+                break;
+            }
+        }
+        state.counters["stress"] = static_cast<double>(stress);
+        state.counters["loadavg"] = LoadAverage();
+    }
+    SetParallelThreads(0);
 }
 
 void RunClustering(benchmark::State& state, const std::vector<float>& cells, int n, int method)
@@ -232,6 +328,18 @@ BENCHMARK(RespondentScalingOnThreads)
     ->MeasureProcessCPUTime()
     ->UseRealTime()
     ->Iterations(1);
+BENCHMARK(RespondentScalingUnderLoad)
+    ->ArgsProduct({{500}, {1, 2, 4, 8}, {0, 4}})
+    ->ArgNames({"respondents", "threads", "busy"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(10);
+BENCHMARK(RespondentScalingUnderLoad)
+    ->ArgsProduct({{2000, 5000}, {1, 2, 4, 8}, {0, 4}})
+    ->ArgNames({"respondents", "threads", "busy"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 BENCHMARK(ItemClustering)
     ->ArgsProduct({{30, 60, 100, 200, 500}, {1, 2, 3}})
     ->ArgNames({"items", "method"})
@@ -273,6 +381,8 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
+    benchmark::AddCustomContext("cpu_model", ProcessorModel());
+    benchmark::AddCustomContext("loadavg_at_start", std::to_string(LoadAverage()));
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -38,6 +38,7 @@
 #include <chrono>
 #include <clocale>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -397,7 +398,28 @@ BENCHMARK(BM_WindowRoadOfOneLongLine)->Arg(10)->UseManualTime()->Iterations(1)->
 
 } // namespace
 
+/// --olm_write_study=ITEMSxRESPONDENTS:FILE writes that generated study (the road's file) and exits: the
+/// program's own road under a real display is timed from outside by bench/window_road.sh.
 int main(int argc, char** argv)
 {
+    const char* prefix = "--olm_write_study=";
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], prefix, std::strlen(prefix)) == 0) {
+            TStudyShape shape;
+            char fileName[4096] = {};
+            if (std::sscanf(argv[i] + std::strlen(prefix), "%dx%d:%4095s", &shape.Items, &shape.Respondents,
+                            fileName) != 3) {
+                std::fprintf(stderr, "usage: %sITEMSxRESPONDENTS:FILE\n", prefix);
+                return 2;
+            }
+            QFile file(QString::fromLocal8Bit(fileName));
+            if (!file.open(QIODevice::WriteOnly) ||
+                file.write(GenerateStudy(shape).ToDataLanguage().join(QStringLiteral("\r\n")).toUtf8()) < 0) {
+                std::fprintf(stderr, "cannot write %s\n", fileName);
+                return 1;
+            }
+            return 0;
+        }
+    }
     return RunWindowBenchmarks(argc, argv);
 }

@@ -6,11 +6,20 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <exception>
+#include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
+#include <typeinfo>
+#include <unordered_map>
 #include <utility>
 #include <vector>
+
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 namespace {
 
@@ -27,22 +36,96 @@ long long NowNanoseconds()
         .count();
 }
 
-/// \brief A fixed set of worker threads that wait for one loop at a time.
+void Relax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+/// Spins while busy() holds, for about nanoseconds at most.
+template <typename TBusy> void SpinWhile(TBusy busy, long long nanoseconds)
+{
+    const long long until = NowNanoseconds() + nanoseconds;
+    for (int round = 0; busy(); ++round) {
+        if ((round & 63) == 63 && NowNanoseconds() > until) {
+            return;
+        }
+        Relax();
+    }
+}
+
+/// The processors this process may run on.
+int UsableProcessors()
+{
+#if defined(__linux__)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0) {
+        return std::max(1, CPU_COUNT(&set));
+    }
+#endif
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+/// The threads of the whole machine that are running or waiting to run at this moment (this one included),
+/// or -1 where the system does not say.
+int RunnableThreads()
+{
+#if defined(__linux__)
+    std::FILE* file = std::fopen("/proc/loadavg", "r");
+    if (!file) {
+        return -1;
+    }
+    double a = 0;
+    double b = 0;
+    double c = 0;
+    int running = -1;
+    int total = 0;
+    if (std::fscanf(file, "%lf %lf %lf %d/%d", &a, &b, &c, &running, &total) != 5) {
+        running = -1;
+    }
+    std::fclose(file);
+    return running;
+#else
+    return -1;
+#endif
+}
+
+/// One loop: its chunks, the next one to take and the ones ended.
+struct TLoop
+{
+    const std::function<void(std::size_t)>* body = nullptr;
+    std::size_t chunks = 0;
+    unsigned generation = 0;
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> ended{0};
+    std::mutex errorMutex;
+    std::exception_ptr error;
+};
+
+/// \brief A fixed set of worker threads that serve one loop at a time.
+///
+/// A loop only uses helpers where they pay: a loop whose chunks are known (from the last loop of the same
+/// body) to take less than a few tens of microseconds altogether runs on the calling thread, and so does a
+/// new one until it has run that long; a loop never asks for more helpers than the machine has idle
+/// processors, so that under the load of other programs a chunk is not left waiting on a thread the system
+/// does not run. The caller waits for the chunks, never for a helper that took none. Helpers wait awake for
+/// the next loop for a short while only when the machine has room for them.
 class TWorkerPool
 {
 public:
     ~TWorkerPool() { Stop(); }
 
-    int Threads() const { return m_threads; }
+    int Threads() const { return m_wanted.load(std::memory_order_relaxed); }
+
+    TParallelHelpers Helpers() const { return m_helpers.load(std::memory_order_relaxed); }
+
+    void SetHelpers(TParallelHelpers helpers) { m_helpers.store(helpers, std::memory_order_relaxed); }
 
     void SetThreads(int count)
     {
-        const int wanted = count > 0 ? count : DefaultThreads();
-        if (wanted == m_threads) {
-            return;
-        }
-        Stop();
-        m_threads = wanted;
+        m_wanted.store(count > 0 ? count : DefaultThreads(), std::memory_order_relaxed);
     }
 
     void Run(std::size_t chunks, const std::function<void(std::size_t)>& body)
@@ -50,151 +133,317 @@ public:
         if (chunks == 0) {
             return;
         }
-        if (chunks == 1 || m_threads <= 1 || InsideLoop) {
-            for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
-                body(chunk);
-                TParallelHeartbeat::Pulse();
-            }
+        std::unique_lock<std::mutex> oneLoop(m_loopMutex, std::defer_lock);
+        // A loop inside a loop, or beside another thread's loop, runs on its own thread.
+        if (chunks == 1 || InsideLoop || Threads() <= 1 || !oneLoop.try_lock()) {
+            RunInline(chunks, body);
             return;
         }
-        std::lock_guard<std::mutex> oneLoop(m_loopMutex); // two callers never share the workers
-        Start();
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_body = &body;
-            m_chunks = chunks;
-            m_next.store(0);
-            m_busy = m_workers.size();
-            m_error = nullptr;
-            ++m_generation;
+        Adopt();
+        if (m_workers.empty()) {
+            oneLoop.unlock();
+            RunInline(chunks, body);
+            return;
         }
-        m_wake.notify_all();
+
+        TLoop loop;
+        loop.body = &body;
+        loop.chunks = chunks;
+        loop.generation = ++m_generation;
+        const std::type_info* site = &body.target_type();
+        const auto known = m_chunkNanoseconds.find(site);
+        std::size_t helpers = 0;
+        if (Helpers() == TParallelHelpers::Always) {
+            helpers = std::min(m_workers.size(), chunks - 1);
+        } else if (known == m_chunkNanoseconds.end()) {
+            helpers = HelpersFor(chunks, -1);
+        } else if (static_cast<double>(known->second) * static_cast<double>(chunks) >= InlineNanoseconds) {
+            helpers = HelpersFor(chunks, known->second);
+        }
+        bool published = false;
+        if (helpers > 0) {
+            Publish(loop, helpers);
+            published = true;
+        }
+
         InsideLoop = true;
-        Work();
-        InsideLoop = false;
-        // The workers' last chunks usually end within microseconds: wait for them awake before sleeping.
-        SpinWhile([this] { return m_busy.load(std::memory_order_acquire) != 0; });
-        std::unique_lock<std::mutex> lock(m_mutex);
-        // While the last chunks run on the workers, a heartbeat of this thread keeps beating.
-        while (!m_done.wait_for(lock, std::chrono::milliseconds(20), [this] { return m_busy == 0; })) {
-            lock.unlock();
-            TParallelHeartbeat::Pulse();
-            lock.lock();
+        long long spent = 0;
+        std::size_t ran = 0;
+        const long long start = NowNanoseconds();
+        for (;;) {
+            const std::size_t chunk = loop.next.fetch_add(1, std::memory_order_relaxed);
+            if (chunk >= chunks) {
+                break;
+            }
+            const long long before = NowNanoseconds();
+            Guarded(loop, [&] { (*loop.body)(chunk); });
+            const long long after = NowNanoseconds();
+            spent += after - before;
+            ++ran;
+            loop.ended.fetch_add(1, std::memory_order_acq_rel);
+            Guarded(loop, [] { TParallelHeartbeat::Pulse(); }); // a beat only the calling thread has
+            // A loop that turns out longer than it was thought to be takes helpers for the rest.
+            if (!published && chunk + 1 < chunks && after - start >= InlineNanoseconds) {
+                published = true;
+                const long long perChunk = spent / static_cast<long long>(ran);
+                const std::size_t more = HelpersFor(chunks - chunk - 1, perChunk);
+                if (more > 0) {
+                    Publish(loop, more);
+                }
+            }
         }
-        m_body = nullptr;
-        if (m_error) {
-            std::rethrow_exception(std::exchange(m_error, nullptr));
+        if (loop.ended.load(std::memory_order_acquire) != chunks) {
+            // The helpers' last chunks usually end within microseconds: wait for them awake, if there is
+            // room.
+            if (!m_crowded.load(std::memory_order_relaxed)) {
+                SpinWhile([&] { return loop.ended.load(std::memory_order_acquire) != chunks; },
+                          SpinNanoseconds);
+            }
+            std::unique_lock<std::mutex> lock(m_mutex);
+            // While the last chunks run on the helpers, a heartbeat of this thread keeps beating.
+            while (!m_ended.wait_for(lock, std::chrono::milliseconds(20),
+                                     [&] { return loop.ended.load(std::memory_order_acquire) == chunks; })) {
+                lock.unlock();
+                Guarded(loop, [] { TParallelHeartbeat::Pulse(); });
+                lock.lock();
+            }
+        }
+        InsideLoop = false;
+        if (published) {
+            // A helper that saw this loop may still be about to find that no chunk is left: the loop lives on
+            // this thread's stack until it has gone.
+            m_loop.store(nullptr, std::memory_order_seq_cst);
+            while (m_inside.load(std::memory_order_seq_cst) != 0) {
+                std::this_thread::yield();
+            }
+        }
+        if (ran > 0) {
+            m_chunkNanoseconds[site] = spent / static_cast<long long>(ran);
+        }
+        if (loop.error) {
+            std::rethrow_exception(loop.error);
         }
     }
 
 private:
-    /// Spins while busy() holds, for about SpinNanoseconds at most; a loop follows a loop within microseconds
-    /// in the analyses, and waking a sleeping thread costs tens of them.
-    template <typename TBusy> static void SpinWhile(TBusy busy)
-    {
-        const long long until = NowNanoseconds() + SpinNanoseconds;
-        for (int round = 0; busy(); ++round) {
-            if ((round & 63) == 63 && NowNanoseconds() > until) {
-                return;
-            }
-#if defined(__x86_64__) || defined(__i386__)
-            __builtin_ia32_pause();
-#endif
-        }
-    }
-
+    /// Below this much work a loop runs on the calling thread: waking a sleeping helper costs tens of
+    /// microseconds.
+    static constexpr double InlineNanoseconds = 40000;
+    /// Each helper is worth its wake-up only with about this much work of its own.
+    static constexpr double HelperNanoseconds = 20000;
+    /// How long helpers and the caller wait awake; a loop follows a loop within microseconds in the analyses.
     static constexpr long long SpinNanoseconds = 50000;
+    /// How often the machine's load is looked at.
+    static constexpr long long LoadNanoseconds = 10000000;
+
+    struct alignas(64) TWorker
+    {
+        std::thread thread;
+        std::atomic<unsigned> ticket{0}; // the generation of the last loop this worker was asked to help
+        std::mutex mutex;                // with wake: where the worker sleeps between loops
+        std::condition_variable wake;
+
+        void Call(unsigned generation)
+        {
+            ticket.store(generation, std::memory_order_release);
+            {
+                // A worker between its look at the ticket and its sleep holds the mutex: it cannot miss this.
+                const std::lock_guard<std::mutex> lock(mutex);
+            }
+            wake.notify_one();
+        }
+    };
 
     static int DefaultThreads()
     {
         return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     }
 
-    void Start()
+    /// Runs the chunks in order on this thread; the loops they start run inline, and only an outermost loop
+    /// beats. A loop of one chunk is plain code of the caller: loops inside it are loops of their own.
+    static void RunInline(std::size_t chunks, const std::function<void(std::size_t)>& body)
     {
-        if (!m_workers.empty()) {
+        if (chunks == 1 && !InsideLoop) {
+            body(0);
+            TParallelHeartbeat::Pulse();
             return;
         }
-        m_stopping = false;
-        // New workers wait for the next loop: one that took the last loop's generation for a new one would
-        // run the finished loop's body and count itself done twice.
-        const std::size_t generation = m_generation;
-        for (int t = 1; t < m_threads; ++t) {
-            m_workers.emplace_back([this, generation] { WorkerLoop(generation); });
+        const bool outermost = !InsideLoop;
+        struct TRestore
+        {
+            bool value;
+            ~TRestore() { InsideLoop = value; }
+        } restore{InsideLoop};
+        InsideLoop = true;
+        for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
+            body(chunk);
+            if (outermost) {
+                TParallelHeartbeat::Pulse();
+            }
+        }
+    }
+
+    /// Runs step, keeping its error (the first of the loop) for the caller.
+    template <typename TStep> static void Guarded(TLoop& loop, TStep step)
+    {
+        try {
+            step();
+        } catch (...) {
+            std::lock_guard<std::mutex> lock(loop.errorMutex);
+            if (!loop.error) {
+                loop.error = std::current_exception();
+            }
+        }
+    }
+
+    /// Takes on the count of threads asked for since the last loop (never while one runs).
+    void Adopt()
+    {
+        const int wanted = Threads();
+        if (wanted != m_threads) {
+            Stop();
+            m_threads = wanted;
+            m_startFailed = false;
+        }
+        if (m_workers.empty() && !m_startFailed && m_threads > 1) {
+            Start();
+        }
+    }
+
+    /// How many helpers a loop of count chunks of perChunk nanoseconds each (-1: not known) should have.
+    std::size_t HelpersFor(std::size_t count, long long perChunk)
+    {
+        std::size_t helpers = std::min(m_workers.size(), count > 0 ? count - 1 : 0);
+        if (perChunk >= 0) {
+            const double work = static_cast<double>(perChunk) * static_cast<double>(count);
+            helpers = std::min(helpers, static_cast<std::size_t>(work / HelperNanoseconds));
+        }
+        return std::min(helpers, IdleHelpers());
+    }
+
+    /// The helpers the machine has idle processors for (looked at every few milliseconds).
+    std::size_t IdleHelpers()
+    {
+        const long long now = NowNanoseconds();
+        if (now - m_loadAt >= LoadNanoseconds) {
+            m_loadAt = now;
+            const int runnable = RunnableThreads();
+            if (runnable < 0) {
+                m_idleHelpers = m_workers.size();
+            } else {
+                // Not counted as others: this thread and the helpers waiting awake for a loop.
+                const int others = std::max(0, runnable - 1 - m_spinning.load(std::memory_order_relaxed));
+                const int idle = std::max(0, m_processors - others - 1);
+                m_idleHelpers = static_cast<std::size_t>(idle);
+            }
+            m_crowded.store(m_idleHelpers + 1 < static_cast<std::size_t>(m_threads),
+                            std::memory_order_relaxed);
+        }
+        return m_idleHelpers;
+    }
+
+    void Publish(TLoop& loop, std::size_t helpers)
+    {
+        m_loop.store(&loop, std::memory_order_seq_cst);
+        for (std::size_t k = 0; k < helpers && k < m_workers.size(); ++k) {
+            m_workers[k]->Call(loop.generation);
+        }
+    }
+
+    void Start()
+    {
+        m_stopping.store(false);
+        try {
+            for (int t = 1; t < m_threads; ++t) {
+                auto worker = std::make_unique<TWorker>();
+                worker->ticket.store(m_generation);
+                TWorker* raw = worker.get();
+                // The ticket it starts from is given, not read by the thread: one that starts late would
+                // take a call made meanwhile (a loop, or the stop) for where it started, and sleep through
+                // it.
+                raw->thread = std::thread([this, raw, start = m_generation] { WorkerLoop(*raw, start); });
+                m_workers.push_back(std::move(worker));
+            }
+        } catch (const std::exception&) {
+            // No more threads (memory or the system's limit): loops run on the workers that did start, or on
+            // the calling thread alone, and no new start is tried until the count changes.
+            m_startFailed = true;
         }
     }
 
     void Stop()
     {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_stopping = true;
+        m_stopping.store(true, std::memory_order_seq_cst);
+        for (auto& worker : m_workers) {
+            worker->Call(worker->ticket.load() + 1);
         }
-        m_wake.notify_all();
-        for (std::thread& worker : m_workers) {
-            worker.join();
+        for (auto& worker : m_workers) {
+            worker->thread.join();
         }
         m_workers.clear();
     }
 
-    /// Takes chunks until none is left.
-    void Work()
-    {
-        for (;;) {
-            const std::size_t chunk = m_next.fetch_add(1);
-            if (chunk >= m_chunks) {
-                return;
-            }
-            try {
-                (*m_body)(chunk);
-                TParallelHeartbeat::Pulse(); // a beat only the calling thread has
-            } catch (...) {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                if (!m_error) {
-                    m_error = std::current_exception();
-                }
-            }
-        }
-    }
-
-    void WorkerLoop(std::size_t seen)
+    void WorkerLoop(TWorker& me, unsigned seen)
     {
         InsideLoop = true;
         for (;;) {
-            SpinWhile([&] {
-                return !m_stopping.load(std::memory_order_acquire) &&
-                       m_generation.load(std::memory_order_acquire) == seen;
-            });
-            {
-                std::unique_lock<std::mutex> lock(m_mutex);
-                m_wake.wait(lock, [&] { return m_stopping || m_generation != seen; });
-                if (m_stopping) {
-                    return;
+            unsigned ticket = me.ticket.load(std::memory_order_acquire);
+            if (ticket == seen) {
+                if (!m_crowded.load(std::memory_order_relaxed)) {
+                    m_spinning.fetch_add(1, std::memory_order_relaxed);
+                    SpinWhile([&] { return me.ticket.load(std::memory_order_acquire) == seen; },
+                              SpinNanoseconds);
+                    m_spinning.fetch_sub(1, std::memory_order_relaxed);
                 }
-                seen = m_generation;
+                ticket = me.ticket.load(std::memory_order_acquire);
+                if (ticket == seen) {
+                    std::unique_lock<std::mutex> lock(me.mutex);
+                    me.wake.wait(lock, [&] { return me.ticket.load(std::memory_order_acquire) != seen; });
+                    continue;
+                }
             }
-            Work();
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                --m_busy;
+            seen = ticket;
+            if (m_stopping.load(std::memory_order_acquire)) {
+                return;
             }
-            m_done.notify_one();
+            m_inside.fetch_add(1, std::memory_order_seq_cst);
+            TLoop* loop = m_loop.load(std::memory_order_seq_cst);
+            if (loop && loop->generation == seen) {
+                for (;;) {
+                    const std::size_t chunk = loop->next.fetch_add(1, std::memory_order_relaxed);
+                    if (chunk >= loop->chunks) {
+                        break;
+                    }
+                    Guarded(*loop, [&] { (*loop->body)(chunk); });
+                    if (loop->ended.fetch_add(1, std::memory_order_acq_rel) + 1 == loop->chunks) {
+                        std::lock_guard<std::mutex> lock(m_mutex);
+                        m_ended.notify_one();
+                    }
+                }
+            }
+            m_inside.fetch_sub(1, std::memory_order_seq_cst);
         }
     }
 
-    int m_threads = DefaultThreads();
-    std::vector<std::thread> m_workers;
+    std::atomic<int> m_wanted{DefaultThreads()};
+    std::atomic<TParallelHelpers> m_helpers{TParallelHelpers::WherePaying};
+    int m_threads = 0; // the count the workers were started for
+    bool m_startFailed = false;
+    const int m_processors = UsableProcessors();
+    std::vector<std::unique_ptr<TWorker>> m_workers;
     std::mutex m_loopMutex;
     std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::condition_variable m_done;
-    const std::function<void(std::size_t)>* m_body = nullptr;
-    std::size_t m_chunks = 0;
-    std::atomic<std::size_t> m_next{0};
-    std::atomic<std::size_t> m_busy{0};
-    std::atomic<std::size_t> m_generation{0};
+    std::condition_variable m_ended;
+    unsigned m_generation = 0;
+    std::atomic<TLoop*> m_loop{nullptr};
+    std::atomic<int> m_inside{0};
+    std::atomic<int> m_spinning{0};
     std::atomic<bool> m_stopping{false};
-    std::exception_ptr m_error;
+    std::atomic<bool> m_crowded{false};
+    long long m_loadAt = -LoadNanoseconds;
+    std::size_t m_idleHelpers = 0;
+    /// The last time a chunk took, by loop body (each lambda is its own type).
+    std::unordered_map<const std::type_info*, long long> m_chunkNanoseconds;
 };
 
 TWorkerPool& Pool()
@@ -250,6 +499,16 @@ int ParallelThreads()
 void SetParallelThreads(int count)
 {
     Pool().SetThreads(count);
+}
+
+TParallelHelpers ParallelHelpers()
+{
+    return Pool().Helpers();
+}
+
+void SetParallelHelpers(TParallelHelpers helpers)
+{
+    Pool().SetHelpers(helpers);
 }
 
 void ParallelFor(std::size_t chunks, const std::function<void(std::size_t)>& body)

@@ -13,19 +13,59 @@
 int ParallelThreads();
 
 /// Sets the number of threads (1 runs every loop on the calling thread; 0 or less restores the default).
-/// Not to be called while a loop runs.
+/// A loop that runs keeps its threads: the count is taken on by the next loop.
 void SetParallelThreads(int count);
 
+/// Whether a loop takes helpers only where they pay (the default: not for a few microseconds of work, nor
+/// beyond the machine's idle processors) or on every loop of more than one chunk, whatever the load (for
+/// tests that compare the results of different thread counts and need the threads really used).
+enum class TParallelHelpers
+{
+    WherePaying,
+    Always
+};
+TParallelHelpers ParallelHelpers();
+void SetParallelHelpers(TParallelHelpers helpers);
+
+/// \brief Sets the number of threads (and by default makes every loop use them) while it lives, and gives the
+/// previous setting back when it goes, even when a test's assertion leaves its scope early.
+class TParallelThreadsGuard
+{
+public:
+    explicit TParallelThreadsGuard(int count, TParallelHelpers helpers = TParallelHelpers::Always)
+        : m_threads(ParallelThreads()), m_helpers(ParallelHelpers())
+    {
+        SetParallelThreads(count);
+        SetParallelHelpers(helpers);
+    }
+    ~TParallelThreadsGuard()
+    {
+        SetParallelThreads(m_threads);
+        SetParallelHelpers(m_helpers);
+    }
+    TParallelThreadsGuard(const TParallelThreadsGuard&) = delete;
+    TParallelThreadsGuard& operator=(const TParallelThreadsGuard&) = delete;
+
+private:
+    int m_threads;
+    TParallelHelpers m_helpers;
+};
+
 /// Runs body(chunk) once for every chunk in [0, chunks), spread over the threads, the calling thread
-/// included, and returns when all are done. Chunks run in any order and at the same time: body must write
-/// only to what belongs to its chunk. A loop started inside a body runs on the calling thread. An exception
-/// thrown by a body (the first one) is thrown again here once every chunk has ended.
+/// included, and returns when all are done. Helpers are taken only where they pay: a loop whose chunks take
+/// a few tens of microseconds altogether runs on the calling thread, and a loop takes no more helpers than
+/// the machine has idle processors. If no worker thread can be started, every loop runs on the calling
+/// thread. Chunks run in any order and at the same time: body must write only to what belongs to its chunk. A
+/// loop started inside a body runs on the calling thread. An exception thrown by a body (the first one) is
+/// thrown again here once every chunk has ended.
 void ParallelFor(std::size_t chunks, const std::function<void(std::size_t)>& body);
 
-/// \brief While it lives, the thread that made it runs beat between the chunks of its parallel loops and while
-/// it waits for the workers' last chunks, at most once per interval: a window thread stays painted during long
-/// computations. The beat runs outside every chunk, never on another thread and never within itself; loops it starts run on the calling thread. It must
-/// not change what running chunks read. Heartbeats of one thread nest: the newest beats.
+/// \brief While it lives, the thread that made it runs beat between the chunks of its parallel loops and
+/// while it waits for the workers' last chunks, at most once per interval: a window thread stays painted
+/// during long computations. The beat runs between the chunks of an outermost loop, never inside a chunk (a
+/// loop nested in a chunk does not beat; a loop of one chunk is the caller's own code and its inner loops are
+/// outermost), never on another thread and never within itself; loops it starts run on the calling thread. It
+/// must not change what running chunks read. Heartbeats of one thread nest: the newest beats.
 class TParallelHeartbeat
 {
 public:

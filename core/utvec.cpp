@@ -13,7 +13,7 @@
 #include <limits>
 #include <new>
 
-int AllocError = 0;
+thread_local int AllocError = 0;
 
 namespace {
 

@@ -12,10 +12,11 @@
 #include <type_traits>
 #include <vector>
 
-/// Process-wide flag: 1 after a failed allocation (or a failed iteration of an analysis), 0 after a
-/// successful allocation by the containers that reset it. Single-threaded; test it before the next
-/// allocation.
-extern int AllocError;
+/// Flag of each thread: 1 after a failed allocation (or a failed iteration of an analysis) on this thread, 0
+/// after a successful allocation by the containers that reset it. Each thread has its own, so the chunks of a
+/// parallel loop that allocate never race with each other or with the caller; test it on the thread that
+/// allocated, before its next allocation.
+extern thread_local int AllocError;
 
 /// Bytes per element by element type code 0..17. Codes in use: 7 Single cells, 9 Single and Double vectors,
 /// 14 text cells, 17 Integer and text vectors and Integer cells. A code alone never decides a bulk copy.

@@ -38,6 +38,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -54,6 +55,7 @@ const QColor DisabledColour(0x8C, 0x8C, 0x8C);
 const QColor InfoBackground(0xFF, 0xFF, 0xE1);
 const QString FixedFontName = QStringLiteral("Tahoma");
 constexpr qsizetype MaxMeasuredHeaders = 100000; // header widths kept before they are measured afresh
+constexpr int CommandWaitMilliseconds = 20;      // how often a deferred change of tab looks again
 
 /// Puts a matrix into a grid through a cell source made of args; when the grid's source already serves those
 /// cells, showing it again resets the grid without copying the matrix (an undo refreshes every result grid).
@@ -512,6 +514,14 @@ void TfrmDisplayWin::pcTabsChange(int index)
 
 void TfrmDisplayWin::AfterTabChange()
 {
+    // A posted call also runs inside a running command (processing pumps the posted events to keep the
+    // window painted): processing started there would run inside that command, or inside itself. It waits
+    // until the command has ended, and then is a command of its own.
+    const TCommandScope command;
+    if (!command.Entered()) {
+        QTimer::singleShot(CommandWaitMilliseconds, this, [this]() { AfterTabChange(); });
+        return;
+    }
     if (Globals().DataProcessed()) {
         return;
     }

@@ -12,8 +12,17 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QStatusBar>
+
+namespace {
+
+// Every status text as it is shown, for timing the program from outside (bench/window_road.sh): off unless
+// QT_LOGGING_RULES="olm.status.info=true".
+Q_LOGGING_CATEGORY(StatusTrace, "olm.status", QtWarningMsg)
+
+} // namespace
 
 void SetHint(QAction* action, const QString& hint)
 {
@@ -67,6 +76,7 @@ void TWorkbenchWindow::ReleaseNotepad()
 
 void TWorkbenchWindow::SetStatusText(const QString& text)
 {
+    qCInfo(StatusTrace).noquote() << (text.isEmpty() ? QStringLiteral("(none)") : text);
     m_statusLabel->setText(text.isEmpty() ? QString() : u' ' + text);
     m_statusLabel->repaint();
     ProcessMessages();

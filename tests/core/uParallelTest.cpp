@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <mutex>
 #include <numeric>
+#include <set>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -14,7 +17,7 @@ TEST(ParallelFor, RunsEveryChunkOnceOnAnyNumberOfThreads)
 {
     for (const int threads : {1, 2, 5}) {
         SCOPED_TRACE(threads);
-        SetParallelThreads(threads);
+        const TParallelThreadsGuard guard(threads);
         EXPECT_EQ(ParallelThreads(), threads);
         for (const std::size_t chunks : {0u, 1u, 7u, 1000u}) {
             std::vector<std::atomic<int>> runs(chunks);
@@ -29,13 +32,12 @@ TEST(ParallelFor, RunsEveryChunkOnceOnAnyNumberOfThreads)
             }
         }
     }
-    SetParallelThreads(0);
     EXPECT_GE(ParallelThreads(), 1);
 }
 
 TEST(ParallelFor, AnErrorOfAChunkReachesTheCallerAfterTheOthersEnded)
 {
-    SetParallelThreads(4);
+    const TParallelThreadsGuard guard(4);
     std::atomic<int> ended{0};
     EXPECT_THROW(ParallelFor(64,
                              [&](std::size_t chunk) {
@@ -50,14 +52,13 @@ TEST(ParallelFor, AnErrorOfAChunkReachesTheCallerAfterTheOthersEnded)
     std::atomic<int> sum{0};
     ParallelFor(10, [&](std::size_t chunk) { sum += static_cast<int>(chunk); });
     EXPECT_EQ(sum, 45);
-    SetParallelThreads(0);
 }
 
 TEST(TParallelHeartbeat, BeatsOnTheCallingThreadBetweenChunksOnly)
 {
     for (const int threads : {1, 4}) {
         SCOPED_TRACE(threads);
-        SetParallelThreads(threads);
+        const TParallelThreadsGuard guard(threads);
         const std::thread::id caller = std::this_thread::get_id();
         std::atomic<int> inChunk{0}; // chunks running on the calling thread
         std::atomic<int> beats{0};
@@ -94,12 +95,11 @@ TEST(TParallelHeartbeat, BeatsOnTheCallingThreadBetweenChunksOnly)
         ParallelFor(50, [](std::size_t) {});
         EXPECT_EQ(beats, before);
     }
-    SetParallelThreads(0);
 }
 
 TEST(TParallelHeartbeat, WaitsForItsIntervalAndNestedBeatsGiveWayToTheNewest)
 {
-    SetParallelThreads(1);
+    const TParallelThreadsGuard guard(1);
     int outerBeats = 0;
     int innerBeats = 0;
     TParallelHeartbeat outer([&] { ++outerBeats; }, 0);
@@ -117,7 +117,6 @@ TEST(TParallelHeartbeat, WaitsForItsIntervalAndNestedBeatsGiveWayToTheNewest)
     EXPECT_EQ(innerBeats, 5);
     ParallelFor(2, [](std::size_t) {});
     EXPECT_EQ(outerBeats, 2);
-    SetParallelThreads(0);
 }
 
 TEST(ParallelFor, WorkersStartedAfterAChangeOfThreadCountOnlyRunTheNextLoop)
@@ -125,14 +124,13 @@ TEST(ParallelFor, WorkersStartedAfterAChangeOfThreadCountOnlyRunTheNextLoop)
     // Fresh workers used to take the previous loop's generation for a new one, ran a finished body and
     // counted themselves done twice, so the caller could return while a chunk still ran.
     for (int round = 0; round < 300; ++round) {
-        SetParallelThreads(2 + round % 3);
+        const TParallelThreadsGuard guard(2 + round % 3);
         std::vector<std::atomic<int>> runs(16);
         ParallelFor(runs.size(), [&](std::size_t chunk) { ++runs[chunk]; });
         for (std::size_t chunk = 0; chunk < runs.size(); ++chunk) {
             ASSERT_EQ(runs[chunk], 1) << "round " << round << " chunk " << chunk;
         }
     }
-    SetParallelThreads(0);
 }
 
 TEST(ChunksOf, CoversTheElements)
@@ -141,4 +139,70 @@ TEST(ChunksOf, CoversTheElements)
     EXPECT_EQ(ChunksOf(1, 8), 1u);
     EXPECT_EQ(ChunksOf(8, 8), 1u);
     EXPECT_EQ(ChunksOf(9, 8), 2u);
+}
+
+TEST(ParallelFor, ACountSetDuringALoopIsTakenOnByTheNextLoop)
+{
+    const TParallelThreadsGuard guard(4);
+    std::vector<std::atomic<int>> runs(64);
+    ParallelFor(runs.size(), [&](std::size_t chunk) {
+        if (chunk == 0) {
+            SetParallelThreads(2); // the running loop keeps its workers
+        }
+        ++runs[chunk];
+    });
+    for (std::size_t chunk = 0; chunk < runs.size(); ++chunk) {
+        EXPECT_EQ(runs[chunk], 1) << "chunk " << chunk;
+    }
+    EXPECT_EQ(ParallelThreads(), 2);
+    std::mutex mutex;
+    std::set<std::thread::id> threads;
+    ParallelFor(200, [&](std::size_t) {
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+        const std::lock_guard<std::mutex> lock(mutex);
+        threads.insert(std::this_thread::get_id());
+    });
+    EXPECT_LE(threads.size(), 2u);
+}
+
+TEST(TParallelThreadsGuard, GivesTheCountAndTheHelpersBackWhenItGoes)
+{
+    const int before = ParallelThreads();
+    {
+        const TParallelThreadsGuard guard(3);
+        EXPECT_EQ(ParallelThreads(), 3);
+        EXPECT_EQ(ParallelHelpers(), TParallelHelpers::Always);
+        {
+            const TParallelThreadsGuard inner(5, TParallelHelpers::WherePaying);
+            EXPECT_EQ(ParallelThreads(), 5);
+            EXPECT_EQ(ParallelHelpers(), TParallelHelpers::WherePaying);
+        }
+        EXPECT_EQ(ParallelThreads(), 3);
+        EXPECT_EQ(ParallelHelpers(), TParallelHelpers::Always);
+    }
+    EXPECT_EQ(ParallelThreads(), before);
+    EXPECT_EQ(ParallelHelpers(), TParallelHelpers::WherePaying);
+}
+
+TEST(ParallelFor, LoopsOfAFewMicrosecondsStayOnTheCallingThread)
+{
+    // Waking a helper costs more than such a loop: once its cost is known, it runs where it was called (a
+    // loop the system interrupts for long may still take helpers, so a few are allowed).
+    const TParallelThreadsGuard guard(4, TParallelHelpers::WherePaying);
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<int> elsewhere{0};
+    std::atomic<long> sum{0};
+    auto tiny = [&](std::size_t chunk) {
+        sum += static_cast<long>(chunk);
+        elsewhere += std::this_thread::get_id() != caller;
+    };
+    ParallelFor(8, tiny); // learns the cost
+    int away = 0;
+    for (int round = 0; round < 50; ++round) {
+        elsewhere = 0;
+        ParallelFor(8, tiny);
+        away += elsewhere > 0;
+    }
+    EXPECT_LE(away, 5);
+    EXPECT_EQ(sum, 51 * 28);
 }

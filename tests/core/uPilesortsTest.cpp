@@ -480,7 +480,7 @@ TEST(TPilesortsMatrices, ThreadCountChangesNoDigitOfALargeStudy)
     };
     std::vector<TRun> runs;
     for (int threads : {1, 2, 7}) {
-        SetParallelThreads(threads);
+        const TParallelThreadsGuard guard(threads);
         TPilesortsObject data;
         data.Assign(study.Data);
         TCaptureLogSink log;
@@ -517,7 +517,6 @@ TEST(TPilesortsMatrices, ThreadCountChangesNoDigitOfALargeStudy)
             }
         }
     }
-    SetParallelThreads(0);
     EXPECT_GT(runs[0].Log.filter(QStringLiteral("Duplicate item IDs have been removed")).size(), 1);
     EXPECT_GT(runs[0].Log.filter(QStringLiteral("Problem items:")).size(), 1);
     for (std::size_t k = 1; k < runs.size(); ++k) {

@@ -713,7 +713,7 @@ std::vector<float> ExpectTheSameOnThreads(const TCells& prox, const TStepByStepS
     double firstStress = 0;
     for (const int threads : threadCounts) {
         SCOPED_TRACE(threads);
-        SetParallelThreads(threads);
+        const TParallelThreadsGuard guard(threads);
         std::vector<TMdsPair> pairs = LowerTrianglePairs(prox);
         std::vector<float> config;
         tmdsoptions options;
@@ -732,7 +732,6 @@ std::vector<float> ExpectTheSameOnThreads(const TCells& prox, const TStepByStepS
             EXPECT_EQ(options.Stress, firstStress);
         }
     }
-    SetParallelThreads(0);
     return first;
 }
 
@@ -1019,7 +1018,7 @@ TEST(Minissa, ThreeDimensionsRecoverAKnownSpaceAndGiveTheSameResultOnAnyNumberOf
     double firstStress = 0;
     for (const int threads : {1, 3}) {
         SCOPED_TRACE(threads);
-        SetParallelThreads(threads);
+        const TParallelThreadsGuard guard(threads);
         std::vector<TMdsPair> pairs = list;
         std::vector<float> config;
         tmdsoptions options;
@@ -1034,5 +1033,4 @@ TEST(Minissa, ThreeDimensionsRecoverAKnownSpaceAndGiveTheSameResultOnAnyNumberOf
             EXPECT_EQ(options.Stress, firstStress);
         }
     }
-    SetParallelThreads(0);
 }

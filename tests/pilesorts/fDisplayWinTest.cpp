@@ -214,6 +214,24 @@ TEST_F(TfrmDisplayWinTest, AResultTabShownUnprocessedIsProcessedOnceAfterTheChan
     EXPECT_TRUE(m_client.AppliedKinds.isEmpty()) << "unchanged tabs never call the manager";
 }
 
+TEST_F(TfrmDisplayWinTest, AChangeOfTabDuringACommandIsProcessedOnlyAfterIt)
+{
+    // Processing pumps the posted events while it runs: the posted change of tab must not start processing
+    // inside the running command (or inside the processing itself), only once the command has ended.
+    m_window.ShowTab(m_window.TabOfKind(tkItemAggProx), true);
+    m_window.ShowTab(m_window.TabOfKind(tkSource), true);
+    Globals().SetDataProcessed(false);
+    {
+        const TCommandScope command;
+        ClickTab(QStringLiteral("I - Agg.Prox.Matrix"));
+        QTest::qWait(60);
+        EXPECT_EQ(m_client.Processings, 0);
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_client.Processings == 1; }, 2000));
+    QTest::qWait(60);
+    EXPECT_EQ(m_client.Processings, 1);
+}
+
 TEST_F(TfrmDisplayWinTest, AttributeTabShowsItsTotalsWhenEntered)
 {
     FillItemAttributes();
