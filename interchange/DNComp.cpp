@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -45,7 +47,7 @@ public:
         for (const pugi::xml_attribute& attribute : element.attributes()) {
             const int field = FieldOfAttribute(schema, attribute.name());
             if (field >= 0) {
-                record.SetFieldAt(field, FromUtf8(attribute.value()));
+                record.SetFieldAt(field, Text(attribute.value()));
             } else {
                 Unmapped(
                     QStringLiteral("attribute %1 of %2").arg(FromUtf8(attribute.name()), schema.Element));
@@ -91,6 +93,26 @@ public:
     QString First;
 
 private:
+    /// An attribute value as a text. Short values repeat through a document (data types, pile numbers,
+    /// places, item IDs): each is made once and shared, which saves an allocation and its memory for most
+    /// fields of a large document. The views point into the parsed document, which outlives the reader.
+    QString Text(const char* value)
+    {
+        const std::string_view text(value);
+        if (text.size() > SharedTextLimit) {
+            return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+        }
+        const auto found = m_shared.find(text);
+        if (found != m_shared.end()) {
+            return found->second;
+        }
+        return m_shared.emplace(text, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())))
+            .first->second;
+    }
+
+    static constexpr size_t SharedTextLimit = 16;
+    std::unordered_map<std::string_view, QString> m_shared;
+
     static int FieldOfAttribute(const TDNSetSchema& schema, const char* name)
     {
         for (size_t field = 0; field < schema.Fields.size(); ++field) {

@@ -15,6 +15,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -201,8 +202,25 @@ void AddNodeProperties(const TDyNetNode& node, const TSubjects& respondents, con
     }
 }
 
+/// The text of a number from 1 on, shared: an export writes the same pile numbers and places millions of
+/// times, and a shared text allocates nothing per item.
+class TNumberTexts
+{
+public:
+    const QString& Of(size_t number)
+    {
+        while (m_texts.size() <= number) {
+            m_texts.push_back(QString::number(m_texts.size()));
+        }
+        return m_texts[number];
+    }
+
+private:
+    std::vector<QString> m_texts;
+};
+
 /// The block's piles: the pile's label as its name, each item with the pile's number, its place and its ID.
-void AddPiles(const TDyNetKorvantaPiles& piles, const TRespPiles& block)
+void AddPiles(const TDyNetKorvantaPiles& piles, const TRespPiles& block, TNumberTexts& numbers)
 {
     for (size_t pileIndex = 0; pileIndex < block.Piles.size(); ++pileIndex) {
         const TPile& source = block.Piles[pileIndex];
@@ -211,9 +229,9 @@ void AddPiles(const TDyNetKorvantaPiles& piles, const TRespPiles& block)
         const TDyNetKorvantaItemList items = pile.Items();
         for (int itemIndex = 0; itemIndex < source.Items.size(); ++itemIndex) {
             const TDyNetKorvantaItem item = items.Add();
-            item.SetID(QString::number(pileIndex + 1));
+            item.SetID(numbers.Of(pileIndex + 1));
             item.SetDataType(dtString);
-            item.SetOrder(QString::number(itemIndex + 1));
+            item.SetOrder(numbers.Of(size_t(itemIndex) + 1));
             item.SetValue(source.Items[itemIndex]);
         }
     }
@@ -295,6 +313,7 @@ TStatus WriteDyNetML(const std::vector<TRespPiles>& blocks, const TSubjects& res
     // Without items there is no question for the responses to point at.
     const bool hasItems = items.Data().RowCount() > 0;
     const QString responseID = hasItems ? QStringLiteral("1") : QString();
+    TNumberTexts numbers;
     for (const TRespPiles& block : blocks) {
         const TDyNetNode node = nodeSet.NodeList().Add();
         node.SetID(block.ID);
@@ -302,7 +321,7 @@ TStatus WriteDyNetML(const std::vector<TRespPiles>& blocks, const TSubjects& res
         const TDyNetKorvantaResponse response = node.Responses().Add();
         response.SetResponseID(responseID);
         response.SetQuestionName(titles.DataTitle);
-        AddPiles(response.Piles(), block);
+        AddPiles(response.Piles(), block, numbers);
     }
     if (hasItems) {
         const TDyNetKorvantaQuestion question = meta.Korvanta().Add();
@@ -384,6 +403,7 @@ TResult<bool> InsertIntoDyNetML(const std::vector<TRespPiles>& blocks, const TSu
             nodeIndex.insert(folded, index);
         }
     }
+    TNumberTexts numbers;
     for (const TRespPiles& block : blocks) {
         TDyNetNode node;
         const QString folded = LowerAsciiLetters(block.ID);
@@ -412,7 +432,7 @@ TResult<bool> InsertIntoDyNetML(const std::vector<TRespPiles>& blocks, const TSu
             response.SetQuestionName(titles.DataTitle);
         }
         response.SetResponseID(responseID);
-        AddPiles(response.Piles(), block);
+        AddPiles(response.Piles(), block, numbers);
     }
 
     if (const TStatus saved = document.SaveToFile(fileName); !saved) {
