@@ -382,15 +382,16 @@ TStatus TDNSystem::SetActive(bool active)
         return TStatus::Failure(
             QStringLiteral("Cannot open file %1: %2").arg(m_xmlDataFile, file.errorString()));
     }
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         return TStatus::Failure(
             QStringLiteral("Cannot read file %1: %2").arg(m_xmlDataFile, file.errorString()));
     }
 
+    // Parsed in place: a copy of a large file would cost its size again in time and memory.
     pugi::xml_document document;
     const pugi::xml_parse_result parsed =
-        document.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()), LoadFlags);
+        document.load_buffer_inplace(bytes.data(), static_cast<size_t>(bytes.size()), LoadFlags);
     if (!parsed) {
         return TStatus::Failure(QStringLiteral("%1 is not well-formed XML: %2 at byte %3")
                                     .arg(m_xmlDataFile, QLatin1String(parsed.description()))
