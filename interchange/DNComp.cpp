@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 
@@ -184,7 +185,14 @@ bool HasNoFieldValue(const TDNRecord& record)
 class TTidyWriter
 {
 public:
-    explicit TTidyWriter(qsizetype expectedSize) { m_bytes.resize(std::max<qsizetype>(expectedSize, 256)); }
+    /// A writer that only counts (Size after the pass), or one that writes into a buffer of the counted size:
+    /// growing one buffer through a large document copied it again and again, each time into fresh memory.
+    explicit TTidyWriter(std::optional<qsizetype> size)
+    {
+        m_counting = !size.has_value();
+        m_bytes.resize(m_counting ? 256 : *size);
+    }
+    qsizetype Size() const { return m_size; }
 
     void Append(const char* text, qsizetype size)
     {
@@ -264,8 +272,15 @@ public:
     }
 
 private:
+    /// Where the next Size bytes go: the buffer, or scratch space when only counting.
     char* Room(qsizetype size)
     {
+        if (m_counting) {
+            if (size > m_bytes.size()) {
+                m_bytes.resize(size);
+            }
+            return m_bytes.data();
+        }
         if (m_size + size > m_bytes.size()) {
             m_bytes.resize(std::max(m_bytes.size() * 2, m_size + size));
         }
@@ -352,6 +367,7 @@ private:
 
     QByteArray m_bytes;
     qsizetype m_size = 0;
+    bool m_counting = false;
 };
 
 } // namespace
@@ -452,10 +468,15 @@ TStatus TDNSystem::LoadFromFile(const QString& fileName)
 
 TResult<QByteArray> TDNSystem::SaveToBytes() const
 {
-    TTidyWriter writer(64 * 1024);
-    writer.Append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<DynamicNetwork>\r\n");
-    writer.WriteRecords(m_top);
-    writer.Append("</DynamicNetwork>\r\n");
+    const auto write = [this](TTidyWriter& writer) {
+        writer.Append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<DynamicNetwork>\r\n");
+        writer.WriteRecords(m_top);
+        writer.Append("</DynamicNetwork>\r\n");
+    };
+    TTidyWriter counter(std::nullopt);
+    write(counter);
+    TTidyWriter writer(counter.Size());
+    write(writer);
     return writer.Take();
 }
 

@@ -333,7 +333,7 @@ bool TDNRecordSet::SameContent(const TDNRecordSet& other) const
 TDNRecord::TDNRecord(TDNSet set) : m_set(set)
 {
     const TDNSetSchema& schema = DNSchema(set);
-    m_fields.resize(schema.Fields.size());
+    m_fields.resize(static_cast<qsizetype>(schema.Fields.size()));
     m_nested.reserve(schema.Nested.size());
     for (TDNSet nested : schema.Nested) {
         m_nested.emplace_back(nested);
@@ -346,14 +346,14 @@ QString TDNRecord::Field(const char* name) const
     if (!OLM_ASSERT(index >= 0)) {
         return QString();
     }
-    return m_fields[static_cast<size_t>(index)];
+    return m_fields[index];
 }
 
 void TDNRecord::SetField(const char* name, const QString& value)
 {
     const int index = DNFieldIndex(Schema(), name);
     if (OLM_ASSERT(index >= 0)) {
-        m_fields[static_cast<size_t>(index)] = value;
+        m_fields[index] = value;
     }
 }
 
