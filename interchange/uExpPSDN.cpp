@@ -219,19 +219,47 @@ private:
     std::vector<QString> m_texts;
 };
 
-/// The block's piles: the pile's label as its name, each item with the pile's number, its place and its ID.
-void AddPiles(const TDyNetKorvantaPiles& piles, const TRespPiles& block, TNumberTexts& numbers)
+/// A record made like a new one: every field empty, every nested set but the kept one empty.
+void ResetRecord(TDNRecord& record, TDNSet kept)
 {
-    for (size_t pileIndex = 0; pileIndex < block.Piles.size(); ++pileIndex) {
-        const TPile& source = block.Piles[pileIndex];
-        const TDyNetKorvantaPile pile = piles.Add();
+    const TDNSetSchema& schema = record.Schema();
+    for (size_t field = 0; field < schema.Fields.size(); ++field) {
+        record.SetFieldAt(static_cast<int>(field), QString());
+    }
+    for (size_t nested = 0; nested < schema.Nested.size(); ++nested) {
+        TDNRecordSet& set = record.NestedAt(static_cast<int>(nested));
+        if (set.Set() != kept) {
+            set.Clear();
+        }
+    }
+}
+
+/// The block's piles as a response's only piles: the pile's label as its name, each item with the pile's
+/// number, its place and its ID. The piles and items already there are reused, made like new ones: a merge
+/// of a large study into its own export would otherwise free millions of item records and make them again.
+void SetPiles(const TDyNetKorvantaPiles& piles, const TRespPiles& block, TNumberTexts& numbers)
+{
+    const int pileCount = static_cast<int>(block.Piles.size());
+    while (piles.Count() > pileCount) {
+        piles.Delete(piles.Count() - 1);
+    }
+    for (int pileIndex = 0; pileIndex < pileCount; ++pileIndex) {
+        const TPile& source = block.Piles[static_cast<size_t>(pileIndex)];
+        const TDyNetKorvantaPile pile = pileIndex < piles.Count() ? piles.GetItem(pileIndex) : piles.Add();
+        ResetRecord(*pile.Record(), TDNSet::KorvantaItem);
         pile.SetName(source.Label);
         const TDyNetKorvantaItemList items = pile.Items();
-        for (int itemIndex = 0; itemIndex < source.Items.size(); ++itemIndex) {
-            const TDyNetKorvantaItem item = items.Add();
-            item.SetID(numbers.Of(pileIndex + 1));
+        const int itemCount = static_cast<int>(source.Items.size());
+        while (items.Count() > itemCount) {
+            items.Delete(items.Count() - 1);
+        }
+        for (int itemIndex = 0; itemIndex < itemCount; ++itemIndex) {
+            const TDyNetKorvantaItem item =
+                itemIndex < items.Count() ? items.GetItem(itemIndex) : items.Add();
+            ResetRecord(*item.Record(), TDNSet::KorvantaItem);
+            item.SetID(numbers.Of(static_cast<size_t>(pileIndex) + 1));
             item.SetDataType(dtString);
-            item.SetOrder(numbers.Of(size_t(itemIndex) + 1));
+            item.SetOrder(numbers.Of(static_cast<size_t>(itemIndex) + 1));
             item.SetValue(source.Items[itemIndex]);
         }
     }
@@ -321,7 +349,7 @@ TStatus WriteDyNetML(const std::vector<TRespPiles>& blocks, const TSubjects& res
         const TDyNetKorvantaResponse response = node.Responses().Add();
         response.SetResponseID(responseID);
         response.SetQuestionName(titles.DataTitle);
-        AddPiles(response.Piles(), block, numbers);
+        SetPiles(response.Piles(), block, numbers);
     }
     if (hasItems) {
         const TDyNetKorvantaQuestion question = meta.Korvanta().Add();
@@ -425,14 +453,12 @@ TResult<bool> InsertIntoDyNetML(const std::vector<TRespPiles>& blocks, const TSu
                 response = candidate;
             }
         }
-        if (response.IsValid()) {
-            response.Piles().Clear();
-        } else {
+        if (!response.IsValid()) {
             response = responses.Add();
             response.SetQuestionName(titles.DataTitle);
         }
         response.SetResponseID(responseID);
-        AddPiles(response.Piles(), block, numbers);
+        SetPiles(response.Piles(), block, numbers);
     }
 
     if (const TStatus saved = document.SaveToFile(fileName); !saved) {
