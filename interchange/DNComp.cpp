@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The DyNetML document: reading and writing the record tree through pugixml by the layout table.
+// The DyNetML document: read through pugixml and written straight from the record tree, by the layout table.
 #include "interchange/DNComp.h"
 
 #include "core/uStagedFile.h"
@@ -8,7 +8,11 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -45,7 +49,7 @@ public:
         for (const pugi::xml_attribute& attribute : element.attributes()) {
             const int field = FieldOfAttribute(schema, attribute.name());
             if (field >= 0) {
-                record.SetFieldAt(field, FromUtf8(attribute.value()));
+                record.SetFieldAt(field, Text(attribute.value()));
             } else {
                 Unmapped(
                     QStringLiteral("attribute %1 of %2").arg(FromUtf8(attribute.name()), schema.Element));
@@ -91,6 +95,26 @@ public:
     QString First;
 
 private:
+    /// An attribute value as a text. Short values repeat through a document (data types, pile numbers,
+    /// places, item IDs): each is made once and shared, which saves an allocation and its memory for most
+    /// fields of a large document. The views point into the parsed document, which outlives the reader.
+    QString Text(const char* value)
+    {
+        const std::string_view text(value);
+        if (text.size() > SharedTextLimit) {
+            return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+        }
+        const auto found = m_shared.find(text);
+        if (found != m_shared.end()) {
+            return found->second;
+        }
+        return m_shared.emplace(text, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())))
+            .first->second;
+    }
+
+    static constexpr size_t SharedTextLimit = 16;
+    std::unordered_map<std::string_view, QString> m_shared;
+
     static int FieldOfAttribute(const TDNSetSchema& schema, const char* name)
     {
         for (size_t field = 0; field < schema.Fields.size(); ++field) {
@@ -138,18 +162,7 @@ private:
     }
 };
 
-/// \brief Collects pugixml's output in memory.
-class TByteWriter : public pugi::xml_writer
-{
-public:
-    void write(const void* data, size_t size) override
-    {
-        Bytes.append(static_cast<const char*>(data), static_cast<qsizetype>(size));
-    }
-    QByteArray Bytes;
-};
-
-/// A record without any field value: written as an empty element, the tidy pass would remove it whole and
+/// A record without any field value: written as an empty element, the tidy form would remove it whole and
 /// the saved document would lose the record (a merge would drop it from the user's file).
 bool HasNoFieldValue(const TDNRecord& record)
 {
@@ -162,47 +175,201 @@ bool HasNoFieldValue(const TDNRecord& record)
     return true;
 }
 
-bool WriteRecord(pugi::xml_node& parent, const TDNRecord& record)
+/// \brief Writes a document's saved form straight from its records into one growing byte buffer.
+///
+/// The saved form is the document written as XML on one line and then tidied: one tag per line, CR LF line
+/// ends, no empty attribute and no empty element without attributes (an empty container leaves its line
+/// empty; a record without values is a start and an end tag). Values are escaped as pugixml escapes attribute
+/// values (&amp; &lt; &quot; and &#NN; for control characters; a value ends at its first NUL), so files keep
+/// the bytes they have always had. Writing the tidy form at once saves building an XML tree and the tidy pass
+/// over its text, which for large documents cost more time and memory than everything else of an export.
+class TTidyWriter
 {
-    const TDNSetSchema& schema = record.Schema();
-    pugi::xml_node element = parent.append_child(schema.Element);
-    if (!element) {
-        return false;
+public:
+    /// A writer that only counts (Size after the pass), or one that writes into a buffer of the counted size:
+    /// growing one buffer through a large document copied it again and again, each time into fresh memory.
+    explicit TTidyWriter(std::optional<qsizetype> size)
+    {
+        m_counting = !size.has_value();
+        m_bytes.resize(m_counting ? 256 : *size);
     }
-    // Empty fields are left out: the tidy pass would remove them as empty attributes anyway, and a large
-    // document has millions of them.
-    for (size_t field = 0; field < schema.Fields.size(); ++field) {
-        const QString& value = record.FieldAt(static_cast<int>(field));
-        if (value.isEmpty()) {
-            continue;
+    qsizetype Size() const { return m_size; }
+
+    void Append(const char* text, qsizetype size)
+    {
+        std::memcpy(Room(size), text, static_cast<size_t>(size));
+        m_size += size;
+    }
+    void Append(const char* text) { Append(text, static_cast<qsizetype>(std::strlen(text))); }
+    void EndLine() { Append("\r\n", 2); }
+
+    void WriteRecord(const TDNRecord& record)
+    {
+        const TDNSetSchema& schema = record.Schema();
+        const qsizetype lineStart = m_size;
+        Append("<", 1);
+        Append(schema.Element);
+        bool hasAttribute = false;
+        for (size_t field = 0; field < schema.Fields.size(); ++field) {
+            const QString& value = record.FieldAt(static_cast<int>(field));
+            if (!value.isEmpty()) {
+                hasAttribute |= WriteAttribute(schema.Fields[field].Attribute, value);
+            }
         }
-        pugi::xml_attribute attribute = element.append_attribute(schema.Fields[field].Attribute);
-        if (!attribute || !attribute.set_value(value.toUtf8().constData())) {
+        bool hasChild = false;
+        for (size_t nested = 0; nested < schema.Nested.size() && !hasChild; ++nested) {
+            const TDNRecordSet& set = record.NestedAt(static_cast<int>(nested));
+            hasChild = set.Schema().Container != nullptr || set.Count() > 0;
+        }
+        if (!hasChild) {
+            if (hasAttribute) {
+                Append("/>\r\n", 4);
+            } else if (HasNoFieldValue(record)) {
+                // A start and an end tag, which the tidy form keeps: the record stays in the document.
+                Append(">\r\n</", 5);
+                Append(schema.Element);
+                Append(">\r\n", 3);
+            } else {
+                // Values cut to nothing at a NUL: the tidy form removes the element, its line stays.
+                m_size = lineStart;
+                EndLine();
+            }
+            return;
+        }
+        Append(">\r\n", 3);
+        for (size_t nested = 0; nested < schema.Nested.size(); ++nested) {
+            const TDNRecordSet& set = record.NestedAt(static_cast<int>(nested));
+            const char* const container = set.Schema().Container;
+            if (container == nullptr) {
+                WriteRecords(set);
+            } else if (set.Count() == 0) {
+                EndLine(); // the empty container element is removed, its line stays
+            } else {
+                Append("<", 1);
+                Append(container);
+                Append(">\r\n", 3);
+                WriteRecords(set);
+                Append("</", 2);
+                Append(container);
+                Append(">\r\n", 3);
+            }
+        }
+        Append("</", 2);
+        Append(schema.Element);
+        Append(">\r\n", 3);
+    }
+
+    void WriteRecords(const TDNRecordSet& set)
+    {
+        for (int index = 0; index < set.Count(); ++index) {
+            WriteRecord(*set.At(index));
+        }
+    }
+
+    QByteArray Take()
+    {
+        m_bytes.truncate(m_size);
+        return std::move(m_bytes);
+    }
+
+private:
+    /// Where the next Size bytes go: the buffer, or scratch space when only counting.
+    char* Room(qsizetype size)
+    {
+        if (m_counting) {
+            if (size > m_bytes.size()) {
+                m_bytes.resize(size);
+            }
+            return m_bytes.data();
+        }
+        if (m_size + size > m_bytes.size()) {
+            m_bytes.resize(std::max(m_bytes.size() * 2, m_size + size));
+        }
+        return m_bytes.data() + m_size;
+    }
+
+    /// Writes ' name="value"'; false, writing nothing, when the value is empty up to its first NUL.
+    bool WriteAttribute(const char* name, const QString& value)
+    {
+        const qsizetype nameSize = static_cast<qsizetype>(std::strlen(name));
+        const char16_t* const text = reinterpret_cast<const char16_t*>(value.constData());
+        const qsizetype size = value.size();
+        bool ascii = true;
+        for (qsizetype at = 0; at < size && ascii; ++at) {
+            ascii = text[at] < 0x80;
+        }
+        if (ascii) {
+            // Most values: converted and escaped in one pass, straight into the buffer.
+            char* out = Room(nameSize + 4 + size * 6);
+            char* const begin = out;
+            *out++ = ' ';
+            std::memcpy(out, name, static_cast<size_t>(nameSize));
+            out += nameSize;
+            *out++ = '=';
+            *out++ = '"';
+            char* const valueStart = out;
+            for (qsizetype at = 0; at < size && text[at] != 0; ++at) {
+                out = Escape(static_cast<char>(text[at]), out);
+            }
+            if (out == valueStart) {
+                return false;
+            }
+            *out++ = '"';
+            m_size += out - begin;
+            return true;
+        }
+        const QByteArray utf8 = value.toUtf8();
+        const qsizetype length = static_cast<qsizetype>(std::strlen(utf8.constData()));
+        if (length == 0) {
             return false;
         }
-    }
-    for (size_t nested = 0; nested < schema.Nested.size(); ++nested) {
-        const TDNRecordSet& set = record.NestedAt(static_cast<int>(nested));
-        const TDNSetSchema& childSchema = set.Schema();
-        pugi::xml_node holder = element;
-        if (childSchema.Container != nullptr) {
-            holder = element.append_child(childSchema.Container);
-            if (!holder) {
-                return false;
-            }
+        char* out = Room(nameSize + 4 + length * 6);
+        char* const begin = out;
+        *out++ = ' ';
+        std::memcpy(out, name, static_cast<size_t>(nameSize));
+        out += nameSize;
+        *out++ = '=';
+        *out++ = '"';
+        for (qsizetype at = 0; at < length; ++at) {
+            out = Escape(utf8[at], out);
         }
-        for (int index = 0; index < set.Count(); ++index) {
-            if (!WriteRecord(holder, *set.At(index))) {
-                return false;
-            }
+        *out++ = '"';
+        m_size += out - begin;
+        return true;
+    }
+
+    /// One byte of an attribute value as pugixml writes it: at most 6 bytes.
+    static char* Escape(char c, char* out)
+    {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 32) {
+            *out++ = '&';
+            *out++ = '#';
+            *out++ = static_cast<char>('0' + byte / 10);
+            *out++ = static_cast<char>('0' + byte % 10);
+            *out++ = ';';
+            return out;
+        }
+        switch (c) {
+        case '&':
+            std::memcpy(out, "&amp;", 5);
+            return out + 5;
+        case '<':
+            std::memcpy(out, "&lt;", 4);
+            return out + 4;
+        case '"':
+            std::memcpy(out, "&quot;", 6);
+            return out + 6;
+        default:
+            *out++ = c;
+            return out;
         }
     }
-    // An empty text child makes a start and an end tag, which the tidy pass keeps.
-    if (!element.first_child() && HasNoFieldValue(record) && !element.append_child(pugi::node_pcdata)) {
-        return false;
-    }
-    return true;
-}
+
+    QByteArray m_bytes;
+    qsizetype m_size = 0;
+    bool m_counting = false;
+};
 
 } // namespace
 
@@ -232,15 +399,16 @@ TStatus TDNSystem::SetActive(bool active)
         return TStatus::Failure(
             QStringLiteral("Cannot open file %1: %2").arg(m_xmlDataFile, file.errorString()));
     }
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         return TStatus::Failure(
             QStringLiteral("Cannot read file %1: %2").arg(m_xmlDataFile, file.errorString()));
     }
 
+    // Parsed in place: a copy of a large file would cost its size again in time and memory.
     pugi::xml_document document;
     const pugi::xml_parse_result parsed =
-        document.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()), LoadFlags);
+        document.load_buffer_inplace(bytes.data(), static_cast<size_t>(bytes.size()), LoadFlags);
     if (!parsed) {
         return TStatus::Failure(QStringLiteral("%1 is not well-formed XML: %2 at byte %3")
                                     .arg(m_xmlDataFile, QLatin1String(parsed.description()))
@@ -301,26 +469,16 @@ TStatus TDNSystem::LoadFromFile(const QString& fileName)
 
 TResult<QByteArray> TDNSystem::SaveToBytes() const
 {
-    const QByteArray empty = DyNetEmptyDocument();
-    pugi::xml_document document;
-    if (!document.load_buffer(empty.constData(), static_cast<size_t>(empty.size()),
-                              pugi::parse_default | pugi::parse_declaration)) {
-        return TResult<QByteArray>::Failure(QStringLiteral("The empty DyNetML document cannot be built"));
-    }
-    pugi::xml_node root = document.document_element();
-    for (int index = 0; index < m_top.Count(); ++index) {
-        if (!WriteRecord(root, *m_top.At(index))) {
-            return TResult<QByteArray>::Failure(
-                QStringLiteral("Out of memory while writing the DyNetML document"));
-        }
-    }
-    if (!root.first_child()) {
-        root.append_child(pugi::node_pcdata); // keeps the root written as start and end tag
-    }
-    TByteWriter writer;
-    // One line: every tag boundary is a "><" that the tidy pass turns into a line end.
-    document.save(writer, "", pugi::format_raw, pugi::encoding_utf8);
-    return TidyXMLText(writer.Bytes);
+    const auto write = [this](TTidyWriter& writer) {
+        writer.Append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<DynamicNetwork>\r\n");
+        writer.WriteRecords(m_top);
+        writer.Append("</DynamicNetwork>\r\n");
+    };
+    TTidyWriter counter(std::nullopt);
+    write(counter);
+    TTidyWriter writer(counter.Size());
+    write(writer);
+    return writer.Take();
 }
 
 TStatus TDNSystem::SaveToFile(const QString& fileName) const

@@ -7,6 +7,8 @@
 #include <QFile>
 
 #include <array>
+#include <tuple>
+#include <type_traits>
 
 namespace {
 
@@ -37,11 +39,18 @@ template <size_t N> quint8 TextToMember(const std::array<const char*, N>& texts,
     return DyNetNoMember;
 }
 
-template <size_t N> QString MemberToText(const std::array<const char*, N>& texts, quint8 value)
+template <const auto& Texts> QString MemberToText(quint8 value)
 {
-    return value < N ? QString::fromLatin1(texts[value]) : QString();
+    // Built once and shared: a large export sets these texts millions of times, and a copy allocates nothing.
+    static const auto shared = [] {
+        std::array<QString, std::tuple_size_v<std::remove_cvref_t<decltype(Texts)>>> texts;
+        for (size_t member = 0; member < texts.size(); ++member) {
+            texts[member] = QString::fromLatin1(Texts[member]);
+        }
+        return texts;
+    }();
+    return value < shared.size() ? shared[value] : QString();
 }
-
 // The layout of every record set. Text fields keep the record field names of the object model; the XML
 // names follow public DyNetML for the core elements and the record names for the pile-sort extension.
 using F = TDNFieldMap;
@@ -206,19 +215,19 @@ TDyNetQuestionTypes StrToQuestionType(const QString& text)
 }
 QString NodeTypeToStr(TDyNetNodeTypes value)
 {
-    return MemberToText(NodeTypeTexts, value);
+    return MemberToText<NodeTypeTexts>(value);
 }
 QString DataTypeToStr(TDyNetDataTypes value)
 {
-    return MemberToText(DataTypeTexts, value);
+    return MemberToText<DataTypeTexts>(value);
 }
 QString PortTypeToStr(TDyNetPortTypes value)
 {
-    return MemberToText(PortTypeTexts, value);
+    return MemberToText<PortTypeTexts>(value);
 }
 QString QuestionTypeToStr(TDyNetQuestionTypes value)
 {
-    return MemberToText(QuestionTypeTexts, value);
+    return MemberToText<QuestionTypeTexts>(value);
 }
 
 QString LowerAsciiLetters(const QString& text)
@@ -325,7 +334,7 @@ bool TDNRecordSet::SameContent(const TDNRecordSet& other) const
 TDNRecord::TDNRecord(TDNSet set) : m_set(set)
 {
     const TDNSetSchema& schema = DNSchema(set);
-    m_fields.resize(schema.Fields.size());
+    m_fields.resize(static_cast<qsizetype>(schema.Fields.size()));
     m_nested.reserve(schema.Nested.size());
     for (TDNSet nested : schema.Nested) {
         m_nested.emplace_back(nested);
@@ -338,14 +347,14 @@ QString TDNRecord::Field(const char* name) const
     if (!OLM_ASSERT(index >= 0)) {
         return QString();
     }
-    return m_fields[static_cast<size_t>(index)];
+    return m_fields[index];
 }
 
 void TDNRecord::SetField(const char* name, const QString& value)
 {
     const int index = DNFieldIndex(Schema(), name);
     if (OLM_ASSERT(index >= 0)) {
-        m_fields[static_cast<size_t>(index)] = value;
+        m_fields[index] = value;
     }
 }
 

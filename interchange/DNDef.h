@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QVarLengthArray>
 
 #include <memory>
 #include <span>
@@ -154,8 +155,8 @@ public:
     /// The named field's text. A name the layout does not have is a programming error: soft assert, "".
     QString Field(const char* name) const;
     void SetField(const char* name, const QString& value);
-    const QString& FieldAt(int index) const { return m_fields[static_cast<size_t>(index)]; }
-    void SetFieldAt(int index, const QString& value) { m_fields[static_cast<size_t>(index)] = value; }
+    const QString& FieldAt(int index) const { return m_fields[index]; }
+    void SetFieldAt(int index, const QString& value) { m_fields[index] = value; }
     /// The nested set of the given kind; a kind the layout does not nest is a programming error.
     TDNRecordSet* Nested(TDNSet set);
     const TDNRecordSet* Nested(TDNSet set) const;
@@ -164,7 +165,9 @@ public:
 
 private:
     TDNSet m_set;
-    std::vector<QString> m_fields;
+    // Held in the record up to the five fields of the pile-sort items, the records a large document has
+    // millions of: one allocation per record instead of two.
+    QVarLengthArray<QString, 5> m_fields;
     std::vector<TDNRecordSet> m_nested;
 };
 

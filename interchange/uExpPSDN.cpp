@@ -15,6 +15,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -201,19 +202,64 @@ void AddNodeProperties(const TDyNetNode& node, const TSubjects& respondents, con
     }
 }
 
-/// The block's piles: the pile's label as its name, each item with the pile's number, its place and its ID.
-void AddPiles(const TDyNetKorvantaPiles& piles, const TRespPiles& block)
+/// The text of a number from 1 on, shared: an export writes the same pile numbers and places millions of
+/// times, and a shared text allocates nothing per item.
+class TNumberTexts
 {
-    for (size_t pileIndex = 0; pileIndex < block.Piles.size(); ++pileIndex) {
-        const TPile& source = block.Piles[pileIndex];
-        const TDyNetKorvantaPile pile = piles.Add();
+public:
+    const QString& Of(size_t number)
+    {
+        while (m_texts.size() <= number) {
+            m_texts.push_back(QString::number(m_texts.size()));
+        }
+        return m_texts[number];
+    }
+
+private:
+    std::vector<QString> m_texts;
+};
+
+/// A record made like a new one: every field empty, every nested set but the kept one empty.
+void ResetRecord(TDNRecord& record, TDNSet kept)
+{
+    const TDNSetSchema& schema = record.Schema();
+    for (size_t field = 0; field < schema.Fields.size(); ++field) {
+        record.SetFieldAt(static_cast<int>(field), QString());
+    }
+    for (size_t nested = 0; nested < schema.Nested.size(); ++nested) {
+        TDNRecordSet& set = record.NestedAt(static_cast<int>(nested));
+        if (set.Set() != kept) {
+            set.Clear();
+        }
+    }
+}
+
+/// The block's piles as a response's only piles: the pile's label as its name, each item with the pile's
+/// number, its place and its ID. The piles and items already there are reused, made like new ones: a merge
+/// of a large study into its own export would otherwise free millions of item records and make them again.
+void SetPiles(const TDyNetKorvantaPiles& piles, const TRespPiles& block, TNumberTexts& numbers)
+{
+    const int pileCount = static_cast<int>(block.Piles.size());
+    while (piles.Count() > pileCount) {
+        piles.Delete(piles.Count() - 1);
+    }
+    for (int pileIndex = 0; pileIndex < pileCount; ++pileIndex) {
+        const TPile& source = block.Piles[static_cast<size_t>(pileIndex)];
+        const TDyNetKorvantaPile pile = pileIndex < piles.Count() ? piles.GetItem(pileIndex) : piles.Add();
+        ResetRecord(*pile.Record(), TDNSet::KorvantaItem);
         pile.SetName(source.Label);
         const TDyNetKorvantaItemList items = pile.Items();
-        for (int itemIndex = 0; itemIndex < source.Items.size(); ++itemIndex) {
-            const TDyNetKorvantaItem item = items.Add();
-            item.SetID(QString::number(pileIndex + 1));
+        const int itemCount = static_cast<int>(source.Items.size());
+        while (items.Count() > itemCount) {
+            items.Delete(items.Count() - 1);
+        }
+        for (int itemIndex = 0; itemIndex < itemCount; ++itemIndex) {
+            const TDyNetKorvantaItem item =
+                itemIndex < items.Count() ? items.GetItem(itemIndex) : items.Add();
+            ResetRecord(*item.Record(), TDNSet::KorvantaItem);
+            item.SetID(numbers.Of(static_cast<size_t>(pileIndex) + 1));
             item.SetDataType(dtString);
-            item.SetOrder(QString::number(itemIndex + 1));
+            item.SetOrder(numbers.Of(static_cast<size_t>(itemIndex) + 1));
             item.SetValue(source.Items[itemIndex]);
         }
     }
@@ -295,6 +341,7 @@ TStatus WriteDyNetML(const std::vector<TRespPiles>& blocks, const TSubjects& res
     // Without items there is no question for the responses to point at.
     const bool hasItems = items.Data().RowCount() > 0;
     const QString responseID = hasItems ? QStringLiteral("1") : QString();
+    TNumberTexts numbers;
     for (const TRespPiles& block : blocks) {
         const TDyNetNode node = nodeSet.NodeList().Add();
         node.SetID(block.ID);
@@ -302,7 +349,7 @@ TStatus WriteDyNetML(const std::vector<TRespPiles>& blocks, const TSubjects& res
         const TDyNetKorvantaResponse response = node.Responses().Add();
         response.SetResponseID(responseID);
         response.SetQuestionName(titles.DataTitle);
-        AddPiles(response.Piles(), block);
+        SetPiles(response.Piles(), block, numbers);
     }
     if (hasItems) {
         const TDyNetKorvantaQuestion question = meta.Korvanta().Add();
@@ -384,6 +431,7 @@ TResult<bool> InsertIntoDyNetML(const std::vector<TRespPiles>& blocks, const TSu
             nodeIndex.insert(folded, index);
         }
     }
+    TNumberTexts numbers;
     for (const TRespPiles& block : blocks) {
         TDyNetNode node;
         const QString folded = LowerAsciiLetters(block.ID);
@@ -405,14 +453,12 @@ TResult<bool> InsertIntoDyNetML(const std::vector<TRespPiles>& blocks, const TSu
                 response = candidate;
             }
         }
-        if (response.IsValid()) {
-            response.Piles().Clear();
-        } else {
+        if (!response.IsValid()) {
             response = responses.Add();
             response.SetQuestionName(titles.DataTitle);
         }
         response.SetResponseID(responseID);
-        AddPiles(response.Piles(), block);
+        SetPiles(response.Piles(), block, numbers);
     }
 
     if (const TStatus saved = document.SaveToFile(fileName); !saved) {

@@ -1,13 +1,32 @@
 // SPDX-License-Identifier: MIT
 #include "interchange/DNComp.h"
+#include "interchange/uExpPSDN.h"
+
+#include "core/uPilesorts.h"
 
 #include "common/TestSupport.h"
+
+#include "bench/StudyGenerator.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <pugixml.hpp>
+
+#include <string>
+#include <utility>
+
 namespace {
+
+class TQuietExportHost : public IDyNetExportHost
+{
+public:
+    void SetStatusText(const QString&) override {}
+    void ShowMessage(const QString& text) override { ADD_FAILURE() << text.toStdString(); }
+    QString ChooseExportFile() override { return QString(); }
+    TDyNetExistingFileChoice ChooseOverwriteOrInsert() override { return TDyNetExistingFileChoice::Cancel; }
+};
 
 QString Fixture(const char* name)
 {
@@ -349,4 +368,156 @@ TEST(TDNSystem, ElementsAreNamedByTheirIndex)
     EXPECT_EQ(meta.Korvanta().Add().DisplayName(), QStringLiteral("KorvantaQuestion 0"));
     EXPECT_EQ(meta.Korvanta().GetItem(0).ItemList().Add().DisplayName(),
               QStringLiteral("KorvantaQuestionItem 0"));
+}
+
+namespace {
+
+/// The save as it was first built, kept here as the reference for the bytes of every save: the records as
+/// a pugixml tree, written on one line, then the tidy pass over that text.
+bool ReferenceWriteRecord(pugi::xml_node& parent, const TDNRecord& record)
+{
+    const TDNSetSchema& schema = record.Schema();
+    pugi::xml_node element = parent.append_child(schema.Element);
+    bool noValue = true;
+    for (size_t field = 0; field < schema.Fields.size(); ++field) {
+        const QString& value = record.FieldAt(static_cast<int>(field));
+        if (!value.isEmpty()) {
+            noValue = false;
+            element.append_attribute(schema.Fields[field].Attribute).set_value(value.toUtf8().constData());
+        }
+    }
+    for (size_t nested = 0; nested < schema.Nested.size(); ++nested) {
+        const TDNRecordSet& set = record.NestedAt(static_cast<int>(nested));
+        pugi::xml_node holder = element;
+        if (set.Schema().Container != nullptr) {
+            holder = element.append_child(set.Schema().Container);
+        }
+        for (int index = 0; index < set.Count(); ++index) {
+            ReferenceWriteRecord(holder, *set.At(index));
+        }
+    }
+    if (!element.first_child() && noValue) {
+        element.append_child(pugi::node_pcdata);
+    }
+    return true;
+}
+
+class TReferenceBytes : public pugi::xml_writer
+{
+public:
+    void write(const void* data, size_t size) override
+    {
+        Bytes.append(static_cast<const char*>(data), static_cast<qsizetype>(size));
+    }
+    QByteArray Bytes;
+};
+
+QByteArray ReferenceSave(const TDNSystem& document)
+{
+    const QByteArray empty = DyNetEmptyDocument();
+    pugi::xml_document tree;
+    tree.load_buffer(empty.constData(), static_cast<size_t>(empty.size()),
+                     pugi::parse_default | pugi::parse_declaration);
+    pugi::xml_node root = tree.document_element();
+    for (int index = 0; index < document.DataSet().Count(); ++index) {
+        ReferenceWriteRecord(root, *document.DataSet().At(index));
+    }
+    if (!root.first_child()) {
+        root.append_child(pugi::node_pcdata);
+    }
+    TReferenceBytes writer;
+    tree.save(writer, "", pugi::format_raw, pugi::encoding_utf8);
+    return TidyXMLText(writer.Bytes);
+}
+
+} // namespace
+
+/// The save writes its text straight from the records; its bytes are those of the tree-and-tidy route on
+/// every kind of value and record shape: escapes, control characters, non-ASCII and broken UTF-16, values
+/// holding markup, NULs that cut a value (to nothing, too), records and containers without content.
+TEST(TDNSystem, SavedBytesAreThoseOfTheTreeAndTidyRoute)
+{
+    QString every;
+    for (char16_t c = 1; c < 128; ++c) {
+        every += QChar(c);
+    }
+    const QString values[] = {
+        every,
+        QStringLiteral("Åre \u00e9t\u00e9 \u4e2d\u6587 \U0001F600"),
+        QString(QChar(0xD800)) + QStringLiteral("lone") + QChar(0xDC00),
+        QStringLiteral("a=\"\" b=\"\"/><x/>"),
+        QStringLiteral("/>"),
+        QStringLiteral("<x/>"),
+        QStringLiteral("></a><b>"),
+        QStringLiteral("  spaced  "),
+        QString(QChar(0)) + QStringLiteral("cut to nothing"),
+        QStringLiteral("cut") + QChar(0) + QStringLiteral("here"),
+        QStringLiteral("\u00e9") + QChar(0) + QStringLiteral("cut after non-ASCII"),
+        QString(QChar(0)) + QStringLiteral("\u00e9 cut to nothing"),
+        QStringLiteral("\r\n\t"),
+    };
+    for (const QString& value : values) {
+        SCOPED_TRACE(value.toUtf8().toStdString());
+        TDNSystem document;
+        const TDyNetMetaMatrix meta = document.MetaMatrixes().Add();
+        meta.SetTimePeriod(value);
+        meta.Properties().Add().SetName(value);
+        const TDyNetNodeList nodes = meta.Nodes().Add().NodeList();
+        const TDyNetNode node = nodes.Add();
+        node.SetID(value);
+        nodes.Add(); // without any value
+        const TDyNetKorvantaResponse response = node.Responses().Add();
+        response.SetQuestionName(value);
+        const TDyNetKorvantaPile pile = response.Piles().Add(); // only its item has a value
+        pile.Items().Add().SetValue(value);
+        response.Piles().Add().SetName(value);
+        response.Piles().Add(); // without any value or item
+        meta.Networks().Add().Edges().Add().SetName(value);
+        meta.Korvanta().Add().ItemList().Add().SetName(value);
+        document.MetaMatrixes().Add(); // a second, empty meta-matrix
+        const TResult<QByteArray> saved = document.SaveToBytes();
+        ASSERT_TRUE(saved.ok());
+        EXPECT_EQ(saved.value(), ReferenceSave(document));
+    }
+    TDNSystem empty;
+    EXPECT_EQ(empty.SaveToBytes().value(), ReferenceSave(empty));
+    TDNSystem full;
+    ASSERT_TRUE(full.LoadFromFile(Fixture("full.xml")).ok());
+    EXPECT_EQ(full.SaveToBytes().value(), ReferenceSave(full));
+}
+
+/// The same on generated studies as File/Export/DyNetML writes them, and merged into their export.
+TEST(TDNSystem, SavedBytesOfGeneratedStudiesAreThoseOfTheTreeAndTidyRoute)
+{
+    for (const auto& [items, respondents] : {std::pair{20, 50}, std::pair{200, 2000}}) {
+        SCOPED_TRACE(std::to_string(items) + " x " + std::to_string(respondents));
+        TStudyShape shape;
+        shape.Items = items;
+        shape.Respondents = respondents;
+        QTemporaryDir dir;
+        const QString source = dir.filePath(QStringLiteral("study.txt"));
+        ASSERT_TRUE(WriteFileBytes(
+            source, GenerateStudy(shape).ToDataLanguage().join(QStringLiteral("\r\n")).toUtf8()));
+        TPilesortsObject study;
+        ASSERT_EQ(study.LoadFromFile(source), 0);
+        const QString file = dir.filePath(QStringLiteral("study.xml"));
+        TQuietExportHost host;
+        const TDyNetExportTitles titles{QStringLiteral("Generated study"),
+                                        QStringLiteral("Visual Korvanta 1.0 - Pilesorts"),
+                                        QStringLiteral("03/05/2024 14:05:07")};
+        ASSERT_TRUE(
+            WriteDyNetML(study.Pilesorts.Respondents, study.Respondents, study.Items, file, titles, host)
+                .ok());
+        TDNSystem exported;
+        ASSERT_TRUE(exported.LoadFromFile(file).ok());
+        EXPECT_TRUE(ReadFileBytes(file) == ReferenceSave(exported)) << "export";
+
+        const TDyNetExportTitles other{QStringLiteral("Second study"), titles.AppTitle, titles.TimePeriod};
+        const TResult<bool> merged =
+            InsertIntoDyNetML(study.Pilesorts.Respondents, study.Respondents, study.Items, file, other, host);
+        ASSERT_TRUE(merged.ok() && merged.value());
+        TDNSystem both;
+        ASSERT_TRUE(both.LoadFromFile(file).ok());
+        EXPECT_TRUE(ReadFileBytes(file) == ReferenceSave(both)) << "merge";
+    }
 }

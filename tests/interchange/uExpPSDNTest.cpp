@@ -915,14 +915,16 @@ TEST(WriteDyNetML, ExportedStudiesReadBackWholeByTheTranslationAndIndependentRea
         }
         EXPECT_EQ(PilesortsDump(again), PilesortsDump(original));
 
-        // xmllint: well-formed.
+        // xmllint: well-formed. Read as a stream, which checks the same: building its tree of a large study
+        // took xmllint many seconds of memory handling.
         int exitCode = -1;
         QByteArray output;
-        if (RunTool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), file}, exitCode, output)
+        if (RunTool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--stream"), file},
+                    exitCode, output)
                 .isEmpty()) {
             GTEST_SKIP() << "xmllint is not installed (libxml2-utils)";
         }
-        EXPECT_EQ(exitCode, 0) << "xmllint --noout " << file.toStdString();
+        EXPECT_EQ(exitCode, 0) << "xmllint --noout --stream " << file.toStdString();
 
         // Python's ElementTree: the counts and the order of every pile.
         if (RunTool(QStringLiteral("python3"), {Fixture("dynetml_counts.py"), file, original.Title}, exitCode,

@@ -9,39 +9,58 @@ import sys
 import xml.etree.ElementTree as ET
 
 path, question_name = sys.argv[1], sys.argv[2]
-root = ET.parse(path).getroot()
 problems = []
-if root.tag != "DynamicNetwork":
-    problems.append("root is %s" % root.tag)
-
 nodes = []
 question_items = []
-for meta in root.findall("MetaMatrix"):
-    for nodeset in meta.findall("nodes/nodeset"):
-        if nodeset.get("type") != "agent":
+
+
+def read_node(node):
+    piles = []
+    for response in node.findall("Korvanta_Response"):
+        if response.get("Question_Name") != question_name:
             continue
-        for node in nodeset.findall("node"):
-            piles = []
-            for response in node.findall("Korvanta_Response"):
-                if response.get("Question_Name") != question_name:
-                    continue
-                for number, pile in enumerate(response.findall("Korvanta_Pile"), start=1):
-                    values = []
-                    for order, item in enumerate(pile.findall("Korvanta_Item"), start=1):
-                        if item.get("Order") != str(order):
-                            problems.append("node %s pile %d: order %s at place %d"
-                                            % (node.get("id"), number, item.get("Order"), order))
-                        if item.get("ID") != str(number):
-                            problems.append("node %s pile %d: item ID %s"
-                                            % (node.get("id"), number, item.get("ID")))
-                        values.append(item.get("Value", ""))
-                    piles.append({"name": pile.get("Name", ""), "items": values})
-            nodes.append({"id": node.get("id"), "piles": piles})
-    for question in meta.findall("Korvanta_Question"):
-        if question.get("Question_Name") == question_name and question.get("Question_Type") == "pile":
-            for order, item in enumerate(question.findall("Korvanta_Question_Item"), start=1):
+        for number, pile in enumerate(response.findall("Korvanta_Pile"), start=1):
+            values = []
+            for order, item in enumerate(pile.findall("Korvanta_Item"), start=1):
                 if item.get("Order") != str(order):
-                    problems.append("question item %s: order %s" % (item.get("ID"), item.get("Order")))
-                question_items.append(item.get("ID"))
+                    problems.append("node %s pile %d: order %s at place %d"
+                                    % (node.get("id"), number, item.get("Order"), order))
+                if item.get("ID") != str(number):
+                    problems.append("node %s pile %d: item ID %s" % (node.get("id"), number, item.get("ID")))
+                values.append(item.get("Value", ""))
+            piles.append({"name": pile.get("Name", ""), "items": values})
+    nodes.append({"id": node.get("id"), "piles": piles})
+
+
+def read_question(question):
+    if question.get("Question_Name") == question_name and question.get("Question_Type") == "pile":
+        for order, item in enumerate(question.findall("Korvanta_Question_Item"), start=1):
+            if item.get("Order") != str(order):
+                problems.append("question item %s: order %s" % (item.get("ID"), item.get("Order")))
+            question_items.append(item.get("ID"))
+
+
+# Read as a stream, each node and question dropped once read: a whole tree of a large study costs
+# seconds of memory handling alone.
+NODE = ["DynamicNetwork", "MetaMatrix", "nodes", "nodeset", "node"]
+QUESTION = ["DynamicNetwork", "MetaMatrix", "Korvanta_Question"]
+path_tags = []
+agent = False
+for event, element in ET.iterparse(path, events=("start", "end")):
+    if event == "start":
+        path_tags.append(element.tag)
+        if len(path_tags) == 1 and element.tag != "DynamicNetwork":
+            problems.append("root is %s" % element.tag)
+        if path_tags == NODE[:4]:
+            agent = element.get("type") == "agent"
+        continue
+    if path_tags == NODE:
+        if agent:
+            read_node(element)
+        element.clear()
+    elif path_tags == QUESTION:
+        read_question(element)
+        element.clear()
+    path_tags.pop()
 
 json.dump({"nodes": nodes, "question_items": question_items, "problems": problems}, sys.stdout)
