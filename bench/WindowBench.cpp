@@ -2,7 +2,7 @@
 // The pile-sort window on large studies, under the offscreen platform: showing a matrix grid (2,000 x 2,000
 // aggregate-sized up to a 5,000 x 5,000 agreement matrix), scrolling it, and the whole road from File/Open
 // of a generated study to "Processed." with every grid filled and drawn; and File/Open of a 10 MB file of one
-// line that is no study, with its Text Data shown.
+// line that is no study, with its Text Data shown, and a keystroke typed into such a line.
 //
 //   WindowBench                              every benchmark
 //   WindowBench --benchmark_filter=Road      the road alone (one study per run keeps the peak memory apart)
@@ -13,6 +13,7 @@
 #include "core/uCommonObjects.h"
 #include "core/uLogSink.h"
 #include "core/uPilesorts.h"
+#include "core/ui/uDisplayShared.h"
 #include "core/utmat.h"
 #include "pilesorts/fDisplayWin.h"
 #include "pilesorts/fMain.h"
@@ -28,11 +29,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextCursor>
 
 #include <chrono>
@@ -395,6 +398,47 @@ void BM_WindowRoadOfOneLongLine(benchmark::State& state)
     state.counters["file_MB"] = double(bytes) / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_WindowRoadOfOneLongLine)->Arg(10)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+/// A keystroke typed into the middle of a Text Data line of range(0) megabytes (the editor readied as both
+/// windows ready theirs), with the paint that shows it: the typing of a user who opened such a file.
+void BM_KeystrokeInOneLongLine(benchmark::State& state)
+{
+    const qsizetype chars = state.range(0) * 1024 * 1024;
+    QString text = QStringLiteral("*title ");
+    text.reserve(chars + 64);
+    while (text.size() < chars) {
+        text += QStringLiteral("word, \"quoted\" {brace} ");
+    }
+    QPlainTextEdit editor;
+    QFont fixedPitch(QStringLiteral("Courier New"));
+    fixedPitch.setStyleHint(QFont::Monospace);
+    editor.setFont(fixedPitch);
+    editor.setLineWrapMode(QPlainTextEdit::NoWrap);
+    editor.setUndoRedoEnabled(false);
+    PrepareSourceEditor(&editor);
+    editor.resize(1200, 800);
+    SetSourceEditorText(&editor, text);
+    editor.show();
+    QCoreApplication::processEvents();
+    QTextCursor cursor = editor.textCursor();
+    cursor.setPosition(int(text.size() / 2));
+    editor.setTextCursor(cursor);
+    editor.setFocus();
+    editor.viewport()->repaint();
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        const auto start = TClock::now();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        QCoreApplication::sendEvent(&editor, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        QCoreApplication::sendEvent(&editor, &release);
+        QCoreApplication::processEvents();
+        editor.viewport()->repaint();
+        state.SetIterationTime(MillisecondsSince(start) / 1000.0);
+    }
+    state.counters["line_chars"] = double(editor.document()->firstBlock().length());
+}
+BENCHMARK(BM_KeystrokeInOneLongLine)->Arg(10)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

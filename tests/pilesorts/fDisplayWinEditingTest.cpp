@@ -3,6 +3,7 @@
 
 #include "core/uCommonObjects.h"
 #include "core/uGlobalVars.h"
+#include "core/ui/uDisplayShared.h"
 #include "platform/uEvents.h"
 #include "platform/uFindDialog.h"
 #include "platform/uPageControl.h"
@@ -282,6 +283,51 @@ TEST_F(TDisplayEditingTest, PasteIntoTheTextDataTakesTheFirstEditSnapshot)
     m_window.PasteIntoTab();
     EXPECT_EQ(m_window.Source()->toPlainText(), QStringLiteral("two one\n"));
     EXPECT_EQ(m_client.Snapshots, 1);
+}
+
+TEST_F(TDisplayEditingTest, TypingIntoALongLineReadsBackAsTyped)
+{
+    // A line far past LongLineLength between two short ones, as a one-line file that is no study shows it.
+    QString line = QStringLiteral("*title ");
+    while (line.size() < 5 * LongLineLength) {
+        line += QStringLiteral("word, \"quoted\" {brace} ");
+    }
+    const qsizetype middle = line.size() / 2;
+    struct Case
+    {
+        const char* name;
+        qsizetype at;
+        QString keys;
+        int backspaces;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"typed in the middle", middle, QStringLiteral("xyz"), 0,
+         line.left(middle) + QStringLiteral("xyz") + line.mid(middle)},
+        {"erased in the middle", middle, QString(), 3, line.left(middle - 3) + line.mid(middle)},
+        {"typed then erased", middle, QStringLiteral("ab"), 1,
+         line.left(middle) + QStringLiteral("a") + line.mid(middle)},
+        {"typed at the end", line.size(), QStringLiteral(" end"), 0, line + QStringLiteral(" end")},
+        {"erased at the start", 3, QString(), 3, line.mid(3)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetSourceEditorText(m_window.Source(), QStringLiteral("first\n") + line + QStringLiteral("\nlast"));
+        m_window.Source()->setFocus();
+        QTextCursor cursor = m_window.Source()->textCursor();
+        cursor.setPosition(int(QStringLiteral("first\n").size() + c.at));
+        m_window.Source()->setTextCursor(cursor);
+        QTest::keyClicks(m_window.Source(), c.keys);
+        for (int i = 0; i < c.backspaces; ++i) {
+            QTest::keyClick(m_window.Source(), Qt::Key_Backspace);
+        }
+        QApplication::processEvents();
+        const QStringList lines = m_window.SourceLines();
+        ASSERT_EQ(lines.size(), 3);
+        EXPECT_EQ(lines[0], QStringLiteral("first"));
+        EXPECT_TRUE(lines[1] == c.expected) << "the long line reads back as typed";
+        EXPECT_EQ(lines[2], QStringLiteral("last"));
+    }
 }
 
 TEST_F(TDisplayEditingTest, FindContinuesAfterTheMatchAndStartsAgainForANewText)
