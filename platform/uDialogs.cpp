@@ -363,8 +363,15 @@ bool TDialogs::OpenDocument(const QString& fileName, int verdictWaitMs)
         return shown;
     }
     // Still running: the opener waits on the program it started for the file. It is left to end on its
-    // own, even after this program ends.
-    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    // own, even after this program ends (deleting the QProcess would kill it), so it is kept in a list that
+    // lives as long as the program (never destroyed, so it still holds them when the program has ended) and
+    // leaves the list when it ends.
+    static auto* running = new QList<QProcess*>;
+    running->append(process);
+    QObject::connect(process, &QProcess::finished, process, [process] {
+        running->removeOne(process);
+        process->deleteLater();
+    });
     return true;
 }
 

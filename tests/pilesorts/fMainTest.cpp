@@ -670,8 +670,9 @@ TEST_F(TDyNetMLCommandTest, ExportsANewFileOrOverwritesInsertsOrCancelsForAnExis
             script.SaveFile(File);
         }
         if (existed) {
+            // The answer is taken by value: the script runs the lambda after this block has ended.
             const int answer = c.formAnswer;
-            script.Form(QStringLiteral("Export to DyNetML"), [&](QDialog& form) {
+            script.Form(QStringLiteral("Export to DyNetML"), [this, answer](QDialog& form) {
                 auto* dialog = qobject_cast<TFormDialogExportDyNetML*>(&form);
                 EXPECT_NE(dialog, nullptr);
                 if (dialog != nullptr) {
