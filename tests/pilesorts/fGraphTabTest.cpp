@@ -742,21 +742,9 @@ TEST_F(DisplayMapsFixture, TheMapIsPrintedAsOneJobOfTheChosenQueue)
     chosen.setPrinterName(QStringLiteral("OLM_PDF"));
     ASSERT_TRUE(window.SaveOrPrintMap(tkItemMDS, false, QString(), 8, &chosen));
 
-    QString fresh;
-    const QDeadlineTimer deadline(90000);
-    while (fresh.isEmpty() && !deadline.hasExpired()) {
-        for (const QString& file : folder.entryList({"*.pdf"}, QDir::Files)) {
-            if (!before.contains(file) && file.contains("Map_tab_print")) {
-                fresh = file;
-            }
-        }
-        if (!fresh.isEmpty() &&
-            !RunTool("lpstat", {"-W", "not-completed", "-o", "OLM_PDF"}).Output.trimmed().isEmpty()) {
-            fresh.clear();
-        }
-        QThread::msleep(100);
-    }
-    ASSERT_FALSE(fresh.isEmpty()) << "no job in " << folder.path().toStdString();
+    const QStringList printed = WaitForPrintedFiles(folder, before, QStringLiteral("Map_tab_print"), 1);
+    ASSERT_EQ(printed.size(), 1) << "no job in " << folder.path().toStdString();
+    const QString fresh = printed.front();
     const TToolRun info = RunTool("pdfinfo", {folder.filePath(fresh)});
     EXPECT_TRUE(info.Output.contains("Pages:           1")) << info.Output.toStdString();
     QFile::remove(folder.filePath(fresh));

@@ -22,22 +22,6 @@
 #include <QTest>
 #include <QThread>
 
-namespace {
-
-/// The PDF files of the CUPS queue's folder, named after the job, that are not in before.
-QStringList FreshPrints(const QDir& folder, const QStringList& before)
-{
-    QStringList found;
-    for (const QString& file : folder.entryList({QStringLiteral("*OLM_Matrix_Data*.pdf")}, QDir::Files)) {
-        if (!before.contains(file)) {
-            found << file;
-        }
-    }
-    return found;
-}
-
-} // namespace
-
 // File/Print of a result grid through the system's real print queue (a CUPS queue that writes PDF files):
 // one job of one page, under the job name of matrix prints.
 TEST(TPileSortPrint, AResultGridGoesThroughThePrintQueueAsOneJob)
@@ -82,19 +66,7 @@ TEST(TPileSortPrint, AResultGridGoesThroughThePrintQueueAsOneJob)
         });
         main.Action(QStringLiteral("FilePrint1"))->trigger();
 
-        // The queue works on its own: wait for the file (not for a fixed time).
-        QStringList printed;
-        const QDeadlineTimer deadline(90000);
-        while (!deadline.hasExpired()) {
-            printed = FreshPrints(folder, before);
-            if (!printed.isEmpty() &&
-                RunTool(QStringLiteral("lpstat"), {"-W", "not-completed", "-o", "OLM_PDF"})
-                    .Output.trimmed()
-                    .isEmpty()) {
-                break;
-            }
-            QThread::msleep(100);
-        }
+        const QStringList printed = WaitForPrintedFiles(folder, before, QStringLiteral("OLM_Matrix_Data"), 1);
         ASSERT_EQ(printed.size(), 1) << "no job in " << folder.path().toStdString();
         for (const QString& file : printed) {
             const TToolRun info = RunTool(QStringLiteral("pdfinfo"), {folder.filePath(file)});

@@ -4,11 +4,14 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <QThread>
 
 struct TToolRun
 {
@@ -49,4 +52,31 @@ inline QImage DecodeWithImageMagick(const QString& file)
         image.loadFromData(run.Output, "PPM");
     }
     return image;
+}
+
+/// The PDF files of the CUPS queue's folder whose names hold jobName and that are not in before, once at
+/// least count of them stand there and the queue "OLM_PDF" has no job left. The queue works on its own, so
+/// this waits for the files rather than for a fixed time: at most 90 s, then it returns what stands there
+/// (fewer).
+inline QStringList WaitForPrintedFiles(const QDir& folder, const QStringList& before, const QString& jobName,
+                                       int count)
+{
+    QStringList fresh;
+    const QDeadlineTimer deadline(90000);
+    while (!deadline.hasExpired()) {
+        fresh.clear();
+        for (const QString& file : folder.entryList({QStringLiteral("*.pdf")}, QDir::Files)) {
+            if (!before.contains(file) && file.contains(jobName)) {
+                fresh << file;
+            }
+        }
+        if (fresh.size() >= count &&
+            RunTool(QStringLiteral("lpstat"), {"-W", "not-completed", "-o", "OLM_PDF"})
+                .Output.trimmed()
+                .isEmpty()) {
+            break;
+        }
+        QThread::msleep(100);
+    }
+    return fresh;
 }

@@ -164,22 +164,7 @@ TEST_F(PrintFixture, TwoCopiesAreTwoJobsOfTheCupsQueue)
     };
     ASSERT_TRUE(printer.Print());
 
-    // The queue works on its own: wait for its two files (not for a fixed time).
-    QStringList fresh;
-    const QDeadlineTimer deadline(90000);
-    while (!deadline.hasExpired()) {
-        fresh.clear();
-        for (const QString& file : folder.entryList({"*.pdf"}, QDir::Files)) {
-            if (!before.contains(file) && file.contains("Map_print_test")) {
-                fresh << file;
-            }
-        }
-        if (fresh.size() >= 2 &&
-            RunTool("lpstat", {"-W", "not-completed", "-o", "OLM_PDF"}).Output.trimmed().isEmpty()) {
-            break;
-        }
-        QThread::msleep(100);
-    }
+    const QStringList fresh = WaitForPrintedFiles(folder, before, QStringLiteral("Map_print_test"), 2);
     ASSERT_EQ(fresh.size(), 2) << "files in " << spool.toStdString();
     for (const QString& file : fresh) {
         SCOPED_TRACE(file.toStdString());
