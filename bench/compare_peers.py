@@ -34,6 +34,7 @@ for variable in ("OMP_NUM_THREADS", "OPENBLAS_NUM_THREADS", "MKL_NUM_THREADS", "
 import numpy as np  # noqa: E402
 from scipy.cluster.hierarchy import linkage  # noqa: E402
 from scipy.spatial.distance import squareform  # noqa: E402
+from peer_machine import machine_description  # noqa: E402
 
 try:
     import fastcluster  # noqa: E402
@@ -56,20 +57,6 @@ start <- cmdscale(d, k = 2)
 t <- system.time(fit <- monoMDS(d, y = start, k = 2, model = "global", weakties = TRUE, stress = 1))
 cat(t[["user.self"]] + t[["sys.self"]], t[["elapsed"]], fit$stress, "\n")
 """
-
-
-def machine_description():
-    model = "unknown processor"
-    try:
-        with open("/proc/cpuinfo", encoding="utf-8") as handle:
-            for line in handle:
-                if line.startswith("model name"):
-                    model = line.split(":", 1)[1].strip()
-                    break
-    except OSError:
-        pass
-    load = " / ".join(f"{value:.2f}" for value in os.getloadavg())
-    return f"{model}, {os.cpu_count()} cores; load average {load} (1 / 5 / 15 min)"
 
 
 def blas_description():
