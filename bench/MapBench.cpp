@@ -55,8 +55,9 @@ void BM_PaintMap(benchmark::State& state)
     scene.NodeDrawer = &nodeDrawer;
     scene.ClusterDrawer = &clusterDrawer;
     scene.ClientRect = QRect(0, 0, MapWidth, MapHeight);
-    scene.ClusterColors = QStringLiteral("clRed\nclBlue\nclGreen\nclMaroon\nclNavy\nclPurple\nclTeal\nclOlive\n"
-                                         "clFuchsia\nclBlack");
+    scene.ClusterColors =
+        QStringLiteral("clRed\nclBlue\nclGreen\nclMaroon\nclNavy\nclPurple\nclTeal\nclOlive\n"
+                       "clFuchsia\nclBlack");
     QImage image(MapWidth, MapHeight, QImage::Format_RGB32);
     for (auto _ : state) {
         QPainter painter(&image);

@@ -23,8 +23,8 @@ namespace {
 
 constexpr int Attributes = 20;
 
-/// "ID" and A1..A19; attribute k has 2 + 3k distinct values (A19 has 59), drawn with a fixed seed; one cell in
-/// 50 is "na".
+/// "ID" and A1..A19; attribute k has 2 + 3k distinct values (A19 has 59), drawn with a fixed seed; one cell
+/// in 50 is "na".
 std::unique_ptr<TSubjects> MakeTable(int rows)
 {
     auto subjects = std::make_unique<TSubjects>();

@@ -16,4 +16,7 @@ void OlmSoftAssertFailed(const char* condition, const char* file, int line)
     }
 }
 
-void OlmSetSoftAssertFatal(bool fatal) { g_fatal = fatal; }
+void OlmSetSoftAssertFatal(bool fatal)
+{
+    g_fatal = fatal;
+}

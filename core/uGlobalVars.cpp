@@ -45,7 +45,10 @@ void TGlobalVars::SetDataChanged(bool changed)
     }
 }
 
-void TGlobalVars::Reset() { *this = TGlobalVars(); }
+void TGlobalVars::Reset()
+{
+    *this = TGlobalVars();
+}
 
 TGlobalVars& Globals()
 {
@@ -71,7 +74,8 @@ QString GetFileVersionStr(const QString& fileName)
     if (QFileInfo(fileName).canonicalFilePath() != running) {
         return unknown;
     }
-    static const QRegularExpression versionPattern(QStringLiteral("^(\\d+)(?:\\.(\\d+))?(?:\\.(\\d+))?(?:\\.(\\d+))?$"));
+    static const QRegularExpression versionPattern(
+        QStringLiteral("^(\\d+)(?:\\.(\\d+))?(?:\\.(\\d+))?(?:\\.(\\d+))?$"));
     const auto match = versionPattern.match(QCoreApplication::applicationVersion());
     if (!match.hasMatch()) {
         return unknown;
@@ -114,8 +118,9 @@ bool LaunchDefaultViewer(const QString& fileName, const QString& parameters)
     if (Launcher()(fileName, arguments)) {
         return true;
     }
-    ShowInfoBox(QStringLiteral("Launching your default viewer on the \"%1\" failed.\r\nTry to open it manually.")
-                    .arg(fileName));
+    ShowInfoBox(
+        QStringLiteral("Launching your default viewer on the \"%1\" failed.\r\nTry to open it manually.")
+            .arg(fileName));
     return false;
 }
 

@@ -40,8 +40,14 @@ ILogSink* SetLogSink(ILogSink* sink)
     return previous;
 }
 
-ILogSink* CurrentLogSink() { return g_sink; }
+ILogSink* CurrentLogSink()
+{
+    return g_sink;
+}
 
 TCaptureLogSink::TCaptureLogSink() : m_previous(SetLogSink(this)) {}
 
-TCaptureLogSink::~TCaptureLogSink() { SetLogSink(m_previous); }
+TCaptureLogSink::~TCaptureLogSink()
+{
+    SetLogSink(m_previous);
+}

@@ -8,8 +8,7 @@
 #include <utility>
 
 /// \brief Either a value of T or an error message (with an optional numeric code) fit to show a user.
-template <typename T>
-class TResult
+template <typename T> class TResult
 {
 public:
     TResult(T value) : m_value(std::move(value)) {}

@@ -102,8 +102,9 @@ QStringList SplitToList(const QString& text, const TCharSet& delimiters = TokenD
 /// The entries joined with one space between them.
 QString JoinWithBlanks(const QStringList& list);
 /// What a value read from any source becomes so that the data language can write it and read it back
-/// unchanged: characters below 32 but TAB (a delimiter wherever values are split) dropped, comments ("//" to the end, spans in
-/// braces) cut as a data-language line cuts them; braces left on both sides after that cut are dropped.
+/// unchanged: characters below 32 but TAB (a delimiter wherever values are split) dropped, comments ("//" to
+/// the end, spans in braces) cut as a data-language line cuts them; braces left on both sides after that cut
+/// are dropped.
 QString CarriedValue(const QString& value);
 /// Measures a tab-separated table given as text (the clipboard's text): the number of lines (a line end at
 /// the very end makes no extra line) and, when there is a line, the number of TABs of the first line plus

@@ -190,14 +190,17 @@ QString ClusteringMethodExplanation(int method)
 {
     switch (method) {
     case 1:
-        return QStringLiteral("The distance between two clusters is defined as the shortest distance from any "
-                              "member of one cluster to any member of the other cluster.");
+        return QStringLiteral(
+            "The distance between two clusters is defined as the shortest distance from any "
+            "member of one cluster to any member of the other cluster.");
     case 2:
-        return QStringLiteral("The distance between two clusters is defined as the longest distance between any "
-                              "member of one cluster and any member of the other cluster.");
+        return QStringLiteral(
+            "The distance between two clusters is defined as the longest distance between any "
+            "member of one cluster and any member of the other cluster.");
     case 3:
-        return QStringLiteral("Recommended. The distance between two clusters is defined as the average distance "
-                              "between the members of the two clusters.");
+        return QStringLiteral(
+            "Recommended. The distance between two clusters is defined as the average distance "
+            "between the members of the two clusters.");
     default:
         return QString();
     }

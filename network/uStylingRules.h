@@ -17,8 +17,8 @@
 
 class TSubjects;
 
-/// Categories of an attribute in list order, each with the value a dialog gives it (first the category's text,
-/// second a colour, a shape code, a size or an enabled flag 1 or 0); the map applies them by text.
+/// Categories of an attribute in list order, each with the value a dialog gives it (first the category's
+/// text, second a colour, a shape code, a size or an enabled flag 1 or 0); the map applies them by text.
 using TCategoryList = std::vector<std::pair<QString, qint64>>;
 
 /// The first item of the styling and enabling dialogs: one value for the selected nodes (all when none is).

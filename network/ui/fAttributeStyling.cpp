@@ -93,7 +93,8 @@ void TfrmAttributeStyling::AttributeIndexChanged()
 
 void TfrmAttributeStyling::SelectCategoryValue()
 {
-    QTreeWidgetItem* item = lvCategories->selectedItems().isEmpty() ? nullptr : lvCategories->selectedItems().first();
+    QTreeWidgetItem* item =
+        lvCategories->selectedItems().isEmpty() ? nullptr : lvCategories->selectedItems().first();
     if (item == nullptr) {
         TDialogs::MessageDlg(QStringLiteral("Please select category first."), TMsgDlgType::Information,
                              TMsgButtons::Ok);

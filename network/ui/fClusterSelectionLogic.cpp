@@ -74,8 +74,8 @@ void TfrmClusterSelectionLogic::Refresh()
 {
     TClusterTexts texts;
     if (m_box != nullptr && m_columns && m_box->IsComplete()) {
-        TResult<TClusterTexts> built = BuildClusterTexts(*m_columns, m_box->GetVariable(),
-                                                         m_box->GetCheckedCategories(), m_box->GetCheckedColors());
+        TResult<TClusterTexts> built = BuildClusterTexts(
+            *m_columns, m_box->GetVariable(), m_box->GetCheckedCategories(), m_box->GetCheckedColors());
         if (!built) {
             TDialogs::MessageDlg(built.error(), TMsgDlgType::Information, TMsgButtons::Ok);
             return;

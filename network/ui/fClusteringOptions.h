@@ -18,8 +18,8 @@ public:
     TfrmClusteringOptions();
 
     /// method: 1 Single link, 2 Complete link, 3 Average link (any other opens on Average link); maxClusters:
-    /// shown in the edit. On OK the method is the chosen item's position + 1 and the number the edit's, 1 when
-    /// that is 0 or less; on Cancel both stay. Returns 1 for OK, 2 for Cancel.
+    /// shown in the edit. On OK the method is the chosen item's position + 1 and the number the edit's, 1
+    /// when that is 0 or less; on Cancel both stay. Returns 1 for OK, 2 for Cancel.
     static int Execute(int& method, int& maxClusters);
 
     QComboBox* cbMethod = nullptr;

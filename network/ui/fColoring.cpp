@@ -37,7 +37,8 @@ TfrmColoring::TfrmColoring(const TSubjects& subjects)
     lvCategories->setIconSize(QSize(16, 16));
 }
 
-int TfrmColoring::Execute(const TSubjects& subjects, QString& attribute, TCategoryList& categories, TColor& color)
+int TfrmColoring::Execute(const TSubjects& subjects, QString& attribute, TCategoryList& categories,
+                          TColor& color)
 {
     TfrmColoring form(subjects);
     form.MarkColor(color);

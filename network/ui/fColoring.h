@@ -16,7 +16,8 @@ public:
     /// attribute: "All/Selected nodes" on entry and after Cancel, the chosen item after OK. categories: on OK
     /// emptied, then one colour per category when an attribute is chosen. color: in, the colour the grid
     /// marks; out on OK, the marked colour. Returns 1 for OK, 2 for Cancel.
-    static int Execute(const TSubjects& subjects, QString& attribute, TCategoryList& categories, TColor& color);
+    static int Execute(const TSubjects& subjects, QString& attribute, TCategoryList& categories,
+                       TColor& color);
 
     /// Marks the colour in the grid (none when it is not one of the sixteen).
     void MarkColor(TColor color);

@@ -69,7 +69,8 @@ TfrmEnabling::TfrmEnabling(const TSubjects& subjects) : QDialog(nullptr), m_subj
     connect(btnDisableAll, &QPushButton::clicked, this, [this]() { SetAllTicks(false); });
 }
 
-int TfrmEnabling::Execute(const TSubjects& subjects, QString& attribute, TCategoryList& categories, bool& enabled)
+int TfrmEnabling::Execute(const TSubjects& subjects, QString& attribute, TCategoryList& categories,
+                          bool& enabled)
 {
     TfrmEnabling form(subjects);
     attribute = AllSelectedNodes;
@@ -90,7 +91,8 @@ int TfrmEnabling::Execute(const TSubjects& subjects, QString& attribute, TCatego
 void TfrmEnabling::AttributeIndexChanged()
 {
     const bool allItem = cbAttributes->currentIndex() <= 1;
-    for (QWidget* control : std::initializer_list<QWidget*>{lvCategories, lbCategories, btnEnableAll, btnDisableAll}) {
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{lvCategories, lbCategories, btnEnableAll, btnDisableAll}) {
         control->setVisible(!allItem);
     }
     if (allItem) {

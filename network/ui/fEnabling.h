@@ -24,7 +24,8 @@ public:
     /// attribute: "All/Selected nodes" on entry and after Cancel; the chosen item after OK. enabled: in, the
     /// radio button chosen at start; out on OK, whether "Enabled" is chosen. categories: on OK emptied, then,
     /// for an attribute, each category with 1 when ticked and 0 when not. Returns 1 for OK, 2 for Cancel.
-    static int Execute(const TSubjects& subjects, QString& attribute, TCategoryList& categories, bool& enabled);
+    static int Execute(const TSubjects& subjects, QString& attribute, TCategoryList& categories,
+                       bool& enabled);
 
     void ChooseAttribute(const QString& name);
     QString ChosenAttribute() const;

@@ -39,8 +39,9 @@ public:
         const QRect r = option.rect;
         const QVariant stored = index.data(ColorRole);
         const TColor color = stored.isValid() ? TColor(stored.toUInt()) : 0;
-        painter->fillRect(QRect(QPoint(r.right() + 1 - r.height(), r.top() + 1), QPoint(r.right() - 1, r.bottom() - 1)),
-                          ColorToQColor(color));
+        painter->fillRect(
+            QRect(QPoint(r.right() + 1 - r.height(), r.top() + 1), QPoint(r.right() - 1, r.bottom() - 1)),
+            ColorToQColor(color));
     }
 
 private:
@@ -429,8 +430,9 @@ void TfrmFilterBox::shColorClick()
 {
     QListWidgetItem* selected = clbCategories->currentItem();
     if (selected == nullptr) {
-        TDialogs::MessageDlg(QStringLiteral("No cluster selected in the list box. Select a cluster first and try again."),
-                             TMsgDlgType::Information, TMsgButtons::Ok);
+        TDialogs::MessageDlg(
+            QStringLiteral("No cluster selected in the list box. Select a cluster first and try again."),
+            TMsgDlgType::Information, TMsgButtons::Ok);
         return;
     }
     TColor color = m_lastColor;

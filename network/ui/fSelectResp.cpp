@@ -39,7 +39,8 @@ int TfrmSelectResp::Execute(const QStringList& texts, QString& chosen)
         form.ListBox1->setCurrentRow(0);
     }
     const int result = TDialogs::ExecModal(form);
-    if (result == mrOk && form.ListBox1->currentItem() != nullptr && form.ListBox1->currentItem()->isSelected()) {
+    if (result == mrOk && form.ListBox1->currentItem() != nullptr &&
+        form.ListBox1->currentItem()->isSelected()) {
         chosen = form.ListBox1->currentItem()->text();
     }
     return result;

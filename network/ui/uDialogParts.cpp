@@ -8,11 +8,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
-#include <QHBoxLayout>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDialog>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -71,9 +71,9 @@ QPixmap ShapePicture(std::uint8_t shape, int side)
     QPainter painter(&picture);
     painter.setPen(QPen(Qt::black, 1));
     painter.setBrush(Qt::white);
-    const int m = 2;              // margin
-    const int e = side - 1 - m;   // far edge
-    const int c = side / 2;       // centre
+    const int m = 2;            // margin
+    const int e = side - 1 - m; // far edge
+    const int c = side / 2;     // centre
     switch (shape) {
     case Circle:
         painter.drawEllipse(QRect(QPoint(m, m), QPoint(e, e)));

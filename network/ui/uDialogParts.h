@@ -59,6 +59,6 @@ QComboBox* AddAttributeBox(QDialog* dialog);
 /// wired to accept and reject; a sunken bevel to their left when bevel is set. OK is left unwired when
 /// acceptOnOk is false (the dialog checks its input first).
 void AddOkCancel(QDialog* dialog, QPushButton*& ok, QPushButton*& cancel, bool bevel, bool acceptOnOk = true);
-/// A borderless scroll box filling the parent's layout that stacks boxes from the top, one pixel apart; layout
-/// receives the stack's layout (its last entry is the closing stretch).
+/// A borderless scroll box filling the parent's layout that stacks boxes from the top, one pixel apart;
+/// layout receives the stack's layout (its last entry is the closing stretch).
 QScrollArea* AddBoxHolder(QWidget* parent, const QString& name, QVBoxLayout*& layout);

@@ -63,7 +63,8 @@ TPrintLayout LayoutPrintedMap(int dpiX, int dpiY, QSize bitmapSize, int pageHeig
     int height = 0;
     if (bitmapSize.width() > 0 && bitmapSize.height() > 0 && dpiX > 0) {
         const double aspectY = double(dpiY) / double(dpiX);
-        height = int(std::nearbyint(dpiX * 8.5 * (double(bitmapSize.height()) / bitmapSize.width()) * aspectY));
+        height =
+            int(std::nearbyint(dpiX * 8.5 * (double(bitmapSize.height()) / bitmapSize.width()) * aspectY));
         // A tall picture would run off the page: shrink both sides so it ends above the page's edge.
         const int room = pageHeight - y - 2;
         if (pageHeight > 0 && height > room && room > 0) {
@@ -95,7 +96,8 @@ QImage PaintControlImage(QWidget* control, QSize size)
     if (auto* map = qobject_cast<TDGraphDisplay*>(control)) {
         map->PaintTo(painter);
     } else if (control) {
-        control->render(&painter, QPoint(0, 0), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        control->render(&painter, QPoint(0, 0), QRegion(),
+                        QWidget::DrawWindowBackground | QWidget::DrawChildren);
     }
     return image;
 }
@@ -132,8 +134,8 @@ bool TGraphPrinter::Print()
         DpiX = quint16(printer.logicalDpiX());
         DpiY = quint16(printer.logicalDpiY());
         AspectY = DpiX ? double(DpiY) / DpiX : 1.0;
-        const TPrintLayout layout = LayoutPrintedMap(DpiX, DpiY, PrintBitmap.size(),
-                                                     printer.pageRect(QPrinter::DevicePixel).toRect().height());
+        const TPrintLayout layout = LayoutPrintedMap(
+            DpiX, DpiY, PrintBitmap.size(), printer.pageRect(QPrinter::DevicePixel).toRect().height());
         LeftMargin = layout.LeftMargin;
         LineHeight = layout.LineHeight;
         painter.setPen(QPen(Qt::black, 1));

@@ -32,8 +32,14 @@ void PutU32(QByteArray& out, quint32 value)
     qToLittleEndian(value, bytes);
     out.append(bytes, 4);
 }
-void PutI32(QByteArray& out, qint32 value) { PutU32(out, quint32(value)); }
-void SetU32(QByteArray& out, int offset, quint32 value) { qToLittleEndian(value, out.data() + offset); }
+void PutI32(QByteArray& out, qint32 value)
+{
+    PutU32(out, quint32(value));
+}
+void SetU32(QByteArray& out, int offset, quint32 value)
+{
+    qToLittleEndian(value, out.data() + offset);
+}
 
 /// The sixteen standard colours of a 4-bit palette, in their usual order.
 constexpr std::array<QRgb, 16> StandardColors = {

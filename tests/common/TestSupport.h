@@ -12,7 +12,10 @@
 #include <memory>
 #include <ostream>
 
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 /// Path of a fixture below tests/data.
 inline QString TestDataPath(const QString& relative)
@@ -21,7 +24,10 @@ inline QString TestDataPath(const QString& relative)
 }
 
 /// Path of an example study below data/.
-inline QString ExampleDataPath(const QString& relative) { return QStringLiteral(DATA_DIR "/") + relative; }
+inline QString ExampleDataPath(const QString& relative)
+{
+    return QStringLiteral(DATA_DIR "/") + relative;
+}
 
 inline QByteArray ReadFileBytes(const QString& path)
 {

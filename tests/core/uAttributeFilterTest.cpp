@@ -35,8 +35,10 @@ TEST(TAttributeFilter, TicksEnableTheRowsThatPassUnderEachLogic)
 {
     const std::vector<std::pair<QString, bool>> femaleOnly = {{"female", true}, {"male", false}};
     const std::vector<std::pair<QString, bool>> maleOnly = {{"female", false}, {"male", true}};
-    const std::vector<std::pair<QString, bool>> northOnly = {{"coast", false}, {"north", true}, {"south", false}};
-    const std::vector<std::pair<QString, bool>> noRegion = {{"coast", false}, {"north", false}, {"south", false}};
+    const std::vector<std::pair<QString, bool>> northOnly = {
+        {"coast", false}, {"north", true}, {"south", false}};
+    const std::vector<std::pair<QString, bool>> noRegion = {
+        {"coast", false}, {"north", false}, {"south", false}};
     const std::vector<std::pair<QString, bool>> allSex = {{"female", true}, {"male", true}};
     struct Case
     {

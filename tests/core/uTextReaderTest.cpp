@@ -231,8 +231,14 @@ TEST(DecodeTextFile, DropsEveryLeadingByteOrderMark)
         {"two marks", "\xEF\xBB\xBF\xEF\xBB\xBFpear", U("pear")},
         {"three marks", "\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBFpear", U("pear")},
         {"only marks", "\xEF\xBB\xBF\xEF\xBB\xBF", QString()},
-        {"a mark inside the text stays", "pe\xEF\xBB\xBF" "ar", U("pe\uFEFFar")},
-        {"a mark before bytes of Windows-1252", "\xEF\xBB\xBF\xEF\xBB\xBF" "caf\xE9", U("caf\u00E9")},
+        {"a mark inside the text stays",
+         "pe\xEF\xBB\xBF"
+         "ar",
+         U("pe\uFEFFar")},
+        {"a mark before bytes of Windows-1252",
+         "\xEF\xBB\xBF\xEF\xBB\xBF"
+         "caf\xE9",
+         U("caf\u00E9")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

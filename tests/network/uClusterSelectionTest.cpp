@@ -33,20 +33,21 @@ TEST(ClusterSelection, OnlyPartitionsAreColumnsAndTheirValuesMatchExactly)
               (QStringList{"a", "c"}));
     EXPECT_EQ(columns.SelectIDsEqual(QStringLiteral("Color"), QStringLiteral("Red")).error(),
               QStringLiteral("Variable name not found"));
-    EXPECT_EQ(columns.GetColumnLines(), (QStringList{"_partition1=1", "_partition1=2", "_partition1=1",
-                                                     "_partition1=3", "_partition_Color=1", "_partition_Color=2",
-                                                     "_partition_Color=2"}))
+    EXPECT_EQ(columns.GetColumnLines(),
+              (QStringList{"_partition1=1", "_partition1=2", "_partition1=1", "_partition1=3",
+                           "_partition_Color=1", "_partition_Color=2", "_partition_Color=2"}))
         << "na is never a category";
 }
 
 TEST(ClusterSelection, TickedClustersGiveMemberLinesAndTheirColours)
 {
-    const auto subjects = MakeSubjectTable(QStringLiteral("ID _partition1"),
-                                           {QStringLiteral("a 1"), QStringLiteral("b 2"), QStringLiteral("c 1"),
-                                            QStringLiteral("d 3"), QStringLiteral("e na")});
+    const auto subjects =
+        MakeSubjectTable(QStringLiteral("ID _partition1"),
+                         {QStringLiteral("a 1"), QStringLiteral("b 2"), QStringLiteral("c 1"),
+                          QStringLiteral("d 3"), QStringLiteral("e na")});
     const TDLColumnList columns = Partitions(*subjects);
-    const TResult<TClusterTexts> texts = BuildClusterTexts(columns, QStringLiteral("_partition1"), {"1", "3"},
-                                                           {"clBlack", "clFuchsia"});
+    const TResult<TClusterTexts> texts =
+        BuildClusterTexts(columns, QStringLiteral("_partition1"), {"1", "3"}, {"clBlack", "clFuchsia"});
     ASSERT_TRUE(texts.ok());
     EXPECT_EQ(texts.value().Clusters, QStringLiteral("a c\r\nd"));
     EXPECT_EQ(texts.value().Colors, QStringLiteral("clBlack\r\nclFuchsia"));
@@ -63,8 +64,8 @@ TEST(ClusterSelection, AClusterWithoutMembersDropsItsColourToo)
     const auto subjects = MakeSubjectTable(QStringLiteral("ID _partition_Kind"),
                                            {QStringLiteral("a x"), QStringLiteral("b y")});
     const TDLColumnList columns = Partitions(*subjects);
-    const TResult<TClusterTexts> texts = BuildClusterTexts(columns, QStringLiteral("_partition_Kind"),
-                                                           {"X", "y"}, {"clBlack", "clBlue"});
+    const TResult<TClusterTexts> texts =
+        BuildClusterTexts(columns, QStringLiteral("_partition_Kind"), {"X", "y"}, {"clBlack", "clBlue"});
     ASSERT_TRUE(texts.ok());
     EXPECT_EQ(texts.value().Clusters, QStringLiteral("b"));
     EXPECT_EQ(texts.value().Colors, QStringLiteral("clBlue"));

@@ -9,7 +9,8 @@
 TEST(TBoxVariables, MergesLinesKeepingTheFirstFormOfEachValue)
 {
     TBoxVariables variables;
-    variables.MergeText(QStringLiteral("Color=Red\r\ncolor=red\r\nColor=Blue\r\nno equals sign\r\nNote=a=b\r\n"));
+    variables.MergeText(
+        QStringLiteral("Color=Red\r\ncolor=red\r\nColor=Blue\r\nno equals sign\r\nNote=a=b\r\n"));
     EXPECT_EQ(variables.Names(), (QStringList{"Color", "Note"}));
     EXPECT_EQ(variables.Values(QStringLiteral("COLOR")), (QStringList{"Red", "Blue"}));
     EXPECT_EQ(variables.Values(QStringLiteral("Note")), QStringList{"a=b"}) << "split at the first \"=\"";
@@ -42,8 +43,8 @@ TEST(FilterBoxModel, CategoriesSortAsTextWithoutRegardToCase)
 TEST(FilterBoxModel, ThirteenColoursComeInTurn)
 {
     // black, blue, fuchsia, gray, green, lime, maroon, navy, olive, purple, red, teal, yellow.
-    const QStringList names{"clBlack", "clBlue", "clFuchsia", "clGray", "clGreen", "clLime", "clMaroon",
-                            "clNavy",  "clOlive", "clPurple", "clRed", "clTeal", "clYellow"};
+    const QStringList names{"clBlack", "clBlue",  "clFuchsia", "clGray", "clGreen", "clLime",  "clMaroon",
+                            "clNavy",  "clOlive", "clPurple",  "clRed",  "clTeal",  "clYellow"};
     for (int index = 0; index < 15; ++index) {
         EXPECT_EQ(ColorToText(BoxColor(index)), names[index % 13]) << "category " << index;
     }

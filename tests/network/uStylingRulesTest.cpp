@@ -11,10 +11,10 @@
 
 TEST(StylingRules, AttributeListsLeaveOutEnabledAndSystemVariables)
 {
-    const auto subjects = MakeSubjectTable(QStringLiteral("ID Name _partition1 Enabled ENABLED _partition_Name"),
-                                           {QStringLiteral("1 a 1 yes yes 1")});
-    EXPECT_EQ(StylingAttributes(*subjects),
-              (QStringList{"ID", "Name", "_partition1", "_partition_Name"}));
+    const auto subjects =
+        MakeSubjectTable(QStringLiteral("ID Name _partition1 Enabled ENABLED _partition_Name"),
+                         {QStringLiteral("1 a 1 yes yes 1")});
+    EXPECT_EQ(StylingAttributes(*subjects), (QStringList{"ID", "Name", "_partition1", "_partition_Name"}));
     EXPECT_EQ(ClusteringAttributes(*subjects), (QStringList{"ID", "Name"}));
 }
 
@@ -22,8 +22,9 @@ TEST(StylingRules, CategoryColorsFollowTheTableThenComeAtRandom)
 {
     // black, red, blue, maroon, yellow, aqua, green, fuchsia, lime, purple, gray, navy, teal, olive, silver,
     // white, written as $00BBGGRR.
-    const TColor expected[16] = {0x000000, 0x0000FF, 0xFF0000, 0x000080, 0x00FFFF, 0xFFFF00, 0x008000, 0xFF00FF,
-                                 0x00FF00, 0x800080, 0x808080, 0x800000, 0x808000, 0x008080, 0xC0C0C0, 0xFFFFFF};
+    const TColor expected[16] = {0x000000, 0x0000FF, 0xFF0000, 0x000080, 0x00FFFF, 0xFFFF00,
+                                 0x008000, 0xFF00FF, 0x00FF00, 0x800080, 0x808080, 0x800000,
+                                 0x808000, 0x008080, 0xC0C0C0, 0xFFFFFF};
     int draws = 0;
     const auto draw = [&](int bound) {
         EXPECT_EQ(bound, 5);
@@ -109,13 +110,20 @@ TEST(StylingRules, NumberEntryReadsWholeDecimalNumbersOnly)
         const char* text;
         std::optional<int> number;
     };
-    const Case cases[] = {{"11", 11},       {" 40 ", 40},      {"0", 0},           {"", std::nullopt},
-                          {"12a", std::nullopt}, {"1.5", std::nullopt}, {"2147483647", 2147483647},
-                          {"2147483648", std::nullopt}, {"99999999999", std::nullopt}};
+    const Case cases[] = {{"11", 11},
+                          {" 40 ", 40},
+                          {"0", 0},
+                          {"", std::nullopt},
+                          {"12a", std::nullopt},
+                          {"1.5", std::nullopt},
+                          {"2147483647", 2147483647},
+                          {"2147483648", std::nullopt},
+                          {"99999999999", std::nullopt}};
     for (const Case& c : cases) {
         EXPECT_EQ(ReadInteger(QString::fromLatin1(c.text)), c.number) << '"' << c.text << '"';
     }
-    EXPECT_EQ(IntegerRangeMessage(MinNodeSize, MaxNodeSize), QStringLiteral("Enter integer number between 4 and 1000"));
+    EXPECT_EQ(IntegerRangeMessage(MinNodeSize, MaxNodeSize),
+              QStringLiteral("Enter integer number between 4 and 1000"));
 }
 
 TEST(StylingRules, NumberEditsRefuseEveryPrintableCharacterButDigits)

@@ -53,8 +53,9 @@ TEST(TPileSortPrint, AResultGridGoesThroughThePrintQueueAsOneJob)
         display.ShowTab(display.TabOfKind(tkItemAggProx), true);
         ASSERT_EQ(display.CurrentTabKind(), int(tkItemAggProx));
 
-        // Matrix prints carry one fixed job name, so two test runs of this machine printing at once would take
-        // each other's files (one of them half written): they take turns through a lock beside the queue's folder.
+        // Matrix prints carry one fixed job name, so two test runs of this machine printing at once would
+        // take each other's files (one of them half written): they take turns through a lock beside the
+        // queue's folder.
         QLockFile turn(folder.filePath(QStringLiteral(".olm-matrix-print.lock")));
         turn.setStaleLockTime(0);
         ASSERT_TRUE(turn.tryLock(180000)) << "another run holds the matrix print lock";

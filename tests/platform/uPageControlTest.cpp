@@ -5,9 +5,9 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QWheelEvent>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 
 namespace {
 

@@ -48,7 +48,8 @@ TEST_P(ClickRules, ChangeSelectionAndEnabling)
 
 const ClickCase ClickCases[] = {
     {"PlainClickSelectsOnlyTheNode", Qt::NoModifier, true, false, true, true, false, true, true, false},
-    {"PlainClickOnSelectedNodeKeepsTheOthers", Qt::NoModifier, true, true, true, true, false, true, true, true},
+    {"PlainClickOnSelectedNodeKeepsTheOthers", Qt::NoModifier, true, true, true, true, false, true, true,
+     true},
     {"ShiftClickAddsToSelection", Qt::ShiftModifier, true, false, true, true, false, true, true, true},
     {"ShiftClickTogglesSelectedOff", Qt::ShiftModifier, true, true, true, true, false, false, true, true},
     {"CtrlClickDisablesAndKeepsSelectedWhenShown", Qt::ControlModifier, true, false, true, false, true, true,
@@ -92,9 +93,11 @@ TEST_F(MapFixture, EventOrderOfEachGesture)
              f.Click(Empty);
          },
          {"Changing", "UnselectAll", "UnselectAll"}},
-        {"click on empty space without selection", [](MapFixture& f) { f.Click(Empty); },
+        {"click on empty space without selection",
+         [](MapFixture& f) { f.Click(Empty); },
          {"UnselectAll", "UnselectAll"}},
-        {"ctrl click", [](MapFixture& f) { f.Click(PlaceA, Qt::ControlModifier); },
+        {"ctrl click",
+         [](MapFixture& f) { f.Click(PlaceA, Qt::ControlModifier); },
          {"Changing", "DisablingNodes", "DisableNodes"}},
         {"label drag",
          [labelA](MapFixture& f) {
@@ -202,10 +205,11 @@ TEST_F(MapFixture, SnapshotsTakenInsideTheEventsDoNotBreakTheLoop)
         Node(node).SetSelected(true);
     }
     int snapshots = 0;
-    QObject::connect(display.get(), &TDGraphDisplay::OnManualAction, display.get(), [&](const QString&, bool) {
-        display->GetUndoModel()->Assign(*model);
-        ++snapshots;
-    });
+    QObject::connect(display.get(), &TDGraphDisplay::OnManualAction, display.get(),
+                     [&](const QString&, bool) {
+                         display->GetUndoModel()->Assign(*model);
+                         ++snapshots;
+                     });
     display->SetSelectedEnabled(false);
     EXPECT_EQ(snapshots, 4);
     EXPECT_EQ(model->DisabledCount(), 4);
@@ -226,8 +230,8 @@ TEST_F(MapFixture, RightButtonOpensTheMenuWithoutChangingTheSelection)
     for (QAction* action : menu->actions()) {
         captions << (action->isSeparator() ? QStringLiteral("-") : action->text());
     }
-    EXPECT_EQ(captions, (QStringList{"Color", "Shape", "Size", "Font", "Labels", "Clusters", "-", "Select All",
-                                     "Inverse Selection", "-", "Disable\tDEL", "Enable/Disable",
+    EXPECT_EQ(captions, (QStringList{"Color", "Shape", "Size", "Font", "Labels", "Clusters", "-",
+                                     "Select All", "Inverse Selection", "-", "Disable\tDEL", "Enable/Disable",
                                      "Show/Hide Disabled Nodes", "-", "Reset Clusters", "Reset All", "-",
                                      "Undo\tCtrl+Z"}));
     menu->actions()[7]->trigger(); // Select All
@@ -439,9 +443,9 @@ TEST_F(StylingFixture, LabelsComeFromTheSubjectWithTheNodesID)
     model->AddNode(TCustomGraphNode::CreateDefault("n0", "n0", QPoint(5, 5)));
     model->AddNode(TCustomGraphNode::CreateDefault("zz", "zz", QPoint(5, 5)));
     display->LabelsFromAttribute("parity");
-    EXPECT_EQ(Node(0).GetLabel(), QStringLiteral("Odd"));   // n1
-    EXPECT_EQ(Node(9).GetLabel(), QStringLiteral("even"));  // n0
-    EXPECT_EQ(Node(10).GetLabel(), QStringLiteral("zz"));   // no subject: unchanged
+    EXPECT_EQ(Node(0).GetLabel(), QStringLiteral("Odd"));  // n1
+    EXPECT_EQ(Node(9).GetLabel(), QStringLiteral("even")); // n0
+    EXPECT_EQ(Node(10).GetLabel(), QStringLiteral("zz"));  // no subject: unchanged
     EXPECT_EQ(display->GetNodeAttribute(0, "PARITY"), QStringLiteral("odd"));
     EXPECT_EQ(display->GetNodeAttribute(10, "parity"), QString());
 }

@@ -29,8 +29,8 @@ TEST(MapShowcase, ExampleStudyScalesIntoAClusteredMap)
     ASSERT_TRUE(BuildGraphFromCoordinates(*model, *display.GetUndoModel(), pixels, data.Items));
     display.SetSubjects(&data.Items);
     display.LabelsFromAttribute("name");
-    TCategoryList colors = {{"mammal", 0x000000C0}, {"bird", 0x00C08000}, {"fish", 0x00008000},
-                            {"reptile", 0x00008080}};
+    TCategoryList colors = {
+        {"mammal", 0x000000C0}, {"bird", 0x00C08000}, {"fish", 0x00008000}, {"reptile", 0x00008080}};
     display.ColorByAttribute("class", colors);
     const QStringList groups = data.Items.IndexesToIDs(data.Items.GroupByValue("class"));
     display.SetClusters(groups, QStringLiteral("clMaroon\r\nclNavy\r\nclGreen\r\nclOlive\r\nclPurple"));

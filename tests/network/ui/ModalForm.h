@@ -13,8 +13,7 @@
 /// Shows the form the dialog service hands a test as the application's modal window, lets steps set its
 /// controls and press its buttons, and returns the result the form ended with: mrOk when a button accepted
 /// it, mrCancel otherwise.
-template <typename TForm, typename TSteps>
-int AnswerModal(QDialog& dialog, TSteps&& steps)
+template <typename TForm, typename TSteps> int AnswerModal(QDialog& dialog, TSteps&& steps)
 {
     auto* form = dynamic_cast<TForm*>(&dialog);
     EXPECT_NE(form, nullptr) << "the form is of the expected class";

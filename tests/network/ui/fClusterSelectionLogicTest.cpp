@@ -27,9 +27,12 @@ class TfrmClusterSelectionLogicTest : public ::testing::Test
 protected:
     void Start(const TSubjects& subjects)
     {
-        ASSERT_TRUE(panel.Init(subjects, [this](const QString& members, const QString& colors) {
-                             reports.push_back({members, colors});
-                         }).ok());
+        ASSERT_TRUE(panel
+                        .Init(subjects,
+                              [this](const QString& members, const QString& colors) {
+                                  reports.push_back({members, colors});
+                              })
+                        .ok());
     }
     void TearDown() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
@@ -41,10 +44,10 @@ protected:
 
 TEST_F(TfrmClusterSelectionLogicTest, ColoursTheMembersOfEachTickedCluster)
 {
-    const auto subjects = MakeSubjectTable(QStringLiteral("ID Name _partition1 _partition2"),
-                                           {QStringLiteral("a x 1 1"), QStringLiteral("b y 2 1"),
-                                            QStringLiteral("c z 1 1"), QStringLiteral("d w 3 2"),
-                                            QStringLiteral("e v na na")});
+    const auto subjects =
+        MakeSubjectTable(QStringLiteral("ID Name _partition1 _partition2"),
+                         {QStringLiteral("a x 1 1"), QStringLiteral("b y 2 1"), QStringLiteral("c z 1 1"),
+                          QStringLiteral("d w 3 2"), QStringLiteral("e v na na")});
     Start(*subjects);
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_TRUE(reports[0].Members.isEmpty()) << "no partition chosen yet";
@@ -85,8 +88,8 @@ TEST_F(TfrmClusterSelectionLogicTest, TenClustersComeInTextOrder)
     EXPECT_EQ(reports.back().Members.split(QStringLiteral("\r\n")),
               (QStringList{"s1", "s10", "s2", "s3", "s4", "s5", "s6", "s7", "s8", "s9"}));
     EXPECT_EQ(reports.back().Colors.split(QStringLiteral("\r\n")),
-              (QStringList{"clBlack", "clBlue", "clFuchsia", "clGray", "clGreen", "clLime", "clMaroon", "clNavy",
-                           "clOlive", "clPurple"}));
+              (QStringList{"clBlack", "clBlue", "clFuchsia", "clGray", "clGreen", "clLime", "clMaroon",
+                           "clNavy", "clOlive", "clPurple"}));
 }
 
 TEST_F(TfrmClusterSelectionLogicTest, ATableWithoutPartitionsGivesNoClusters)

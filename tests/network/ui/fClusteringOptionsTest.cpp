@@ -17,10 +17,12 @@
 
 namespace {
 
-const QString SingleLink = QStringLiteral("The distance between two clusters is defined as the shortest distance "
-                                          "from any member of one cluster to any member of the other cluster.");
-const QString CompleteLink = QStringLiteral("The distance between two clusters is defined as the longest distance "
-                                            "between any member of one cluster and any member of the other cluster.");
+const QString SingleLink =
+    QStringLiteral("The distance between two clusters is defined as the shortest distance "
+                   "from any member of one cluster to any member of the other cluster.");
+const QString CompleteLink =
+    QStringLiteral("The distance between two clusters is defined as the longest distance "
+                   "between any member of one cluster and any member of the other cluster.");
 const QString AverageLink = QStringLiteral("Recommended. The distance between two clusters is defined as the "
                                            "average distance between the members of the two clusters.");
 

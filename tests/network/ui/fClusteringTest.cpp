@@ -16,7 +16,8 @@
 
 TEST(TfrmClustering, OffersAllAttributesAndTheUserVariables)
 {
-    const auto subjects = MakeSubjectTable(QStringLiteral("ID Name _partition1 Enabled"), {QStringLiteral("1 a 1 y")});
+    const auto subjects =
+        MakeSubjectTable(QStringLiteral("ID Name _partition1 Enabled"), {QStringLiteral("1 a 1 y")});
     TDialogScript script;
     script.Form(QStringLiteral("Clusters"), [](QDialog& dialog) {
         return AnswerModal<TfrmClustering>(dialog, [](TfrmClustering& form) {
@@ -26,7 +27,8 @@ TEST(TfrmClustering, OffersAllAttributesAndTheUserVariables)
             }
             EXPECT_EQ(items, (QStringList{"All attributes", "ID", "Name"}));
             EXPECT_FALSE(form.cbAttributes->isEditable());
-            EXPECT_EQ(form.lbInfo->text(), QStringLiteral("Click OK to run attribute-based clustering for All attributes."));
+            EXPECT_EQ(form.lbInfo->text(),
+                      QStringLiteral("Click OK to run attribute-based clustering for All attributes."));
             form.ChooseAttribute(QStringLiteral("Name"));
             EXPECT_EQ(form.lbInfo->text(),
                       QStringLiteral("Click OK to run attribute-based clustering for attribute \"Name\"."));

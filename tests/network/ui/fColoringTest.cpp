@@ -122,7 +122,8 @@ TEST(TfrmColoring, ACategoryTakesTheColourPickedForIt)
     script.Message(QStringLiteral("Please select category first."), TMsgDlgType::Information);
     script.Form(QStringLiteral("Color"), [](QDialog& dialog) {
         return AnswerModal<QColorDialog>(dialog, [](QColorDialog& picker) {
-            EXPECT_EQ(QColorToColor(picker.currentColor()), TColor(0xFF0000)) << "starts at the category's colour";
+            EXPECT_EQ(QColorToColor(picker.currentColor()), TColor(0xFF0000))
+                << "starts at the category's colour";
             picker.setCurrentColor(QColor(0x12, 0x34, 0x56));
             picker.accept();
         });

@@ -21,8 +21,9 @@ namespace {
 
 std::unique_ptr<TSubjects> Table()
 {
-    return MakeSubjectTable(QStringLiteral("ID Color Enabled ENABLED"),
-                            {QStringLiteral("1 Red y y"), QStringLiteral("2 blue y y"), QStringLiteral("3 Green y y")});
+    return MakeSubjectTable(
+        QStringLiteral("ID Color Enabled ENABLED"),
+        {QStringLiteral("1 Red y y"), QStringLiteral("2 blue y y"), QStringLiteral("3 Green y y")});
 }
 
 } // namespace
@@ -38,13 +39,15 @@ TEST(TfrmEnabling, OneStateForTheNodesThatAreNotSelected)
             for (int index = 0; index < form.cbAttributes->count(); ++index) {
                 items.append(form.cbAttributes->itemText(index));
             }
-            EXPECT_EQ(items, (QStringList{"All/Selected nodes", "All - except selected nodes", "ID", "Color"}));
+            EXPECT_EQ(items,
+                      (QStringList{"All/Selected nodes", "All - except selected nodes", "ID", "Color"}));
             EXPECT_TRUE(form.rbDisabled->isChecked()) << "the incoming state";
             EXPECT_TRUE(form.lvCategories->isHidden());
             EXPECT_TRUE(form.btnEnableAll->isHidden());
             EXPECT_EQ(form.lbSelectState->text(), QStringLiteral("Select state for All/Selected nodes:"));
             form.cbAttributes->setCurrentIndex(1);
-            EXPECT_EQ(form.lbSelectState->text(), QStringLiteral("Select state for All - except selected nodes:"));
+            EXPECT_EQ(form.lbSelectState->text(),
+                      QStringLiteral("Select state for All - except selected nodes:"));
             form.btnOK->click();
         });
     });

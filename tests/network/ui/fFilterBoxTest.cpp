@@ -159,8 +159,7 @@ TEST(TfrmFilterBox, TheColourSquareColoursCategoriesInTurn)
     box.SetColumnText(Lines(QStringLiteral("_partition1"), 15));
     box.SelectVariable(0);
     // Sorted as text: 1, 10, 11, ..., 15, 2, ..., 9; the 14th and 15th take black and blue again.
-    EXPECT_EQ(box.GetCheckedColors().mid(12),
-              (QStringList{"clYellow", "clBlack", "clBlue"}));
+    EXPECT_EQ(box.GetCheckedColors().mid(12), (QStringList{"clYellow", "clBlack", "clBlue"}));
     EXPECT_EQ(box.GetCheckedCategories().mid(0, 3), (QStringList{"1", "10", "11"}));
     EXPECT_EQ(box.Categories()->currentRow(), 0) << "the first category is selected";
     box.Categories()->item(1)->setCheckState(Qt::Unchecked);
@@ -206,8 +205,9 @@ TEST(TfrmFilterBox, TheColourDialogRecoloursTheSelectedCategory)
     {
         box.Categories()->setCurrentItem(nullptr);
         TDialogScript script;
-        script.Message(QStringLiteral("No cluster selected in the list box. Select a cluster first and try again."),
-                       TMsgDlgType::Information);
+        script.Message(
+            QStringLiteral("No cluster selected in the list box. Select a cluster first and try again."),
+            TMsgDlgType::Information);
         box.shColorClick();
     }
 }

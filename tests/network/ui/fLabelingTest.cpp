@@ -16,7 +16,8 @@
 
 TEST(TfrmLabeling, OpensOnTheIncomingAttributeAndHandsBackTheChoice)
 {
-    const auto subjects = MakeSubjectTable(QStringLiteral("ID Name Shape enabled"), {QStringLiteral("1 a Circle y")});
+    const auto subjects =
+        MakeSubjectTable(QStringLiteral("ID Name Shape enabled"), {QStringLiteral("1 a Circle y")});
     struct Case
     {
         const char* name;
@@ -40,11 +41,13 @@ TEST(TfrmLabeling, OpensOnTheIncomingAttributeAndHandsBackTheChoice)
                 EXPECT_EQ(form.cbAttributes->count(), 3) << "enabled is not offered";
                 EXPECT_EQ(form.cbAttributes->currentText(), QLatin1String(c.shownAtStart));
                 EXPECT_EQ(form.lbInfo->text(),
-                          QStringLiteral("Click OK to use \"%1\" attribute values as labels.").arg(QLatin1String(c.shownAtStart)));
+                          QStringLiteral("Click OK to use \"%1\" attribute values as labels.")
+                              .arg(QLatin1String(c.shownAtStart)));
                 if (c.choose != nullptr) {
                     form.ChooseAttribute(QLatin1String(c.choose));
                     EXPECT_EQ(form.lbInfo->text(),
-                              QStringLiteral("Click OK to use \"%1\" attribute values as labels.").arg(QLatin1String(c.choose)));
+                              QStringLiteral("Click OK to use \"%1\" attribute values as labels.")
+                                  .arg(QLatin1String(c.choose)));
                 }
                 (c.ok ? form.btnOK : form.btnCancel)->click();
             });
@@ -61,7 +64,8 @@ TEST(TfrmLabeling, AnEmptyTableKeepsTheStartingLine)
     TDialogScript script;
     script.Form(QStringLiteral("Labels"), [](QDialog& dialog) {
         return AnswerModal<TfrmLabeling>(dialog, [](TfrmLabeling& form) {
-            EXPECT_EQ(form.lbInfo->text(), QStringLiteral("Click OK to use selected attribute values as labels."));
+            EXPECT_EQ(form.lbInfo->text(),
+                      QStringLiteral("Click OK to use selected attribute values as labels."));
             form.btnOK->click();
         });
     });

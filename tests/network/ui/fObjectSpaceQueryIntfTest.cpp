@@ -71,10 +71,13 @@ protected:
     void SetUp() override
     {
         subjects = Items();
-        ASSERT_TRUE(panel.Init(*subjects, [this](const QString& text, const QString& ids) {
-                             reports.push_back({text, ids});
-                             filteringAtReport.push_back(panel.rbFiltering->isChecked());
-                         }).ok());
+        ASSERT_TRUE(panel
+                        .Init(*subjects,
+                              [this](const QString& text, const QString& ids) {
+                                  reports.push_back({text, ids});
+                                  filteringAtReport.push_back(panel.rbFiltering->isChecked());
+                              })
+                        .ok());
     }
     void TearDown() override { DeleteReleasedBoxes(); }
 
@@ -100,7 +103,8 @@ TEST_F(TfrmObjectSpaceQueryIntfTest, StartsWithOneBoxOnTheKeyWithEveryValueTicke
     EXPECT_EQ(reports[0].Text, QStringLiteral("ID in [1,10,2,3,7]"));
     EXPECT_EQ(reports[0].IDs, QStringLiteral("1\r\n2\r\n3\r\n7\r\n10\r\n")) << "in row order";
     EXPECT_EQ(panel.width(), 197);
-    EXPECT_EQ(panel.rbFiltering->toolTip(), QStringLiteral("Click Filtering to use tree-view\r\nas node filtering tool"));
+    EXPECT_EQ(panel.rbFiltering->toolTip(),
+              QStringLiteral("Click Filtering to use tree-view\r\nas node filtering tool"));
 }
 
 TEST_F(TfrmObjectSpaceQueryIntfTest, BoxSettingsGiveTheQueryTextAndIDs)
@@ -131,7 +135,9 @@ TEST_F(TfrmObjectSpaceQueryIntfTest, BoxSettingsGiveTheQueryTextAndIDs)
          {{"Color", {"Red"}, "OR"}, {"ID", {}, "AND"}, {"Shape", {"Triangle"}, ""}},
          "Color is Red OR Shape is Triangle",
          "1\r\n7\r\n10\r\n"},
-        {"a join to a box without a variable is ignored", {{"Color", {"Green"}, "OR"}, {"", {}, ""}}, "Color is Green",
+        {"a join to a box without a variable is ignored",
+         {{"Color", {"Green"}, "OR"}, {"", {}, ""}},
+         "Color is Green",
          "10\r\n"},
         {"a ticked NA takes the rows na and NA", {{"Size", {"NA"}, ""}}, "Size is NA", "2\r\n3\r\n"},
         {"no complete box", {{"ID", {}, ""}}, "", ""},
@@ -140,9 +146,12 @@ TEST_F(TfrmObjectSpaceQueryIntfTest, BoxSettingsGiveTheQueryTextAndIDs)
         SCOPED_TRACE(c.name);
         panel.Clear();
         DeleteReleasedBoxes();
-        ASSERT_TRUE(panel.Init(*subjects, [this](const QString& text, const QString& ids) {
-                             reports.push_back({text, ids});
-                         }).ok());
+        ASSERT_TRUE(panel
+                        .Init(*subjects,
+                              [this](const QString& text, const QString& ids) {
+                                  reports.push_back({text, ids});
+                              })
+                        .ok());
         for (std::size_t index = 0; index < c.boxes.size(); ++index) {
             ASSERT_EQ(panel.Boxes().size(), index + 1) << "a join adds the next box";
             SetBox(*panel.Boxes()[index], c.boxes[index]);
@@ -322,15 +331,18 @@ TEST_F(TfrmObjectSpaceQueryIntfTest, ClearStartsAgainFromOneBox)
 TEST(TfrmObjectSpaceQueryIntf, TheFirstBoxTakesTheKeyWhateverItsName)
 {
     // Without an "ID" column the first column is the key; the first box must still show every node.
-    const auto subjects = MakeSubjectTable(QStringLiteral("Name Age"),
-                                           {QStringLiteral("ann 30"), QStringLiteral("bob 41")});
+    const auto subjects =
+        MakeSubjectTable(QStringLiteral("Name Age"), {QStringLiteral("ann 30"), QStringLiteral("bob 41")});
     TfrmObjectSpaceQueryIntf panel;
     QString lastText;
     QString lastIDs;
-    ASSERT_TRUE(panel.Init(*subjects, [&](const QString& text, const QString& ids) {
-                         lastText = text;
-                         lastIDs = ids;
-                     }).ok());
+    ASSERT_TRUE(panel
+                    .Init(*subjects,
+                          [&](const QString& text, const QString& ids) {
+                              lastText = text;
+                              lastIDs = ids;
+                          })
+                    .ok());
     EXPECT_EQ(panel.Boxes().front()->GetVariable(), QStringLiteral("Name"));
     EXPECT_EQ(lastText, QStringLiteral("Name in [ann,bob]"));
     EXPECT_EQ(lastIDs, QStringLiteral("ann\r\nbob\r\n"));

@@ -2,8 +2,8 @@
 // The shape dialog and the shape picker through their widgets.
 #include "network/ui/fShaping.h"
 
-#include "network/ui/fShapes.h"
 #include "network/ui/ModalForm.h"
+#include "network/ui/fShapes.h"
 
 #include "common/DialogScript.h"
 #include "common/TestSupport.h"
@@ -22,8 +22,9 @@ namespace {
 std::unique_ptr<TSubjects> Kinds()
 {
     return MakeSubjectTable(QStringLiteral("ID Kind"),
-                            {QStringLiteral("1 a"), QStringLiteral("2 b"), QStringLiteral("3 c"), QStringLiteral("4 d"),
-                             QStringLiteral("5 e"), QStringLiteral("6 f"), QStringLiteral("7 g"), QStringLiteral("8 h")});
+                            {QStringLiteral("1 a"), QStringLiteral("2 b"), QStringLiteral("3 c"),
+                             QStringLiteral("4 d"), QStringLiteral("5 e"), QStringLiteral("6 f"),
+                             QStringLiteral("7 g"), QStringLiteral("8 h")});
 }
 
 QAbstractButton* ShapeButton(QWidget& form, const char* name)
@@ -52,7 +53,8 @@ TEST(TfrmShaping, CategoriesTakeTheSixShapesInTurn)
     std::uint8_t shape = InvTriangle;
     ASSERT_EQ(TfrmShaping::Execute(*subjects, attribute, categories, shape), 1);
     EXPECT_EQ(attribute, QStringLiteral("Kind"));
-    const TCategoryList expected{{"a", 0}, {"b", 1}, {"c", 2}, {"d", 3}, {"e", 4}, {"f", 5}, {"g", 0}, {"h", 1}};
+    const TCategoryList expected{{"a", 0}, {"b", 1}, {"c", 2}, {"d", 3},
+                                 {"e", 4}, {"f", 5}, {"g", 0}, {"h", 1}};
     EXPECT_EQ(categories, expected) << "category 7 is a Circle";
     EXPECT_EQ(shape, InvTriangle);
 }
@@ -97,7 +99,8 @@ TEST(TfrmShaping, CancelKeepsWhatCameIn)
     TDialogScript script;
     script.Form(QStringLiteral("Shape"), [](QDialog& dialog) {
         return AnswerModal<TfrmShaping>(dialog, [](TfrmShaping& form) {
-            EXPECT_TRUE(ShapeButton(form, "tbRectangle")->isChecked()) << "codes outside 1..5 press Rectangle";
+            EXPECT_TRUE(ShapeButton(form, "tbRectangle")->isChecked())
+                << "codes outside 1..5 press Rectangle";
             form.ChooseAttribute(QStringLiteral("Kind"));
             ShapeButton(form, "tbTriangle")->click();
             form.btnCancel->click();

@@ -3,8 +3,8 @@
 // refusals.
 #include "network/ui/fSizing.h"
 
-#include "network/ui/fSize.h"
 #include "network/ui/ModalForm.h"
+#include "network/ui/fSize.h"
 
 #include "common/DialogScript.h"
 #include "common/TestSupport.h"
@@ -157,8 +157,8 @@ TEST(TfrmSize, AcceptsSizesFrom4To1000)
         bool accepted;
         int size; ///< what Execute hands back after OK (or Cancel when refused)
     };
-    const Case cases[] = {{"4", true, 4},           {"1000", true, 1000}, {"3", false, 4},
-                          {"1001", false, 1000},    {"", false, 11},      {"99999999999", false, 11}};
+    const Case cases[] = {{"4", true, 4},        {"1000", true, 1000}, {"3", false, 4},
+                          {"1001", false, 1000}, {"", false, 11},      {"99999999999", false, 11}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         TDialogScript script;

@@ -25,7 +25,8 @@ TEST(LayoutPrintedMap, PictureIsEightAndAHalfInchesWideWhateverTheResolution)
         SCOPED_TRACE(c.dpiX);
         const TPrintLayout layout = LayoutPrintedMap(c.dpiX, c.dpiY, QSize(800, 400));
         EXPECT_EQ(layout.Picture.left(), int(0.8 * c.dpiX));
-        EXPECT_EQ(layout.Picture.top(), int(std::nearbyint(0.5 * c.dpiY)) + 3 * int(std::nearbyint(0.125 * c.dpiY)) +
+        EXPECT_EQ(layout.Picture.top(), int(std::nearbyint(0.5 * c.dpiY)) +
+                                            3 * int(std::nearbyint(0.125 * c.dpiY)) +
                                             int(std::nearbyint(0.125 * c.dpiY)) / 2);
         EXPECT_EQ(layout.Picture.width(), int(8.5 * c.dpiX));
         EXPECT_EQ(layout.Picture.height(), int(std::nearbyint(4.25 * c.dpiY)));

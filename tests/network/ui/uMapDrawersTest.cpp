@@ -44,9 +44,12 @@ TEST(TKorvantaNodeDrawer, ShapesFillTheirBoxAndNothingOutside)
         QPoint insideOffset; // a point inside the figure, away from the centre
     };
     const Case cases[] = {
-        {"rectangle", Rectangle, true, {-9, -9}}, {"circle", Circle, true, {6, 6}},
-        {"diamond", Diamond, true, {0, -7}},      {"triangle", Triangle, true, {5, 6}},
-        {"inverted triangle", InvTriangle, true, {5, -6}}, {"ellipse", Ellipse, true, {10, 0}},
+        {"rectangle", Rectangle, true, {-9, -9}},
+        {"circle", Circle, true, {6, 6}},
+        {"diamond", Diamond, true, {0, -7}},
+        {"triangle", Triangle, true, {5, 6}},
+        {"inverted triangle", InvTriangle, true, {5, -6}},
+        {"ellipse", Ellipse, true, {10, 0}},
         {"unknown shape", 7, false, {0, 0}},
     };
     for (const Case& c : cases) {
@@ -140,17 +143,25 @@ TEST(TKorvantaClusterDrawer, OutlinesKeepTheirDistanceFromTheMembers)
         std::vector<QPoint> clear;
     };
     const Case cases[] = {
-        {"one member of size 40: circle of radius 40", {{150, 150}}, 40,
+        {"one member of size 40: circle of radius 40",
+         {{150, 150}},
+         40,
          {{190, 150}, {110, 150}, {150, 110}, {150, 190}},
          {{180, 150}, {120, 150}, {150, 140}}},
         {"one small member: radius 15", {{150, 150}}, 11, {{165, 150}, {135, 150}, {150, 165}}, {{170, 150}}},
-        {"two members: stadium", {{100, 150}, {200, 150}}, 11,
+        {"two members: stadium",
+         {{100, 150}, {200, 150}},
+         11,
          {{150, 135}, {150, 165}, {85, 150}, {215, 150}},
          {{150, 150}, {150, 128}, {150, 172}}},
-        {"three collinear members: the same stadium", {{100, 150}, {150, 150}, {200, 150}}, 11,
+        {"three collinear members: the same stadium",
+         {{100, 150}, {150, 150}, {200, 150}},
+         11,
          {{125, 135}, {175, 165}, {85, 150}, {215, 150}},
          {{150, 150}, {150, 128}}},
-        {"square: rounded corners", {{100, 100}, {200, 100}, {200, 200}, {100, 200}}, 11,
+        {"square: rounded corners",
+         {{100, 100}, {200, 100}, {200, 200}, {100, 200}},
+         11,
          {{150, 85}, {215, 150}, {150, 215}, {85, 150}},
          {{150, 150}, {87, 87}, {213, 213}}},
         {"two coincident members: no outline", {{150, 150}, {150, 150}}, 11, {}, {{165, 150}, {150, 150}}},

@@ -129,8 +129,11 @@ TEST_F(PictureFixture, BitmapsAndJpegReadBackInImageMagick)
         int depth;
         bool exact; // JPEG is lossy
     };
-    const Case cases[] = {{"m1.bmp", 1, true}, {"m4.bmp", 4, true}, {"m8.bmp", 8, true},
-                          {"m24.bmp", 24, true}, {"m.jpg", 24, false}};
+    const Case cases[] = {{"m1.bmp", 1, true},
+                          {"m4.bmp", 4, true},
+                          {"m8.bmp", 8, true},
+                          {"m24.bmp", 24, true},
+                          {"m.jpg", 24, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         ASSERT_TRUE(printer.SaveToFile(Path(c.file), c.depth));
@@ -164,9 +167,9 @@ TEST_F(PictureFixture, MetafileOpensInLibreOffice)
     }
     ASSERT_TRUE(printer.SaveToFile(Path("map.emf"), 24));
     QTemporaryDir profile;
-    const TToolRun run = RunTool(
-        "soffice", {"-env:UserInstallation=" + QUrl::fromLocalFile(profile.path()).toString(), "--headless",
-                    "--convert-to", "png", "--outdir", dir.path(), Path("map.emf")});
+    const TToolRun run =
+        RunTool("soffice", {"-env:UserInstallation=" + QUrl::fromLocalFile(profile.path()).toString(),
+                            "--headless", "--convert-to", "png", "--outdir", dir.path(), Path("map.emf")});
     ASSERT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
     QImage image(Path("map.png"));
     ASSERT_FALSE(image.isNull()) << run.Output.toStdString();
