@@ -438,6 +438,11 @@ inline void PoolBlock(std::vector<TBlock>& blocks, TBlock block)
 ///
 /// The passes over the pairs run in chunks of `PairChunkSize` pairs on all threads; sums over the pairs are
 /// summed per chunk and the chunk sums added in chunk order.
+///
+/// The plane, the maps' case, has its passes over the pairs written out (`DistancesOf`, `GradientOf`,
+/// `PlaneStressAndGradientOf`) beside the general ones, which give the same numbers to the bit: they are kept
+/// for speed. On one thread the scaling of 2000 respondents (bench/AnalysesBench,
+/// RespondentScalingOnThreads) took 3.1 to 3.3 s of processor time with them and 3.9 to 4.1 s without.
 class TMinissaRun
 {
 public:
@@ -448,9 +453,36 @@ public:
     {
     }
 
+    /// The iterations from the start configuration to the final one; false (with the reason) when the
+    /// configuration stops being finite.
     bool Run(QString* error);
 
 private:
+    /// \brief What follows an evaluation.
+    enum class TVerdict
+    {
+        /// One more evaluation, and that is the result.
+        Finish,
+        /// Evaluate again at once: the second phase has started.
+        Evaluate,
+        /// The steps of one iteration, then the next evaluation.
+        Step
+    };
+
+    /// The runs of tied values in the sorted pairs, and the groups of runs that one thread sorts.
+    void FindTiedRuns();
+    /// The work buffers, sized for the pairs and the configuration.
+    void AllocateWork();
+    /// Limits and step-size memory for the phase about to start (m_phase), from the current iteration.
+    void StartPhase();
+    /// Normalises the configuration, fits the disparities to its distances (rank images in the first phase,
+    /// the monotone regression in the second) and returns the stress.
+    double Evaluate();
+    /// Decides from the stress of the last evaluation whether to finish, to change phase or to step, and
+    /// keeps the best configuration of the phase (going back to it where the phase ends without progress).
+    TVerdict Judge(double stress);
+    /// The gradient steps of one iteration.
+    void TakeSteps(double stress);
     void Normalize();
     /// Distances of every pair into the pair values.
     void ComputeDistances();
@@ -463,6 +495,8 @@ private:
     /// sort left: equal distances keep the order that sort gives them, and it decides which disparity each
     /// of them meets.
     void SortRunsByDistance();
+    /// The chunk's raw stress and sum of squared distances into m_chunkSums.
+    void StressSumsOf(std::size_t chunk);
     /// Stress against the current disparities; sets m_raw.
     double ComputeStress();
     /// `ComputeStress` and the chunks' parts of the rank-image gradient (`Gradient`(1)) in one pass over the
@@ -471,6 +505,8 @@ private:
     /// `ComputeStress` and the chunks' parts of the rank-image gradient of the distances of the current
     /// configuration in one pass over the pairs (in the plane the pairs keep the distances they held).
     double DistancesStressAndGradient();
+    /// `DistancesStressAndGradient` of one chunk in the plane, in one pass that leaves the pairs as they are.
+    void PlaneStressAndGradientOf(std::size_t chunk, double* g);
     /// The stress from the chunks' sums (raw sum, sum of squared distances); sets m_raw.
     double CombineStress();
     void Gradient(double f);
@@ -534,6 +570,29 @@ private:
     std::vector<std::size_t> m_bucketFirst;
     std::vector<std::size_t> m_bucketGroups;
     double m_raw = 0;
+
+    // the iterations
+    /// 1: rank images; 2: monotone regression.
+    int m_phase = 1;
+    /// Iterations before the phase-length tests apply, and the last one of the phase.
+    int m_minEnd = 0;
+    int m_maxEnd = 0;
+    /// The best stress of the phase, its iteration and configuration.
+    double m_best = 0;
+    int m_bestIteration = 0;
+    std::vector<float> m_bestConfig;
+    /// How much the last new best improved, and after how many iterations.
+    double m_improvement = 0;
+    int m_gap = 0;
+    int m_stepsPerIteration = 1;
+    int m_previousStepIndex = -2;
+    /// The step size factor from the angles of the gradients.
+    double m_factor = 1;
+    /// The weight of the squared stress in the divisor of the second phase's steps: n / (n - 2) for a line of
+    /// more than two points, else 1.
+    double m_stepCorrection = 1;
+    /// The gradient of the first step came with the evaluation.
+    bool m_gradientReady = false;
 };
 
 void TMinissaRun::Normalize()
@@ -564,7 +623,7 @@ void TMinissaRun::DistancesOf(std::size_t first, std::size_t last)
 {
     const float* x = m_config.data();
     TMdsPair* pairs = m_pairs.data();
-    if (m_dims == 2) {
+    if (m_dims == 2) { // the plane, written out for speed (see the class)
         for (std::size_t k = first; k < last; ++k) {
             TMdsPair& p = pairs[k];
             const double dx = static_cast<double>(x[2 * p.from]) - x[2 * p.to];
@@ -909,38 +968,32 @@ double TMinissaRun::CombineStress()
     return std::sqrt(raw / squares);
 }
 
+void TMinissaRun::StressSumsOf(std::size_t chunk)
+{
+    const auto [first, last] = ChunkRange(chunk);
+    double raw = 0;
+    double squares = 0;
+    for (std::size_t k = first; k < last; ++k) {
+        const double d = m_pairs[k].value;
+        const double t = d - m_disparities[k];
+        raw += t * t;
+        squares += d * d;
+    }
+    m_chunkSums[2 * chunk] = raw;
+    m_chunkSums[2 * chunk + 1] = squares;
+}
+
 double TMinissaRun::ComputeStress()
 {
-    ParallelFor(m_chunks, [this](std::size_t chunk) {
-        const auto [first, last] = ChunkRange(chunk);
-        double raw = 0;
-        double squares = 0;
-        for (std::size_t k = first; k < last; ++k) {
-            const double d = m_pairs[k].value;
-            const double t = d - m_disparities[k];
-            raw += t * t;
-            squares += d * d;
-        }
-        m_chunkSums[2 * chunk] = raw;
-        m_chunkSums[2 * chunk + 1] = squares;
-    });
+    ParallelFor(m_chunks, [this](std::size_t chunk) { StressSumsOf(chunk); });
     return CombineStress();
 }
 
 double TMinissaRun::StressAndGradient()
 {
     ParallelFor(m_chunks, [this](std::size_t chunk) {
+        StressSumsOf(chunk);
         const auto [first, last] = ChunkRange(chunk);
-        double raw = 0;
-        double squares = 0;
-        for (std::size_t k = first; k < last; ++k) {
-            const double d = m_pairs[k].value;
-            const double t = d - m_disparities[k];
-            raw += t * t;
-            squares += d * d;
-        }
-        m_chunkSums[2 * chunk] = raw;
-        m_chunkSums[2 * chunk + 1] = squares;
         double* g = ChunkGradient(chunk);
         std::fill_n(g, m_gradient.size(), 0.0);
         GradientOf(first, last, 1.0, g);
@@ -954,48 +1007,49 @@ double TMinissaRun::DistancesStressAndGradient()
         const auto [first, last] = ChunkRange(chunk);
         double* g = ChunkGradient(chunk);
         std::fill_n(g, m_gradient.size(), 0.0);
-        double raw = 0;
-        double squares = 0;
-        // The distances only pass through: the next evaluation computes them again after normalising, so
-        // in the plane the pairs are only read here.
-        const float* x = m_config.data();
-        const TMdsPair* pairs = m_pairs.data();
-        const float* disparities = m_disparities.data();
-        if (m_dims == 2) {
-            for (std::size_t k = first; k < last; ++k) {
-                const TMdsPair& p = pairs[k];
-                const double dx = static_cast<double>(x[2 * p.from]) - x[2 * p.to];
-                const double dy = static_cast<double>(x[2 * p.from + 1]) - x[2 * p.to + 1];
-                const double d = static_cast<float>(std::sqrt(dx * dx + dy * dy));
-                const double t = d - disparities[k];
-                raw += t * t;
-                squares += d * d;
-                if (!(std::abs(d) > GradientEpsilon)) {
-                    continue;
-                }
-                const double w = 1.0 - disparities[k] / d;
-                const double wx = std::abs(dx) > GradientEpsilon ? w * dx : 0.0;
-                const double wy = std::abs(dy) > GradientEpsilon ? w * dy : 0.0;
-                g[2 * p.from] += wx;
-                g[2 * p.to] -= wx;
-                g[2 * p.from + 1] += wy;
-                g[2 * p.to + 1] -= wy;
-            }
-        } else {
-            // other dimensions: the distances through the pairs, three passes over the chunk
-            DistancesOf(first, last);
-            for (std::size_t k = first; k < last; ++k) {
-                const double d = pairs[k].value;
-                const double t = d - disparities[k];
-                raw += t * t;
-                squares += d * d;
-            }
-            GradientOf(first, last, 1.0, g);
+        if (m_dims == 2) { // one pass in the plane, for speed (see the class)
+            PlaneStressAndGradientOf(chunk, g);
+            return;
         }
-        m_chunkSums[2 * chunk] = raw;
-        m_chunkSums[2 * chunk + 1] = squares;
+        // other dimensions: the distances through the pairs, three passes over the chunk
+        DistancesOf(first, last);
+        StressSumsOf(chunk);
+        GradientOf(first, last, 1.0, g);
     });
     return CombineStress();
+}
+
+void TMinissaRun::PlaneStressAndGradientOf(std::size_t chunk, double* g)
+{
+    // The distances only pass through: the next evaluation computes them again after normalising, so the
+    // pairs are only read here.
+    const auto [first, last] = ChunkRange(chunk);
+    const float* x = m_config.data();
+    const TMdsPair* pairs = m_pairs.data();
+    const float* disparities = m_disparities.data();
+    double raw = 0;
+    double squares = 0;
+    for (std::size_t k = first; k < last; ++k) {
+        const TMdsPair& p = pairs[k];
+        const double dx = static_cast<double>(x[2 * p.from]) - x[2 * p.to];
+        const double dy = static_cast<double>(x[2 * p.from + 1]) - x[2 * p.to + 1];
+        const double d = static_cast<float>(std::sqrt(dx * dx + dy * dy));
+        const double t = d - disparities[k];
+        raw += t * t;
+        squares += d * d;
+        if (!(std::abs(d) > GradientEpsilon)) {
+            continue;
+        }
+        const double w = 1.0 - disparities[k] / d;
+        const double wx = std::abs(dx) > GradientEpsilon ? w * dx : 0.0;
+        const double wy = std::abs(dy) > GradientEpsilon ? w * dy : 0.0;
+        g[2 * p.from] += wx;
+        g[2 * p.to] -= wx;
+        g[2 * p.from + 1] += wy;
+        g[2 * p.to + 1] -= wy;
+    }
+    m_chunkSums[2 * chunk] = raw;
+    m_chunkSums[2 * chunk + 1] = squares;
 }
 
 void TMinissaRun::GradientOf(std::size_t first, std::size_t last, double f, double* g) const
@@ -1004,7 +1058,8 @@ void TMinissaRun::GradientOf(std::size_t first, std::size_t last, double f, doub
     const TMdsPair* pairs = m_pairs.data();
     const float* disparities = m_disparities.data();
     if (m_dims == 2) {
-        // the plane, written out: a difference at or below the threshold adds nothing
+        // the plane, written out for speed (see the class): a difference at or below the threshold adds
+        // nothing
         for (std::size_t k = first; k < last; ++k) {
             const TMdsPair& p = pairs[k];
             const double d = p.value;
@@ -1119,22 +1174,20 @@ void TMinissaRun::ShiftSubjects(int by)
     });
 }
 
-bool TMinissaRun::Run(QString* error)
+void TMinissaRun::FindTiedRuns()
 {
+    // the tied runs as `MarkTies` finds them, read straight from the pairs
     const std::size_t npairs = m_pairs.size();
-    {
-        // the tied runs as `MarkTies` finds them, read straight from the pairs
-        const double tolerance = m_options.TieTolerance;
-        const double sentinel = static_cast<double>(m_pairs[npairs - 1].value) + 1.0 + std::abs(tolerance);
-        std::size_t b = 0;
-        for (std::size_t a = 1; a <= npairs; ++a) {
-            const double value = a < npairs ? static_cast<double>(m_pairs[a].value) : sentinel;
-            if (!(value - m_pairs[b].value <= tolerance)) {
-                if (a - b > 1) {
-                    m_runs.push_back({b, a - b});
-                }
-                b = a;
+    const double tolerance = m_options.TieTolerance;
+    const double sentinel = static_cast<double>(m_pairs[npairs - 1].value) + 1.0 + std::abs(tolerance);
+    std::size_t b = 0;
+    for (std::size_t a = 1; a <= npairs; ++a) {
+        const double value = a < npairs ? static_cast<double>(m_pairs[a].value) : sentinel;
+        if (!(value - m_pairs[b].value <= tolerance)) {
+            if (a - b > 1) {
+                m_runs.push_back({b, a - b});
             }
+            b = a;
         }
     }
     // consecutive runs in groups of about a chunk's pairs, each group sorted by one thread
@@ -1150,61 +1203,144 @@ bool TMinissaRun::Run(QString* error)
     if (m_runGroups.back() != m_runs.size()) {
         m_runGroups.push_back(m_runs.size());
     }
-    ShiftSubjects(-1); // 0-based from here on
-    m_disparities.assign(npairs, 0.0f);
+}
+
+void TMinissaRun::AllocateWork()
+{
+    m_disparities.assign(m_pairs.size(), 0.0f);
     m_gradient.assign(static_cast<std::size_t>(m_n) * m_dims, 0.0);
     if (m_chunks > 1) {
         m_chunkGradients.assign(m_chunks * m_gradient.size(), 0.0);
     }
     m_chunkSums.assign(2 * m_chunks, 0.0);
-    std::vector<float> bestConfig = m_config;
+    m_bestConfig = m_config;
+}
 
+void TMinissaRun::StartPhase()
+{
+    const int iterations = m_options.Iterations;
+    m_minEnd = m_options.MinPhaseIterations + iterations - 1;
+    m_maxEnd = iterations + m_options.MaxPhaseIterations - 1;
+    m_best = 1e37;
+    m_previousStepIndex = -2;
+    m_previousAngleCall = -1;
+    m_stepsPerIteration = (m_phase == 1 && m_dims != 1) ? RankImageSteps : 1;
+    if (m_phase == 2) {
+        m_stepCorrection = (m_dims == 1 && m_n > 2) ? static_cast<double>(m_n) / (m_n - 2) : 1.0;
+    }
+}
+
+double TMinissaRun::Evaluate()
+{
+    Normalize();
+    if (m_phase == 1) {
+        DistancesAndKeys();
+        RankImages();
+        // the gradient of the first step (f = 1) comes with the stress; it is used only when the iteration
+        // takes a step
+        m_gradientReady = true;
+        return StressAndGradient();
+    }
+    m_gradientReady = false;
+    ComputeDistances();
+    Regression();
+    return ComputeStress();
+}
+
+TMinissaRun::TVerdict TMinissaRun::Judge(double stress)
+{
+    if (stress < m_options.StopStress) {
+        return TVerdict::Finish;
+    }
     int& iterations = m_options.Iterations;
-    iterations = 1;
-    int phase = 1;
-    bool finished = false;
-    int bestIteration = 0;
-    int minEnd = 0;
-    int maxEnd = 0;
-    double best = 0;
-    double improvement = 0;
-    int gap = 0;
-    int stepsPerIteration = 1;
-    int phaseSteps = 0;
-    int previousStepIndex = -2;
-    double c = 1;
-    double factor = 1;
-    auto startPhase = [&]() {
-        minEnd = m_options.MinPhaseIterations + iterations - 1;
-        maxEnd = iterations + m_options.MaxPhaseIterations - 1;
-        best = 1e37;
-        phaseSteps = 0;
-        previousStepIndex = -2;
-        m_previousAngleCall = -1;
-        stepsPerIteration = (phase == 1 && m_dims != 1) ? RankImageSteps : 1;
-        if (phase == 2) {
-            c = (m_dims == 1 && m_n > 2) ? static_cast<double>(m_n) / (m_n - 2) : 1.0;
+    if (!(std::abs(m_best - stress) / stress < RelativeChangeStop)) {
+        if (m_best - stress >= 0) {
+            m_gap = iterations - m_bestIteration;
+            m_improvement = m_best - stress;
+            m_best = stress;
+            m_bestIteration = iterations;
+            m_bestConfig = m_config;
         }
-    };
-    startPhase();
+        if (iterations < m_minEnd) {
+            return TVerdict::Step;
+        }
+        if (iterations > m_options.MaxIterations) {
+            return TVerdict::Finish; // the current configuration stays
+        }
+        if (iterations >= m_maxEnd || iterations - 4 >= m_bestIteration) {
+            // too long, or no new best for four iterations: back to the best
+            m_config = m_bestConfig;
+            iterations = m_bestIteration;
+        } else if (!(iterations == m_bestIteration &&
+                     m_improvement < SlowProgressFactor * static_cast<double>(m_gap) * m_gap * stress)) {
+            return TVerdict::Step;
+        }
+    }
+    // the phase ends: the stress no longer changes, the phase ran too long, or the last new best came too
+    // slowly
+    if (m_phase == 1) {
+        m_phase = 2;
+        iterations += 1;
+        StartPhase();
+        return TVerdict::Evaluate;
+    }
+    return TVerdict::Finish;
+}
 
+void TMinissaRun::TakeSteps(double stress)
+{
+    int& iterations = m_options.Iterations;
+    iterations += 1;
+    const double sq = stress * stress;
+    const double f = m_phase == 1 ? 1.0 : 1.0 - sq;
+    const double e = m_phase == 1 ? 1.0 : 1.0 - m_stepCorrection * sq;
+    for (int k = 1; k <= m_stepsPerIteration; ++k) {
+        if (m_gradientReady) {
+            ReduceGradient();
+        } else {
+            Gradient(f);
+        }
+        m_gradientReady = false;
+        // The step size keeps its memory of the angles only while the steps follow one another from the
+        // best configuration; otherwise it starts again at 1.
+        const int stepIndex = iterations - 2 + k;
+        m_factor = AngleFactor(m_factor);
+        if (!(m_bestIteration == iterations - 1 && stepIndex == m_previousStepIndex + 1)) {
+            m_factor = 1;
+        }
+        m_previousStepIndex = stepIndex;
+        const double scale = m_factor / (m_n * e);
+        for (std::size_t i = 0; i < m_config.size(); ++i) {
+            m_config[i] = static_cast<float>(m_config[i] - scale * m_gradient[i]);
+        }
+        if (m_phase == 2) {
+            break;
+        }
+        const double previousRaw = m_raw;
+        const double stepStress = DistancesStressAndGradient(); // and the next step's gradient (f = 1)
+        m_gradientReady = true;
+        if (!std::isfinite(stepStress)) {
+            break; // the evaluation that follows reports it
+        }
+        if (stepStress < m_options.PhaseStopStress || m_raw > RawStressRatio * previousRaw) {
+            break;
+        }
+    }
+}
+
+bool TMinissaRun::Run(QString* error)
+{
+    FindTiedRuns();
+    ShiftSubjects(-1); // 0-based from here on
+    AllocateWork();
+    m_options.Iterations = 1;
+    StartPhase();
+    // Every verdict is followed by one more evaluation, the last one included: the stress reported is the
+    // one of the configuration returned.
+    bool finished = false;
     double stress = 0;
     for (;;) {
-        // 1. evaluation
-        Normalize();
-        // In the rank-image phase the gradient of the first step (f = 1) comes with the stress; it is used
-        // only when the iteration takes a step.
-        bool gradientReady = false;
-        if (phase == 1) {
-            DistancesAndKeys();
-            RankImages();
-            stress = StressAndGradient();
-            gradientReady = true;
-        } else {
-            ComputeDistances();
-            Regression();
-            stress = ComputeStress();
-        }
+        stress = Evaluate();
         if (!std::isfinite(stress) || !ConfigFinite()) {
             Fail(error,
                  QStringLiteral("The scaling lost its configuration (the stress is not a finite number)."));
@@ -1213,86 +1349,15 @@ bool TMinissaRun::Run(QString* error)
         if (finished) {
             break;
         }
-        if (stress < m_options.StopStress) {
+        switch (Judge(stress)) {
+        case TVerdict::Finish:
             finished = true;
-            continue;
-        }
-        bool endPhase = false;
-        bool proceed = false;
-        if (std::abs(best - stress) / stress < RelativeChangeStop) {
-            endPhase = true;
-        } else {
-            if (best - stress >= 0) {
-                gap = iterations - bestIteration;
-                improvement = best - stress;
-                best = stress;
-                bestIteration = iterations;
-                bestConfig = m_config;
-            }
-            if (iterations < minEnd) {
-                proceed = true;
-            } else if (iterations > m_options.MaxIterations) {
-                finished = true; // the current configuration stays
-                continue;
-            } else if (iterations >= maxEnd || iterations - 4 >= bestIteration) {
-                m_config = bestConfig;
-                iterations = bestIteration;
-                endPhase = true;
-            } else if (iterations == bestIteration &&
-                       improvement < SlowProgressFactor * static_cast<double>(gap) * gap * stress) {
-                endPhase = true;
-            } else {
-                proceed = true;
-            }
-        }
-        if (endPhase) {
-            if (phase == 1) {
-                phase = 2;
-                iterations += 1;
-                startPhase();
-            } else {
-                finished = true;
-            }
-            continue;
-        }
-        if (!proceed) {
-            continue;
-        }
-        // 11. the steps of one iteration
-        iterations += 1;
-        const double sq = stress * stress;
-        const double f = phase == 1 ? 1.0 : 1.0 - sq;
-        const double e = phase == 1 ? 1.0 : 1.0 - c * sq;
-        for (int k = 1; k <= stepsPerIteration; ++k) {
-            if (gradientReady) {
-                ReduceGradient();
-            } else {
-                Gradient(f);
-            }
-            gradientReady = false;
-            const int stepIndex = iterations - 2 + k;
-            ++phaseSteps;
-            factor = AngleFactor(factor);
-            if (!(bestIteration == iterations - 1 && stepIndex == previousStepIndex + 1)) {
-                factor = 1;
-            }
-            previousStepIndex = stepIndex;
-            const double scale = factor / (m_n * e);
-            for (std::size_t i = 0; i < m_config.size(); ++i) {
-                m_config[i] = static_cast<float>(m_config[i] - scale * m_gradient[i]);
-            }
-            if (phase == 2) {
-                break;
-            }
-            const double previousRaw = m_raw;
-            const double stepStress = DistancesStressAndGradient(); // and the next step's gradient (f = 1)
-            gradientReady = true;
-            if (!std::isfinite(stepStress)) {
-                break; // the evaluation that follows reports it
-            }
-            if (stepStress < m_options.PhaseStopStress || m_raw > RawStressRatio * previousRaw) {
-                break;
-            }
+            break;
+        case TVerdict::Evaluate:
+            break;
+        case TVerdict::Step:
+            TakeSteps(stress);
+            break;
         }
     }
     m_options.Stress = stress;
