@@ -5,9 +5,9 @@
 #include "core/uLogSink.h"
 #include "core/ui/fLog.h"
 #include "core/ui/fLogo.h"
+#include "core/ui/uMainIcons.h"
 #include "freelists/fCategories.h"
 #include "freelists/fGroups.h"
-#include "pilesorts/uMainIcons.h"
 #include "platform/uDialogs.h"
 #include "platform/uEvents.h"
 

@@ -3,6 +3,7 @@
 
 #include "core/uCommonObjects.h"
 #include "core/uGlobalVars.h"
+#include "core/ui/uMainIcons.h"
 #include "network/uGraphUtils.h"
 #include "network/uStylingRules.h"
 #include "network/ui/fClusterSelectionLogic.h"
@@ -14,7 +15,6 @@
 #include "network/ui/fSizing.h"
 #include "network/ui/uMapDrawers.h"
 #include "pilesorts/uGraphTabHost.h"
-#include "pilesorts/uMainIcons.h"
 #include "pilesorts/uScrollBoxEx.h"
 #include "platform/uDialogs.h"
 #include "platform/uEvents.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "pilesorts/uMainIcons.h"
+#include "core/ui/uMainIcons.h"
 
 #include <QPainter>
 #include <QPainterPath>
