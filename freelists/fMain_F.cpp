@@ -46,7 +46,6 @@ TfrmMain_F::TfrmMain_F(QWidget* parent) : TWorkbenchWindow(QStringLiteral("frmMa
     Gauge1->setFormat(QStringLiteral("%p%"));
     Gauge1->hide();
 
-    m_firstShow = true;
     m_manager = new Freelists::TOLMManager(this, this);
     setCentralWidget(m_manager->Display());
     // The groups and categories dialogs live as long as the window and keep their state between calls.
@@ -103,113 +102,101 @@ void TfrmMain_F::BuildMenu()
 {
     QMenuBar* bar = menuBar();
     QMenu* file = bar->addMenu(QStringLiteral("File"));
-    AddCommand(file, QStringLiteral("FileNew1"), QStringLiteral("&New"), QKeySequence(Qt::CTRL | Qt::Key_N),
+    AddCommand(file, TCommand::FileNew1, QStringLiteral("&New"), QKeySequence(Qt::CTRL | Qt::Key_N),
                QStringLiteral("New|Create a new file"))
         ->setIcon(CommandIcon(TCommandIcon::New));
-    AddCommand(file, QStringLiteral("FileOpen1"), QStringLiteral("&Open"), QKeySequence(Qt::CTRL | Qt::Key_O),
+    AddCommand(file, TCommand::FileOpen1, QStringLiteral("&Open"), QKeySequence(Qt::CTRL | Qt::Key_O),
                QStringLiteral("Open|Open a file"))
         ->setIcon(CommandIcon(TCommandIcon::Open));
-    AddCommand(file, QStringLiteral("FileSaveAs1"), QStringLiteral("Save &As..."),
-               QKeySequence(Qt::CTRL | Qt::Key_S),
+    AddCommand(file, TCommand::FileSaveAs1, QStringLiteral("Save &As..."), QKeySequence(Qt::CTRL | Qt::Key_S),
                QStringLiteral("Save As|Save current tab data with different name"))
         ->setIcon(CommandIcon(TCommandIcon::SaveAs));
-    AddCommand(file, QStringLiteral("FileSaveAll1"), QStringLiteral("Save All Matrices"));
+    AddCommand(file, TCommand::FileSaveAll1, QStringLiteral("Save All Matrices"));
     file->addSeparator();
-    AddCommand(file, QStringLiteral("FileAddFreelists1"), QStringLiteral("Add Freelists"));
-    AddCommand(file, QStringLiteral("FileImport1"), QStringLiteral("Import"), {}, QStringLiteral("Import"))
+    AddCommand(file, TCommand::FileAddFreelists1, QStringLiteral("Add Freelists"));
+    AddCommand(file, TCommand::FileImport1, QStringLiteral("Import"), {}, QStringLiteral("Import"))
         ->setIcon(CommandIcon(TCommandIcon::Import));
     QMenu* exportMenu = file->addMenu(QStringLiteral("Export"));
-    AddCommand(exportMenu, QStringLiteral("FileMSExcel1"), QStringLiteral("MS Excel"));
-    AddCommand(file, QStringLiteral("FileRunOLMPilesorts1"), QStringLiteral("Run OLM-Pilesorts"));
+    AddCommand(exportMenu, TCommand::FileMSExcel1, QStringLiteral("MS Excel"));
+    AddCommand(file, TCommand::FileRunOLMPilesorts1, QStringLiteral("Run OLM-Pilesorts"));
     file->addSeparator();
-    AddCommand(file, QStringLiteral("FileSourceText1"), QStringLiteral("Source Text"));
-    AddCommand(file, QStringLiteral("FileLog1"), QStringLiteral("Log"))
-        ->setIcon(CommandIcon(TCommandIcon::Log));
+    AddCommand(file, TCommand::FileSourceText1, QStringLiteral("Source Text"));
+    AddCommand(file, TCommand::FileLog1, QStringLiteral("Log"))->setIcon(CommandIcon(TCommandIcon::Log));
     file->addSeparator();
-    AddCommand(file, QStringLiteral("FilePrint1"), QStringLiteral("Print..."), {}, QStringLiteral("Print"))
+    AddCommand(file, TCommand::FilePrint1, QStringLiteral("Print..."), {}, QStringLiteral("Print"))
         ->setIcon(CommandIcon(TCommandIcon::Print));
     file->addSeparator();
-    AddCommand(file, QStringLiteral("FileExit1"), QStringLiteral("E&xit"), {},
-               QStringLiteral("Exit|Exit application"))
-        ->setIcon(CommandIcon(TCommandIcon::Exit));
+    AddExitCommand(file);
 
     QMenu* edit = bar->addMenu(QStringLiteral("Edit"));
     // Undo and redo hold empty tokens here: the commands are hidden from the menu and the tool bar, but
     // their keys work as in the pile-sort program (the window, not a menu, holds them).
     QAction* undo =
-        AddCommand(nullptr, QStringLiteral("EditUndo1"), QStringLiteral("Undo Changes/Calculations"),
+        AddCommand(nullptr, TCommand::EditUndo1, QStringLiteral("Undo Changes/Calculations"),
                    QKeySequence(Qt::CTRL | Qt::Key_Z), QStringLiteral("Undo last changes/calculations"));
     undo->setIcon(CommandIcon(TCommandIcon::Undo));
-    QAction* redo = AddCommand(
-        nullptr, QStringLiteral("EditRedo1"), QStringLiteral("Redo Changes/Calculations"),
-        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QStringLiteral("Redo last changes/calculations"));
+    QAction* redo = AddCommand(nullptr, TCommand::EditRedo1, QStringLiteral("Redo Changes/Calculations"),
+                               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+                               QStringLiteral("Redo last changes/calculations"));
     redo->setIcon(CommandIcon(TCommandIcon::Redo));
     addAction(undo);
     addAction(redo);
-    AddCommand(edit, QStringLiteral("EditCut1"), QStringLiteral("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X),
+    AddCommand(edit, TCommand::EditCut1, QStringLiteral("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X),
                QStringLiteral("Cut|Cuts the selection and puts it on the Clipboard"))
         ->setIcon(CommandIcon(TCommandIcon::Cut));
-    AddCommand(edit, QStringLiteral("EditCopy1"), QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C),
+    AddCommand(edit, TCommand::EditCopy1, QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C),
                QStringLiteral("Copy|Copies the selection and puts it on the Clipboard"))
         ->setIcon(CommandIcon(TCommandIcon::Copy));
-    AddCommand(edit, QStringLiteral("EditPaste1"), QStringLiteral("&Paste"),
-               QKeySequence(Qt::CTRL | Qt::Key_V), QStringLiteral("Paste|Inserts Clipboard contents"))
+    AddCommand(edit, TCommand::EditPaste1, QStringLiteral("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V),
+               QStringLiteral("Paste|Inserts Clipboard contents"))
         ->setIcon(CommandIcon(TCommandIcon::Paste));
-    AddCommand(edit, QStringLiteral("EditSelectAll1"), QStringLiteral("Select All"),
+    AddCommand(edit, TCommand::EditSelectAll1, QStringLiteral("Select All"),
                QKeySequence(Qt::CTRL | Qt::Key_A));
 
     QMenu* items = bar->addMenu(QStringLiteral("&Items"));
-    AddCommand(items, QStringLiteral("ItemsFrequency1"), QStringLiteral("Frequency Analysis"),
+    AddCommand(items, TCommand::ItemsFrequency1, QStringLiteral("Frequency Analysis"),
                QKeySequence(Qt::Key_F9))
         ->setIcon(CommandIcon(TCommandIcon::ItemsMap));
     items->addSeparator();
-    AddCommand(items, QStringLiteral("ItemsSoundex1"), QStringLiteral("Re-coding (Soundex)"));
-    AddCommand(items, QStringLiteral("ItemsCompareGroups1"), QStringLiteral("Compare Groups"));
-    AddCommand(items, QStringLiteral("ItemsCategorizing1"), QStringLiteral("Categorizing"));
+    AddCommand(items, TCommand::ItemsSoundex1, QStringLiteral("Re-coding (Soundex)"));
+    AddCommand(items, TCommand::ItemsCompareGroups1, QStringLiteral("Compare Groups"));
+    AddCommand(items, TCommand::ItemsCategorizing1, QStringLiteral("Categorizing"));
 
     QMenu* respondents = bar->addMenu(QStringLiteral("&Respondents"));
-    AddCommand(respondents, QStringLiteral("RespondentsFrequency1"), QStringLiteral("Frequency Analysis"))
+    AddCommand(respondents, TCommand::RespondentsFrequency1, QStringLiteral("Frequency Analysis"))
         ->setIcon(CommandIcon(TCommandIcon::RespondentsMap));
 
-    QMenu* help = bar->addMenu(QStringLiteral("&Help"));
-    AddCommand(help, QStringLiteral("HelpKorvanta1"), QStringLiteral("Korvanta Help"),
-               QKeySequence(Qt::Key_F1))
-        ->setIcon(CommandIcon(TCommandIcon::Help));
-    AddCommand(help, QStringLiteral("HelpMethods1"), QStringLiteral("Methods Guide"));
-    AddCommand(help, QStringLiteral("HelpAbout1"), QStringLiteral("&About"))
-        ->setIcon(CommandIcon(TCommandIcon::About));
+    AddHelpMenu();
 
-    const auto bind = [this](const char* name, void (TfrmMain_F::*handler)()) {
-        connect(Action(QString::fromLatin1(name)), &QAction::triggered, this,
-                [this, handler]() { Run(handler); });
+    const auto bind = [this](TCommand command, void (TfrmMain_F::*handler)()) {
+        connect(Action(command), &QAction::triggered, this, [this, handler]() { Run(handler); });
     };
-    bind("FileNew1", &TfrmMain_F::FileNew1Execute);
-    bind("FileOpen1", &TfrmMain_F::FileOpen1Execute);
-    bind("FileSaveAs1", &TfrmMain_F::FileSaveAs1Execute);
-    bind("FileSaveAll1", &TfrmMain_F::FileSaveAll1Execute);
-    bind("FileAddFreelists1", &TfrmMain_F::FileAddFreelists1Execute);
-    bind("FileImport1", &TfrmMain_F::FileImport1Execute);
-    bind("FileMSExcel1", &TfrmMain_F::FileMSExcel1Execute);
-    bind("FileRunOLMPilesorts1", &TfrmMain_F::FileRunOLMPilesorts1Execute);
-    bind("FileSourceText1", &TfrmMain_F::FileSourceText1Execute);
-    bind("FileLog1", &TfrmMain_F::FileLog1Execute);
-    bind("FilePrint1", &TfrmMain_F::FilePrint1Execute);
-    bind("ItemsFrequency1", &TfrmMain_F::ItemsFrequency1Execute);
-    bind("RespondentsFrequency1", &TfrmMain_F::RespondentsFrequency1Execute);
-    bind("ItemsSoundex1", &TfrmMain_F::ItemsSoundex1Execute);
-    bind("ItemsCompareGroups1", &TfrmMain_F::ItemsCompareGroups1Execute);
-    bind("ItemsCategorizing1", &TfrmMain_F::ItemsCategorizing1Execute);
-    bind("HelpKorvanta1", &TfrmMain_F::HelpKorvanta1Execute);
-    bind("HelpMethods1", &TfrmMain_F::HelpMethods1Execute);
-    bind("HelpAbout1", &TfrmMain_F::HelpAbout1Execute);
-    connect(Action(QStringLiteral("FileExit1")), &QAction::triggered, this, &QWidget::close);
-    connect(Action(QStringLiteral("EditCut1")), &QAction::triggered, this,
+    bind(TCommand::FileNew1, &TfrmMain_F::FileNew1Execute);
+    bind(TCommand::FileOpen1, &TfrmMain_F::FileOpen1Execute);
+    bind(TCommand::FileSaveAs1, &TfrmMain_F::FileSaveAs1Execute);
+    bind(TCommand::FileSaveAll1, &TfrmMain_F::FileSaveAll1Execute);
+    bind(TCommand::FileAddFreelists1, &TfrmMain_F::FileAddFreelists1Execute);
+    bind(TCommand::FileImport1, &TfrmMain_F::FileImport1Execute);
+    bind(TCommand::FileMSExcel1, &TfrmMain_F::FileMSExcel1Execute);
+    bind(TCommand::FileRunOLMPilesorts1, &TfrmMain_F::FileRunOLMPilesorts1Execute);
+    bind(TCommand::FileSourceText1, &TfrmMain_F::FileSourceText1Execute);
+    bind(TCommand::FileLog1, &TfrmMain_F::FileLog1Execute);
+    bind(TCommand::FilePrint1, &TfrmMain_F::FilePrint1Execute);
+    bind(TCommand::ItemsFrequency1, &TfrmMain_F::ItemsFrequency1Execute);
+    bind(TCommand::RespondentsFrequency1, &TfrmMain_F::RespondentsFrequency1Execute);
+    bind(TCommand::ItemsSoundex1, &TfrmMain_F::ItemsSoundex1Execute);
+    bind(TCommand::ItemsCompareGroups1, &TfrmMain_F::ItemsCompareGroups1Execute);
+    bind(TCommand::ItemsCategorizing1, &TfrmMain_F::ItemsCategorizing1Execute);
+    bind(TCommand::HelpKorvanta1, &TfrmMain_F::HelpKorvanta1Execute);
+    bind(TCommand::HelpMethods1, &TfrmMain_F::HelpMethods1Execute);
+    bind(TCommand::HelpAbout1, &TfrmMain_F::HelpAbout1Execute);
+    connect(Action(TCommand::EditCut1), &QAction::triggered, this,
             [this]() { m_manager->Display()->CutSelection(); });
-    connect(Action(QStringLiteral("EditCopy1")), &QAction::triggered, this,
+    connect(Action(TCommand::EditCopy1), &QAction::triggered, this,
             [this]() { m_manager->Display()->CopySelection(); });
-    connect(Action(QStringLiteral("EditPaste1")), &QAction::triggered, this,
+    connect(Action(TCommand::EditPaste1), &QAction::triggered, this,
             [this]() { m_manager->Display()->PasteIntoTab(); });
-    connect(Action(QStringLiteral("EditSelectAll1")), &QAction::triggered, this,
+    connect(Action(TCommand::EditSelectAll1), &QAction::triggered, this,
             [this]() { m_manager->Display()->SelectAllInTab(); });
     connect(undo, &QAction::triggered, this, [this]() { m_manager->Undo(); });
     connect(redo, &QAction::triggered, this, [this]() { m_manager->Redo(); });
@@ -221,25 +208,25 @@ void TfrmMain_F::BuildToolBar()
     m_toolBar->setObjectName(QStringLiteral("ToolBar1"));
     m_toolBar->setMovable(false);
     m_toolBar->setIconSize(QSize(24, 24));
-    for (const char* name : {"FileNew1", "FileOpen1", "FileSaveAs1", "FileImport1", "FilePrint1"}) {
-        m_toolBar->addAction(Action(QString::fromLatin1(name)));
+    for (const TCommand command : {TCommand::FileNew1, TCommand::FileOpen1, TCommand::FileSaveAs1,
+                                   TCommand::FileImport1, TCommand::FilePrint1}) {
+        m_toolBar->addAction(Action(command));
     }
     m_toolBar->addSeparator();
-    for (const char* name : {"EditCut1", "EditCopy1", "EditPaste1"}) {
-        m_toolBar->addAction(Action(QString::fromLatin1(name)));
+    for (const TCommand command : {TCommand::EditCut1, TCommand::EditCopy1, TCommand::EditPaste1}) {
+        m_toolBar->addAction(Action(command));
     }
     // Undo and redo stay off the bar: their tokens record nothing, so the buttons are hidden.
     m_toolBar->addSeparator();
-    QAction* itemsTool = AddCommand(nullptr, QStringLiteral("ToolItems1"), QStringLiteral("Items"), {},
+    QAction* itemsTool = AddCommand(nullptr, TCommand::ToolItems1, QStringLiteral("Items"), {},
                                     QStringLiteral("Run analysis, show Item statistics"));
     itemsTool->setIcon(CommandIcon(TCommandIcon::ItemsMap));
     m_toolBar->addAction(itemsTool);
-    QAction* respondentsTool =
-        AddCommand(nullptr, QStringLiteral("ToolRespondents1"), QStringLiteral("Respondents"), {},
-                   QStringLiteral("Run analysis, show Respondent statistics"));
+    QAction* respondentsTool = AddCommand(nullptr, TCommand::ToolRespondents1, QStringLiteral("Respondents"),
+                                          {}, QStringLiteral("Run analysis, show Respondent statistics"));
     respondentsTool->setIcon(CommandIcon(TCommandIcon::RespondentsMap));
     m_toolBar->addAction(respondentsTool);
-    m_toolBar->addAction(Action(QStringLiteral("FileLog1")));
+    m_toolBar->addAction(Action(TCommand::FileLog1));
     connect(itemsTool, &QAction::triggered, this, [this]() { Run(&TfrmMain_F::ToolItemsExecute); });
     connect(respondentsTool, &QAction::triggered, this,
             [this]() { Run(&TfrmMain_F::ToolRespondentsExecute); });
@@ -247,17 +234,12 @@ void TfrmMain_F::BuildToolBar()
 
 void TfrmMain_F::UpdateUndoRedo()
 {
-    Action(QStringLiteral("EditUndo1"))->setEnabled(m_manager && m_manager->CanUndo());
-    Action(QStringLiteral("EditRedo1"))->setEnabled(m_manager && m_manager->CanRedo());
+    ShowUndoRedo(m_manager && m_manager->CanUndo(), m_manager && m_manager->CanRedo());
 }
 
-void TfrmMain_F::showEvent(QShowEvent* event)
+void TfrmMain_F::FirstShow()
 {
-    QMainWindow::showEvent(event);
-    if (m_firstShow) {
-        m_firstShow = false;
-        m_manager->ShowDisplay();
-    }
+    m_manager->ShowDisplay();
 }
 
 void TfrmMain_F::FileNew1Execute()
@@ -296,11 +278,9 @@ void TfrmMain_F::FileSaveAll1Execute()
     if (m_manager->IsSourceEmpty()) {
         return;
     }
-    const QString start = Globals().MatricesDir.isEmpty() ? QDir::homePath() : Globals().MatricesDir;
-    const QString folder =
-        TDialogs::SelectFolder(QStringLiteral("Select the folder for matrices data files"), start);
+    const QString folder = ChooseMatricesFolder(QDir::homePath());
     if (!folder.isEmpty()) {
-        m_manager->SaveAllMatrices(AddBackslash(folder));
+        m_manager->SaveAllMatrices(folder);
     }
 }
 

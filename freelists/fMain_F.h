@@ -54,7 +54,7 @@ public:
     void ToolRespondentsExecute();
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void FirstShow() override;
 
 private:
     void BuildMenu();
@@ -67,5 +67,4 @@ private:
     TfrmCategories* m_categories = nullptr;
     QProgressBar* Gauge1 = nullptr;
     QToolBar* m_toolBar = nullptr;
-    bool m_firstShow = true;
 };

@@ -54,7 +54,6 @@ TfrmMain::TfrmMain(QWidget* parent) : TWorkbenchWindow(QStringLiteral("frmMain")
     BuildMenu();
     BuildToolBar();
     StartStatusAndLog();
-    m_firstShow = true;
     m_manager = new TOLMManager(this, this);
     setCentralWidget(m_manager->Display());
     connect(m_manager, &TOLMManager::StacksChanged, this, &TfrmMain::UpdateUndoRedo);
@@ -77,188 +76,173 @@ void TfrmMain::BuildMenu()
 
     QMenu* file = bar->addMenu(QStringLiteral("File"));
     file->menuAction()->setStatusTip(QStringLiteral("File related commands"));
-    AddCommand(file, QStringLiteral("FileNew1"), QStringLiteral("&New"), QKeySequence(Qt::CTRL | Qt::Key_N))
+    AddCommand(file, TCommand::FileNew1, QStringLiteral("&New"), QKeySequence(Qt::CTRL | Qt::Key_N))
         ->setIcon(CommandIcon(TCommandIcon::New));
-    AddCommand(file, QStringLiteral("FileOpen1"), QStringLiteral("&Open"), QKeySequence(Qt::CTRL | Qt::Key_O))
+    AddCommand(file, TCommand::FileOpen1, QStringLiteral("&Open"), QKeySequence(Qt::CTRL | Qt::Key_O))
         ->setIcon(CommandIcon(TCommandIcon::Open));
-    AddCommand(file, QStringLiteral("FileSaveAs1"), QStringLiteral("Save &As..."), {},
+    AddCommand(file, TCommand::FileSaveAs1, QStringLiteral("Save &As..."), {},
                QStringLiteral("Save As|Save current tab data with different name"))
         ->setIcon(CommandIcon(TCommandIcon::SaveAs));
-    AddCommand(file, QStringLiteral("FileSaveAll1"), QStringLiteral("Save All Matrices"));
+    AddCommand(file, TCommand::FileSaveAll1, QStringLiteral("Save All Matrices"));
     file->addSeparator();
     QMenu* add = file->addMenu(QStringLiteral("Add"));
-    AddCommand(add, QStringLiteral("FileAddAttributes1"),
-               QStringLiteral("Items, Respondents, and Pilesorts "));
-    AddCommand(add, QStringLiteral("FileAddItemRatings1"), QStringLiteral("Item Ratings"));
-    AddCommand(file, QStringLiteral("FileImport1"), QStringLiteral("Import"))
+    AddCommand(add, TCommand::FileAddAttributes1, QStringLiteral("Items, Respondents, and Pilesorts "));
+    AddCommand(add, TCommand::FileAddItemRatings1, QStringLiteral("Item Ratings"));
+    AddCommand(file, TCommand::FileImport1, QStringLiteral("Import"))
         ->setIcon(CommandIcon(TCommandIcon::Import));
     QMenu* exportMenu = file->addMenu(QStringLiteral("Export"));
-    AddCommand(exportMenu, QStringLiteral("FileMSExcel1"), QStringLiteral("MS Excel"));
-    AddCommand(exportMenu, QStringLiteral("FileDyNetML1"), QStringLiteral("&DyNetML"));
+    AddCommand(exportMenu, TCommand::FileMSExcel1, QStringLiteral("MS Excel"));
+    AddCommand(exportMenu, TCommand::FileDyNetML1, QStringLiteral("&DyNetML"));
     QMenu* trovel = exportMenu->addMenu(QStringLiteral("Trovel Matrix Files"));
-    AddCommand(trovel, QStringLiteral("FileAggregateProximity1"), QStringLiteral("Aggregate Proximity"));
-    AddCommand(trovel, QStringLiteral("FileRespondentAttributes1"), QStringLiteral("Respondent Attributes"));
-    AddCommand(trovel, QStringLiteral("FileIndividualProximity1"), QStringLiteral("Individual Proximity"));
-    AddCommand(trovel, QStringLiteral("FileItemAttributes1"), QStringLiteral("Item Attributes"));
-    AddCommand(file, QStringLiteral("FileRunOLMFreelists1"), QStringLiteral("Run OLM-Freelists"));
+    AddCommand(trovel, TCommand::FileAggregateProximity1, QStringLiteral("Aggregate Proximity"));
+    AddCommand(trovel, TCommand::FileRespondentAttributes1, QStringLiteral("Respondent Attributes"));
+    AddCommand(trovel, TCommand::FileIndividualProximity1, QStringLiteral("Individual Proximity"));
+    AddCommand(trovel, TCommand::FileItemAttributes1, QStringLiteral("Item Attributes"));
+    AddCommand(file, TCommand::FileRunOLMFreelists1, QStringLiteral("Run OLM-Freelists"));
     file->addSeparator();
-    AddCommand(file, QStringLiteral("FileSourceText1"), QStringLiteral("Source Text"));
-    AddCommand(file, QStringLiteral("FileLog1"), QStringLiteral("Log"))
-        ->setIcon(CommandIcon(TCommandIcon::Log));
-    AddCommand(file, QStringLiteral("FileSetDefaultDirectory1"), QStringLiteral("Set &Default Directory"));
+    AddCommand(file, TCommand::FileSourceText1, QStringLiteral("Source Text"));
+    AddCommand(file, TCommand::FileLog1, QStringLiteral("Log"))->setIcon(CommandIcon(TCommandIcon::Log));
+    AddCommand(file, TCommand::FileSetDefaultDirectory1, QStringLiteral("Set &Default Directory"));
     file->addSeparator();
-    AddCommand(file, QStringLiteral("FilePrint1"), QStringLiteral("Print..."), {}, QStringLiteral("Print"))
+    AddCommand(file, TCommand::FilePrint1, QStringLiteral("Print..."), {}, QStringLiteral("Print"))
         ->setIcon(CommandIcon(TCommandIcon::Print));
     file->addSeparator();
-    AddCommand(file, QStringLiteral("FileExit1"), QStringLiteral("E&xit"), {},
-               QStringLiteral("Exit|Exit application"))
-        ->setIcon(CommandIcon(TCommandIcon::Exit));
+    AddExitCommand(file);
 
     QMenu* edit = bar->addMenu(QStringLiteral("Edit"));
     edit->menuAction()->setStatusTip(QStringLiteral("Edit commands"));
-    AddCommand(edit, QStringLiteral("EditUndo1"), QStringLiteral("Undo Changes/Calculations"),
+    AddCommand(edit, TCommand::EditUndo1, QStringLiteral("Undo Changes/Calculations"),
                QKeySequence(Qt::CTRL | Qt::Key_Z), QStringLiteral("Undo last changes/calculations"))
         ->setIcon(CommandIcon(TCommandIcon::Undo));
-    AddCommand(edit, QStringLiteral("EditRedo1"), QStringLiteral("Redo Changes/Calculations"),
+    AddCommand(edit, TCommand::EditRedo1, QStringLiteral("Redo Changes/Calculations"),
                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
                QStringLiteral("Redo last changes/calculations"))
         ->setIcon(CommandIcon(TCommandIcon::Redo));
     edit->addSeparator();
-    AddCommand(edit, QStringLiteral("EditCut1"), QStringLiteral("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X),
+    AddCommand(edit, TCommand::EditCut1, QStringLiteral("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X),
                QStringLiteral("Cut|Cuts the selection and puts it on the Clipboard"))
         ->setIcon(CommandIcon(TCommandIcon::Cut));
-    AddCommand(edit, QStringLiteral("EditCopy1"), QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C))
+    AddCommand(edit, TCommand::EditCopy1, QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C))
         ->setIcon(CommandIcon(TCommandIcon::Copy));
-    AddCommand(edit, QStringLiteral("EditPaste1"), QStringLiteral("&Paste"),
-               QKeySequence(Qt::CTRL | Qt::Key_V))
+    AddCommand(edit, TCommand::EditPaste1, QStringLiteral("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V))
         ->setIcon(CommandIcon(TCommandIcon::Paste));
     edit->addSeparator();
-    AddCommand(edit, QStringLiteral("EditSelectAll1"), QStringLiteral("Select All"),
+    AddCommand(edit, TCommand::EditSelectAll1, QStringLiteral("Select All"),
                QKeySequence(Qt::CTRL | Qt::Key_A));
 
     QMenu* items = bar->addMenu(QStringLiteral("&Items"));
-    AddCommand(items, QStringLiteral("ItemsMDS1"), QStringLiteral("Multi-dimensional Scaling"),
+    AddCommand(items, TCommand::ItemsMDS1, QStringLiteral("Multi-dimensional Scaling"),
                QKeySequence(Qt::Key_F9))
         ->setIcon(CommandIcon(TCommandIcon::ItemsMap));
-    AddCommand(items, QStringLiteral("ItemsClusterAnalysis1"), QStringLiteral("Cluster Analysis"));
+    AddCommand(items, TCommand::ItemsClusterAnalysis1, QStringLiteral("Cluster Analysis"));
     items->addSeparator();
-    AddCommand(items, QStringLiteral("ItemsShowClusters1"), QStringLiteral("Show Clusters"));
+    AddCommand(items, TCommand::ItemsShowClusters1, QStringLiteral("Show Clusters"));
     QMenu* itemsView = items->addMenu(QStringLiteral("View"));
-    AddCommand(itemsView, QStringLiteral("ItemsAggregateProximity1"),
-               QStringLiteral("Aggregate Proximity Matrix"));
-    AddCommand(itemsView, QStringLiteral("ItemsIndividualProximity1"),
-               QStringLiteral("Individual Proximity Matrix"));
-    AddCommand(itemsView, QStringLiteral("ItemsAttribute1"), QStringLiteral("Attribute Matrix"));
-    AddCommand(itemsView, QStringLiteral("ItemsCoordinates1"), QStringLiteral("Coordinates Matrix"));
+    AddCommand(itemsView, TCommand::ItemsAggregateProximity1, QStringLiteral("Aggregate Proximity Matrix"));
+    AddCommand(itemsView, TCommand::ItemsIndividualProximity1, QStringLiteral("Individual Proximity Matrix"));
+    AddCommand(itemsView, TCommand::ItemsAttribute1, QStringLiteral("Attribute Matrix"));
+    AddCommand(itemsView, TCommand::ItemsCoordinates1, QStringLiteral("Coordinates Matrix"));
     itemsView->addSeparator();
-    AddCommand(itemsView, QStringLiteral("ItemsClusteringUltrametric1"),
+    AddCommand(itemsView, TCommand::ItemsClusteringUltrametric1,
                QStringLiteral("Clustering Ultrametric Matrix"));
 
     QMenu* respondents = bar->addMenu(QStringLiteral("&Respondents"));
-    AddCommand(respondents, QStringLiteral("RespondentsMDS1"), QStringLiteral("Multi-dimensional Scaling"))
+    AddCommand(respondents, TCommand::RespondentsMDS1, QStringLiteral("Multi-dimensional Scaling"))
         ->setIcon(CommandIcon(TCommandIcon::RespondentsMap));
-    AddCommand(respondents, QStringLiteral("RespondentsClusterAnalysis1"),
-               QStringLiteral("Cluster Analysis"));
-    AddCommand(respondents, QStringLiteral("RespondentsConsensus1"), QStringLiteral("Consensus"));
+    AddCommand(respondents, TCommand::RespondentsClusterAnalysis1, QStringLiteral("Cluster Analysis"));
+    AddCommand(respondents, TCommand::RespondentsConsensus1, QStringLiteral("Consensus"));
     respondents->addSeparator();
-    AddCommand(respondents, QStringLiteral("RespondentsShowClusters1"), QStringLiteral("Show Clusters"));
+    AddCommand(respondents, TCommand::RespondentsShowClusters1, QStringLiteral("Show Clusters"));
     QMenu* respondentsView = respondents->addMenu(QStringLiteral("View"));
-    AddCommand(respondentsView, QStringLiteral("RespondentsAgreement1"), QStringLiteral("Agreement Matrix"));
-    AddCommand(respondentsView, QStringLiteral("RespondentsAttribute1"), QStringLiteral("Attribute Matrix"));
-    AddCommand(respondentsView, QStringLiteral("RespondentsCoordinates1"),
-               QStringLiteral("Coordinates Matrix"));
+    AddCommand(respondentsView, TCommand::RespondentsAgreement1, QStringLiteral("Agreement Matrix"));
+    AddCommand(respondentsView, TCommand::RespondentsAttribute1, QStringLiteral("Attribute Matrix"));
+    AddCommand(respondentsView, TCommand::RespondentsCoordinates1, QStringLiteral("Coordinates Matrix"));
     respondentsView->addSeparator();
-    AddCommand(respondentsView, QStringLiteral("RespondentsClusteringUltrametric1"),
+    AddCommand(respondentsView, TCommand::RespondentsClusteringUltrametric1,
                QStringLiteral("Clustering Ultrametric Matrix"));
 
-    QMenu* help = bar->addMenu(QStringLiteral("&Help"));
-    help->menuAction()->setStatusTip(QStringLiteral("Help topics"));
-    AddCommand(help, QStringLiteral("HelpKorvanta1"), QStringLiteral("Korvanta Help"),
-               QKeySequence(Qt::Key_F1))
-        ->setIcon(CommandIcon(TCommandIcon::Help));
-    AddCommand(help, QStringLiteral("HelpMethods1"), QStringLiteral("Methods Guide"));
-    AddCommand(help, QStringLiteral("HelpAbout1"), QStringLiteral("&About"))
-        ->setIcon(CommandIcon(TCommandIcon::About));
+    AddHelpMenu()->menuAction()->setStatusTip(QStringLiteral("Help topics"));
 
     // Commands that work now; the others stay disabled until the workbench behind them exists.
-    const auto bind = [this](const char* name, void (TfrmMain::*handler)()) {
-        connect(Action(QString::fromLatin1(name)), &QAction::triggered, this, handler);
+    const auto bind = [this](TCommand command, void (TfrmMain::*handler)()) {
+        connect(Action(command), &QAction::triggered, this, handler);
     };
-    bind("FileAddItemRatings1", &TfrmMain::FileAddItemRatings1Execute);
-    bind("FileRunOLMFreelists1", &TfrmMain::FileRunOLMFreelists1Execute);
-    bind("FileSourceText1", &TfrmMain::FileSourceText1Execute);
-    bind("FileLog1", &TfrmMain::FileLog1Execute);
-    bind("FileSetDefaultDirectory1", &TfrmMain::FileSetDefaultDirectory1Execute);
-    bind("HelpKorvanta1", &TfrmMain::HelpKorvanta1Execute);
-    bind("HelpMethods1", &TfrmMain::HelpMethods1Execute);
-    bind("HelpAbout1", &TfrmMain::HelpAbout1Execute);
-    connect(Action(QStringLiteral("FileExit1")), &QAction::triggered, this, &QWidget::close);
-    connect(Action(QStringLiteral("EditCut1")), &QAction::triggered, this, [this]() {
+    bind(TCommand::FileAddItemRatings1, &TfrmMain::FileAddItemRatings1Execute);
+    bind(TCommand::FileRunOLMFreelists1, &TfrmMain::FileRunOLMFreelists1Execute);
+    bind(TCommand::FileSourceText1, &TfrmMain::FileSourceText1Execute);
+    bind(TCommand::FileLog1, &TfrmMain::FileLog1Execute);
+    bind(TCommand::FileSetDefaultDirectory1, &TfrmMain::FileSetDefaultDirectory1Execute);
+    bind(TCommand::HelpKorvanta1, &TfrmMain::HelpKorvanta1Execute);
+    bind(TCommand::HelpMethods1, &TfrmMain::HelpMethods1Execute);
+    bind(TCommand::HelpAbout1, &TfrmMain::HelpAbout1Execute);
+    connect(Action(TCommand::EditCut1), &QAction::triggered, this, [this]() {
         SnapshotBeforeEditorChange();
         OnFocusedEditor("cut");
     });
-    const auto editCommand = [this](const char* name, void (TOLMManager::*command)()) {
-        connect(Action(QString::fromLatin1(name)), &QAction::triggered, this,
-                [this, command]() { (m_manager->*command)(); });
+    const auto editCommand = [this](TCommand command, void (TOLMManager::*edit)()) {
+        connect(Action(command), &QAction::triggered, this, [this, edit]() { (m_manager->*edit)(); });
     };
-    editCommand("EditUndo1", &TOLMManager::Undo);
-    editCommand("EditRedo1", &TOLMManager::Redo);
-    editCommand("EditCopy1", &TOLMManager::CopySelection);
-    editCommand("EditPaste1", &TOLMManager::PasteIntoTab);
-    editCommand("EditSelectAll1", &TOLMManager::SelectAllInTab);
-    bind("FileNew1", &TfrmMain::FileNew1Execute);
-    bind("FileOpen1", &TfrmMain::FileOpen1Execute);
-    bind("FileImport1", &TfrmMain::FileImport1Execute);
-    bind("FileAddAttributes1", &TfrmMain::FileAddAttributes1Execute);
-    bind("FileSaveAs1", &TfrmMain::FileSaveAs1Execute);
-    bind("FileSaveAll1", &TfrmMain::FileSaveAll1Execute);
-    bind("FilePrint1", &TfrmMain::FilePrint1Execute);
-    bind("FileMSExcel1", &TfrmMain::FileMSExcel1Execute);
-    const auto trovelExport = [this](const char* name, const char* suffix,
+    editCommand(TCommand::EditUndo1, &TOLMManager::Undo);
+    editCommand(TCommand::EditRedo1, &TOLMManager::Redo);
+    editCommand(TCommand::EditCopy1, &TOLMManager::CopySelection);
+    editCommand(TCommand::EditPaste1, &TOLMManager::PasteIntoTab);
+    editCommand(TCommand::EditSelectAll1, &TOLMManager::SelectAllInTab);
+    bind(TCommand::FileNew1, &TfrmMain::FileNew1Execute);
+    bind(TCommand::FileOpen1, &TfrmMain::FileOpen1Execute);
+    bind(TCommand::FileImport1, &TfrmMain::FileImport1Execute);
+    bind(TCommand::FileAddAttributes1, &TfrmMain::FileAddAttributes1Execute);
+    bind(TCommand::FileSaveAs1, &TfrmMain::FileSaveAs1Execute);
+    bind(TCommand::FileSaveAll1, &TfrmMain::FileSaveAll1Execute);
+    bind(TCommand::FilePrint1, &TfrmMain::FilePrint1Execute);
+    bind(TCommand::FileMSExcel1, &TfrmMain::FileMSExcel1Execute);
+    const auto trovelExport = [this](TCommand command, const char* suffix,
                                      void (TOLMManager::*exporter)(const QString&)) {
-        connect(Action(QString::fromLatin1(name)), &QAction::triggered, this, [this, suffix, exporter]() {
-            const TCommandScope command;
+        connect(Action(command), &QAction::triggered, this, [this, suffix, exporter]() {
+            const TCommandScope scope;
             QString fileName;
-            if (command.Entered() && ChooseTrovelFile(QString::fromLatin1(suffix), fileName)) {
+            if (scope.Entered() && ChooseTrovelFile(QString::fromLatin1(suffix), fileName)) {
                 (m_manager->*exporter)(fileName);
             }
         });
     };
-    trovelExport("FileAggregateProximity1", "_agpm.##h", &TOLMManager::ExportAggregateProximity);
-    trovelExport("FileRespondentAttributes1", "_ram.##h", &TOLMManager::ExportRespondentAttributes);
-    trovelExport("FileIndividualProximity1", "_iagpm.##h", &TOLMManager::ExportIndividualProximity);
-    trovelExport("FileItemAttributes1", "_iam.##h", &TOLMManager::ExportItemAttributes);
-    const auto view = [this](const char* name, void (TOLMManager::*show)()) {
-        connect(Action(QString::fromLatin1(name)), &QAction::triggered, this, [this, show]() {
-            const TCommandScope command;
-            if (command.Entered()) {
+    trovelExport(TCommand::FileAggregateProximity1, "_agpm.##h", &TOLMManager::ExportAggregateProximity);
+    trovelExport(TCommand::FileRespondentAttributes1, "_ram.##h", &TOLMManager::ExportRespondentAttributes);
+    trovelExport(TCommand::FileIndividualProximity1, "_iagpm.##h", &TOLMManager::ExportIndividualProximity);
+    trovelExport(TCommand::FileItemAttributes1, "_iam.##h", &TOLMManager::ExportItemAttributes);
+    const auto view = [this](TCommand command, void (TOLMManager::*show)()) {
+        connect(Action(command), &QAction::triggered, this, [this, show]() {
+            const TCommandScope scope;
+            if (scope.Entered()) {
                 (m_manager->*show)();
             }
         });
     };
-    view("ItemsAggregateProximity1", &TOLMManager::ShowAggregateProximity);
-    view("ItemsAttribute1", &TOLMManager::ShowItemAttributes);
-    view("RespondentsAgreement1", &TOLMManager::ShowAgreement);
-    view("RespondentsAttribute1", &TOLMManager::ShowRespondentAttributes);
-    view("ItemsMDS1", &TOLMManager::RunItemsMDS);
-    view("ItemsClusterAnalysis1", &TOLMManager::ClusterItems);
-    view("ItemsShowClusters1", &TOLMManager::ShowItemClusters);
-    view("ItemsIndividualProximity1", &TOLMManager::ViewIndividualProximity);
-    view("ItemsCoordinates1", &TOLMManager::ShowItemCoordinates);
-    view("ItemsClusteringUltrametric1", &TOLMManager::ShowItemUltrametric);
-    view("RespondentsMDS1", &TOLMManager::RunRespondentsMDS);
-    view("RespondentsClusterAnalysis1", &TOLMManager::ClusterRespondents);
-    view("RespondentsConsensus1", &TOLMManager::RunConsensus);
-    view("RespondentsShowClusters1", &TOLMManager::ShowRespondentClusters);
-    view("RespondentsCoordinates1", &TOLMManager::ShowRespondentCoordinates);
-    view("RespondentsClusteringUltrametric1", &TOLMManager::ShowRespondentUltrametric);
-    bind("FileDyNetML1", &TfrmMain::FileDyNetML1Execute);
+    view(TCommand::ItemsAggregateProximity1, &TOLMManager::ShowAggregateProximity);
+    view(TCommand::ItemsAttribute1, &TOLMManager::ShowItemAttributes);
+    view(TCommand::RespondentsAgreement1, &TOLMManager::ShowAgreement);
+    view(TCommand::RespondentsAttribute1, &TOLMManager::ShowRespondentAttributes);
+    view(TCommand::ItemsMDS1, &TOLMManager::RunItemsMDS);
+    view(TCommand::ItemsClusterAnalysis1, &TOLMManager::ClusterItems);
+    view(TCommand::ItemsShowClusters1, &TOLMManager::ShowItemClusters);
+    view(TCommand::ItemsIndividualProximity1, &TOLMManager::ViewIndividualProximity);
+    view(TCommand::ItemsCoordinates1, &TOLMManager::ShowItemCoordinates);
+    view(TCommand::ItemsClusteringUltrametric1, &TOLMManager::ShowItemUltrametric);
+    view(TCommand::RespondentsMDS1, &TOLMManager::RunRespondentsMDS);
+    view(TCommand::RespondentsClusterAnalysis1, &TOLMManager::ClusterRespondents);
+    view(TCommand::RespondentsConsensus1, &TOLMManager::RunConsensus);
+    view(TCommand::RespondentsShowClusters1, &TOLMManager::ShowRespondentClusters);
+    view(TCommand::RespondentsCoordinates1, &TOLMManager::ShowRespondentCoordinates);
+    view(TCommand::RespondentsClusteringUltrametric1, &TOLMManager::ShowRespondentUltrametric);
+    bind(TCommand::FileDyNetML1, &TfrmMain::FileDyNetML1Execute);
     // Every command is enabled but Undo and Redo, which follow their stacks. The DyNetML export needs no
     // data: an empty workbench writes a document without nodes.
-    const QStringList disabled = {QStringLiteral("EditUndo1"), QStringLiteral("EditRedo1")};
-    for (auto it = Actions().cbegin(); it != Actions().cend(); ++it) {
-        it.value()->setEnabled(!disabled.contains(it.key()));
+    for (QAction* action : Actions()) {
+        if (action) {
+            action->setEnabled(true);
+        }
     }
+    Action(TCommand::EditUndo1)->setEnabled(false);
+    Action(TCommand::EditRedo1)->setEnabled(false);
 }
 
 void TfrmMain::BuildToolBar()
@@ -268,9 +252,9 @@ void TfrmMain::BuildToolBar()
     m_toolBar->setMovable(false);
     m_toolBar->setIconSize(QSize(24, 24));
 
-    const auto proxy = [this](const QString& name, QAction* original, const QString& hint) {
+    const auto proxy = [this](TCommand command, QAction* original, const QString& hint) {
         // A tool button with a hint of its own, enabled exactly when its menu command is.
-        QAction* button = AddCommand(nullptr, name, original->text(), {}, hint);
+        QAction* button = AddCommand(nullptr, command, original->text(), {}, hint);
         button->setIcon(original->icon());
         button->setEnabled(original->isEnabled());
         connect(original, &QAction::changed, button,
@@ -278,28 +262,28 @@ void TfrmMain::BuildToolBar()
         connect(button, &QAction::triggered, original, &QAction::trigger);
         return button;
     };
-    QAction* fileNew = Action(QStringLiteral("FileNew1"));
+    QAction* fileNew = Action(TCommand::FileNew1);
     SetHint(fileNew, QStringLiteral("New|Create a new file"));
     m_toolBar->addAction(fileNew);
-    QAction* fileOpen = Action(QStringLiteral("FileOpen1"));
+    QAction* fileOpen = Action(TCommand::FileOpen1);
     SetHint(fileOpen, QStringLiteral("Open|Open a file"));
     m_toolBar->addAction(fileOpen);
-    m_toolBar->addAction(proxy(QStringLiteral("tbSaveAs"), Action(QStringLiteral("FileSaveAs1")),
+    m_toolBar->addAction(proxy(TCommand::tbSaveAs, Action(TCommand::FileSaveAs1),
                                QStringLiteral("Save As|Save current file with different name")));
-    QAction* import = AddCommand(nullptr, QStringLiteral("FileImport2"), QStringLiteral("Import"), {},
+    QAction* import = AddCommand(nullptr, TCommand::FileImport2, QStringLiteral("Import"), {},
                                  QStringLiteral("Import a pilesort file (.ps) into the Text Data"));
     import->setIcon(CommandIcon(TCommandIcon::Import));
     m_toolBar->addAction(import);
-    m_toolBar->addAction(Action(QStringLiteral("FilePrint1")));
+    m_toolBar->addAction(Action(TCommand::FilePrint1));
     m_toolBar->addSeparator();
 
-    m_toolBar->addAction(Action(QStringLiteral("EditCut1")));
-    QAction* copy = AddCommand(nullptr, QStringLiteral("EditCopy2"), QStringLiteral("Copy"), {},
+    m_toolBar->addAction(Action(TCommand::EditCut1));
+    QAction* copy = AddCommand(nullptr, TCommand::EditCopy2, QStringLiteral("Copy"), {},
                                QStringLiteral("Copy|Copies the selection and puts it on the Clipboard"));
     copy->setIcon(CommandIcon(TCommandIcon::Copy));
     connect(copy, &QAction::triggered, this, []() { OnFocusedEditor("copy"); });
     m_toolBar->addAction(copy);
-    QAction* paste = AddCommand(nullptr, QStringLiteral("EditPaste2"), QStringLiteral("Paste"), {},
+    QAction* paste = AddCommand(nullptr, TCommand::EditPaste2, QStringLiteral("Paste"), {},
                                 QStringLiteral("Paste|Inserts Clipboard contents"));
     paste->setIcon(CommandIcon(TCommandIcon::Paste));
     connect(paste, &QAction::triggered, this, [this]() {
@@ -307,25 +291,24 @@ void TfrmMain::BuildToolBar()
         OnFocusedEditor("paste");
     });
     m_toolBar->addAction(paste);
-    m_toolBar->addAction(Action(QStringLiteral("EditUndo1")));
-    m_toolBar->widgetForAction(Action(QStringLiteral("EditUndo1")))->setObjectName(QStringLiteral("tbUndo"));
-    m_toolBar->addAction(Action(QStringLiteral("EditRedo1")));
-    m_toolBar->widgetForAction(Action(QStringLiteral("EditRedo1")))->setObjectName(QStringLiteral("tbRedo"));
+    m_toolBar->addAction(Action(TCommand::EditUndo1));
+    m_toolBar->widgetForAction(Action(TCommand::EditUndo1))->setObjectName(QStringLiteral("tbUndo"));
+    m_toolBar->addAction(Action(TCommand::EditRedo1));
+    m_toolBar->widgetForAction(Action(TCommand::EditRedo1))->setObjectName(QStringLiteral("tbRedo"));
     m_toolBar->addSeparator();
 
-    QAction* itemsMap = AddCommand(nullptr, QStringLiteral("ItemsMDS2"), QStringLiteral("Items"), {},
+    QAction* itemsMap = AddCommand(nullptr, TCommand::ItemsMDS2, QStringLiteral("Items"), {},
                                    QStringLiteral("Run MDS, show Items"));
     itemsMap->setIcon(CommandIcon(TCommandIcon::ItemsMap));
     m_toolBar->addAction(itemsMap);
     m_toolBar->widgetForAction(itemsMap)->setObjectName(QStringLiteral("tbItems"));
-    QAction* respondentsMap =
-        AddCommand(nullptr, QStringLiteral("RespondentsMDS2"), QStringLiteral("Respondents"), {},
-                   QStringLiteral("Run MDS, show Respondents"));
+    QAction* respondentsMap = AddCommand(nullptr, TCommand::RespondentsMDS2, QStringLiteral("Respondents"),
+                                         {}, QStringLiteral("Run MDS, show Respondents"));
     respondentsMap->setIcon(CommandIcon(TCommandIcon::RespondentsMap));
     m_toolBar->addAction(respondentsMap);
     m_toolBar->widgetForAction(respondentsMap)->setObjectName(QStringLiteral("tbRespondents"));
     m_toolBar->addSeparator();
-    QAction* consensusFile = AddCommand(nullptr, QStringLiteral("FileLoad2"), QString());
+    QAction* consensusFile = AddCommand(nullptr, TCommand::FileLoad2, QString());
     m_toolBar->addAction(consensusFile);
     // Reads the consensus data file into a throw-away object; the workbench's own data stay as they are.
     connect(consensusFile, &QAction::triggered, this, [] { LoadConsensusDataFile(); });
@@ -345,18 +328,18 @@ void TfrmMain::SnapshotBeforeEditorChange()
 
 void TfrmMain::UpdateUndoRedo()
 {
-    Action(QStringLiteral("EditUndo1"))->setEnabled(m_manager && m_manager->CanUndo());
-    Action(QStringLiteral("EditRedo1"))->setEnabled(m_manager && m_manager->CanRedo());
+    ShowUndoRedo(m_manager && m_manager->CanUndo(), m_manager && m_manager->CanRedo());
 }
 
 void TfrmMain::showEvent(QShowEvent* event)
 {
-    QMainWindow::showEvent(event);
-    if (m_firstShow) {
-        m_firstShow = false;
-        m_manager->ShowDisplay();
-    }
+    TWorkbenchWindow::showEvent(event);
     ReadDefaultDirectory();
+}
+
+void TfrmMain::FirstShow()
+{
+    m_manager->ShowDisplay();
 }
 
 void TfrmMain::ReadDefaultDirectory()
@@ -535,11 +518,9 @@ void TfrmMain::FileSaveAll1Execute()
     if (!command.Entered() || m_manager->IsSourceEmpty()) {
         return;
     }
-    const QString start = Globals().MatricesDir.isEmpty() ? QDir::rootPath() : Globals().MatricesDir;
-    const QString folder =
-        TDialogs::SelectFolder(QStringLiteral("Select the folder for matrices data files"), start);
+    const QString folder = ChooseMatricesFolder(QDir::rootPath());
     if (!folder.isEmpty()) {
-        m_manager->SaveAllMatrices(AddBackslash(folder));
+        m_manager->SaveAllMatrices(folder);
     }
 }
 

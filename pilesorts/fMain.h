@@ -63,6 +63,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void FirstShow() override;
 
 private:
     void BuildMenu();
@@ -75,5 +76,4 @@ private:
     TOLMManager* m_manager = nullptr;
     QToolBar* m_toolBar = nullptr;
     QString m_lastDir;
-    bool m_firstShow = true;
 };

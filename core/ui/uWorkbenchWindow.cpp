@@ -4,6 +4,7 @@
 #include "core/uGlobalVars.h"
 #include "core/uNotepad.h"
 #include "core/ui/fLog.h"
+#include "core/ui/uMainIcons.h"
 #include "core/ui/uWorkAreaPlacement.h"
 #include "platform/uDialogs.h"
 #include "platform/uEvents.h"
@@ -14,7 +15,9 @@
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QMenu>
+#include <QMenuBar>
 #include <QStatusBar>
+#include <QtGlobal>
 
 namespace {
 
@@ -99,11 +102,20 @@ void TWorkbenchWindow::SetApplicationTitle(const QString& title)
     TDialogs::SetApplicationTitle(title);
 }
 
-QAction* TWorkbenchWindow::AddCommand(QMenu* menu, const QString& name, const QString& caption,
+QAction* TWorkbenchWindow::Action(TCommand command) const
+{
+    QAction* action = m_actions[static_cast<std::size_t>(command)];
+    if (!action) {
+        qFatal("%s has no command %s", qPrintable(objectName()), qPrintable(CommandName(command)));
+    }
+    return action;
+}
+
+QAction* TWorkbenchWindow::AddCommand(QMenu* menu, TCommand command, const QString& caption,
                                       const QKeySequence& shortcut, const QString& hint)
 {
     auto* action = new QAction(caption, this);
-    action->setObjectName(name);
+    action->setObjectName(CommandName(command));
     if (!shortcut.isEmpty()) {
         action->setShortcut(shortcut);
     }
@@ -113,8 +125,50 @@ QAction* TWorkbenchWindow::AddCommand(QMenu* menu, const QString& name, const QS
     if (menu) {
         menu->addAction(action);
     }
-    m_actions.insert(name, action);
+    m_actions[static_cast<std::size_t>(command)] = action;
     return action;
+}
+
+QMenu* TWorkbenchWindow::AddHelpMenu()
+{
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    AddCommand(help, TCommand::HelpKorvanta1, QStringLiteral("Korvanta Help"), QKeySequence(Qt::Key_F1))
+        ->setIcon(CommandIcon(TCommandIcon::Help));
+    AddCommand(help, TCommand::HelpMethods1, QStringLiteral("Methods Guide"));
+    AddCommand(help, TCommand::HelpAbout1, QStringLiteral("&About"))
+        ->setIcon(CommandIcon(TCommandIcon::About));
+    return help;
+}
+
+void TWorkbenchWindow::AddExitCommand(QMenu* file)
+{
+    AddCommand(file, TCommand::FileExit1, QStringLiteral("E&xit"), {},
+               QStringLiteral("Exit|Exit application"))
+        ->setIcon(CommandIcon(TCommandIcon::Exit));
+    connect(Action(TCommand::FileExit1), &QAction::triggered, this, &QWidget::close);
+}
+
+QString TWorkbenchWindow::ChooseMatricesFolder(const QString& fallback)
+{
+    const QString start = Globals().MatricesDir.isEmpty() ? fallback : Globals().MatricesDir;
+    const QString folder =
+        TDialogs::SelectFolder(QStringLiteral("Select the folder for matrices data files"), start);
+    return folder.isEmpty() ? QString() : AddBackslash(folder);
+}
+
+void TWorkbenchWindow::ShowUndoRedo(bool canUndo, bool canRedo)
+{
+    Action(TCommand::EditUndo1)->setEnabled(canUndo);
+    Action(TCommand::EditRedo1)->setEnabled(canRedo);
+}
+
+void TWorkbenchWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (m_firstShow) {
+        m_firstShow = false;
+        FirstShow();
+    }
 }
 
 void TWorkbenchWindow::FileLog1Execute()

@@ -3,10 +3,11 @@
 #pragma once
 
 #include "core/uWorkbenchHost.h"
+#include "core/ui/uCommand.h"
 
-#include <QHash>
 #include <QMainWindow>
 
+#include <array>
 #include <memory>
 
 class QLabel;
@@ -16,8 +17,9 @@ class TNotepad;
 
 /// \brief The base of both programs' main windows. It sets the program title and folders, keeps the frame
 /// inside the work area, owns the Notepad settings guard and the log window, shows the status text and the
-/// caption, and holds the commands by object name. The program's window builds its menus and tool bar, then
-/// calls StartStatusAndLog, then creates its manager.
+/// caption, and holds the commands (`TCommand`). The program's window builds its menus and tool bar, then
+/// calls StartStatusAndLog, then creates its manager; at the first show it shows the manager's display
+/// (`FirstShow`).
 class TWorkbenchWindow : public QMainWindow, public virtual IWorkbenchHost
 {
     Q_OBJECT
@@ -32,8 +34,9 @@ public:
     void SetApplicationTitle(const QString& title);
 
     TfrmLog* Log() const { return m_log; }
-    /// The command of an object name ("FileOpen1", "EditUndo1", ...), or null.
-    QAction* Action(const QString& name) const { return m_actions.value(name); }
+    /// The action of a command; never null. A command this program has not created is a programming error
+    /// that stops the program here.
+    QAction* Action(TCommand command) const;
 
     /// The commands both programs have alike: the log window and the two help files.
     void FileLog1Execute();
@@ -51,17 +54,35 @@ protected:
     /// last, with the window.
     void ReleaseNotepad();
     QLabel* StatusLabel() const { return m_statusLabel; }
-    const QHash<QString, QAction*>& Actions() const { return m_actions; }
+    /// The actions of the commands created so far, null for the others, in `TCommand` order.
+    const std::array<QAction*, CommandCount>& Actions() const { return m_actions; }
 
-    /// A command named name with its caption, shortcut and "Short|Long" hint, added to menu when given.
-    QAction* AddCommand(QMenu* menu, const QString& name, const QString& caption,
+    /// The action of a command (object name `CommandName`) with its caption, shortcut and "Short|Long"
+    /// hint, added to menu when given.
+    QAction* AddCommand(QMenu* menu, TCommand command, const QString& caption,
                         const QKeySequence& shortcut = {}, const QString& hint = {});
+    /// The Help menu both programs have (Korvanta Help on F1, Methods Guide, About), returned; the programs
+    /// connect its commands themselves, since they run them differently.
+    QMenu* AddHelpMenu();
+    /// File/Exit, which closes the window.
+    void AddExitCommand(QMenu* file);
+    /// The folder Save All Matrices writes into, with its closing separator, chosen from the matrix folder
+    /// (from fallback while none is set); empty when the user cancels.
+    static QString ChooseMatricesFolder(const QString& fallback);
+    /// Undo and Redo enabled as their stacks allow.
+    void ShowUndoRedo(bool canUndo, bool canRedo);
+
+    /// Calls `FirstShow` at the first show.
+    void showEvent(QShowEvent* event) override;
+    /// What the window does when it shows for the first time (its manager shows the display).
+    virtual void FirstShow() = 0;
 
 private:
     std::unique_ptr<TNotepad> m_notepad;
     TfrmLog* m_log = nullptr;
     QLabel* m_statusLabel = nullptr;
-    QHash<QString, QAction*> m_actions;
+    std::array<QAction*, CommandCount> m_actions{};
+    bool m_firstShow = true;
 };
 
 /// The pause before a hint shows and how long it stays, application-wide, in both programs.

@@ -58,7 +58,7 @@ protected:
     void Open(TDialogScript& script, const QString& fileName)
     {
         script.OpenFile(fileName);
-        m_main->Action(QStringLiteral("FileOpen1"))->trigger();
+        m_main->Action(TCommand::FileOpen1)->trigger();
     }
     void ClickTab(const QString& caption)
     {

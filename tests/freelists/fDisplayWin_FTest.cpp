@@ -50,7 +50,7 @@ TEST_F(TFreelistsWorkbenchTest, NoBreakSpacesSurviveTheTextDataReadBackAndSaveAs
     QTemporaryDir folder;
     const QString saved = folder.filePath(QStringLiteral("saved.txt"));
     script.SaveFile(saved);
-    m_main->Action(QStringLiteral("FileSaveAs1"))->trigger();
+    m_main->Action(TCommand::FileSaveAs1)->trigger();
     EXPECT_TRUE(ReadFileBytes(saved).contains(spelling.toUtf8()));
     EXPECT_TRUE(Display().SourceLines().contains(spelling)) << "what is printed is the text as typed";
 }
@@ -80,7 +80,7 @@ TEST_F(TFreelistsWorkbenchTest, PasteIntoTheFirstColumnIsRefusedAndChangesNothin
         QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
         grid->SetSelection({0, 2, 0, 2});
         script.Message(QStringLiteral("Select paste area or single cell first."), TMsgDlgType::Information);
-        m_main->Action(QStringLiteral("EditPaste1"))->trigger();
+        m_main->Action(TCommand::EditPaste1)->trigger();
         EXPECT_TRUE(script.Done());
         EXPECT_EQ(grid->Cell(0, 2), before);
         EXPECT_FALSE(Globals().DataChanged()) << "no change is marked";

@@ -122,7 +122,7 @@ void ClickGroupNode(QTreeWidget* tree, const QString& variable, const QString& v
 class TItemsCommandsTest : public TFreelistsWorkbenchTest
 {
 protected:
-    void Trigger(const char* name) { m_main->Action(QString::fromLatin1(name))->trigger(); }
+    void Trigger(TCommand command) { m_main->Action(command)->trigger(); }
     TStringAlignGrid* ItemReport() const { return Display().Grid(fkItemFreq); }
     TStringAlignGrid* RespondentReport() const { return Display().Grid(fkRespFreq); }
 };
@@ -131,19 +131,19 @@ protected:
 
 TEST_F(TItemsCommandsTest, TheThreeCommandsAreOfferedAndWaitForData)
 {
-    for (const char* name : {"ItemsSoundex1", "ItemsCompareGroups1", "ItemsCategorizing1"}) {
-        ASSERT_NE(m_main->Action(QString::fromLatin1(name)), nullptr) << name;
-        EXPECT_TRUE(m_main->Action(QString::fromLatin1(name))->isEnabled()) << name;
+    for (const TCommand command :
+         {TCommand::ItemsSoundex1, TCommand::ItemsCompareGroups1, TCommand::ItemsCategorizing1}) {
+        ASSERT_NE(m_main->Action(command), nullptr) << CommandName(command).toStdString();
+        EXPECT_TRUE(m_main->Action(command)->isEnabled()) << CommandName(command).toStdString();
     }
-    EXPECT_EQ(m_main->Action(QStringLiteral("ItemsSoundex1"))->text(), QStringLiteral("Re-coding (Soundex)"));
-    EXPECT_EQ(m_main->Action(QStringLiteral("ItemsCompareGroups1"))->text(),
-              QStringLiteral("Compare Groups"));
-    EXPECT_EQ(m_main->Action(QStringLiteral("ItemsCategorizing1"))->text(), QStringLiteral("Categorizing"));
+    EXPECT_EQ(m_main->Action(TCommand::ItemsSoundex1)->text(), QStringLiteral("Re-coding (Soundex)"));
+    EXPECT_EQ(m_main->Action(TCommand::ItemsCompareGroups1)->text(), QStringLiteral("Compare Groups"));
+    EXPECT_EQ(m_main->Action(TCommand::ItemsCategorizing1)->text(), QStringLiteral("Categorizing"));
     // Without a study none of them opens a dialog (the script fails on any dialog).
     TDialogScript script;
-    Trigger("ItemsSoundex1");
-    Trigger("ItemsCompareGroups1");
-    Trigger("ItemsCategorizing1");
+    Trigger(TCommand::ItemsSoundex1);
+    Trigger(TCommand::ItemsCompareGroups1);
+    Trigger(TCommand::ItemsCategorizing1);
     EXPECT_TRUE(script.Requests().empty());
 }
 
@@ -163,7 +163,7 @@ TEST_F(TItemsCommandsTest, ReCodingMergesVariantsRewritesTheStudyAndRecomputesTh
         dialog.CancelButton()->click();
         return ModalResultOf(form);
     });
-    Trigger("ItemsCategorizing1");
+    Trigger(TCommand::ItemsCategorizing1);
     ASSERT_EQ(FolderLines(m_main->CategoriesDialog()->Tree()), QStringList{"Sour: lemon"});
 
     // rasberry into raspberry, apricott into apricot, then grape fruit and grapefruit into the new spelling
@@ -190,7 +190,7 @@ TEST_F(TItemsCommandsTest, ReCodingMergesVariantsRewritesTheStudyAndRecomputesTh
         return ModalResultOf(form);
     });
     const int mark = LogMark();
-    Trigger("ItemsSoundex1");
+    Trigger(TCommand::ItemsSoundex1);
     EXPECT_TRUE(script.Done());
 
     const QStringList log = LogSince(mark);
@@ -242,7 +242,7 @@ TEST_F(TItemsCommandsTest, ReCodingClosedWithoutAChangeLeavesTheStudyAlone)
         return ModalResultOf(form);
     });
     const int mark = LogMark();
-    Trigger("ItemsSoundex1");
+    Trigger(TCommand::ItemsSoundex1);
     EXPECT_TRUE(LogSince(mark).isEmpty());
     EXPECT_EQ(Display().Source()->toPlainText(), text);
     EXPECT_TRUE(Globals().DataProcessed());
@@ -264,7 +264,7 @@ TEST_F(TItemsCommandsTest, CategorizingReportsEachFolderAndCancelKeepsTheTreeFor
         dialog.OkButton()->click();
         return ModalResultOf(form);
     });
-    Trigger("ItemsCategorizing1");
+    Trigger(TCommand::ItemsCategorizing1);
     EXPECT_TRUE(Globals().DataProcessed());
 
     // Values worked out by tests/reference/fruits_dialog_values.py. A category's place for a respondent is
@@ -301,9 +301,9 @@ TEST_F(TItemsCommandsTest, CategorizingReportsEachFolderAndCancelKeepsTheTreeFor
         dialog.CancelButton()->click();
         return ModalResultOf(form);
     });
-    Trigger("ItemsCategorizing1");
+    Trigger(TCommand::ItemsCategorizing1);
     EXPECT_FALSE(ReportRow(grid, QStringLiteral("BERRIES"), 1).isEmpty()) << "Cancel recomputes nothing";
-    Trigger("ItemsFrequency1");
+    Trigger(TCommand::ItemsFrequency1);
     EXPECT_TRUE(ReportRow(grid, QStringLiteral("BERRIES"), 1).isEmpty());
     EXPECT_EQ(ReportRow(grid, QStringLiteral("CITRUS"), 1),
               (QStringList{"CITRUS", " 80.0", " 4.04", " 0.503"}));
@@ -325,7 +325,7 @@ TEST_F(TItemsCommandsTest, ComparingGroupsAddsAColumnPerCheckedValueAndCancelKee
         dialog.OkButton()->click();
         return ModalResultOf(form);
     });
-    Trigger("ItemsCompareGroups1");
+    Trigger(TCommand::ItemsCompareGroups1);
     EXPECT_TRUE(Globals().DataProcessed());
 
     // Values worked out by tests/reference/fruits_dialog_values.py: N = 30 overall, 19 women, 10 at the
@@ -349,9 +349,9 @@ TEST_F(TItemsCommandsTest, ComparingGroupsAddsAColumnPerCheckedValueAndCancelKee
         dialog.CancelButton()->click();
         return ModalResultOf(form);
     });
-    Trigger("ItemsCompareGroups1");
+    Trigger(TCommand::ItemsCompareGroups1);
     EXPECT_EQ(HeaderRow(grid).size(), 7);
-    Trigger("ItemsFrequency1");
+    Trigger(TCommand::ItemsFrequency1);
     EXPECT_EQ(HeaderRow(grid), (QStringList{"Item", "OVERALL_SALIENCE", "F_Salience", "coast_Salience"}));
     EXPECT_EQ(ReportRow(grid, "banana"), (QStringList{"banana", " 0.266", " 0.314", " 0.226"}));
 }
@@ -383,8 +383,8 @@ TEST_F(TItemsCommandsTest, DialogsStartAfreshAfterALoadAnImportAnAddAndAResponde
         });
     };
     choose();
-    Trigger("ItemsCompareGroups1");
-    Trigger("ItemsCategorizing1");
+    Trigger(TCommand::ItemsCompareGroups1);
+    Trigger(TCommand::ItemsCategorizing1);
     ASSERT_EQ(ValueMarks(groups->Tree(), QStringLiteral("Sex")), (QStringList{"F:1", "M:1"}));
     ASSERT_EQ(FolderLines(categories->Tree()), QStringList{"[new category]: apple, kiwi"});
     ASSERT_EQ(HeaderRow(ItemReport()).first(), QStringLiteral("Category"));
@@ -409,13 +409,13 @@ TEST_F(TItemsCommandsTest, DialogsStartAfreshAfterALoadAnImportAnAddAndAResponde
         dialog.CancelButton()->click();
         return ModalResultOf(form);
     });
-    Trigger("ItemsCategorizing1");
+    Trigger(TCommand::ItemsCategorizing1);
     EXPECT_EQ(FolderLines(categories->Tree()), QStringList{"[new category]: "});
 
     // An add: both start afresh, the added respondent is offered.
     script.OpenFile(Fixture("add_lists.txt"));
     script.Form(QStringLiteral("Freelists Sections"), [](QDialog&) { return int(mrOk); });
-    Trigger("FileAddFreelists1");
+    Trigger(TCommand::FileAddFreelists1);
     ASSERT_EQ(Manager().Data().Respondents.GetIDs().size(), 6);
     EXPECT_TRUE(ValueMarks(groups->Tree(), QStringLiteral("ID")).contains(QStringLiteral("R6:0")));
     EXPECT_EQ(FolderLines(categories->Tree()), QStringList{"[new category]: "});
@@ -425,8 +425,8 @@ TEST_F(TItemsCommandsTest, DialogsStartAfreshAfterALoadAnImportAnAddAndAResponde
 
     // A load: the same, with the new study's attributes.
     choose();
-    Trigger("ItemsCompareGroups1");
-    Trigger("ItemsCategorizing1");
+    Trigger(TCommand::ItemsCompareGroups1);
+    Trigger(TCommand::ItemsCategorizing1);
     Open(script, ExampleDataPath(Fruits));
     EXPECT_EQ(ValueMarks(groups->Tree(), QStringLiteral("Region")),
               (QStringList{"coast:0", "north:0", "south:0"}));
@@ -437,11 +437,11 @@ TEST_F(TItemsCommandsTest, DialogsStartAfreshAfterALoadAnImportAnAddAndAResponde
 
     // An import of an older file: the same, with the items of that file.
     choose();
-    Trigger("ItemsCompareGroups1");
-    Trigger("ItemsCategorizing1");
+    Trigger(TCommand::ItemsCompareGroups1);
+    Trigger(TCommand::ItemsCategorizing1);
     ASSERT_FALSE(NoNodeChecked(groups->Tree()));
     script.OpenFile(Fixture("older.fl"));
-    Trigger("FileImport1");
+    Trigger(TCommand::FileImport1);
     EXPECT_GT(TopLevelCount(groups->Tree()), 0);
     EXPECT_TRUE(NoNodeChecked(groups->Tree()));
     EXPECT_EQ(FolderLines(categories->Tree()), QStringList{"[new category]: "});
@@ -471,7 +471,7 @@ TEST_F(TItemsCommandsTest, APendingTextEditIsTakenOverBeforeADialogOpens)
         dialog.OkButton()->click();
         return ModalResultOf(form);
     });
-    Trigger("ItemsCompareGroups1");
+    Trigger(TCommand::ItemsCompareGroups1);
     EXPECT_FALSE(Globals().DataChanged());
     // R7 named cherry, apple, apple: the group of one has apple at its last mention, place 3 of 3.
     EXPECT_EQ(HeaderRow(ItemReport()), (QStringList{"Item", "OVERALL_FREQUENCY (%)", "R7_Frequency"}));

@@ -65,7 +65,7 @@ protected:
         script.SaveFile(target).Message(QStringLiteral("File save error:  ") + target +
                                             QStringLiteral("\r\n") + DiskFull,
                                         TMsgDlgType::Warning);
-        m_main->Action(QStringLiteral("FileSaveAs1"))->trigger();
+        m_main->Action(TCommand::FileSaveAs1)->trigger();
         EXPECT_NE(m_main->StatusText(), QStringLiteral(" Saved."));
         return {QStringLiteral("Error:  File save error:  ") + target, QStringLiteral("Error:  ") + DiskFull};
     }
@@ -79,7 +79,7 @@ protected:
         script.Folder(dir.chopped(1))
             .Message(first + QStringLiteral("\r\n") + DiskFull, TMsgDlgType::Warning)
             .Message(folder, TMsgDlgType::Warning);
-        m_main->Action(QStringLiteral("FileSaveAll1"))->trigger();
+        m_main->Action(TCommand::FileSaveAll1)->trigger();
         return {QStringLiteral("Error:  ") + first, QStringLiteral("Error:  ") + DiskFull,
                 QStringLiteral("Error:  ") + folder};
     }

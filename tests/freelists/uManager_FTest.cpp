@@ -214,7 +214,7 @@ TEST_F(TFreelistsWorkbenchTest, FailuresOfTheLoadRoadSayWhatWentWrong)
         TDialogScript script;
         script.OpenFile(file);
         const int mark = LogMark();
-        m_main->Action(QStringLiteral("FileImport1"))->trigger();
+        m_main->Action(TCommand::FileImport1)->trigger();
         EXPECT_EQ(LogSince(mark).mid(LogSince(mark).size() - 2),
                   (QStringList{QStringLiteral("Error:  File read error:  ") + file,
                                QStringLiteral("Error:  Invalid data language (DL) format")}));
@@ -234,7 +234,7 @@ TEST_F(TFreelistsWorkbenchTest, FailuresOfTheLoadRoadSayWhatWentWrong)
         // F9 after a failed check computes nothing: the check runs again and stops it.
         script.Message(QStringLiteral("Respondent ID not found in respondents list: \"R9\""),
                        TMsgDlgType::Information);
-        m_main->Action(QStringLiteral("ItemsFrequency1"))->trigger();
+        m_main->Action(TCommand::ItemsFrequency1)->trigger();
         EXPECT_FALSE(Globals().DataProcessed());
         EXPECT_EQ(Display().VisibleTabCaptions(),
                   (QStringList{"Text Data", "I - Attr.Matrix", "R - Attr.Matrix"}));
@@ -272,20 +272,20 @@ TEST_F(TFreelistsWorkbenchTest, AFailedOpenOrImportLeavesTheWindowAsItWas)
     struct TCase
     {
         const char* Name;
-        const char* Action;
+        TCommand Action;
         QString File;
         QString Box; // empty: no box
         TMsgDlgType BoxType;
         QString LogLine; // empty: not checked
     };
     const TCase cases[] = {
-        {"an empty file", "FileOpen1", empty, QStringLiteral("File read error:  ") + empty,
+        {"an empty file", TCommand::FileOpen1, empty, QStringLiteral("File read error:  ") + empty,
          TMsgDlgType::Warning, QStringLiteral("Error:  Empy file")},
-        {"a read error", "FileOpen1", badHeader, QStringLiteral("File read error:  ") + badHeader,
+        {"a read error", TCommand::FileOpen1, badHeader, QStringLiteral("File read error:  ") + badHeader,
          TMsgDlgType::Warning, QString()},
-        {"a missing file", "FileOpen1", missing, QStringLiteral("File not found:  ") + missing,
+        {"a missing file", TCommand::FileOpen1, missing, QStringLiteral("File not found:  ") + missing,
          TMsgDlgType::Information, QString()},
-        {"an empty older file", "FileImport1", emptyFl, QString(), TMsgDlgType::Warning,
+        {"an empty older file", TCommand::FileImport1, emptyFl, QString(), TMsgDlgType::Warning,
          QStringLiteral("Error:  File read error:  ") + emptyFl},
     };
     TDialogScript script;
@@ -300,7 +300,7 @@ TEST_F(TFreelistsWorkbenchTest, AFailedOpenOrImportLeavesTheWindowAsItWas)
             script.Message(test.Box, test.BoxType);
         }
         const int mark = LogMark();
-        m_main->Action(QString::fromLatin1(test.Action))->trigger();
+        m_main->Action(test.Action)->trigger();
         if (!test.LogLine.isEmpty()) {
             EXPECT_TRUE(LogSince(mark).contains(test.LogLine));
         }
@@ -349,7 +349,7 @@ TEST_F(TFreelistsWorkbenchTest, ChangeOfTabChecksBlanksAppliesEditsAndBlinksWhen
     EXPECT_TRUE(Display().NeedUpdatePanel()->isVisible());
 
     // A frequency run stops the blinking; an attribute tab never blinks.
-    m_main->Action(QStringLiteral("ItemsFrequency1"))->trigger();
+    m_main->Action(TCommand::ItemsFrequency1)->trigger();
     EXPECT_TRUE(Globals().DataProcessed());
     EXPECT_FALSE(Display().NeedUpdateBlinking());
     EXPECT_FALSE(Display().NeedUpdatePanel()->isVisible());
@@ -386,7 +386,7 @@ TEST_F(TFreelistsWorkbenchTest, CategoryReportSortsWithinFoldersAndNeverLocksThe
     TDialogScript script;
     Open(script, Fixture("exampleA.txt"));
     Manager().SetCategories({{"Other", {"apple", "cherry", "kiwi"}}, {"Sweet", {"banana", "grape"}}});
-    m_main->Action(QStringLiteral("ItemsFrequency1"))->trigger();
+    m_main->Action(TCommand::ItemsFrequency1)->trigger();
     TStringAlignGrid* grid = Display().Grid(fkItemFreq);
     ASSERT_EQ(grid->Cell(0, 0), QStringLiteral("Category"));
     // Sort the salience column ascending within each folder: the folder rows stay on top.
@@ -441,7 +441,7 @@ TEST_F(TFreelistsWorkbenchTest, FilterTicksEnableRowsMarkReportsStaleAndRefreshT
     EXPECT_EQ(Display().InfoLabel(fkRespAttr)->text(),
               QStringLiteral("Respondents:  5     Respondents enabled:  3"));
 
-    m_main->Action(QStringLiteral("ItemsFrequency1"))->trigger();
+    m_main->Action(TCommand::ItemsFrequency1)->trigger();
     EXPECT_EQ(Rows(Display().Grid(fkItemFreq), 1, 2), (std::vector<QStringList>{
                                                           {"apple", "100.0", " 1.67", " 0.778"},
                                                           {"cherry", "100.0", " 2.00", " 0.767"},
@@ -462,7 +462,7 @@ TEST_F(TFreelistsWorkbenchTest, FilterTicksEnableRowsMarkReportsStaleAndRefreshT
     EXPECT_FALSE(items->OrButton()->isVisibleTo(items)) << "one variable: expanded, no OR";
     items->ClickNode(Node(items, "ID", "kiwi"));
     EXPECT_EQ(Manager().Data().Items.GetEnabledIDs(), QStringList{"kiwi"});
-    m_main->Action(QStringLiteral("ItemsFrequency1"))->trigger();
+    m_main->Action(TCommand::ItemsFrequency1)->trigger();
     const std::vector<QStringList> report = Rows(Display().Grid(fkItemFreq));
     EXPECT_EQ(report.front(), (QStringList{"kiwi", " 40.0", " 4.50", " 0.090"}));
     EXPECT_EQ(report.back(), (QStringList{"grape", "  0.0", " 0.00", " 0.000"}));
@@ -478,7 +478,7 @@ TEST_F(TFreelistsWorkbenchTest, TextDataAlwaysShowsTheTextLastSetWhateverChanged
     // A filter tick and a run leave the text as it was.
     TfrmToolsTree* tree = Display().Tools()->RespondentsTree();
     tree->ClickNode(Node(tree, "Sex", "F"));
-    m_main->Action(QStringLiteral("ItemsFrequency1"))->trigger();
+    m_main->Action(TCommand::ItemsFrequency1)->trigger();
     EXPECT_EQ(Display().Source()->toPlainText(), study);
 
     // Whatever wrote into the editor since, setting the same text again shows it again.
@@ -523,11 +523,11 @@ TEST_F(TFreelistsWorkbenchTest, SaveAsAndSaveAllWriteTheTabsAsShown)
     // A cancelled Save As writes nothing and says nothing.
     m_main->SetStatusText(QString());
     script.SaveFile(QString());
-    m_main->Action(QStringLiteral("FileSaveAs1"))->trigger();
+    m_main->Action(TCommand::FileSaveAs1)->trigger();
     EXPECT_EQ(m_main->StatusText(), QString());
 
     script.SaveFile(itemFile);
-    m_main->Action(QStringLiteral("FileSaveAs1"))->trigger();
+    m_main->Action(TCommand::FileSaveAs1)->trigger();
     EXPECT_EQ(m_main->StatusText(), QStringLiteral(" Saved."));
     const QByteArray expectedItems = "Fruit free lists, pilot\r\nItem Frequency Statistics\r\n\r\n"
                                      "Item\tFrequency (%)\tAverage Rank\tSalience\r\n"
@@ -539,7 +539,7 @@ TEST_F(TFreelistsWorkbenchTest, SaveAsAndSaveAllWriteTheTabsAsShown)
     EXPECT_EQ(ReadFileBytes(itemFile), expectedItems);
 
     script.Folder(folder.path());
-    m_main->Action(QStringLiteral("FileSaveAll1"))->trigger();
+    m_main->Action(TCommand::FileSaveAll1)->trigger();
     EXPECT_EQ(m_main->StatusText(), QStringLiteral(" Done."));
     EXPECT_EQ(ReadFileBytes(folder.filePath(QStringLiteral("OLM_FLItemStat.txt"))), expectedItems);
     EXPECT_EQ(ReadFileBytes(folder.filePath(QStringLiteral("OLM_FLRespStat.txt"))),
@@ -595,7 +595,7 @@ TEST_F(TFreelistsWorkbenchTest, AddFreelistsMergesChosenSectionsAndIntoAnEmptyWo
         SCOPED_TRACE("empty workbench: the file is read into the study, nothing is shown");
         TDialogScript script;
         script.OpenFile(Fixture("exampleA.txt"));
-        m_main->Action(QStringLiteral("FileAddFreelists1"))->trigger();
+        m_main->Action(TCommand::FileAddFreelists1)->trigger();
         EXPECT_EQ(Manager().Data().Respondents.GetIDs(), (QStringList{"R1", "R2", "R3", "R4", "R5"}));
         EXPECT_TRUE(Manager().SourceFile().isEmpty()) << "the source stays what it was";
         EXPECT_TRUE(Manager().IsSourceEmpty());
@@ -613,7 +613,7 @@ TEST_F(TFreelistsWorkbenchTest, AddFreelistsMergesChosenSectionsAndIntoAnEmptyWo
         EXPECT_TRUE(sections.Box(64)->isChecked());
         return int(mrOk);
     });
-    m_main->Action(QStringLiteral("FileAddFreelists1"))->trigger();
+    m_main->Action(TCommand::FileAddFreelists1)->trigger();
     EXPECT_EQ(Manager().Data().Respondents.GetIDs(), (QStringList{"R1", "R2", "R3", "R4", "R5", "R6"}));
     EXPECT_TRUE(Globals().DataProcessed());
     EXPECT_EQ(Display().Grid(fkRespFreq)->RowCount(), 7);
@@ -621,7 +621,7 @@ TEST_F(TFreelistsWorkbenchTest, AddFreelistsMergesChosenSectionsAndIntoAnEmptyWo
     // Cancelling the picker adds nothing.
     script.OpenFile(Fixture("add_lists.txt"));
     script.Cancel(TDialogKind::Form);
-    m_main->Action(QStringLiteral("FileAddFreelists1"))->trigger();
+    m_main->Action(TCommand::FileAddFreelists1)->trigger();
     EXPECT_EQ(Manager().Data().Respondents.Data().RowCount(), 6);
 }
 
@@ -633,7 +633,7 @@ TEST_F(TFreelistsWorkbenchTest, AnAddedStudyThatFailsItsCheckIsShownForTheUserTo
     script.OpenFile(Fixture("add_unknown.txt"));
     script.Form(QStringLiteral("Freelists Sections"), [](QDialog&) { return int(mrOk); });
     const int mark = LogMark();
-    m_main->Action(QStringLiteral("FileAddFreelists1"))->trigger();
+    m_main->Action(TCommand::FileAddFreelists1)->trigger();
     // Then the merged study is shown with the log open at its error, and nothing is computed
     EXPECT_TRUE(LogSince(mark).contains(QStringLiteral("Error:  Respondent ID not found in respondents list: "
                                                        "\"R9\"\r\nPlease add to the line:\r\nR9 NA NA")));
@@ -655,7 +655,7 @@ TEST_F(TFreelistsWorkbenchTest, AnAddedStudyThatFailsItsCheckIsShownForTheUserTo
     }
     ClickTab(QStringLiteral("R - Attr.Matrix"));
     EXPECT_FALSE(Globals().DataChanged());
-    m_main->Action(QStringLiteral("ItemsFrequency1"))->trigger();
+    m_main->Action(TCommand::ItemsFrequency1)->trigger();
     EXPECT_TRUE(Globals().DataProcessed());
     EXPECT_EQ(Display().Grid(fkRespFreq)->RowCount(), 7);
 }
@@ -692,7 +692,7 @@ TEST_F(TFreelistsWorkbenchTest, SaveAsOfAnEditedTextDataSavesWhatReadsBackOrNoth
         if (c.saved) {
             script.SaveFile(target);
         } // a refused edit asks for no file name
-        m_main->Action(QStringLiteral("FileSaveAs1"))->trigger();
+        m_main->Action(TCommand::FileSaveAs1)->trigger();
         EXPECT_EQ(QFile::exists(target), c.saved);
         if (c.saved) {
             EXPECT_EQ(m_main->StatusText(), QStringLiteral(" Saved."));
@@ -742,7 +742,7 @@ TEST_F(TFreelistsWorkbenchTest, UndoTokensRecordNothingButFollowTheStacks)
     Globals().TextEditRecorded = true;
     Manager().TakeSnapshot();
     EXPECT_TRUE(Manager().CanUndo());
-    EXPECT_TRUE(m_main->Action(QStringLiteral("EditUndo1"))->isEnabled());
+    EXPECT_TRUE(m_main->Action(TCommand::EditUndo1)->isEnabled());
     const QString text = Display().Source()->toPlainText();
     Manager().Undo();
     EXPECT_FALSE(Manager().CanUndo());
@@ -797,22 +797,22 @@ TEST_F(TFreelistsWorkbenchTest, AGridEditEndedWithEnterIsOneUndoStep)
     QTest::keyClick(openEditor(), Qt::Key_Escape);
     EXPECT_EQ(grid->Cell(1, 1), QStringLiteral("changed"));
     ASSERT_TRUE(Manager().CanUndo());
-    m_main->Action(QStringLiteral("EditUndo1"))->trigger();
+    m_main->Action(TCommand::EditUndo1)->trigger();
     EXPECT_FALSE(Manager().CanUndo()) << "the edit was one step; the cell the editor moved on to none";
 }
 
 TEST_F(TFreelistsWorkbenchTest, HelpCommandsOpenTheDocumentsBesideTheProgramOrSayTheViewerFailed)
 {
-    for (const auto& [action, document] :
-         {std::pair{"HelpKorvanta1", "OLMHelp.hlp"}, std::pair{"HelpMethods1", "OLMMeth.doc"}}) {
-        SCOPED_TRACE(action);
+    for (const auto& [action, document] : {std::pair{TCommand::HelpKorvanta1, "OLMHelp.hlp"},
+                                           std::pair{TCommand::HelpMethods1, "OLMMeth.doc"}}) {
+        SCOPED_TRACE(CommandName(action).toStdString());
         const QString file = Globals().AppDir + QLatin1String(document);
         TDialogScript script;
         script.SetLaunchResult(false);
         script.Message(QStringLiteral("Launching your default viewer on the \"") + file +
                            QStringLiteral("\" failed.\r\nTry to open it manually."),
                        TMsgDlgType::Information);
-        m_main->Action(QString::fromLatin1(action))->trigger();
+        m_main->Action(action)->trigger();
         ASSERT_EQ(script.Launches().size(), 1u);
         EXPECT_EQ(script.Launches()[0].FileName, file);
     }
@@ -823,8 +823,8 @@ TEST_F(TFreelistsWorkbenchTest, ToolButtonsOnAnEmptySourceAndTheOtherProgram)
     TDialogScript script;
     script.Message(QStringLiteral("Empty source.\r\nUse File/Open or File/Import menu items to load data."),
                    TMsgDlgType::Information);
-    m_main->Action(QStringLiteral("ToolItems1"))->trigger();
-    m_main->Action(QStringLiteral("FileRunOLMPilesorts1"))->trigger();
+    m_main->Action(TCommand::ToolItems1)->trigger();
+    m_main->Action(TCommand::FileRunOLMPilesorts1)->trigger();
     ASSERT_EQ(script.Launches().size(), 1u);
     EXPECT_TRUE(script.Launches().front().FileName.endsWith(QStringLiteral("OLM_Pilesorts")));
     EXPECT_EQ(script.Launches().front().Arguments, QStringList{"skiplogo"});
@@ -1004,7 +1004,7 @@ TEST_F(TFreelistsWorkbenchTest, SpreadsheetExportOfAReportReadsBackInCalc)
     TDialogScript script;
     Open(script, Fixture("exampleA.txt"));
     Display().ShowTab(Display().TabOfKind(fkRespFreq), true);
-    m_main->Action(QStringLiteral("FileMSExcel1"))->trigger();
+    m_main->Action(TCommand::FileMSExcel1)->trigger();
     ASSERT_EQ(script.Launches().size(), 1u);
     const QString workbook = script.Launches().front().FileName;
     ASSERT_TRUE(workbook.endsWith(QStringLiteral(".xlsx")));
@@ -1036,7 +1036,7 @@ TEST_F(TFreelistsWorkbenchTest, TheSpreadsheetExportNamesAWorkbookNothingOpenedA
     script.SetLaunchResult(false);
     script.Cancel(TDialogKind::Message);
     const size_t asked = script.Requests().size();
-    m_main->Action(QStringLiteral("FileMSExcel1"))->trigger();
+    m_main->Action(TCommand::FileMSExcel1)->trigger();
     ASSERT_EQ(script.Launches().size(), 1u);
     const QString kept = script.Launches().back().FileName;
     ASSERT_EQ(script.Requests().size(), asked + 1);
@@ -1045,7 +1045,7 @@ TEST_F(TFreelistsWorkbenchTest, TheSpreadsheetExportNamesAWorkbookNothingOpenedA
                                                  QStringLiteral("\" failed.\r\nTry to open it manually."));
 
     script.SetLaunchResult(true);
-    m_main->Action(QStringLiteral("FileMSExcel1"))->trigger();
+    m_main->Action(TCommand::FileMSExcel1)->trigger();
     ASSERT_EQ(script.Launches().size(), 2u);
     const QString opened = script.Launches().back().FileName;
     EXPECT_TRUE(QFile::exists(opened));
@@ -1061,7 +1061,7 @@ TEST_F(TFreelistsWorkbenchTest, ExportWithoutAGridTabSaysSo)
     script.Message(
         QStringLiteral("To export data to Excel please select a tab containing frequency report or grid."),
         TMsgDlgType::Information);
-    m_main->Action(QStringLiteral("FileMSExcel1"))->trigger();
+    m_main->Action(TCommand::FileMSExcel1)->trigger();
     EXPECT_TRUE(script.Launches().empty());
 }
 
@@ -1069,7 +1069,7 @@ TEST_F(TFreelistsWorkbenchTest, ImportOfAnOlderFileAndNewWithoutTemplate)
 {
     TDialogScript script;
     script.OpenFile(Fixture("older.fl"));
-    m_main->Action(QStringLiteral("FileImport1"))->trigger();
+    m_main->Action(TCommand::FileImport1)->trigger();
     EXPECT_EQ(Manager().SourceFile(), Fixture("older.fl"));
     EXPECT_TRUE(Globals().DataProcessed());
     // Respondent 1 named apple pie twice (places 1 and 2; the last counts) and banana third (L = 3);
@@ -1081,7 +1081,7 @@ TEST_F(TFreelistsWorkbenchTest, ImportOfAnOlderFileAndNewWithoutTemplate)
                                                 }));
 
     // File/New without the template in the program folder: an empty, untitled workbench.
-    m_main->Action(QStringLiteral("FileNew1"))->trigger();
+    m_main->Action(TCommand::FileNew1)->trigger();
     EXPECT_EQ(Manager().SourceFile(), QStringLiteral("Untitled.txt"));
     EXPECT_TRUE(Manager().IsSourceEmpty());
     EXPECT_EQ(Display().VisibleTabCaptions(), QStringList{"Text Data"});
@@ -1108,7 +1108,7 @@ TEST_F(TFreelistsWorkbenchTest, FilePrintGoesToThePrinterOrSaysThereIsNone)
     if (QPrinterInfo::availablePrinters().isEmpty()) {
         script.Message(QStringLiteral("There are no available printers found in the system."),
                        TMsgDlgType::Information);
-        m_main->Action(QStringLiteral("FilePrint1"))->trigger();
+        m_main->Action(TCommand::FilePrint1)->trigger();
         return;
     }
     // A report tab is never printed, and the user is told so once the print dialog is confirmed.
@@ -1116,12 +1116,12 @@ TEST_F(TFreelistsWorkbenchTest, FilePrintGoesToThePrinterOrSaysThereIsNone)
     script.Form(QStringLiteral("Print"), [](QDialog&) { return int(mrOk); });
     script.Message(QStringLiteral("Nothing to print: the frequency reports are not printed."),
                    TMsgDlgType::Information);
-    m_main->Action(QStringLiteral("FilePrint1"))->trigger();
+    m_main->Action(TCommand::FilePrint1)->trigger();
     EXPECT_TRUE(script.Done());
     // The Text Data prints through the system's print queue.
     ClickTab(QStringLiteral("Text Data"));
     script.Form(QStringLiteral("Print"), [](QDialog&) { return int(mrOk); });
-    m_main->Action(QStringLiteral("FilePrint1"))->trigger();
+    m_main->Action(TCommand::FilePrint1)->trigger();
 }
 
 TEST_F(TFreelistsWorkbenchTest, TheFrameStandsInsideTheWorkArea)

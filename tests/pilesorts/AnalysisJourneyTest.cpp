@@ -98,7 +98,7 @@ TEST_F(TJourneyTest, ExampleStudyFromOpenToConsensus)
     const QString study = ExampleDataPath(QStringLiteral("animals.txt"));
     script.OpenFile(study);
     int mark = LogMark();
-    Trigger("FileOpen1");
+    Trigger(TCommand::FileOpen1);
     QStringList log = LogSince(mark);
     const qsizetype loaded = log.indexOf(QStringLiteral("Successfully loaded."));
     ASSERT_GE(loaded, 0) << log.join(u'|').toStdString();
@@ -129,7 +129,7 @@ TEST_F(TJourneyTest, ExampleStudyFromOpenToConsensus)
     // Items clustering with the options dialog: level partitions, the ultrametric grid, the cluster panel.
     AnswerOptions(script, 3, 4);
     mark = LogMark();
-    Trigger("ItemsClusterAnalysis1");
+    Trigger(TCommand::ItemsClusterAnalysis1);
     log = LogSince(mark);
     EXPECT_EQ(log.mid(0, 3), (QStringList{QStringLiteral("Running Items clustering"),
                                           QStringLiteral("   Creating clustering matrices"),
@@ -145,14 +145,14 @@ TEST_F(TJourneyTest, ExampleStudyFromOpenToConsensus)
     // Respondents clustering: its map becomes current with its panel.
     AnswerOptions(script, 2, 3);
     mark = LogMark();
-    Trigger("RespondentsClusterAnalysis1");
+    Trigger(TCommand::RespondentsClusterAnalysis1);
     EXPECT_EQ(LogSince(mark).value(0), QStringLiteral("Running Respondents clustering"));
     EXPECT_EQ(Display().CurrentTabKind(), tkRespMDS);
     EXPECT_TRUE(PanelShown(respondents));
     EXPECT_GE(Data().Respondents.Variables().IndexOf(QStringLiteral("_partition3")), 0);
 
     // Clustering by attribute from the items map's clusters button.
-    Trigger("ItemsMDS1");
+    Trigger(TCommand::ItemsMDS1);
     ASSERT_EQ(Display().CurrentTabKind(), tkItemMDS);
     script.Form(QStringLiteral("Clusters"), [](QDialog& dialog) {
         static_cast<TfrmClustering&>(dialog).ChooseAttribute(QStringLiteral("class"));
@@ -167,7 +167,7 @@ TEST_F(TJourneyTest, ExampleStudyFromOpenToConsensus)
 
     // Consensus: the competence tab with the eigen line and the verdict that belongs to its ratio.
     mark = LogMark();
-    Trigger("RespondentsConsensus1");
+    Trigger(TCommand::RespondentsConsensus1);
     EXPECT_EQ(LogSince(mark).mid(0, 3), (QStringList{QStringLiteral("Running Respondents consensus"),
                                                      QStringLiteral("   Creating profile matrices"),
                                                      QStringLiteral("   Calculating competence matrices")}));
@@ -195,7 +195,7 @@ TEST_F(TJourneyTest, ExampleStudyFromOpenToConsensus)
         }
         return int(mrOk);
     });
-    Trigger("ItemsIndividualProximity1");
+    Trigger(TCommand::ItemsIndividualProximity1);
     EXPECT_EQ(Display().CurrentTabKind(), tkItemIndProx);
     EXPECT_EQ(Display().InfoLabel(tkItemIndProx)->text(), QStringLiteral("Respondent:  v03"));
     EXPECT_EQ(RowHeads(tkItemIndProx), Data().Items.GetLabels());

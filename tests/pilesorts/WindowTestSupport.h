@@ -50,7 +50,7 @@ protected:
     /// Log lines added since the mark.
     QStringList LogSince(int mark) const { return m_main->Log()->Lines().mid(mark); }
     int LogMark() const { return int(m_main->Log()->Lines().size()); }
-    void Trigger(const char* name) const { m_main->Action(QString::fromLatin1(name))->trigger(); }
+    void Trigger(TCommand command) const { m_main->Action(command)->trigger(); }
 
     /// The size the window is given before it is shown; none keeps the window's own.
     QSize m_startSize;

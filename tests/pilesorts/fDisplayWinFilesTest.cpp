@@ -30,7 +30,7 @@ protected:
         m_main->show();
         TDialogScript script;
         script.OpenFile(TestDataPath(QStringLiteral("pilesorts/uManager/small.txt")));
-        m_main->Action(QStringLiteral("FileOpen1"))->trigger();
+        m_main->Action(TCommand::FileOpen1)->trigger();
         ASSERT_EQ(m_main->StatusText(), QStringLiteral(" Processed."));
     }
     void TearDown() override
@@ -45,7 +45,7 @@ protected:
     void SaveAs(TDialogScript& script, const QString& fileName, int filterIndex = 1)
     {
         script.SaveFile(fileName, filterIndex);
-        m_main->Action(QStringLiteral("FileSaveAs1"))->trigger();
+        m_main->Action(TCommand::FileSaveAs1)->trigger();
     }
 
     QTemporaryDir m_folder;
@@ -62,7 +62,7 @@ const QByteArray AggregateRows = "\ta\tb\tc\td\r\n"
 
 TEST_F(TMatrixFilesTest, AggregateMatrixInTheOwnFormat)
 {
-    m_main->Action(QStringLiteral("ItemsAggregateProximity1"))->trigger();
+    m_main->Action(TCommand::ItemsAggregateProximity1)->trigger();
     TDialogScript script;
     const int mark = int(m_main->Log()->Lines().size());
     SaveAs(script, Target("aggregate.olm"), 1);
@@ -146,7 +146,7 @@ TEST_F(TMatrixFilesTest, SaveAsOfAnEditedTextDataSavesWhatReadsBackOrNothing)
         if (c.saved) {
             SaveAs(script, target);
         } else {
-            m_main->Action(QStringLiteral("FileSaveAs1"))->trigger(); // a refused edit asks for no file name
+            m_main->Action(TCommand::FileSaveAs1)->trigger(); // a refused edit asks for no file name
         }
         EXPECT_EQ(QFile::exists(target), c.saved);
         if (c.saved) {
@@ -172,7 +172,7 @@ TEST_F(TMatrixFilesTest, AFailedSaveNamesTheFileThatCouldNotBeWritten)
     script.SaveFile(blocked).Message(QStringLiteral("File save error:  ") + blocked +
                                          QStringLiteral("\r\nNo such file or directory"),
                                      TMsgDlgType::Warning);
-    m_main->Action(QStringLiteral("FileSaveAs1"))->trigger();
+    m_main->Action(TCommand::FileSaveAs1)->trigger();
     EXPECT_EQ(m_main->Log()->Lines().mid(m_main->Log()->Lines().size() - 2),
               (QStringList{QStringLiteral("Error:  File save error:  ") + blocked,
                            QStringLiteral("Error:  No such file or directory")}));

@@ -765,7 +765,7 @@ protected:
         {
             TDialogScript script;
             script.OpenFile(TestDataPath(QStringLiteral("pilesorts/uManager/small.txt")));
-            main->Action(QStringLiteral("FileOpen1"))->trigger();
+            main->Action(TCommand::FileOpen1)->trigger();
         }
         items = MakeSubjectTable("ID Label", {"1 apple", "2 pear", "3 plum", "4 fig", "5 kiwi"});
         Display().ShowTab(Display().TabOfKind(tkItemMDS), true);
@@ -809,7 +809,7 @@ TEST_F(MapSaveAsFixture, TheChosenFilterGivesTheDepthAndTheExtensionTheFormat)
         {
             TDialogScript script;
             script.SaveFile(file, c.FilterIndex);
-            main->Action(QStringLiteral("FileSaveAs1"))->trigger();
+            main->Action(TCommand::FileSaveAs1)->trigger();
         }
         const QByteArray bytes = ReadFileBytes(file);
         ASSERT_GT(bytes.size(), 54);
@@ -829,12 +829,12 @@ TEST_F(MapSaveAsFixture, NothingIsWrittenBeforeTheDataAreProcessedOrAfterACancel
     {
         TDialogScript script;
         script.Cancel(TDialogKind::SaveFile);
-        main->Action(QStringLiteral("FileSaveAs1"))->trigger();
+        main->Action(TCommand::FileSaveAs1)->trigger();
     }
     Globals().SetDataProcessed(false);
     {
         TDialogScript script; // no dialog at all
-        main->Action(QStringLiteral("FileSaveAs1"))->trigger();
+        main->Action(TCommand::FileSaveAs1)->trigger();
     }
     EXPECT_TRUE(QDir(out.path()).isEmpty());
 }
@@ -858,7 +858,7 @@ protected:
         }
         TDialogScript script;
         script.OpenFile(TestDataPath(QStringLiteral("pilesorts/uManager/small.txt")));
-        Trigger("FileOpen1");
+        Trigger(TCommand::FileOpen1);
         ASSERT_TRUE(Globals().DataProcessed());
         QApplication::processEvents();
     }
@@ -972,7 +972,7 @@ TEST_F(TMapWindowTest, TheMapFollowsTheWindowAndZoomOutEndsInTheFittedView)
     }
 
     // F9 draws the map again in the window as it is.
-    Trigger("ItemsMDS1");
+    Trigger(TCommand::ItemsMDS1);
     {
         SCOPED_TRACE("scaled again");
         ExpectFittedLayout(tab);

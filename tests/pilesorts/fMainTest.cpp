@@ -157,7 +157,7 @@ TEST_F(TfrmMainTest, HintsShowAfterAQuarterSecondAndStayAMinute)
     EXPECT_EQ(HintHidePause(), 60000);
     QToolBar* bar = main.findChild<QToolBar*>();
     ASSERT_NE(bar, nullptr);
-    QWidget* button = bar->widgetForAction(main.Action(QStringLiteral("FileOpen1")));
+    QWidget* button = bar->widgetForAction(main.Action(TCommand::FileOpen1));
     ASSERT_NE(button, nullptr);
     QHelpEvent event(QEvent::ToolTip, QPoint(2, 2), button->mapToGlobal(QPoint(2, 2)));
     QApplication::sendEvent(button, &event);
@@ -198,7 +198,7 @@ TEST_F(TfrmMainTest, LogFileGetsItsStartLinesWhenShownAndItsEndLinesAtExit)
 {
     auto main = std::make_unique<TfrmMain>();
     EXPECT_FALSE(QFile::exists(LogPath())) << "untouched until the log is shown or a load begins";
-    main->Action(QStringLiteral("FileLog1"))->trigger();
+    main->Action(TCommand::FileLog1)->trigger();
     EXPECT_TRUE(main->Log()->isVisible());
     QStringList lines = LogFileLines();
     ASSERT_EQ(lines.size(), 3);
@@ -305,10 +305,10 @@ TEST_F(TfrmMainTest, MenuHoldsEveryCommandWithCaptionShortcutAndState)
     EXPECT_EQ(menus[0]->statusTip(), QStringLiteral("File related commands"));
     EXPECT_EQ(menus[1]->statusTip(), QStringLiteral("Edit commands"));
     EXPECT_EQ(menus[4]->statusTip(), QStringLiteral("Help topics"));
-    EXPECT_EQ(main.Action(QStringLiteral("FileSaveAs1"))->statusTip(),
+    EXPECT_EQ(main.Action(TCommand::FileSaveAs1)->statusTip(),
               QStringLiteral("Save current tab data with different name"));
-    EXPECT_EQ(main.Action(QStringLiteral("FileExit1"))->toolTip(), QStringLiteral("Exit"));
-    EXPECT_EQ(main.Action(QStringLiteral("FileExit1"))->statusTip(), QStringLiteral("Exit application"));
+    EXPECT_EQ(main.Action(TCommand::FileExit1)->toolTip(), QStringLiteral("Exit"));
+    EXPECT_EQ(main.Action(TCommand::FileExit1)->statusTip(), QStringLiteral("Exit application"));
 }
 
 TEST_F(TfrmMainTest, ToolBarButtonsInOrderWithTheirHints)
@@ -434,7 +434,7 @@ TEST_F(TfrmMainTest, DefaultDirectoryDialogStartsInTheProgramFolderAndStoresTheC
             EXPECT_EQ(dialog.StatusText(), chosen.path()) << "the status bar follows the folder";
             return int(mrOk);
         });
-        main.Action(QStringLiteral("FileSetDefaultDirectory1"))->trigger();
+        main.Action(TCommand::FileSetDefaultDirectory1)->trigger();
     }
     EXPECT_EQ(AddBackslash(startFolder), Globals().AppDir) << "without the key: the program folder";
     TRegistry registry;
@@ -449,7 +449,7 @@ TEST_F(TfrmMainTest, DefaultDirectoryDialogStartsInTheProgramFolderAndStoresTheC
         dialog.SetCurrentFolder(QDir::rootPath());
         return int(mrCancel);
     });
-    main.Action(QStringLiteral("FileSetDefaultDirectory1"))->trigger();
+    main.Action(TCommand::FileSetDefaultDirectory1)->trigger();
     EXPECT_EQ(registry.ReadString(TfrmDefaultDirectory::ValueName()), chosen.path());
 }
 
@@ -468,12 +468,12 @@ TEST_F(TfrmMainTest, WorkingCommandsLaunchOrAnswerThroughTheDialogService)
             return int(mrOk);
         });
 
-    main.Action(QStringLiteral("FileAddItemRatings1"))->trigger();
-    main.Action(QStringLiteral("FileRunOLMFreelists1"))->trigger();
-    main.Action(QStringLiteral("FileSourceText1"))->trigger(); // no source yet: nothing at all
+    main.Action(TCommand::FileAddItemRatings1)->trigger();
+    main.Action(TCommand::FileRunOLMFreelists1)->trigger();
+    main.Action(TCommand::FileSourceText1)->trigger(); // no source yet: nothing at all
     script.SetLaunchResult(false);
-    main.Action(QStringLiteral("HelpKorvanta1"))->trigger();
-    main.Action(QStringLiteral("HelpAbout1"))->trigger();
+    main.Action(TCommand::HelpKorvanta1)->trigger();
+    main.Action(TCommand::HelpAbout1)->trigger();
 
     ASSERT_EQ(script.Launches().size(), 2u);
     EXPECT_EQ(script.Launches()[0].FileName, Globals().AppDir + QStringLiteral("OLM_Freelists"));
@@ -486,16 +486,16 @@ TEST_F(TfrmMainTest, WorkingCommandsLaunchOrAnswerThroughTheDialogService)
 TEST_F(TfrmMainTest, HelpCommandsOpenTheDocumentsBesideTheProgramOrSayTheViewerFailed)
 {
     TfrmMain main;
-    for (const auto& [action, document] :
-         {std::pair{"HelpKorvanta1", "OLMHelp.hlp"}, std::pair{"HelpMethods1", "OLMMeth.doc"}}) {
-        SCOPED_TRACE(action);
+    for (const auto& [action, document] : {std::pair{TCommand::HelpKorvanta1, "OLMHelp.hlp"},
+                                           std::pair{TCommand::HelpMethods1, "OLMMeth.doc"}}) {
+        SCOPED_TRACE(CommandName(action).toStdString());
         const QString file = Globals().AppDir + QLatin1String(document);
         TDialogScript script;
         script.SetLaunchResult(false);
         script.Message(QStringLiteral("Launching your default viewer on the \"") + file +
                            QStringLiteral("\" failed.\r\nTry to open it manually."),
                        TMsgDlgType::Information);
-        main.Action(QString::fromLatin1(action))->trigger();
+        main.Action(action)->trigger();
         ASSERT_EQ(script.Launches().size(), 1u);
         EXPECT_EQ(script.Launches()[0].FileName, file);
     }
@@ -512,8 +512,8 @@ TEST_F(TfrmMainTest, CaptionlessButtonReadsTheConsensusFileAndLeavesTheWorkbench
     script.Message(QStringLiteral("Done"), TMsgDlgType::Information)
         .Message(QStringLiteral("Done"), TMsgDlgType::Information);
     // When the button is pressed twice
-    main.Action(QStringLiteral("FileLoad2"))->trigger();
-    main.Action(QStringLiteral("FileLoad2"))->trigger();
+    main.Action(TCommand::FileLoad2)->trigger();
+    main.Action(TCommand::FileLoad2)->trigger();
     // Then there are two log lines and two messages, and nothing else changed
     EXPECT_EQ(log.lines(),
               (QStringList{QStringLiteral("Loading objects"), QStringLiteral("Loading objects")}));
@@ -521,7 +521,7 @@ TEST_F(TfrmMainTest, CaptionlessButtonReadsTheConsensusFileAndLeavesTheWorkbench
     script.Message(QStringLiteral("Cannot read the consensus data file \"") + file +
                        QStringLiteral("\": the file does not exist."),
                    TMsgDlgType::Information);
-    main.Action(QStringLiteral("FileLoad2"))->trigger();
+    main.Action(TCommand::FileLoad2)->trigger();
 }
 
 TEST_F(TfrmMainTest, ExitClosesTheWindowWithoutAsking)
@@ -529,7 +529,7 @@ TEST_F(TfrmMainTest, ExitClosesTheWindowWithoutAsking)
     TfrmMain main;
     main.show();
     TDialogScript script; // any question would fail the test
-    main.Action(QStringLiteral("FileExit1"))->trigger();
+    main.Action(TCommand::FileExit1)->trigger();
     EXPECT_FALSE(main.isVisible());
 }
 

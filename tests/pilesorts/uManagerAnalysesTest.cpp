@@ -62,7 +62,7 @@ protected:
     {
         TDialogScript script;
         script.OpenFile(fileName);
-        m_main->Action(QStringLiteral("FileOpen1"))->trigger();
+        m_main->Action(TCommand::FileOpen1)->trigger();
     }
     /// The clustering options answered with a method and a largest number of clusters.
     static void AnswerOptions(TDialogScript& script, int method, int maxClusters, int answer = mrOk)
@@ -109,7 +109,7 @@ TEST_F(TAnalysesTest, ConsensusShowsCompetenceEigenLineAndVerdict)
 
     TDialogScript script;
     const int mark = LogMark();
-    Trigger("RespondentsConsensus1");
+    Trigger(TCommand::RespondentsConsensus1);
     EXPECT_EQ(LogSince(mark), (QStringList{QStringLiteral("Running Respondents consensus"),
                                            QStringLiteral("   Creating profile matrices"),
                                            QStringLiteral("   Calculating competence matrices")}));
@@ -158,7 +158,7 @@ TEST_F(TAnalysesTest, ConsensusOnStaleDataRunsTheRespondentsScalingFirst)
     TouchTextData();
     TDialogScript script;
     const int mark = LogMark();
-    Trigger("RespondentsConsensus1");
+    Trigger(TCommand::RespondentsConsensus1);
     const QStringList log = LogSince(mark);
     const qsizetype scaling = log.indexOf(QStringLiteral("Running Items/Respondents MDS"));
     const qsizetype processing = log.indexOf(QStringLiteral("Running data processing"));
@@ -176,7 +176,7 @@ TEST_F(TAnalysesTest, ItemsClusteringAddsLevelPartitionsAndTheUltrametricMatrix)
     TDialogScript script;
     AnswerOptions(script, 3, 5);
     const int mark = LogMark();
-    Trigger("ItemsClusterAnalysis1");
+    Trigger(TCommand::ItemsClusterAnalysis1);
     EXPECT_EQ(LogSince(mark).mid(0, 3), (QStringList{QStringLiteral("Running Items clustering"),
                                                      QStringLiteral("   Creating clustering matrices"),
                                                      QStringLiteral("   Calculating ultrametric matrix")}));
@@ -203,7 +203,7 @@ TEST_F(TAnalysesTest, CancelledClusteringOptionsRunNothing)
     AnswerOptions(script, 1, 2, mrCancel);
     const int mark = LogMark();
     const QString text = Display().Source()->toPlainText();
-    Trigger("RespondentsClusterAnalysis1");
+    Trigger(TCommand::RespondentsClusterAnalysis1);
     EXPECT_TRUE(LogSince(mark).isEmpty());
     EXPECT_EQ(Display().Source()->toPlainText(), text);
     EXPECT_LT(Data().Respondents.Variables().IndexOf(QStringLiteral("_partition1")), 0);
@@ -214,7 +214,7 @@ TEST_F(TAnalysesTest, CancelledClusteringOptionsRunNothing)
         EXPECT_EQ(form.edMaxClusters->text(), QStringLiteral("5"));
         return int(mrCancel);
     });
-    Trigger("RespondentsClusterAnalysis1");
+    Trigger(TCommand::RespondentsClusterAnalysis1);
 }
 
 TEST_F(TAnalysesTest, RespondentsClusteringUsesTheAgreementMatrix)
@@ -223,7 +223,7 @@ TEST_F(TAnalysesTest, RespondentsClusteringUsesTheAgreementMatrix)
     TDialogScript script;
     AnswerOptions(script, 1, 2);
     const int mark = LogMark();
-    Trigger("RespondentsClusterAnalysis1");
+    Trigger(TCommand::RespondentsClusterAnalysis1);
     ASSERT_FALSE(LogSince(mark).isEmpty());
     EXPECT_EQ(LogSince(mark).first(), QStringLiteral("Running Respondents clustering"));
     EXPECT_EQ(Display().CurrentTabKind(), tkRespMDS);
@@ -279,7 +279,7 @@ TEST_F(TAnalysesTest, IndividualProximityOfOneRespondent)
         form.ListBox1->setCurrentRow(1);
         return int(mrOk);
     });
-    Trigger("ItemsIndividualProximity1");
+    Trigger(TCommand::ItemsIndividualProximity1);
     EXPECT_EQ(Display().CurrentTabKind(), tkItemIndProx);
     EXPECT_EQ(Display().InfoLabel(tkItemIndProx)->text(), QStringLiteral("Respondent:  r2"));
     // r2 sorted {a b c}{d}: 1 for items in one pile, 0 otherwise.
@@ -305,7 +305,7 @@ TEST_F(TAnalysesTest, IndividualProximityOfOneRespondent)
     // Cancelling the choice still shows the tab.
     script.Form(QStringLiteral("Respondents"), [](QDialog&) { return int(mrCancel); });
     Display().ShowTab(Display().TabOfKind(tkItemAggProx), true);
-    Trigger("ItemsIndividualProximity1");
+    Trigger(TCommand::ItemsIndividualProximity1);
     EXPECT_EQ(Display().CurrentTabKind(), tkItemIndProx);
 }
 
@@ -315,12 +315,14 @@ TEST_F(TAnalysesTest, EmptyWorkbenchAnswersAsEachCommandSays)
     const QString empty =
         QStringLiteral("Empty source.\r\nUse File/Open or File/Import menu items to load data.");
     // The menu's scaling and analyses say nothing; the tool buttons and the individual matrix say why.
-    for (const char* silent : {"ItemsMDS1", "RespondentsMDS1", "ItemsClusterAnalysis1",
-                               "RespondentsClusterAnalysis1", "RespondentsConsensus1"}) {
+    for (const TCommand silent :
+         {TCommand::ItemsMDS1, TCommand::RespondentsMDS1, TCommand::ItemsClusterAnalysis1,
+          TCommand::RespondentsClusterAnalysis1, TCommand::RespondentsConsensus1}) {
         Trigger(silent);
-        EXPECT_TRUE(script.Done()) << silent;
+        EXPECT_TRUE(script.Done()) << CommandName(silent).toStdString();
     }
-    for (const char* told : {"ItemsMDS2", "RespondentsMDS2", "ItemsIndividualProximity1"}) {
+    for (const TCommand told :
+         {TCommand::ItemsMDS2, TCommand::RespondentsMDS2, TCommand::ItemsIndividualProximity1}) {
         script.Message(empty, TMsgDlgType::Information);
         Trigger(told);
     }
@@ -332,11 +334,11 @@ TEST_F(TAnalysesTest, ScalingCommandsShowTheirMapAndRevealTheOther)
     Open(Fixture("small.txt"));
     TDialogScript script;
     const int mark = LogMark();
-    Trigger("RespondentsMDS1");
+    Trigger(TCommand::RespondentsMDS1);
     EXPECT_EQ(LogSince(mark), QStringList{QStringLiteral("Running Items/Respondents MDS")});
     EXPECT_EQ(Display().CurrentTabKind(), tkRespMDS);
     EXPECT_TRUE(Display().VisibleTabCaptions().contains(QStringLiteral("Items MDS")));
-    Trigger("ItemsMDS2");
+    Trigger(TCommand::ItemsMDS2);
     EXPECT_EQ(Display().CurrentTabKind(), tkItemMDS);
     EXPECT_TRUE(Display().VisibleTabCaptions().contains(QStringLiteral("Resp. MDS")));
 }
@@ -355,7 +357,7 @@ TEST_F(TAnalysesTest, RespondentsWithoutPileSortOrBlocksOutOfOrderArePairedByID)
     EXPECT_NEAR(Number(a, 4, 1), 0.0, 1e-6);
 
     TDialogScript script;
-    Trigger("RespondentsConsensus1");
+    Trigger(TCommand::RespondentsConsensus1);
     ASSERT_EQ(Display().CurrentTabKind(), tkRespComp);
     EXPECT_EQ(RowHeads(tkRespComp), (QStringList{"r1", "r2", "r3", "r4"}));
     EXPECT_NEAR(Number(tkRespComp, 1, 1), 0.627, 2e-3);
@@ -383,7 +385,7 @@ TEST_F(TAnalysesTest, FailedProcessingShowsNoResultsAndIsNotReportedAsProcessed)
     script.Message(QStringLiteral("Not enough enabled Items to continue processing"),
                    TMsgDlgType::Information);
     const int mark = LogMark();
-    Trigger("ItemsMDS1");
+    Trigger(TCommand::ItemsMDS1);
     EXPECT_TRUE(
         LogSince(mark).contains(QStringLiteral("Error:  Not enough enabled Items to continue processing")));
     EXPECT_NE(m_main->StatusText(), QStringLiteral(" Processed."));
@@ -406,7 +408,7 @@ TEST_F(TAnalysesTest, FailedProcessingShowsNoResultsAndIsNotReportedAsProcessed)
     script.Message(QStringLiteral("Not enough enabled Items to continue processing"),
                    TMsgDlgType::Information);
     script.Message(QStringLiteral("Please run Multi-dimensional Scaling first."), TMsgDlgType::Information);
-    Trigger("ItemsClusterAnalysis1");
+    Trigger(TCommand::ItemsClusterAnalysis1);
 }
 
 TEST_F(TAnalysesTest, AllAttributesWithoutUserVariablesChangesNothing)
@@ -427,7 +429,7 @@ TEST_F(TAnalysesTest, AllAttributesWithoutUserVariablesChangesNothing)
     // The items map's query box chose the key "id", which is gone now.
     script.Message(QStringLiteral("Variable name not found"), TMsgDlgType::Information);
     const int loaded = LogMark();
-    Trigger("ItemsMDS1");
+    Trigger(TCommand::ItemsMDS1);
     ASSERT_TRUE(Globals().DataProcessed()) << LogSince(loaded).join(u'|').toStdString();
     ASSERT_TRUE(Data().Items.GetUserVariableNames().isEmpty());
     const QString before = Display().Source()->toPlainText();
@@ -463,7 +465,7 @@ TEST_F(TAnalysesTest, CoordinateRowsAreHeadedByTheSubjectsTheyBelongTo)
     Display().SetDataChanged(true); // what opening the cell editor does
     grid->SetCell(3, 3, QStringLiteral("no"));
     TDialogScript script;
-    Trigger("ItemsMDS1");
+    Trigger(TCommand::ItemsMDS1);
     ASSERT_TRUE(Globals().DataProcessed());
     EXPECT_FALSE(Data().Items.IsEnabled(2));
     EXPECT_TRUE(Display().ItemsMap()->lbInfoLabel->text().startsWith(QStringLiteral("Nodes: 3,")));
@@ -506,7 +508,7 @@ TEST_F(TAnalysesTest, TooFewEnabledItemsLeaveTheirMapWithEnableAllAsTheWayBack)
     for (int node = 0; node < model.Count(); ++node) {
         EXPECT_TRUE(model.GetNode(node)->GetEnabled()) << "node " << node;
     }
-    Trigger("ItemsMDS1");
+    Trigger(TCommand::ItemsMDS1);
     EXPECT_TRUE(Globals().DataProcessed());
     EXPECT_EQ(Data().Items.EnabledCount(), 4);
     EXPECT_EQ(Display().CurrentTabKind(), tkItemMDS);
@@ -521,7 +523,7 @@ TEST_F(TAnalysesTest, ANewDrawingOfTheItemsMapClosesItsClustersAndShowClustersSt
     Open(Fixture("small.txt"));
     TDialogScript script;
     AnswerOptions(script, 3, 3);
-    Trigger("ItemsClusterAnalysis1");
+    Trigger(TCommand::ItemsClusterAnalysis1);
     TfrmGraphTab* tab = Display().ItemsMap();
     ASSERT_NE(tab->ClusterPanel(), nullptr);
     const QString first = tab->ClusterPanel()->Box()->GetVariable();
@@ -531,12 +533,12 @@ TEST_F(TAnalysesTest, ANewDrawingOfTheItemsMapClosesItsClustersAndShowClustersSt
     ASSERT_GT(tab->Map()->GetModel()->GetClusterCount(), 0);
 
     // Consensus draws both maps again.
-    Trigger("RespondentsConsensus1");
+    Trigger(TCommand::RespondentsConsensus1);
     EXPECT_EQ(tab->ClusterPanel(), nullptr);
     EXPECT_TRUE(tab->pnlClustering->isHidden());
     EXPECT_EQ(tab->Map()->GetModel()->GetClusterCount(), 0);
 
-    Trigger("ItemsShowClusters1");
+    Trigger(TCommand::ItemsShowClusters1);
     ASSERT_NE(tab->ClusterPanel(), nullptr);
     EXPECT_EQ(tab->ClusterPanel()->Box()->GetVariable(), first);
 }

@@ -94,7 +94,7 @@ protected:
         }
         TDialogScript script;
         script.OpenFile(TestDataPath(QStringLiteral("pilesorts/uManager/small.txt")));
-        Trigger("FileOpen1");
+        Trigger(TCommand::FileOpen1);
         ASSERT_TRUE(Globals().DataProcessed());
     }
     QString Disk(const QString& name) const { return m_disk.Path(name); }
@@ -110,7 +110,7 @@ protected:
         script.SaveFile(target, filterIndex)
             .Message(QStringLiteral("File save error:  ") + target + QStringLiteral("\r\n") + DiskFull,
                      TMsgDlgType::Warning);
-        Trigger("FileSaveAs1");
+        Trigger(TCommand::FileSaveAs1);
         EXPECT_NE(m_main->StatusText(), QStringLiteral(" Saved."));
         return {QStringLiteral("Error:  File save error:  ") + target, QStringLiteral("Error:  ") + DiskFull};
     }
@@ -127,7 +127,7 @@ protected:
                            TMsgDlgType::Confirmation, mrYes);
         }
         script.Message(failure + QStringLiteral("\r\n") + reason, TMsgDlgType::Error);
-        Trigger("FileAggregateProximity1");
+        Trigger(TCommand::FileAggregateProximity1);
         return {QStringLiteral("Error:  ") + failure, QStringLiteral("Error:  ") + reason};
     }
     /// The DyNetML export over the file or into it, or to a new file; the failure goes back to the command.
@@ -157,7 +157,7 @@ protected:
                     .arg(dir),
                 TMsgDlgType::Warning, mrYes);
         }
-        Trigger("FileSaveAll1");
+        Trigger(TCommand::FileSaveAll1);
         EXPECT_TRUE(m_main->Log()->isVisible());
         return {QStringLiteral("Error:  File save error:  ") + dir + QStringLiteral("OLM_AgProxMatrix.olm"),
                 QStringLiteral("Error:  ") + DiskFull};

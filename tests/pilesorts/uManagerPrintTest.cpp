@@ -47,7 +47,7 @@ TEST(TPileSortPrint, AResultGridGoesThroughThePrintQueueAsOneJob)
         {
             TDialogScript script;
             script.OpenFile(TestDataPath(QStringLiteral("pilesorts/uManager/small.txt")));
-            main.Action(QStringLiteral("FileOpen1"))->trigger();
+            main.Action(TCommand::FileOpen1)->trigger();
         }
         TfrmDisplayWin& display = *main.Manager()->Display();
         display.ShowTab(display.TabOfKind(tkItemAggProx), true);
@@ -65,7 +65,7 @@ TEST(TPileSortPrint, AResultGridGoesThroughThePrintQueueAsOneJob)
             static_cast<QPrintDialog&>(form).printer()->setPrinterName(QStringLiteral("OLM_PDF"));
             return int(mrOk);
         });
-        main.Action(QStringLiteral("FilePrint1"))->trigger();
+        main.Action(TCommand::FilePrint1)->trigger();
 
         const QStringList printed = WaitForPrintedFiles(folder, before, QStringLiteral("OLM_Matrix_Data"), 1);
         ASSERT_EQ(printed.size(), 1) << "no job in " << folder.path().toStdString();

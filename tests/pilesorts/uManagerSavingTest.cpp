@@ -47,7 +47,7 @@ protected:
     {
         TDialogScript script;
         script.OpenFile(fileName);
-        m_main->Action(QStringLiteral("FileOpen1"))->trigger();
+        m_main->Action(TCommand::FileOpen1)->trigger();
     }
     static QByteArray Read(const QString& fileName)
     {
@@ -99,10 +99,11 @@ std::vector<float> Floats(const QByteArray& bytes)
 
 TEST_F(TSavingTest, EveryFileCommandIsEnabled)
 {
-    for (const char* name :
-         {"FileSaveAs1", "FileSaveAll1", "FilePrint1", "FileMSExcel1", "FileAggregateProximity1",
-          "FileRespondentAttributes1", "FileIndividualProximity1", "FileItemAttributes1"}) {
-        EXPECT_TRUE(m_main->Action(QString::fromLatin1(name))->isEnabled()) << name;
+    for (const TCommand command :
+         {TCommand::FileSaveAs1, TCommand::FileSaveAll1, TCommand::FilePrint1, TCommand::FileMSExcel1,
+          TCommand::FileAggregateProximity1, TCommand::FileRespondentAttributes1,
+          TCommand::FileIndividualProximity1, TCommand::FileItemAttributes1}) {
+        EXPECT_TRUE(m_main->Action(command)->isEnabled()) << CommandName(command).toStdString();
     }
 }
 
@@ -113,7 +114,7 @@ TEST_F(TSavingTest, SaveAllMatricesWritesTheTwoFixedFilesAndOneFilePerRespondent
     {
         TDialogScript script;
         script.Folder(m_out.path());
-        Trigger("FileSaveAll1");
+        Trigger(TCommand::FileSaveAll1);
     }
     const QString dir = m_out.path() + u'/';
     EXPECT_EQ(
@@ -309,7 +310,7 @@ TEST_F(TSavingTest, TheAggregateProximityExportWritesTheHeaderAndCellsOfTheMatri
         script.SaveFile(dir + QStringLiteral("small_agpm.##h"));
         script.Message(QStringLiteral("Aggregate Proximity Matrix exported successfully."),
                        TMsgDlgType::Information);
-        Trigger("FileAggregateProximity1");
+        Trigger(TCommand::FileAggregateProximity1);
     }
     const QByteArray labels = Label("New_York") + Label("beta") + Label("gamma") + Label("delta");
     const QByteArray header = QByteArray("\x05"
@@ -346,7 +347,7 @@ TEST_F(TSavingTest, ALongTitleIsCutInTheTrovelHeaderAndTheExportSucceeds)
         script.SaveFile(Out(QStringLiteral("long_agpm.##h")));
         script.Message(QStringLiteral("Aggregate Proximity Matrix exported successfully."),
                        TMsgDlgType::Information);
-        Trigger("FileAggregateProximity1");
+        Trigger(TCommand::FileAggregateProximity1);
     }
     const QByteArray header = Read(Out(QStringLiteral("long_agpm.##h")));
     // 19 bytes, two counts, then the title's length: 200 bytes of "ab" and 27 whole two-byte characters.
@@ -371,7 +372,7 @@ TEST_F(TSavingTest, TheIndividualProximityExportHasOneLevelPerRespondent)
         script.SaveFile(dir + QStringLiteral("small_iagpm.##h"));
         script.Message(QStringLiteral("Individual Aggregate Proximity Matrix exported successfully."),
                        TMsgDlgType::Information);
-        Trigger("FileIndividualProximity1");
+        Trigger(TCommand::FileIndividualProximity1);
     }
     const QByteArray header = Read(dir + QStringLiteral("small_iagpm.##h"));
     EXPECT_TRUE(header.contains(Le16(3) + Le16(4) + Le16(4) + Le16(3)))
@@ -393,7 +394,7 @@ TEST_F(TSavingTest, TheAttributeExportsPassNumbersAndCodeOtherValuesByTheirAlpha
         script.SaveFile(dir + QStringLiteral("fruit_iam.##h"));
         script.Message(QStringLiteral("Item Attribute Matrix exported successfully."),
                        TMsgDlgType::Information);
-        Trigger("FileItemAttributes1");
+        Trigger(TCommand::FileItemAttributes1);
     }
     const QStringList names = Manager().Data().Items.GetVariableNames();
     ASSERT_EQ(names.mid(0, 3),
@@ -415,7 +416,7 @@ TEST_F(TSavingTest, TheAttributeExportsPassNumbersAndCodeOtherValuesByTheirAlpha
         script.SaveFile(dir + QStringLiteral("fruit_ram.##h"));
         script.Message(QStringLiteral("Respondant Attribute Matrix exported successfully."),
                        TMsgDlgType::Information);
-        Trigger("FileRespondentAttributes1");
+        Trigger(TCommand::FileRespondentAttributes1);
     }
     const std::vector<float> respondents = Floats(Read(dir + QStringLiteral("fruit_ram.##d")));
     const int columns = int(Manager().Data().Respondents.GetVariableNames().size());
@@ -433,7 +434,7 @@ TEST_F(TSavingTest, TrovelExportsOnAnEmptyWorkbenchOrAnswerNoToOverwriteWriteNot
         script.Message(
             QStringLiteral("Empty source.\r\nUse File/Open or File/Import menu items to load data."),
             TMsgDlgType::Information);
-        Trigger("FileAggregateProximity1");
+        Trigger(TCommand::FileAggregateProximity1);
     }
     EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("x_agpm.##h")));
 
@@ -447,7 +448,7 @@ TEST_F(TSavingTest, TrovelExportsOnAnEmptyWorkbenchOrAnswerNoToOverwriteWriteNot
         script.SaveFile(dir + QStringLiteral("x_agpm.##h"));
         script.Message(dir + QStringLiteral("x_agpm.##h already exists. Do you wish to overwrite ?"),
                        TMsgDlgType::Confirmation, mrNo);
-        Trigger("FileAggregateProximity1");
+        Trigger(TCommand::FileAggregateProximity1);
     }
     EXPECT_EQ(Read(dir + QStringLiteral("x_agpm.##h")), QByteArray("old"));
 }
@@ -460,7 +461,7 @@ TEST_F(TSavingTest, TheSpreadsheetExportIsReadBackCellForCell)
     // The grid is what is exported: a text with quotes and a comma travels whole.
     grid->SetCell(2, 2, QStringLiteral("say \"hi\", twice"));
     TDialogScript script;
-    Trigger("FileMSExcel1");
+    Trigger(TCommand::FileMSExcel1);
     ASSERT_FALSE(script.Launches().empty());
     const QString workbook = script.Launches().back().FileName;
 
@@ -503,7 +504,7 @@ TEST_F(TSavingTest, TheSpreadsheetExportNamesAWorkbookNothingOpenedAndRemovesOpe
     TDialogScript script;
     script.SetLaunchResult(false);
     script.Cancel(TDialogKind::Message);
-    Trigger("FileMSExcel1");
+    Trigger(TCommand::FileMSExcel1);
     ASSERT_EQ(script.Launches().size(), 1u);
     const QString kept = script.Launches().back().FileName;
     ASSERT_EQ(script.Requests().size(), 1u);
@@ -512,7 +513,7 @@ TEST_F(TSavingTest, TheSpreadsheetExportNamesAWorkbookNothingOpenedAndRemovesOpe
     EXPECT_EQ(int(script.Requests()[0].MsgType), int(TMsgDlgType::Information));
 
     script.SetLaunchResult(true);
-    Trigger("FileMSExcel1");
+    Trigger(TCommand::FileMSExcel1);
     ASSERT_EQ(script.Launches().size(), 2u);
     const QString opened = script.Launches().back().FileName;
     EXPECT_TRUE(QFile::exists(opened));
@@ -541,7 +542,7 @@ TEST_F(TSavingTest, PrintingTheTextDataGoesToThePrinterChosen)
     if (QPrinterInfo::availablePrinterNames().isEmpty()) {
         script.Message(QStringLiteral("There are no available printers found in the system."),
                        TMsgDlgType::Information);
-        Trigger("FilePrint1");
+        Trigger(TCommand::FilePrint1);
         return;
     }
     const QString pdf = Out(QStringLiteral("source.pdf"));
@@ -551,7 +552,7 @@ TEST_F(TSavingTest, PrintingTheTextDataGoesToThePrinterChosen)
         printer->setOutputFileName(pdf);
         return int(mrOk);
     });
-    Trigger("FilePrint1");
+    Trigger(TCommand::FilePrint1);
     const QByteArray printed = Read(pdf);
     EXPECT_TRUE(printed.startsWith("%PDF"));
     EXPECT_GT(printed.size(), 1000);
@@ -573,12 +574,12 @@ TEST_F(TSavingTest, CutAndTheToolBarPasteStartARunOfTextEditsAsTypingDoes)
     editor->setTextCursor(cursor);
 
     Globals().TextEditRecorded = false;
-    Trigger("EditCut1");
+    Trigger(TCommand::EditCut1);
     EXPECT_TRUE(Globals().TextEditRecorded);
     EXPECT_FALSE(editor->toPlainText().startsWith(u'*'));
 
     Globals().TextEditRecorded = false;
-    Trigger("EditPaste2");
+    Trigger(TCommand::EditPaste2);
     EXPECT_TRUE(Globals().TextEditRecorded);
     EXPECT_TRUE(editor->toPlainText().startsWith(QStringLiteral("*title")));
 }

@@ -39,7 +39,7 @@ protected:
     void Open(TDialogScript& script, const QString& fileName)
     {
         script.OpenFile(fileName);
-        m_main->Action(QStringLiteral("FileOpen1"))->trigger();
+        m_main->Action(TCommand::FileOpen1)->trigger();
     }
     void ClickTab(const QString& caption)
     {
@@ -85,8 +85,8 @@ TEST_F(TLoadRoadTest, OpeningAStudyReadsChecksProcessesAndShowsIt)
     EXPECT_FALSE(m_main->Log()->isVisible()) << "the log closes after a successful load";
     EXPECT_TRUE(Globals().DataProcessed());
     EXPECT_FALSE(Globals().DataChanged());
-    EXPECT_FALSE(m_main->Action(QStringLiteral("EditUndo1"))->isEnabled());
-    EXPECT_FALSE(m_main->Action(QStringLiteral("EditRedo1"))->isEnabled());
+    EXPECT_FALSE(m_main->Action(TCommand::EditUndo1)->isEnabled());
+    EXPECT_FALSE(m_main->Action(TCommand::EditRedo1)->isEnabled());
 
     EXPECT_EQ(Display().VisibleTabCaptions(),
               (QStringList{QStringLiteral("Text Data"), QStringLiteral("I - Attr.Matrix"),
@@ -140,7 +140,7 @@ TEST_F(TLoadRoadTest, AMissingFileIsReportedAndChangesNothing)
     Open(script, Fixture("small.txt"));
     script.OpenFile(QStringLiteral("/no/such/study.txt"))
         .Message(QStringLiteral("File not found:  /no/such/study.txt"), TMsgDlgType::Information);
-    m_main->Action(QStringLiteral("FileOpen1"))->trigger();
+    m_main->Action(TCommand::FileOpen1)->trigger();
     EXPECT_EQ(Display().SourceTitle(), QStringLiteral("Four things"));
     EXPECT_EQ(m_main->Manager()->Data().Items.Data().RowCount(), 4) << "the previous data stay";
 }
@@ -152,7 +152,7 @@ TEST_F(TLoadRoadTest, AnUnreadableFileKeepsThePreviousData)
     const QString bad = Fixture("no_sections.txt");
     script.OpenFile(bad).Message(QStringLiteral("File read error:  ") + bad, TMsgDlgType::Warning);
     const int mark = LogMark();
-    m_main->Action(QStringLiteral("FileOpen1"))->trigger();
+    m_main->Action(TCommand::FileOpen1)->trigger();
     const QStringList lines = LogSince(mark);
     const qsizetype error = lines.indexOf(QStringLiteral("Error:  File read error:  ") + bad);
     ASSERT_GE(error, 0);
@@ -195,19 +195,19 @@ TEST_F(TLoadRoadTest, AFailedOpenOrImportLeavesTheWindowAsItWas)
     struct TCase
     {
         const char* Name;
-        const char* Action;
+        TCommand Action;
         QString File;
         QString Box; // empty: no box
         TMsgDlgType BoxType;
     };
     const TCase cases[] = {
-        {"an empty file", "FileOpen1", empty, QStringLiteral("File read error:  ") + empty,
+        {"an empty file", TCommand::FileOpen1, empty, QStringLiteral("File read error:  ") + empty,
          TMsgDlgType::Warning},
-        {"a file of no section", "FileOpen1", noSections, QStringLiteral("File read error:  ") + noSections,
-         TMsgDlgType::Warning},
-        {"a missing file", "FileOpen1", missing, QStringLiteral("File not found:  ") + missing,
+        {"a file of no section", TCommand::FileOpen1, noSections,
+         QStringLiteral("File read error:  ") + noSections, TMsgDlgType::Warning},
+        {"a missing file", TCommand::FileOpen1, missing, QStringLiteral("File not found:  ") + missing,
          TMsgDlgType::Information},
-        {"an empty older file", "FileImport1", emptyPs, QString(), TMsgDlgType::Warning},
+        {"an empty older file", TCommand::FileImport1, emptyPs, QString(), TMsgDlgType::Warning},
     };
     TDialogScript script;
     Open(script, Fixture("small.txt"));
@@ -376,7 +376,7 @@ TEST_F(TLoadRoadTest, NewWithoutTemplateOnlyNamesTheSourceUntitled)
 {
     TDialogScript script;
     const QString caption = m_main->windowTitle();
-    m_main->Action(QStringLiteral("FileNew1"))->trigger();
+    m_main->Action(TCommand::FileNew1)->trigger();
     EXPECT_EQ(m_main->Manager()->SourceFile(), QStringLiteral("Untitled.txt"));
     EXPECT_EQ(m_main->windowTitle(), caption);
 }
@@ -403,14 +403,14 @@ TEST_F(TLoadRoadTest, ViewCommandsApplyThePendingEditBeforeTheySwitchTabs)
     text.replace(QStringLiteral("respondent r3"), QStringLiteral("respondent r9"));
     Display().Source()->setPlainText(text);
 
-    m_main->Action(QStringLiteral("ItemsAggregateProximity1"))->trigger();
+    m_main->Action(TCommand::ItemsAggregateProximity1)->trigger();
     EXPECT_EQ(Display().CurrentTabKind(), tkSource) << "a refused edit keeps the tab";
     EXPECT_TRUE(Globals().DataChanged());
 
     text.replace(QStringLiteral("respondent r9"), QStringLiteral("respondent r3"));
     text.replace(QStringLiteral("pile 1: a b c"), QStringLiteral("pile 1: a b c d"));
     Display().Source()->setPlainText(text);
-    m_main->Action(QStringLiteral("ItemsAggregateProximity1"))->trigger();
+    m_main->Action(TCommand::ItemsAggregateProximity1)->trigger();
     EXPECT_EQ(Display().CurrentTabKind(), tkItemAggProx);
     EXPECT_TRUE(Globals().DataProcessed()) << "shown with current results";
     EXPECT_EQ(Display().Grid(tkItemAggProx)->Cell(4, 1), QStringLiteral(" 0.333")) << "r2 now puts a with d";
@@ -422,7 +422,7 @@ TEST_F(TLoadRoadTest, ImportingAnOlderFileShowsTheLogAndProcesses)
     const QString older = TestDataPath(QStringLiteral("core/uPSFileReader/fruit.ps"));
     script.OpenFile(older);
     const int mark = LogMark();
-    m_main->Action(QStringLiteral("FileImport1"))->trigger();
+    m_main->Action(TCommand::FileImport1)->trigger();
     const QStringList lines = LogSince(mark);
     ASSERT_GE(lines.size(), 3);
     EXPECT_EQ(lines[0], QString());
@@ -465,7 +465,7 @@ TEST_F(TLoadRoadTest, NewWithATemplateShowsItsTextAndParsesItAtTheFirstAnalysis)
     const QString templateFile = TOLMManager::TemplateFileName();
     ASSERT_TRUE(QFile::copy(Fixture("small.txt"), templateFile));
     TDialogScript script;
-    m_main->Action(QStringLiteral("FileNew1"))->trigger();
+    m_main->Action(TCommand::FileNew1)->trigger();
     QFile::remove(templateFile);
 
     EXPECT_EQ(m_main->windowTitle(), templateFile + QStringLiteral(" - Visual Korvanta 1.0 - Pilesorts"));
@@ -474,7 +474,7 @@ TEST_F(TLoadRoadTest, NewWithATemplateShowsItsTextAndParsesItAtTheFirstAnalysis)
     EXPECT_FALSE(Globals().DataProcessed());
     EXPECT_TRUE(Globals().DataChanged()) << "the template text waits to be read";
 
-    m_main->Action(QStringLiteral("ItemsAggregateProximity1"))->trigger();
+    m_main->Action(TCommand::ItemsAggregateProximity1)->trigger();
     EXPECT_EQ(Display().CurrentTabKind(), tkItemAggProx);
     EXPECT_EQ(Display().Grid(tkItemAggProx)->Cell(2, 1), QStringLiteral(" 0.667")) << "the template was read";
 }
@@ -491,7 +491,7 @@ TEST_F(TLoadRoadTest, AddMergesTheChosenSectionsByHeaderName)
         return int(mrOk);
     });
     const int mark = LogMark();
-    m_main->Action(QStringLiteral("FileAddAttributes1"))->trigger();
+    m_main->Action(TCommand::FileAddAttributes1)->trigger();
     // As after a load, the added data are processed: the pending edit the add leaves (on the respondent
     // attribute tab, the last one shown) is applied and checked first.
     EXPECT_EQ(
@@ -525,7 +525,7 @@ TEST_F(TLoadRoadTest, AFailedAddLeavesTheDataAsTheyWere)
     script.OpenFile(Fixture("add_duplicate.txt")).Form(QStringLiteral("Pilesorts Sections"), [](QDialog&) {
         return int(mrOk);
     });
-    m_main->Action(QStringLiteral("FileAddAttributes1"))->trigger();
+    m_main->Action(TCommand::FileAddAttributes1)->trigger();
     EXPECT_EQ(m_main->Log()->Lines().last(),
               QStringLiteral("Error:  Item data section:  Duplicate ID \"b\""));
     EXPECT_EQ(m_main->Manager()->Data().Items.Data().RowCount(), 4);
@@ -535,23 +535,23 @@ TEST_F(TLoadRoadTest, AFailedAddLeavesTheDataAsTheyWere)
     script.OpenFile(Fixture("add_item.txt")).Form(QStringLiteral("Pilesorts Sections"), [](QDialog&) {
         return int(mrCancel);
     });
-    m_main->Action(QStringLiteral("FileAddAttributes1"))->trigger();
+    m_main->Action(TCommand::FileAddAttributes1)->trigger();
     EXPECT_EQ(m_main->Manager()->Data().Items.Data().RowCount(), 4) << "a cancelled picker changes nothing";
 
     script.OpenFile(Fixture("no_sections.txt"))
         .Message(QStringLiteral("Data Language format not recognized:  ") + Fixture("no_sections.txt"),
                  TMsgDlgType::Information);
-    m_main->Action(QStringLiteral("FileAddAttributes1"))->trigger();
+    m_main->Action(TCommand::FileAddAttributes1)->trigger();
     EXPECT_EQ(m_main->Manager()->Data().Items.Data().RowCount(), 4);
 }
 
 TEST_F(TLoadRoadTest, ViewCommandsOnAnEmptyWorkbenchDoNothing)
 {
     TDialogScript script;
-    for (const char* command :
-         {"ItemsAggregateProximity1", "ItemsAttribute1", "RespondentsAgreement1", "RespondentsAttribute1"}) {
-        SCOPED_TRACE(command);
-        m_main->Action(QString::fromLatin1(command))->trigger();
+    for (const TCommand command : {TCommand::ItemsAggregateProximity1, TCommand::ItemsAttribute1,
+                                   TCommand::RespondentsAgreement1, TCommand::RespondentsAttribute1}) {
+        SCOPED_TRACE(CommandName(command).toStdString());
+        m_main->Action(command)->trigger();
         EXPECT_EQ(Display().VisibleTabCaptions(), QStringList{QStringLiteral("Text Data")});
         EXPECT_EQ(Display().CurrentTabKind(), tkSource);
     }
@@ -566,10 +566,10 @@ TEST_F(TLoadRoadTest, DataThatFailedTheirCheckShowNoResults)
     m_main->Log()->hide();
     const QString error = QStringLiteral("Error:  Item data section:  Duplicate ID \"A\"");
 
-    for (const char* command : {"ItemsAggregateProximity1", "RespondentsAgreement1"}) {
-        SCOPED_TRACE(command);
+    for (const TCommand command : {TCommand::ItemsAggregateProximity1, TCommand::RespondentsAgreement1}) {
+        SCOPED_TRACE(CommandName(command).toStdString());
         const int mark = LogMark();
-        m_main->Action(QString::fromLatin1(command))->trigger();
+        m_main->Action(command)->trigger();
         EXPECT_EQ(LogSince(mark), (QStringList{QStringLiteral("Checking integrity of data"), error}));
         EXPECT_TRUE(m_main->Log()->isVisible()) << "the log shows the error";
         m_main->Log()->hide();
@@ -599,7 +599,7 @@ TEST_F(TLoadRoadTest, DataThatFailedTheirCheckShowNoResults)
     text.replace(QStringLiteral("A\tagain"), QStringLiteral("z\tagain"));
     Display().Source()->setPlainText(text);
     const int mark = LogMark();
-    m_main->Action(QStringLiteral("ItemsAggregateProximity1"))->trigger();
+    m_main->Action(TCommand::ItemsAggregateProximity1)->trigger();
     EXPECT_TRUE(Globals().DataProcessed()) << LogSince(mark).join(u'\n').toStdString();
     EXPECT_EQ(Display().CurrentTabKind(), tkItemAggProx);
 }

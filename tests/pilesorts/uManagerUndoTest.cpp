@@ -68,12 +68,12 @@ protected:
         }
         TDialogScript script;
         script.OpenFile(TestDataPath(QStringLiteral("pilesorts/uManager/small.txt")));
-        Trigger("FileOpen1");
+        Trigger(TCommand::FileOpen1);
         ASSERT_TRUE(Globals().DataProcessed());
     }
 
-    QAction* Action(const char* name) const { return m_main->Action(QString::fromLatin1(name)); }
-    void Trigger(const char* name) const { Action(name)->trigger(); }
+    QAction* Action(TCommand command) const { return m_main->Action(command); }
+    void Trigger(TCommand command) const { Action(command)->trigger(); }
     int Processings() const
     {
         return int(m_main->Log()->Lines().count(QStringLiteral("Running data processing")));
@@ -122,37 +122,37 @@ TEST_F(TUndoTest, TypingARunTakesOneSnapshotAndUndoRedoBringItBack)
 {
     ASSERT_TRUE(GoToTab(tkSource));
     const TSeenState loaded = Seen();
-    EXPECT_FALSE(Action("EditUndo1")->isEnabled()) << "nothing to undo after a load";
-    EXPECT_FALSE(Action("EditRedo1")->isEnabled());
+    EXPECT_FALSE(Action(TCommand::EditUndo1)->isEnabled()) << "nothing to undo after a load";
+    EXPECT_FALSE(Action(TCommand::EditRedo1)->isEnabled());
 
     TypeIntoTitle(QStringLiteral("abc"));
     EXPECT_EQ(Manager().UndoCount(), 1) << "one snapshot for the whole run";
-    EXPECT_TRUE(Action("EditUndo1")->isEnabled());
-    EXPECT_FALSE(Action("EditRedo1")->isEnabled()) << "no redo before an undo";
+    EXPECT_TRUE(Action(TCommand::EditUndo1)->isEnabled());
+    EXPECT_FALSE(Action(TCommand::EditRedo1)->isEnabled()) << "no redo before an undo";
     const TSeenState typed = Seen();
     ASSERT_NE(typed, loaded);
 
-    Trigger("EditUndo1");
+    Trigger(TCommand::EditUndo1);
     EXPECT_EQ(Seen(), loaded);
     EXPECT_EQ(Manager().UndoCount(), 0);
-    EXPECT_FALSE(Action("EditUndo1")->isEnabled());
-    EXPECT_TRUE(Action("EditRedo1")->isEnabled());
+    EXPECT_FALSE(Action(TCommand::EditUndo1)->isEnabled());
+    EXPECT_TRUE(Action(TCommand::EditRedo1)->isEnabled());
 
     // The typed text was never read back; redo still brings it, pending as it was.
-    Trigger("EditRedo1");
+    Trigger(TCommand::EditRedo1);
     EXPECT_EQ(Seen(), typed);
     EXPECT_TRUE(Globals().DataChanged());
     EXPECT_EQ(Manager().UndoCount(), 1);
     EXPECT_EQ(Manager().RedoCount(), 0);
 
     // After a redo the next key starts a new run; that edit ends the redo chain of an undo before it.
-    Trigger("EditUndo1");
+    Trigger(TCommand::EditUndo1);
     ASSERT_EQ(Manager().RedoCount(), 1);
     TypeIntoTitle(QStringLiteral("d"));
     TypeIntoTitle(QStringLiteral("e"));
     EXPECT_EQ(Manager().UndoCount(), 1);
     EXPECT_EQ(Manager().RedoCount(), 0);
-    EXPECT_FALSE(Action("EditRedo1")->isEnabled());
+    EXPECT_FALSE(Action(TCommand::EditRedo1)->isEnabled());
 }
 
 // Grid edits are read back only when the tab is left: undo and redo keep such pending edits as they were
@@ -168,14 +168,14 @@ TEST_F(TUndoTest, PendingGridEditsComeBackAsTheyWereShown)
     ASSERT_TRUE(Globals().DataChanged()) << "the edits are pending";
     EXPECT_EQ(Manager().UndoCount(), 2);
 
-    Trigger("EditUndo1");
+    Trigger(TCommand::EditUndo1);
     EXPECT_EQ(Seen(), first);
     EXPECT_TRUE(Globals().DataChanged());
-    Trigger("EditUndo1");
+    Trigger(TCommand::EditUndo1);
     EXPECT_EQ(Seen(), loaded);
-    Trigger("EditRedo1");
+    Trigger(TCommand::EditRedo1);
     EXPECT_EQ(Seen(), first);
-    Trigger("EditRedo1");
+    Trigger(TCommand::EditRedo1);
     EXPECT_EQ(Seen(), second);
     EXPECT_EQ(Manager().Data().Items.Data().GetCell(1, 0), QStringLiteral("New_York")) << "still pending";
 
@@ -220,11 +220,11 @@ TEST_F(TUndoTest, EachGridEditEndedWithEnterIsOneUndoStep)
     EXPECT_EQ(grid->Cell(2, 2), QStringLiteral("bravo"));
     EXPECT_EQ(Manager().UndoCount(), 2) << "one step per changed cell";
 
-    Trigger("EditUndo1");
+    Trigger(TCommand::EditUndo1);
     EXPECT_EQ(Seen(), first) << "the first undo takes the last edit back";
-    Trigger("EditUndo1");
+    Trigger(TCommand::EditUndo1);
     EXPECT_EQ(Seen(), loaded);
-    EXPECT_FALSE(Action("EditUndo1")->isEnabled());
+    EXPECT_FALSE(Action(TCommand::EditUndo1)->isEnabled());
 
     // An editor opened and closed with its text as it was is no edit either.
     ASSERT_TRUE(GoToTab(tkItemAttr));
@@ -232,7 +232,7 @@ TEST_F(TUndoTest, EachGridEditEndedWithEnterIsOneUndoStep)
     QTest::keyClick(openEditor(), Qt::Key_Return);
     QCoreApplication::processEvents();
     QTest::keyClick(openEditor(), Qt::Key_Escape);
-    EXPECT_FALSE(Action("EditUndo1")->isEnabled());
+    EXPECT_FALSE(Action(TCommand::EditUndo1)->isEnabled());
 }
 
 TEST_F(TUndoTest, UndoBringsBackTheTabOfTheSnapshot)
@@ -241,9 +241,9 @@ TEST_F(TUndoTest, UndoBringsBackTheTabOfTheSnapshot)
     Globals().GraphChanged = true; // as a map change asks for a snapshot
     Manager().TakeSnapshot();
     ASSERT_TRUE(GoToTab(tkItemAggProx));
-    Trigger("EditUndo1");
+    Trigger(TCommand::EditUndo1);
     EXPECT_EQ(Display().CurrentTabKind(), int(tkRespAttr));
-    Trigger("EditRedo1");
+    Trigger(TCommand::EditRedo1);
     EXPECT_EQ(Display().CurrentTabKind(), int(tkItemAggProx));
 }
 
@@ -259,9 +259,9 @@ TEST_F(TUndoTest, OnlySnapshotsAfterAMapChangeAreFinishedWithoutProcessing)
     EXPECT_FALSE(Globals().GraphChanged);
 
     const int processed = Processings();
-    Trigger("EditUndo1");
+    Trigger(TCommand::EditUndo1);
     EXPECT_EQ(Processings(), processed) << "maps only";
-    Trigger("EditUndo1");
+    Trigger(TCommand::EditUndo1);
     EXPECT_EQ(Processings(), processed + 1) << "results were current: they are computed again";
     EXPECT_TRUE(Globals().DataProcessed());
 }
@@ -292,7 +292,7 @@ TEST_F(TUndoTest, AMapOnlyUndoBringsBackTheNodesAndTheViewState)
         map->BaseCoords.SetCell(1, 1, 1000 * change);
     }
     const int processed = Processings();
-    Trigger("EditUndo1");
+    Trigger(TCommand::EditUndo1);
     EXPECT_EQ(Processings(), processed) << "maps only";
     const std::shared_ptr<IGraphNode> restored = map->Map()->GetModel()->GetNode(0);
     EXPECT_EQ(restored->GetColor(), color ^ TColor(0x00FF00));
@@ -301,7 +301,7 @@ TEST_F(TUndoTest, AMapOnlyUndoBringsBackTheNodesAndTheViewState)
     EXPECT_EQ(map->BaseCoords.Rows(), rows);
     EXPECT_EQ(map->BaseCoords.GetCell(1, 1), 1000);
 
-    Trigger("EditRedo1");
+    Trigger(TCommand::EditRedo1);
     EXPECT_EQ(map->Map()->GetModel()->GetNode(0)->GetColor(), color ^ TColor(0x00FF00 * 2));
     EXPECT_EQ(map->BaseCoords.GetCell(1, 1), 2000);
 }
@@ -314,8 +314,8 @@ TEST_F(TUndoTest, UndoWithAnEmptyStackKeepsTheStateAndRedoPutsItBack)
     EXPECT_EQ(Seen(), loaded);
     EXPECT_EQ(Manager().UndoCount(), 0);
     EXPECT_EQ(Manager().RedoCount(), 1);
-    EXPECT_TRUE(Action("EditRedo1")->isEnabled());
-    Trigger("EditRedo1");
+    EXPECT_TRUE(Action(TCommand::EditRedo1)->isEnabled());
+    Trigger(TCommand::EditRedo1);
     EXPECT_EQ(Seen(), loaded);
     EXPECT_EQ(Processings(), processed + 1) << "results that were current are computed again";
     EXPECT_TRUE(Globals().DataProcessed());
@@ -325,16 +325,16 @@ TEST_F(TUndoTest, ALoadEmptiesBothStacksAndTheNextTypingIsRecorded)
 {
     ASSERT_TRUE(GoToTab(tkSource));
     TypeIntoTitle(QStringLiteral("x"));
-    Trigger("EditUndo1");
+    Trigger(TCommand::EditUndo1);
     TypeIntoTitle(QStringLiteral("y"));
     ASSERT_TRUE(Manager().CanUndo());
     {
         TDialogScript script;
         script.OpenFile(TestDataPath(QStringLiteral("pilesorts/uManager/small.txt")));
-        Trigger("FileOpen1");
+        Trigger(TCommand::FileOpen1);
     }
-    EXPECT_FALSE(Action("EditUndo1")->isEnabled());
-    EXPECT_FALSE(Action("EditRedo1")->isEnabled());
+    EXPECT_FALSE(Action(TCommand::EditUndo1)->isEnabled());
+    EXPECT_FALSE(Action(TCommand::EditRedo1)->isEnabled());
     ASSERT_TRUE(GoToTab(tkSource));
     TypeIntoTitle(QStringLiteral("z"));
     EXPECT_EQ(Manager().UndoCount(), 1) << "typing after a load can be undone";
@@ -476,7 +476,7 @@ TEST_F(TUndoTest, ARandomWalkOfEditsUndoesAndRedoesToTheRecordedStates)
                 form.edMaxClusters->setText(QString::number(maxClusters));
                 return int(mrOk);
             });
-            Trigger(items ? "ItemsClusterAnalysis1" : "RespondentsClusterAnalysis1");
+            Trigger(items ? TCommand::ItemsClusterAnalysis1 : TCommand::RespondentsClusterAnalysis1);
             ++clusterings;
         } else {
             const bool undo = action <= 10; // 11 to 13 redo
@@ -485,7 +485,7 @@ TEST_F(TUndoTest, ARandomWalkOfEditsUndoesAndRedoesToTheRecordedStates)
             if (from.empty()) {
                 // The command is disabled: nothing happens.
                 const TWalkState before = walkState();
-                undo ? Trigger("EditUndo1") : Trigger("EditRedo1");
+                undo ? Trigger(TCommand::EditUndo1) : Trigger(TCommand::EditRedo1);
                 ASSERT_EQ(walkState(), before) << "step " << step;
                 continue;
             }
@@ -493,7 +493,7 @@ TEST_F(TUndoTest, ARandomWalkOfEditsUndoesAndRedoesToTheRecordedStates)
             steppingBack = true;
             const int processed =
                 int(m_main->Log()->Lines().count(QStringLiteral("Running data processing")));
-            undo ? Trigger("EditUndo1") : Trigger("EditRedo1");
+            undo ? Trigger(TCommand::EditUndo1) : Trigger(TCommand::EditRedo1);
             dataRestores +=
                 int(m_main->Log()->Lines().count(QStringLiteral("Running data processing"))) > processed;
             steppingBack = false;
@@ -503,8 +503,8 @@ TEST_F(TUndoTest, ARandomWalkOfEditsUndoesAndRedoesToTheRecordedStates)
         }
         ASSERT_EQ(Manager().UndoCount(), int(undoModel.size())) << "step " << step;
         ASSERT_EQ(Manager().RedoCount(), int(redoModel.size())) << "step " << step;
-        ASSERT_EQ(Action("EditUndo1")->isEnabled(), !undoModel.empty()) << "step " << step;
-        ASSERT_EQ(Action("EditRedo1")->isEnabled(), !redoModel.empty()) << "step " << step;
+        ASSERT_EQ(Action(TCommand::EditUndo1)->isEnabled(), !undoModel.empty()) << "step " << step;
+        ASSERT_EQ(Action(TCommand::EditRedo1)->isEnabled(), !redoModel.empty()) << "step " << step;
     }
     QObject::disconnect(recorder);
     EXPECT_GT(undos, 30) << "the walk reaches deep into the stacks";
@@ -540,7 +540,7 @@ TEST_F(TUndoTest, UndoOfDisableAllBringsBackTheManualListAndTheQueryWithTheNodes
         << tab->memObjSpaceQuery->toPlainText().toStdString();
 
     // Ctrl+Z: the nodes, the manual list and the query come back together.
-    Trigger("EditUndo1");
+    Trigger(TCommand::EditUndo1);
     for (int node = 0; node < model.Count(); ++node) {
         EXPECT_TRUE(model.GetNode(node)->GetEnabled()) << "node " << node;
     }
