@@ -1403,21 +1403,9 @@ std::vector<int> MarkTies(const std::vector<float>& values, double tolerance)
 
 std::vector<float> MonotoneRegression(const std::vector<float>& values)
 {
-    struct TBlock
-    {
-        double sum;
-        std::size_t count;
-    };
     std::vector<TBlock> blocks;
     for (const float v : values) {
-        TBlock block{v, 1};
-        while (!blocks.empty() && blocks.back().sum * static_cast<double>(block.count) >
-                                      block.sum * static_cast<double>(blocks.back().count)) {
-            block.sum += blocks.back().sum;
-            block.count += blocks.back().count;
-            blocks.pop_back();
-        }
-        blocks.push_back(block);
+        PoolBlock(blocks, {v, 1});
     }
     std::vector<float> result;
     result.reserve(values.size());
