@@ -12,6 +12,7 @@
 #include "network/ui/fObjectSpaceQueryIntf.h"
 #include "network/ui/fShaping.h"
 #include "network/ui/fSizing.h"
+#include "network/ui/uGraphPrinter.h"
 #include "network/ui/uMapDrawers.h"
 #include "pilesorts/uGraphTabHost.h"
 #include "pilesorts/uMainIcons.h"
@@ -441,6 +442,9 @@ void TfrmGraphTab::WireMapEvents()
             [this](const QString& id) { ManualNodeDeleted(id); });
     connect(grGraph, &TDGraphDisplay::OnManualAction, this,
             [this](const QString& id, bool state) { ManualNodeAction(id, state); });
+    // The host hears of a change before it is made, as the control tells it.
+    connect(grGraph, &TDGraphDisplay::OnChanging, this, &TfrmGraphTab::MapChanging);
+    connect(grGraph, &TDGraphDisplay::OnDisablingNodes, this, &TfrmGraphTab::DisablingNodes);
     // A press on the map gives it the keyboard, so its keys (Delete) reach it.
     grGraph->installEventFilter(this);
     // The map follows the window: a new size of the box lays the map out again.
@@ -488,9 +492,9 @@ void TfrmGraphTab::ShowMap(const tsmat& prox, TSubjects& subjects, bool similari
     long double stress = 0;
     long double iterations = 0;
     if (scaled == 1) {
-        Coordinates.SetSize(1, 2);
-        Coordinates.SetCell(1, 1, -1);
-        Coordinates.SetCell(1, 2, -1);
+        m_coordinates.SetSize(1, 2);
+        m_coordinates.SetCell(1, 1, -1);
+        m_coordinates.SetCell(1, 2, -1);
         iterations = 1;
     } else {
         tsmat config;
@@ -499,7 +503,7 @@ void TfrmGraphTab::ShowMap(const tsmat& prox, TSubjects& subjects, bool similari
                                  TMsgDlgType::Error);
             return;
         }
-        Coordinates.Assign(config);
+        m_coordinates.Assign(config);
     }
     lbInfoLabel->setText(QStringLiteral("Nodes: %1,  Iterations: %2,  Stress: %3")
                              .arg(scaled)
@@ -509,7 +513,7 @@ void TfrmGraphTab::ShowMap(const tsmat& prox, TSubjects& subjects, bool similari
     IGraphModel& model = *grGraph->GetModel();
     const TGraphRect view = ViewRect(grGraph->width(), grGraph->height());
     if (model.Count() == 0) {
-        if (ScaleCoordinatesToRect(Coordinates, view, m_pixelCoords)) {
+        if (ScaleCoordinatesToRect(m_coordinates, view, m_pixelCoords)) {
             if (subjects.EnabledCount() < subjects.Data().RowCount()) {
                 ExpandPixelCoords();
             }
@@ -521,11 +525,11 @@ void TfrmGraphTab::ShowMap(const tsmat& prox, TSubjects& subjects, bool similari
         RealignBaseCoords();
         timat scaled;
         if (ScaleCoordinatesToRect(
-                Coordinates, ViewRect(sbScrollBox->ClientWidth(), sbScrollBox->ClientHeight()), scaled)) {
+                m_coordinates, ViewRect(sbScrollBox->ClientWidth(), sbScrollBox->ClientHeight()), scaled)) {
             CopyEnabledBaseCoords(scaled);
             m_layoutBox = QSize(sbScrollBox->ClientWidth(), sbScrollBox->ClientHeight());
         }
-        if (ScaleCoordinatesToRect(Coordinates, view, m_pixelCoords)) {
+        if (ScaleCoordinatesToRect(m_coordinates, view, m_pixelCoords)) {
             UpdateGraphFromCoordinates(model, m_pixelCoords, subjects, m_labelVariable);
         }
     }
@@ -638,7 +642,7 @@ void TfrmGraphTab::ClearGraph()
     m_labelVariable.clear();
     ResetScrollState();
     FitToBox();
-    Coordinates.FreeData();
+    m_coordinates.FreeData();
     m_pixelCoords.FreeData();
     BaseCoords.FreeData();
     m_baseIDs.clear();
@@ -1431,4 +1435,104 @@ void TfrmGraphTab::FitMap()
 {
     ResetScrollState();
     FitToBox();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// View state and models for undo snapshots, and what the display window reads
+
+TGeometryData TfrmGraphTab::CaptureView() const
+{
+    TGeometryData view;
+    view.Width = grGraph->width();
+    view.Height = grGraph->height();
+    view.HorzRange = HorzRange;
+    view.HorzPosition = HorzPosition;
+    view.VertRange = VertRange;
+    view.VertPosition = VertPosition;
+    view.BaseCoords.Assign(BaseCoords);
+    view.Query = QueryState();
+    return view;
+}
+
+void TfrmGraphTab::RestoreView(const TGeometryData& view)
+{
+    HorzRange = view.HorzRange;
+    HorzPosition = view.HorzPosition;
+    VertRange = view.VertRange;
+    VertPosition = view.VertPosition;
+    BaseCoords.FreeData();
+    BaseCoords.Assign(view.BaseCoords);
+    // A snapshot taken before the map was ever laid out has no size to go back to.
+    if (view.Width > 0 && view.Height > 0) {
+        ZoomTo(view.Width, view.Height, false);
+    }
+    // The manual decisions and the query text go back with the nodes they made: a later tick of the list or
+    // of a query box starts from what the user sees.
+    RestoreQueryState(view.Query);
+}
+
+std::shared_ptr<const TCustomGraphModel>
+TfrmGraphTab::CaptureModel(const std::shared_ptr<const TCustomGraphModel>& earlier) const
+{
+    if (const std::shared_ptr<IGraphModel> live = grGraph->GetModel()) {
+        return TCustomGraphModel::FrozenCopy(*live, earlier);
+    }
+    return std::make_shared<TCustomGraphModel>();
+}
+
+void TfrmGraphTab::AdoptModel(const TCustomGraphModel& model)
+{
+    grGraph->GetModel()->Assign(model);
+    grGraph->InvalidateMap();
+}
+
+void TfrmGraphTab::AdoptUndoModel(const TCustomGraphModel& model)
+{
+    grGraph->GetUndoModel()->Assign(model);
+}
+
+void TfrmGraphTab::RestoreModelFromUndo()
+{
+    grGraph->GetModel()->Assign(*grGraph->GetUndoModel());
+    grGraph->InvalidateMap();
+}
+
+void TfrmGraphTab::KeepModelForUndo()
+{
+    grGraph->GetUndoModel()->Assign(*grGraph->GetModel());
+}
+
+void TfrmGraphTab::ClearUndoModel()
+{
+    grGraph->GetUndoModel()->Clear();
+}
+
+int TfrmGraphTab::NodeCount() const
+{
+    return grGraph->GetModel()->Count();
+}
+
+std::vector<std::pair<QString, bool>> TfrmGraphTab::EnabledByID() const
+{
+    return grGraph->GetModel()->GetIDs();
+}
+
+void TfrmGraphTab::ShowSideIcon(bool items)
+{
+    (items ? RespImage : ItemImage)->hide();
+}
+
+QString TfrmGraphTab::InfoText() const
+{
+    return lbInfoLabel->text();
+}
+
+void TfrmGraphTab::DescribePicture(TGraphPrinter& picture) const
+{
+    picture.Subtitle = lbTitleLabel->text();
+    picture.SubtitleFont = lbTitleLabel->font();
+    picture.Footer = lbInfoLabel->text();
+    picture.FooterFont = lbInfoLabel->font();
+    picture.Control = grGraph;
+    picture.Area = QRect(0, 0, sbScrollBox->ClientWidth(), sbScrollBox->ClientHeight());
 }

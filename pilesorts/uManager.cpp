@@ -244,20 +244,9 @@ void CaptureMap(const TfrmGraphTab* tab, std::shared_ptr<const TCustomGraphModel
     if (!tab) {
         return;
     }
-    if (const std::shared_ptr<IGraphModel> live = tab->Map()->GetModel()) {
-        model = TCustomGraphModel::FrozenCopy(*live, earlier);
-    } else {
-        model = std::make_shared<TCustomGraphModel>();
-    }
+    model = tab->CaptureModel(earlier);
     earlier = model;
-    geometry.Width = tab->Map()->width();
-    geometry.Height = tab->Map()->height();
-    geometry.HorzRange = tab->HorzRange;
-    geometry.HorzPosition = tab->HorzPosition;
-    geometry.VertRange = tab->VertRange;
-    geometry.VertPosition = tab->VertPosition;
-    geometry.BaseCoords.Assign(tab->BaseCoords);
-    geometry.Query = tab->QueryState();
+    geometry = tab->CaptureView();
 }
 
 } // namespace
@@ -429,8 +418,7 @@ void TOLMManager::StepBack(TCaretaker& from, TCaretaker& to)
              {std::pair{m_display->ItemsMap(), memento->ItemModel.get()},
               std::pair{m_display->RespondentsMap(), memento->RespondentModel.get()}}) {
             if (tab && model && model->Count() > 0) {
-                tab->Map()->GetModel()->Assign(*model);
-                tab->Map()->InvalidateMap();
+                tab->AdoptModel(*model);
                 mapsPutBack = true;
             }
         }
@@ -494,7 +482,7 @@ void TOLMManager::RestoreMemento(const TPileSortsMemento* memento, const TPileso
          {std::pair{m_display->ItemsMap(), memento->ItemModel.get()},
           std::pair{m_display->RespondentsMap(), memento->RespondentModel.get()}}) {
         if (tab && model) {
-            tab->Map()->GetUndoModel()->Assign(*model);
+            tab->AdoptUndoModel(*model);
         }
     }
     RestoreMapGeometry(*memento);
@@ -509,19 +497,7 @@ void TOLMManager::RestoreMapGeometry(const TPileSortsMemento& memento)
         if (!tab) {
             continue;
         }
-        tab->HorzRange = geometry->HorzRange;
-        tab->HorzPosition = geometry->HorzPosition;
-        tab->VertRange = geometry->VertRange;
-        tab->VertPosition = geometry->VertPosition;
-        tab->BaseCoords.FreeData();
-        tab->BaseCoords.Assign(geometry->BaseCoords);
-        // A snapshot taken before the map was ever laid out has no size to go back to.
-        if (geometry->Width > 0 && geometry->Height > 0) {
-            tab->ZoomTo(geometry->Width, geometry->Height, false);
-        }
-        // The manual decisions and the query text go back with the nodes they made: a later tick of the
-        // list or of a query box starts from what the user sees.
-        tab->RestoreQueryState(geometry->Query);
+        tab->RestoreView(*geometry);
     }
 }
 
@@ -529,8 +505,7 @@ void TOLMManager::RefreshMapsAfterRestore()
 {
     for (TfrmGraphTab* tab : {m_display->ItemsMap(), m_display->RespondentsMap()}) {
         if (tab) {
-            tab->Map()->GetModel()->Assign(*tab->Map()->GetUndoModel());
-            tab->Map()->InvalidateMap();
+            tab->RestoreModelFromUndo();
         }
     }
     RefreshTextAndAttributes(m_restoredImage);
@@ -1369,8 +1344,7 @@ bool TOLMManager::RunMDS(bool items)
     }
     if (Globals().DataChanged()) {
         // The map as it stands before the edit is taken over: what undo of the map goes back to.
-        TDGraphDisplay* map = (items ? m_display->ItemsMap() : m_display->RespondentsMap())->Map();
-        map->GetUndoModel()->Assign(*map->GetModel());
+        (items ? m_display->ItemsMap() : m_display->RespondentsMap())->KeepModelForUndo();
     }
     if (!m_display->ApplyEdits()) {
         return false;
@@ -1623,7 +1597,7 @@ void TOLMManager::PrepareMap(int kind)
     TfrmGraphTab* map = m_display->MapTab(kind);
     // A map without nodes is laid out in its box as it stands now: the fit made at the first show of the
     // window saw a page that had never been shown.
-    if (map->Map()->GetModel()->Count() == 0) {
+    if (map->NodeCount() == 0) {
         map->FitMap();
     }
 }
@@ -1700,7 +1674,7 @@ void TOLMManager::FillCoordinates(int kind, const TfrmGraphTab* map, const TSubj
                                   const QStringList& ids)
 {
     m_display->InfoLabel(kind)->clear();
-    const tsmat& coordinates = map->Coordinates;
+    const tsmat& coordinates = map->Coordinates();
     // The map has one row per subject it scaled (the enabled ones at the time); rows of another count
     // belong to an earlier scaling and are not shown under today's labels.
     if (coordinates.Rows() < 1 || coordinates.Rows() != ids.size()) {
@@ -1779,7 +1753,7 @@ void TOLMManager::ClearResults(int code)
         keptMap = m_display->RespondentsMap();
         keptKind = tkRespMDS;
     }
-    if (keptMap && keptMap->Map()->GetModel()->Count() == 0) {
+    if (keptMap && keptMap->NodeCount() == 0) {
         keptMap = nullptr;
         keptKind = -1;
     }
