@@ -187,8 +187,30 @@ void TfrmGraphTab::BuildLayout()
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
+    QFont bold;
+    outer->addWidget(BuildTitleStrip(bold));
 
-    // The title strip.
+    auto* vertical = new QSplitter(Qt::Vertical, this);
+    vertical->setChildrenCollapsible(false);
+    outer->addWidget(vertical, 1);
+
+    auto* horizontal = new QSplitter(Qt::Horizontal, vertical);
+    horizontal->setChildrenCollapsible(false);
+    BuildMapArea(horizontal);
+    BuildRightColumn(horizontal, bold);
+    BuildQueryMemo(vertical, bold);
+
+    horizontal->setStretchFactor(0, 1);
+    horizontal->setStretchFactor(1, 0);
+    vertical->setStretchFactor(0, 1);
+    vertical->setStretchFactor(1, 0);
+    vertical->setSizes({600, 70});
+
+    ConnectControls();
+}
+
+QWidget* TfrmGraphTab::BuildTitleStrip(QFont& bold)
+{
     auto* title = new QWidget(this);
     title->setFixedHeight(20);
     auto* titleLayout = new QHBoxLayout(title);
@@ -201,7 +223,7 @@ void TfrmGraphTab::BuildLayout()
     RespImage->setPixmap(CommandIcon(TCommandIcon::RespondentsMap).pixmap(16, 16));
     lbTitleLabel = new QLabel(QStringLiteral("Multi-dimensional Scaling"), title);
     lbTitleLabel->setObjectName(QStringLiteral("lbTitleLabel"));
-    QFont bold = lbTitleLabel->font();
+    bold = lbTitleLabel->font();
     bold.setBold(true);
     lbTitleLabel->setFont(bold);
     lbInfoLabel = new QLabel(title);
@@ -211,17 +233,12 @@ void TfrmGraphTab::BuildLayout()
     titleLayout->addWidget(lbTitleLabel);
     titleLayout->addSpacing(40);
     titleLayout->addWidget(lbInfoLabel, 1);
-    outer->addWidget(title);
+    return title;
+}
 
-    auto* vertical = new QSplitter(Qt::Vertical, this);
-    vertical->setChildrenCollapsible(false);
-    outer->addWidget(vertical, 1);
-
-    auto* horizontal = new QSplitter(Qt::Horizontal, vertical);
-    horizontal->setChildrenCollapsible(false);
-
-    // The map area.
-    sbScrollBox = new TScrollBoxEx(horizontal);
+void TfrmGraphTab::BuildMapArea(QSplitter* parent)
+{
+    sbScrollBox = new TScrollBoxEx(parent);
     sbScrollBox->setObjectName(QStringLiteral("sbScrollBox"));
     sbScrollBox->setFrameShape(QFrame::NoFrame);
     sbScrollBox->setBackgroundRole(QPalette::Base);
@@ -235,14 +252,22 @@ void TfrmGraphTab::BuildLayout()
     sbScrollBox->setWidget(grGraph);
     connect(sbScrollBox, &TScrollBoxEx::OnHScroll, this, [this]() { SaveScrollState(); });
     connect(sbScrollBox, &TScrollBoxEx::OnVScroll, this, [this]() { SaveScrollState(); });
+}
 
-    // The right column.
-    auto* column = new QWidget(horizontal);
+void TfrmGraphTab::BuildRightColumn(QSplitter* parent, const QFont& bold)
+{
+    auto* column = new QWidget(parent);
     column->setFixedWidth(210);
     auto* columnLayout = new QVBoxLayout(column);
     columnLayout->setContentsMargins(0, 0, 0, 0);
     columnLayout->setSpacing(2);
+    columnLayout->addWidget(BuildGraphicControls(column, bold));
+    columnLayout->addWidget(BuildManualPanel(column));
+    columnLayout->addWidget(BuildQueryAndClusterPanels(column), 1);
+}
 
+QFrame* TfrmGraphTab::BuildGraphicControls(QWidget* column, const QFont& bold)
+{
     auto* controls = new QFrame(column);
     controls->setFrameShape(QFrame::StyledPanel);
     auto* controlsLayout = new QVBoxLayout(controls);
@@ -316,9 +341,11 @@ void TfrmGraphTab::BuildLayout()
     bar3Layout->addWidget(tbEnableAll);
     bar3Layout->addWidget(tbShowHideDisabled);
     bar3Layout->addStretch(1);
-    columnLayout->addWidget(controls);
+    return controls;
+}
 
-    // The manual include/exclude list.
+QFrame* TfrmGraphTab::BuildManualPanel(QWidget* column)
+{
     pnlManualControl = new QFrame(column);
     pnlManualControl->setObjectName(QStringLiteral("pnlManualControl"));
     pnlManualControl->setFrameShape(QFrame::StyledPanel);
@@ -349,9 +376,11 @@ void TfrmGraphTab::BuildLayout()
     listLayout->addLayout(sizeButtons);
     manualLayout->addWidget(listRow, 1);
     pnlManualControl->hide();
-    columnLayout->addWidget(pnlManualControl);
+    return pnlManualControl;
+}
 
-    // The query panel above the cluster panel.
+QSplitter* TfrmGraphTab::BuildQueryAndClusterPanels(QWidget* column)
+{
     spToolTopBottom = new QSplitter(Qt::Vertical, column);
     spToolTopBottom->setObjectName(QStringLiteral("spToolTopBottom"));
     spToolTopBottom->setChildrenCollapsible(false);
@@ -374,10 +403,12 @@ void TfrmGraphTab::BuildLayout()
     clusteringLayout->addWidget(
         MakeTitleBar(pnlClustering, QStringLiteral("Clustering"), sbClosePartitionWindow));
     pnlClustering->hide();
-    columnLayout->addWidget(spToolTopBottom, 1);
+    return spToolTopBottom;
+}
 
-    // The query in words below the map.
-    auto* bottom = new QWidget(vertical);
+void TfrmGraphTab::BuildQueryMemo(QSplitter* parent, const QFont& bold)
+{
+    auto* bottom = new QWidget(parent);
     auto* bottomLayout = new QVBoxLayout(bottom);
     bottomLayout->setContentsMargins(0, 0, 0, 0);
     bottomLayout->setSpacing(0);
@@ -391,13 +422,10 @@ void TfrmGraphTab::BuildLayout()
     memObjSpaceQuery->setReadOnly(true);
     bottomLayout->addWidget(HdrPanel);
     bottomLayout->addWidget(memObjSpaceQuery, 1);
+}
 
-    horizontal->setStretchFactor(0, 1);
-    horizontal->setStretchFactor(1, 0);
-    vertical->setStretchFactor(0, 1);
-    vertical->setStretchFactor(1, 0);
-    vertical->setSizes({600, 70});
-
+void TfrmGraphTab::ConnectControls()
+{
     connect(tbNodeColor, &QToolButton::clicked, this, [this]() { NodeColorClick(); });
     connect(tbNodeShape, &QToolButton::clicked, this, [this]() { NodeShapeClick(); });
     connect(tbNodeSize, &QToolButton::clicked, this, [this]() { NodeSizeClick(); });

@@ -17,6 +17,7 @@
 #include <vector>
 
 class IGraphTabHost;
+class QFont;
 class QFontDialog;
 class QFrame;
 class QLabel;
@@ -158,7 +159,26 @@ private:
     /// The tests reach the widgets and the view state through it (tests/pilesorts/GraphTabTestAccess.h).
     friend struct TGraphTabTestAccess;
 
+    /// The page's widgets, top to bottom and left to right: the title strip, the map area with the right
+    /// column beside it, the query in words below, then the controls' connections.
     void BuildLayout();
+    /// The title strip: the icons of both sides, the caption and the scaling's report. bold receives the
+    /// caption's bold face, which the other captions of the page share.
+    QWidget* BuildTitleStrip(QFont& bold);
+    /// The scroll box with the map control in it.
+    void BuildMapArea(QSplitter* parent);
+    /// The column right of the map: graphic controls, the manual list, the query and cluster panels.
+    void BuildRightColumn(QSplitter* parent, const QFont& bold);
+    /// The styling, selection, zoom and enabling buttons in three rows under a caption.
+    QFrame* BuildGraphicControls(QWidget* column, const QFont& bold);
+    /// The manual include/exclude list with its close and size buttons; hidden.
+    QFrame* BuildManualPanel(QWidget* column);
+    /// The query panel above the cluster panel's frame (hidden until clusters are shown).
+    QSplitter* BuildQueryAndClusterPanels(QWidget* column);
+    /// The header and the query in words below the map.
+    void BuildQueryMemo(QSplitter* parent, const QFont& bold);
+    /// The buttons and the manual list to the page's handlers.
+    void ConnectControls();
     void WireMapEvents();
     void BindQueryPanel();
     void NodeColorClick();
