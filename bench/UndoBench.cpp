@@ -17,6 +17,7 @@
 #include "platform/uEvents.h"
 
 #include "WindowBenchMain.h"
+#include "tests/pilesorts/GraphTabTestAccess.h"
 
 #include <benchmark/benchmark.h>
 
@@ -127,7 +128,7 @@ void BM_TakeSnapshot(benchmark::State& state)
         }
         // Each snapshot follows a drag of one respondent's node, as a run of map edits makes them.
         const std::shared_ptr<IGraphModel> map =
-            window.Manager().Display()->RespondentsMap()->Map()->GetModel();
+            TGraphTabTestAccess::Map(*window.Manager().Display()->RespondentsMap())->GetModel();
         int dragged = 0;
         const double heap = HeapMegabytes();
         for (auto _ : state) {

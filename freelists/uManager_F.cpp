@@ -101,8 +101,7 @@ TOLMManager::~TOLMManager()
     QFile::remove(SourceTempFileName());
     m_display->SetClient(nullptr);
     delete m_display;
-    m_undo.Clear();
-    m_redo.Clear();
+    m_history.Clear();
 }
 
 QString TOLMManager::SourceTempFileName()
@@ -176,8 +175,7 @@ void TOLMManager::DataProgress(const QString& text, int current, int total)
 void TOLMManager::Reset()
 {
     m_display->ClearAll();
-    m_undo.Clear();
-    m_redo.Clear();
+    m_history.Clear();
     m_display->SetDataChanged(false);
     Globals().SetDataProcessed(false);
     emit StacksChanged();
@@ -935,8 +933,7 @@ bool TOLMManager::ExportToExcel()
 void TOLMManager::TakeSnapshot()
 {
     if (Globals().DataChanged() || Globals().GraphChanged || Globals().TextEditRecorded) {
-        m_undo.PushSnapshot(std::make_unique<TEmptyMemento>());
-        m_redo.Clear();
+        m_history.Record(std::make_unique<TEmptyMemento>());
         Globals().GraphChanged = false;
         emit StacksChanged();
     }
@@ -944,20 +941,13 @@ void TOLMManager::TakeSnapshot()
 
 void TOLMManager::Undo()
 {
-    StepToken(m_undo, m_redo);
+    m_history.Undo(std::make_unique<TEmptyMemento>());
+    emit StacksChanged();
 }
 
 void TOLMManager::Redo()
 {
-    StepToken(m_redo, m_undo);
-}
-
-void TOLMManager::StepToken(TCaretaker& from, TCaretaker& to)
-{
-    to.PushSnapshot(std::make_unique<TEmptyMemento>());
-    if (!from.IsEmpty()) {
-        from.Pop();
-    }
+    m_history.Redo(std::make_unique<TEmptyMemento>());
     emit StacksChanged();
 }
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/uFreelistsStats.h"
-#include "core/uMemento.h"
+#include "core/uUndoHistory.h"
 #include "core/uWorkbenchHost.h"
 #include "freelists/fDisplayWin_F.h"
 
@@ -112,8 +112,8 @@ public:
     void TakeSnapshot() override;
     void Undo();
     void Redo();
-    bool CanUndo() const { return !m_undo.IsEmpty(); }
-    bool CanRedo() const { return !m_redo.IsEmpty(); }
+    bool CanUndo() const { return m_history.CanUndo(); }
+    bool CanRedo() const { return m_history.CanRedo(); }
 
     /// Progress of the statistics: the gauge with the percentage of current over total.
     void DataProgress(const QString& text, int current, int total);
@@ -136,8 +136,6 @@ signals:
 
 private:
     void SetStatus(const QString& text);
-    /// One step of Undo or Redo: an empty token goes onto the other stack, the top token of from is dropped.
-    void StepToken(TCaretaker& from, TCaretaker& to);
     void BeginLoad(bool showLog);
     /// After a failed read: the window goes on showing the study it held, under that study's name.
     void KeepShownStudy();
@@ -176,8 +174,8 @@ private:
     std::unique_ptr<TFreelistsObject> m_data;
     QString m_sourceFile;
     QString m_replacedSourceFile;
-    TCaretaker m_undo;
-    TCaretaker m_redo;
+    /// Undo and redo hold empty tokens in this program: they record nothing.
+    TUndoHistory m_history;
     std::vector<TGroupVariable> m_groups;
     std::vector<TCategoryFolder> m_categories;
     int m_statistics = flsAll;

@@ -188,9 +188,9 @@ QWidget* TfrmDisplayWin::AddPage(int kind, const QString& caption, const QString
         map->setObjectName(items ? QStringLiteral("ItemsMap") : QStringLiteral("RespondentsMap"));
         layout->addWidget(map, 1);
         // The respondents page shows its own icon where the items page shows the items icon.
-        (items ? map->RespImage : map->ItemImage)->hide();
-        connect(map->Map(), &TDGraphDisplay::OnChanging, this, [this]() { MapChanged(); });
-        connect(map->Map(), &TDGraphDisplay::OnDisablingNodes, this, [this]() { MapDataChanged(); });
+        map->ShowSideIcon(items);
+        connect(map, &TfrmGraphTab::MapChanging, this, [this]() { MapChanged(); });
+        connect(map, &TfrmGraphTab::DisablingNodes, this, [this]() { MapDataChanged(); });
         map->SetHeader(items ? QStringLiteral("Select items such that:")
                              : QStringLiteral("Select resps such that:"));
         (items ? m_itemsMap : m_respondentsMap) = map;
@@ -389,7 +389,7 @@ bool TfrmDisplayWin::ReadMapEdits(int kind, TSubjects& subjects)
     }
     // Flags go to the rows by ID; a subject the map does not know (a scaling that failed or was skipped)
     // keeps its row and its flag: a map edit never deletes data.
-    for (const auto& [id, enabled] : map->Map()->GetModel()->GetIDs()) {
+    for (const auto& [id, enabled] : map->EnabledByID()) {
         if (const int row = subjects.IndexOfID(id); row >= 0) {
             subjects.SetEnabled(row, enabled);
         }
@@ -399,8 +399,8 @@ bool TfrmDisplayWin::ReadMapEdits(int kind, TSubjects& subjects)
 
 void TfrmDisplayWin::ClearMaps()
 {
-    for (const TfrmGraphTab* map : {m_itemsMap, m_respondentsMap}) {
-        map->Map()->GetUndoModel()->Clear();
+    for (TfrmGraphTab* map : {m_itemsMap, m_respondentsMap}) {
+        map->ClearUndoModel();
     }
 }
 
@@ -415,12 +415,7 @@ TStatus TfrmDisplayWin::SaveOrPrintMap(int kind, bool toFile, const QString& fil
     TGraphPrinter graphPrinter;
     graphPrinter.Title = lbSrcTitle->text();
     graphPrinter.TitleFont = lbSrcTitle->font();
-    graphPrinter.Subtitle = map->lbTitleLabel->text();
-    graphPrinter.SubtitleFont = map->lbTitleLabel->font();
-    graphPrinter.Footer = map->lbInfoLabel->text();
-    graphPrinter.FooterFont = map->lbInfoLabel->font();
-    graphPrinter.Control = map->Map();
-    graphPrinter.Area = QRect(0, 0, map->ScrollBox()->ClientWidth(), map->ScrollBox()->ClientHeight());
+    map->DescribePicture(graphPrinter);
     if (printer) {
         graphPrinter.PrinterName = printer->printerName();
         graphPrinter.Copies = printer->copyCount();

@@ -13,6 +13,7 @@
 #include "network/ui/fObjectSpaceQueryIntf.h"
 #include "network/ui/fShaping.h"
 #include "network/ui/fSizing.h"
+#include "network/ui/uGraphPrinter.h"
 #include "network/ui/uMapDrawers.h"
 #include "pilesorts/uGraphTabHost.h"
 #include "pilesorts/uScrollBoxEx.h"
@@ -186,8 +187,30 @@ void TfrmGraphTab::BuildLayout()
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
+    QFont bold;
+    outer->addWidget(BuildTitleStrip(bold));
 
-    // The title strip.
+    auto* vertical = new QSplitter(Qt::Vertical, this);
+    vertical->setChildrenCollapsible(false);
+    outer->addWidget(vertical, 1);
+
+    auto* horizontal = new QSplitter(Qt::Horizontal, vertical);
+    horizontal->setChildrenCollapsible(false);
+    BuildMapArea(horizontal);
+    BuildRightColumn(horizontal, bold);
+    BuildQueryMemo(vertical, bold);
+
+    horizontal->setStretchFactor(0, 1);
+    horizontal->setStretchFactor(1, 0);
+    vertical->setStretchFactor(0, 1);
+    vertical->setStretchFactor(1, 0);
+    vertical->setSizes({600, 70});
+
+    ConnectControls();
+}
+
+QWidget* TfrmGraphTab::BuildTitleStrip(QFont& bold)
+{
     auto* title = new QWidget(this);
     title->setFixedHeight(20);
     auto* titleLayout = new QHBoxLayout(title);
@@ -200,7 +223,7 @@ void TfrmGraphTab::BuildLayout()
     RespImage->setPixmap(CommandIcon(TCommandIcon::RespondentsMap).pixmap(16, 16));
     lbTitleLabel = new QLabel(QStringLiteral("Multi-dimensional Scaling"), title);
     lbTitleLabel->setObjectName(QStringLiteral("lbTitleLabel"));
-    QFont bold = lbTitleLabel->font();
+    bold = lbTitleLabel->font();
     bold.setBold(true);
     lbTitleLabel->setFont(bold);
     lbInfoLabel = new QLabel(title);
@@ -210,17 +233,12 @@ void TfrmGraphTab::BuildLayout()
     titleLayout->addWidget(lbTitleLabel);
     titleLayout->addSpacing(40);
     titleLayout->addWidget(lbInfoLabel, 1);
-    outer->addWidget(title);
+    return title;
+}
 
-    auto* vertical = new QSplitter(Qt::Vertical, this);
-    vertical->setChildrenCollapsible(false);
-    outer->addWidget(vertical, 1);
-
-    auto* horizontal = new QSplitter(Qt::Horizontal, vertical);
-    horizontal->setChildrenCollapsible(false);
-
-    // The map area.
-    sbScrollBox = new TScrollBoxEx(horizontal);
+void TfrmGraphTab::BuildMapArea(QSplitter* parent)
+{
+    sbScrollBox = new TScrollBoxEx(parent);
     sbScrollBox->setObjectName(QStringLiteral("sbScrollBox"));
     sbScrollBox->setFrameShape(QFrame::NoFrame);
     sbScrollBox->setBackgroundRole(QPalette::Base);
@@ -234,14 +252,22 @@ void TfrmGraphTab::BuildLayout()
     sbScrollBox->setWidget(grGraph);
     connect(sbScrollBox, &TScrollBoxEx::OnHScroll, this, [this]() { SaveScrollState(); });
     connect(sbScrollBox, &TScrollBoxEx::OnVScroll, this, [this]() { SaveScrollState(); });
+}
 
-    // The right column.
-    auto* column = new QWidget(horizontal);
+void TfrmGraphTab::BuildRightColumn(QSplitter* parent, const QFont& bold)
+{
+    auto* column = new QWidget(parent);
     column->setFixedWidth(210);
     auto* columnLayout = new QVBoxLayout(column);
     columnLayout->setContentsMargins(0, 0, 0, 0);
     columnLayout->setSpacing(2);
+    columnLayout->addWidget(BuildGraphicControls(column, bold));
+    columnLayout->addWidget(BuildManualPanel(column));
+    columnLayout->addWidget(BuildQueryAndClusterPanels(column), 1);
+}
 
+QFrame* TfrmGraphTab::BuildGraphicControls(QWidget* column, const QFont& bold)
+{
     auto* controls = new QFrame(column);
     controls->setFrameShape(QFrame::StyledPanel);
     auto* controlsLayout = new QVBoxLayout(controls);
@@ -315,9 +341,11 @@ void TfrmGraphTab::BuildLayout()
     bar3Layout->addWidget(tbEnableAll);
     bar3Layout->addWidget(tbShowHideDisabled);
     bar3Layout->addStretch(1);
-    columnLayout->addWidget(controls);
+    return controls;
+}
 
-    // The manual include/exclude list.
+QFrame* TfrmGraphTab::BuildManualPanel(QWidget* column)
+{
     pnlManualControl = new QFrame(column);
     pnlManualControl->setObjectName(QStringLiteral("pnlManualControl"));
     pnlManualControl->setFrameShape(QFrame::StyledPanel);
@@ -348,9 +376,11 @@ void TfrmGraphTab::BuildLayout()
     listLayout->addLayout(sizeButtons);
     manualLayout->addWidget(listRow, 1);
     pnlManualControl->hide();
-    columnLayout->addWidget(pnlManualControl);
+    return pnlManualControl;
+}
 
-    // The query panel above the cluster panel.
+QSplitter* TfrmGraphTab::BuildQueryAndClusterPanels(QWidget* column)
+{
     spToolTopBottom = new QSplitter(Qt::Vertical, column);
     spToolTopBottom->setObjectName(QStringLiteral("spToolTopBottom"));
     spToolTopBottom->setChildrenCollapsible(false);
@@ -373,10 +403,12 @@ void TfrmGraphTab::BuildLayout()
     clusteringLayout->addWidget(
         MakeTitleBar(pnlClustering, QStringLiteral("Clustering"), sbClosePartitionWindow));
     pnlClustering->hide();
-    columnLayout->addWidget(spToolTopBottom, 1);
+    return spToolTopBottom;
+}
 
-    // The query in words below the map.
-    auto* bottom = new QWidget(vertical);
+void TfrmGraphTab::BuildQueryMemo(QSplitter* parent, const QFont& bold)
+{
+    auto* bottom = new QWidget(parent);
     auto* bottomLayout = new QVBoxLayout(bottom);
     bottomLayout->setContentsMargins(0, 0, 0, 0);
     bottomLayout->setSpacing(0);
@@ -390,13 +422,10 @@ void TfrmGraphTab::BuildLayout()
     memObjSpaceQuery->setReadOnly(true);
     bottomLayout->addWidget(HdrPanel);
     bottomLayout->addWidget(memObjSpaceQuery, 1);
+}
 
-    horizontal->setStretchFactor(0, 1);
-    horizontal->setStretchFactor(1, 0);
-    vertical->setStretchFactor(0, 1);
-    vertical->setStretchFactor(1, 0);
-    vertical->setSizes({600, 70});
-
+void TfrmGraphTab::ConnectControls()
+{
     connect(tbNodeColor, &QToolButton::clicked, this, [this]() { NodeColorClick(); });
     connect(tbNodeShape, &QToolButton::clicked, this, [this]() { NodeShapeClick(); });
     connect(tbNodeSize, &QToolButton::clicked, this, [this]() { NodeSizeClick(); });
@@ -441,6 +470,9 @@ void TfrmGraphTab::WireMapEvents()
             [this](const QString& id) { ManualNodeDeleted(id); });
     connect(grGraph, &TDGraphDisplay::OnManualAction, this,
             [this](const QString& id, bool state) { ManualNodeAction(id, state); });
+    // The host hears of a change before it is made, as the control tells it.
+    connect(grGraph, &TDGraphDisplay::OnChanging, this, &TfrmGraphTab::MapChanging);
+    connect(grGraph, &TDGraphDisplay::OnDisablingNodes, this, &TfrmGraphTab::DisablingNodes);
     // A press on the map gives it the keyboard, so its keys (Delete) reach it.
     grGraph->installEventFilter(this);
     // The map follows the window: a new size of the box lays the map out again.
@@ -488,9 +520,9 @@ void TfrmGraphTab::ShowMap(const tsmat& prox, TSubjects& subjects, bool similari
     long double stress = 0;
     long double iterations = 0;
     if (scaled == 1) {
-        Coordinates.SetSize(1, 2);
-        Coordinates.SetCell(1, 1, -1);
-        Coordinates.SetCell(1, 2, -1);
+        m_coordinates.SetSize(1, 2);
+        m_coordinates.SetCell(1, 1, -1);
+        m_coordinates.SetCell(1, 2, -1);
         iterations = 1;
     } else {
         tsmat config;
@@ -499,7 +531,7 @@ void TfrmGraphTab::ShowMap(const tsmat& prox, TSubjects& subjects, bool similari
                                  TMsgDlgType::Error);
             return;
         }
-        Coordinates.Assign(config);
+        m_coordinates.Assign(config);
     }
     lbInfoLabel->setText(QStringLiteral("Nodes: %1,  Iterations: %2,  Stress: %3")
                              .arg(scaled)
@@ -509,7 +541,7 @@ void TfrmGraphTab::ShowMap(const tsmat& prox, TSubjects& subjects, bool similari
     IGraphModel& model = *grGraph->GetModel();
     const TGraphRect view = ViewRect(grGraph->width(), grGraph->height());
     if (model.Count() == 0) {
-        if (ScaleCoordinatesToRect(Coordinates, view, m_pixelCoords)) {
+        if (ScaleCoordinatesToRect(m_coordinates, view, m_pixelCoords)) {
             if (subjects.EnabledCount() < subjects.Data().RowCount()) {
                 ExpandPixelCoords();
             }
@@ -521,11 +553,11 @@ void TfrmGraphTab::ShowMap(const tsmat& prox, TSubjects& subjects, bool similari
         RealignBaseCoords();
         timat scaled;
         if (ScaleCoordinatesToRect(
-                Coordinates, ViewRect(sbScrollBox->ClientWidth(), sbScrollBox->ClientHeight()), scaled)) {
+                m_coordinates, ViewRect(sbScrollBox->ClientWidth(), sbScrollBox->ClientHeight()), scaled)) {
             CopyEnabledBaseCoords(scaled);
             m_layoutBox = QSize(sbScrollBox->ClientWidth(), sbScrollBox->ClientHeight());
         }
-        if (ScaleCoordinatesToRect(Coordinates, view, m_pixelCoords)) {
+        if (ScaleCoordinatesToRect(m_coordinates, view, m_pixelCoords)) {
             UpdateGraphFromCoordinates(model, m_pixelCoords, subjects, m_labelVariable);
         }
     }
@@ -638,7 +670,7 @@ void TfrmGraphTab::ClearGraph()
     m_labelVariable.clear();
     ResetScrollState();
     FitToBox();
-    Coordinates.FreeData();
+    m_coordinates.FreeData();
     m_pixelCoords.FreeData();
     BaseCoords.FreeData();
     m_baseIDs.clear();
@@ -1431,4 +1463,104 @@ void TfrmGraphTab::FitMap()
 {
     ResetScrollState();
     FitToBox();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// View state and models for undo snapshots, and what the display window reads
+
+TGeometryData TfrmGraphTab::CaptureView() const
+{
+    TGeometryData view;
+    view.Width = grGraph->width();
+    view.Height = grGraph->height();
+    view.HorzRange = HorzRange;
+    view.HorzPosition = HorzPosition;
+    view.VertRange = VertRange;
+    view.VertPosition = VertPosition;
+    view.BaseCoords.Assign(BaseCoords);
+    view.Query = QueryState();
+    return view;
+}
+
+void TfrmGraphTab::RestoreView(const TGeometryData& view)
+{
+    HorzRange = view.HorzRange;
+    HorzPosition = view.HorzPosition;
+    VertRange = view.VertRange;
+    VertPosition = view.VertPosition;
+    BaseCoords.FreeData();
+    BaseCoords.Assign(view.BaseCoords);
+    // A snapshot taken before the map was ever laid out has no size to go back to.
+    if (view.Width > 0 && view.Height > 0) {
+        ZoomTo(view.Width, view.Height, false);
+    }
+    // The manual decisions and the query text go back with the nodes they made: a later tick of the list or
+    // of a query box starts from what the user sees.
+    RestoreQueryState(view.Query);
+}
+
+std::shared_ptr<const TCustomGraphModel>
+TfrmGraphTab::CaptureModel(const std::shared_ptr<const TCustomGraphModel>& earlier) const
+{
+    if (const std::shared_ptr<IGraphModel> live = grGraph->GetModel()) {
+        return TCustomGraphModel::FrozenCopy(*live, earlier);
+    }
+    return std::make_shared<TCustomGraphModel>();
+}
+
+void TfrmGraphTab::AdoptModel(const TCustomGraphModel& model)
+{
+    grGraph->GetModel()->Assign(model);
+    grGraph->InvalidateMap();
+}
+
+void TfrmGraphTab::AdoptUndoModel(const TCustomGraphModel& model)
+{
+    grGraph->GetUndoModel()->Assign(model);
+}
+
+void TfrmGraphTab::RestoreModelFromUndo()
+{
+    grGraph->GetModel()->Assign(*grGraph->GetUndoModel());
+    grGraph->InvalidateMap();
+}
+
+void TfrmGraphTab::KeepModelForUndo()
+{
+    grGraph->GetUndoModel()->Assign(*grGraph->GetModel());
+}
+
+void TfrmGraphTab::ClearUndoModel()
+{
+    grGraph->GetUndoModel()->Clear();
+}
+
+int TfrmGraphTab::NodeCount() const
+{
+    return grGraph->GetModel()->Count();
+}
+
+std::vector<std::pair<QString, bool>> TfrmGraphTab::EnabledByID() const
+{
+    return grGraph->GetModel()->GetIDs();
+}
+
+void TfrmGraphTab::ShowSideIcon(bool items)
+{
+    (items ? RespImage : ItemImage)->hide();
+}
+
+QString TfrmGraphTab::InfoText() const
+{
+    return lbInfoLabel->text();
+}
+
+void TfrmGraphTab::DescribePicture(TGraphPrinter& picture) const
+{
+    picture.Subtitle = lbTitleLabel->text();
+    picture.SubtitleFont = lbTitleLabel->font();
+    picture.Footer = lbInfoLabel->text();
+    picture.FooterFont = lbInfoLabel->font();
+    picture.Control = grGraph;
+    picture.Area = QRect(0, 0, sbScrollBox->ClientWidth(), sbScrollBox->ClientHeight());
 }

@@ -13,8 +13,11 @@
 #include <QWidget>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 class IGraphTabHost;
+class QFont;
 class QFontDialog;
 class QFrame;
 class QLabel;
@@ -27,12 +30,16 @@ class TScrollBoxEx;
 class TSubjects;
 class TfrmClusterSelectionLogic;
 class TfrmObjectSpaceQueryIntf;
+class TGraphPrinter;
+struct TGraphTabTestAccess;
 
 /// \brief One map page of the display window ("Items MDS" or "Resp. MDS").
 ///
 /// `ShowMap` scales a proximity matrix reduced to the enabled subjects and builds or updates the map from
-/// the configuration; the page keeps the unzoomed node positions (`BaseCoords`) and the scroll state, which
-/// undo snapshots save and restore. Enabled flags travel between map and subjects by ID, never by position.
+/// the configuration; the page keeps the unzoomed node positions and the scroll state, which undo snapshots
+/// take with `CaptureView` and hand back to `RestoreView`. Its widgets are its own: the display window and
+/// the manager reach the map through the methods below. Enabled flags travel between map and subjects by ID,
+/// never by position.
 class TfrmGraphTab : public QWidget
 {
     Q_OBJECT
@@ -65,11 +72,6 @@ public:
     /// The query panel's result: the memo text, then the IDs enabled (filtering) or selected (selection),
     /// with the manual list's decisions on top.
     void ApplyQuery(const QString& text, const QString& ids);
-    /// The query last reported and the manual list, for an undo snapshot.
-    TMapQueryState QueryState() const;
-    /// Puts a snapshot's query, manual list and memo back; the nodes are left alone (the snapshot's map
-    /// brings them back).
-    void RestoreQueryState(const TMapQueryState& state);
     /// The fit message: the scroll state reset and the map fitted to the box. Posted by the manager when the
     /// main window is first shown.
     void PostFitMap();
@@ -104,72 +106,79 @@ public:
     void MaximizeManualList();
     void MinimizeManualList();
 
-    TDGraphDisplay* Map() const { return grGraph; }
-    TScrollBoxEx* ScrollBox() const { return sbScrollBox; }
-    TfrmObjectSpaceQueryIntf* QueryPanel() const { return m_queryPanel; }
-    TfrmClusterSelectionLogic* ClusterPanel() const { return m_clusterPanel; }
+    /// The view state an undo snapshot keeps: the map control's size, the saved scroll state, the unzoomed
+    /// node places and the query.
+    TGeometryData CaptureView() const;
+    /// Puts a captured view state back: the scroll state and unzoomed places, the size (when the capture
+    /// had one, the nodes left where they are) and the query with its manual list.
+    void RestoreView(const TGeometryData& view);
+    /// A copy of the map's model for an undo snapshot, sharing what did not change with earlier (may be
+    /// null), the copy captured before it.
+    std::shared_ptr<const TCustomGraphModel>
+    CaptureModel(const std::shared_ptr<const TCustomGraphModel>& earlier) const;
+    /// The map shows a copy of model.
+    void AdoptModel(const TCustomGraphModel& model);
+    /// The model the map's undo goes back to becomes a copy of model.
+    void AdoptUndoModel(const TCustomGraphModel& model);
+    /// The map shows a copy of the model its undo goes back to.
+    void RestoreModelFromUndo();
+    /// The model the map's undo goes back to becomes a copy of the map as it stands.
+    void KeepModelForUndo();
+    /// The model the map's undo goes back to emptied.
+    void ClearUndoModel();
+    /// How many nodes the map has; 0 before a map was drawn.
+    int NodeCount() const;
+    /// The nodes' IDs with their enabled flags, in node order.
+    std::vector<std::pair<QString, bool>> EnabledByID() const;
+    /// The side this page shows: its icon in the title strip (the other side's is hidden).
+    void ShowSideIcon(bool items);
+    /// The scaling's report in the title strip ("Nodes: ..., Iterations: ..., Stress: ...").
+    QString InfoText() const;
+    /// The map's part of a picture or print: the title strip's caption and report with their fonts, the map
+    /// control and the area of it the box shows.
+    void DescribePicture(TGraphPrinter& picture) const;
+    /// One row per enabled subject (n x 2): the scaling configuration the coordinate grids show.
+    const tsmat& Coordinates() const { return m_coordinates; }
     TSubjects* Subjects() const { return m_subjects; }
     QString QueryText() const { return m_queryText; }
     QString QueryIDs() const { return m_queryIDs; }
     QString LabelVariable() const { return m_labelVariable; }
     const timat& PixelCoords() const { return m_pixelCoords; }
 
+signals:
+    /// The map control's change signals, passed on as they come (before the change): a host takes its
+    /// snapshot on them.
+    void MapChanging();
+    void DisablingNodes();
+
 protected:
     /// A press on the map gives it the keyboard focus.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-public:
-    // Components the display window, the manager and the tests reach.
-    QLabel* lbTitleLabel = nullptr;
-    QLabel* lbInfoLabel = nullptr;
-    QLabel* ItemImage = nullptr;
-    QLabel* RespImage = nullptr;
-    TScrollBoxEx* sbScrollBox = nullptr;
-    TDGraphDisplay* grGraph = nullptr;
-    QToolButton* tbNodeColor = nullptr;
-    QToolButton* tbNodeShape = nullptr;
-    QToolButton* tbNodeSize = nullptr;
-    QToolButton* tbNodeFont = nullptr;
-    QToolButton* tbLabels = nullptr;
-    QToolButton* tbClusters = nullptr;
-    QToolButton* tbSelectAll = nullptr;
-    QToolButton* tbInverse = nullptr;
-    QToolButton* tbZoomIn = nullptr;
-    QToolButton* tbZoomOut = nullptr;
-    QToolButton* tbEnableAll = nullptr;
-    QToolButton* tbShowHideDisabled = nullptr;
-    QFrame* pnlManualControl = nullptr;
-    QToolButton* sbManualSelectionClose = nullptr;
-    QListWidget* clbManualIDList = nullptr;
-    QToolButton* sbMinimize = nullptr;
-    QToolButton* sbMaximize = nullptr;
-    QFrame* pnCategoryTree = nullptr;
-    QSplitter* spToolTopBottom = nullptr;
-    QFrame* pnlClustering = nullptr;
-    QToolButton* sbClosePartitionWindow = nullptr;
-    QLabel* HdrPanel = nullptr;
-    QPlainTextEdit* memObjSpaceQuery = nullptr;
-
-    /// Attribute of the last styling, enabling or labels dialog, or "All/Selected nodes".
-    QString DialogAttribute;
-    TColor LastColor = 255;
-    TCategoryList ColorCategories;
-    std::uint8_t LastShape = 0;
-    TCategoryList ShapeCategories;
-    int LastSize = 11;
-    TCategoryList SizeCategories;
-    TCategoryList EnableCategories;
-    /// One row per enabled subject (n x 2): the scaling configuration; the coordinate grids show it.
-    tsmat Coordinates;
-    /// Node positions for the unzoomed view, in node order; undo snapshots keep them.
-    timat BaseCoords;
-    int HorzRange = 0;
-    int HorzPosition = 0;
-    int VertRange = 0;
-    int VertPosition = 0;
-
 private:
+    /// The tests reach the widgets and the view state through it (tests/pilesorts/GraphTabTestAccess.h).
+    friend struct TGraphTabTestAccess;
+
+    /// The page's widgets, top to bottom and left to right: the title strip, the map area with the right
+    /// column beside it, the query in words below, then the controls' connections.
     void BuildLayout();
+    /// The title strip: the icons of both sides, the caption and the scaling's report. bold receives the
+    /// caption's bold face, which the other captions of the page share.
+    QWidget* BuildTitleStrip(QFont& bold);
+    /// The scroll box with the map control in it.
+    void BuildMapArea(QSplitter* parent);
+    /// The column right of the map: graphic controls, the manual list, the query and cluster panels.
+    void BuildRightColumn(QSplitter* parent, const QFont& bold);
+    /// The styling, selection, zoom and enabling buttons in three rows under a caption.
+    QFrame* BuildGraphicControls(QWidget* column, const QFont& bold);
+    /// The manual include/exclude list with its close and size buttons; hidden.
+    QFrame* BuildManualPanel(QWidget* column);
+    /// The query panel above the cluster panel's frame (hidden until clusters are shown).
+    QSplitter* BuildQueryAndClusterPanels(QWidget* column);
+    /// The header and the query in words below the map.
+    void BuildQueryMemo(QSplitter* parent, const QFont& bold);
+    /// The buttons and the manual list to the page's handlers.
+    void ConnectControls();
     void WireMapEvents();
     void BindQueryPanel();
     void NodeColorClick();
@@ -213,6 +222,11 @@ private:
     /// A box large enough to hold a layout (its view rectangle has a positive half extent on both axes).
     bool CanLayOutIn(QSize box) const;
     bool FilteringMode() const;
+    /// The query last reported and the manual list, for an undo snapshot.
+    TMapQueryState QueryState() const;
+    /// Puts a snapshot's query, manual list and memo back; the nodes are left alone (the snapshot's map
+    /// brings them back).
+    void RestoreQueryState(const TMapQueryState& state);
 
     IGraphTabHost* m_host = nullptr;
     TSubjects* m_subjects = nullptr;
@@ -230,4 +244,53 @@ private:
     QSize m_layoutBox;
     bool m_fillingManualList = false;
     bool m_bindingQuery = false;
+
+    // Components.
+    QLabel* lbTitleLabel = nullptr;
+    QLabel* lbInfoLabel = nullptr;
+    QLabel* ItemImage = nullptr;
+    QLabel* RespImage = nullptr;
+    TScrollBoxEx* sbScrollBox = nullptr;
+    TDGraphDisplay* grGraph = nullptr;
+    QToolButton* tbNodeColor = nullptr;
+    QToolButton* tbNodeShape = nullptr;
+    QToolButton* tbNodeSize = nullptr;
+    QToolButton* tbNodeFont = nullptr;
+    QToolButton* tbLabels = nullptr;
+    QToolButton* tbClusters = nullptr;
+    QToolButton* tbSelectAll = nullptr;
+    QToolButton* tbInverse = nullptr;
+    QToolButton* tbZoomIn = nullptr;
+    QToolButton* tbZoomOut = nullptr;
+    QToolButton* tbEnableAll = nullptr;
+    QToolButton* tbShowHideDisabled = nullptr;
+    QFrame* pnlManualControl = nullptr;
+    QToolButton* sbManualSelectionClose = nullptr;
+    QListWidget* clbManualIDList = nullptr;
+    QToolButton* sbMinimize = nullptr;
+    QToolButton* sbMaximize = nullptr;
+    QFrame* pnCategoryTree = nullptr;
+    QSplitter* spToolTopBottom = nullptr;
+    QFrame* pnlClustering = nullptr;
+    QToolButton* sbClosePartitionWindow = nullptr;
+    QLabel* HdrPanel = nullptr;
+    QPlainTextEdit* memObjSpaceQuery = nullptr;
+
+    /// Attribute of the last styling, enabling or labels dialog, or "All/Selected nodes".
+    QString DialogAttribute;
+    TColor LastColor = 255;
+    TCategoryList ColorCategories;
+    std::uint8_t LastShape = 0;
+    TCategoryList ShapeCategories;
+    int LastSize = 11;
+    TCategoryList SizeCategories;
+    TCategoryList EnableCategories;
+    /// One row per enabled subject (n x 2): the scaling configuration; the coordinate grids show it.
+    tsmat m_coordinates;
+    /// Node positions for the unzoomed view, in node order; undo snapshots keep them.
+    timat BaseCoords;
+    int HorzRange = 0;
+    int HorzPosition = 0;
+    int VertRange = 0;
+    int VertPosition = 0;
 };

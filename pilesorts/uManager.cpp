@@ -236,35 +236,11 @@ bool MakeIndividualMatrixFile(const TIndividualFileParts& parts, const TRespPile
     return true;
 }
 
-/// A copy of a map tab's model and its view state for an undo snapshot; the model shares what did not change
-/// with earlier, the one captured last, which becomes the new one.
-void CaptureMap(const TfrmGraphTab* tab, std::shared_ptr<const TCustomGraphModel>& model,
-                TGeometryData& geometry, std::shared_ptr<const TCustomGraphModel>& earlier)
-{
-    if (!tab) {
-        return;
-    }
-    if (const std::shared_ptr<IGraphModel> live = tab->Map()->GetModel()) {
-        model = TCustomGraphModel::FrozenCopy(*live, earlier);
-    } else {
-        model = std::make_shared<TCustomGraphModel>();
-    }
-    earlier = model;
-    geometry.Width = tab->Map()->width();
-    geometry.Height = tab->Map()->height();
-    geometry.HorzRange = tab->HorzRange;
-    geometry.HorzPosition = tab->HorzPosition;
-    geometry.VertRange = tab->VertRange;
-    geometry.VertPosition = tab->VertPosition;
-    geometry.BaseCoords.Assign(tab->BaseCoords);
-    geometry.Query = tab->QueryState();
-}
-
 } // namespace
 
 TOLMManager::TOLMManager(QWidget* owner, IManagerHost* host)
     : QObject(owner), m_owner(owner), m_host(host), m_display(new TfrmDisplayWin(owner)),
-      m_data(std::make_unique<TPilesortsObject>())
+      m_data(std::make_unique<TPilesortsObject>()), m_history(m_data.get(), m_display)
 {
     m_display->hide();
     m_display->SetClient(this);
@@ -289,8 +265,7 @@ TOLMManager::~TOLMManager()
     m_display->SetClient(nullptr);
     m_display->SetMapHost(nullptr);
     delete m_display;
-    m_undo.Clear();
-    m_redo.Clear();
+    m_history.Clear();
 }
 
 QString TOLMManager::SourceTempFileName()
@@ -333,14 +308,9 @@ void TOLMManager::SetDefaultClusteringOptions()
 void TOLMManager::Reset()
 {
     m_display->ClearAll();
-    m_undo.Clear();
-    m_redo.Clear();
+    m_history.Clear();
     m_display->SetDataChanged(false);
     Globals().SetDataProcessed(false);
-    m_lastChangeMapOnly = false;
-    m_lastImage.reset();
-    m_lastItemModel.reset();
-    m_lastRespondentModel.reset();
     // The next typing after a load begins a new run: it records its snapshot on the emptied stack.
     Globals().TextEditRecorded = false;
     Globals().GraphChanged = false;
@@ -357,182 +327,61 @@ const TSubjects* TOLMManager::Subjects(bool items) const
     return items ? &m_data->Items : &m_data->Respondents;
 }
 
-std::unique_ptr<TPileSortsMemento> TOLMManager::CreateMemento()
-{
-    auto memento = std::make_unique<TPileSortsMemento>();
-    memento->Data = TPilesortsImage::Capture(*m_data, m_lastImage.get());
-    m_lastImage = memento->Data;
-    memento->PageKind = m_display->CurrentTabKind();
-    memento->MapsOnly = m_lastChangeMapOnly;
-    // An edit not yet read back is no part of the data: it travels as typed.
-    if (Globals().DataChanged() && memento->PageKind == tkSource) {
-        memento->PendingSourceText = m_display->SourceLines().join(u'\n');
-    } else if (Globals().DataChanged() &&
-               (memento->PageKind == tkItemAttr || memento->PageKind == tkRespAttr)) {
-        const TStringAlignGrid* grid = m_display->Grid(memento->PageKind);
-        memento->PendingGridKind = memento->PageKind;
-        for (int row = 0; row < grid->RowCount(); ++row) {
-            QStringList cells;
-            for (int col = 0; col < grid->ColCount(); ++col) {
-                cells << grid->Cell(col, row);
-            }
-            memento->PendingGrid << cells;
-        }
-    }
-    CaptureMap(m_display->ItemsMap(), memento->ItemModel, memento->ItemGeometry, m_lastItemModel);
-    CaptureMap(m_display->RespondentsMap(), memento->RespondentModel, memento->RespondentGeometry,
-               m_lastRespondentModel);
-    return memento;
-}
-
 void TOLMManager::TakeSnapshot()
 {
     if (!Globals().DataChanged() && !Globals().GraphChanged && !Globals().TextEditRecorded) {
         return;
     }
-    m_undo.PushSnapshot(CreateMemento());
-    m_redo.Clear(); // a new edit ends every redo chain
-    m_lastChangeMapOnly = Globals().GraphChanged;
+    m_history.Record(Globals().GraphChanged);
     Globals().GraphChanged = false;
     emit StacksChanged();
 }
 
 void TOLMManager::Undo()
 {
-    StepBack(m_undo, m_redo);
+    StepBack(true);
 }
 
 void TOLMManager::Redo()
 {
-    StepBack(m_redo, m_undo);
+    StepBack(false);
 }
 
-void TOLMManager::StepBack(TCaretaker& from, TCaretaker& to)
+void TOLMManager::StepBack(bool undo)
 {
-    to.PushSnapshot(CreateMemento());
-    if (from.IsEmpty()) {
+    const std::unique_ptr<const TPileSortsMemento> memento = undo ? m_history.Undo() : m_history.Redo();
+    if (!memento) {
         emit StacksChanged();
         return;
     }
-    const std::unique_ptr<TMemento> popped = from.Pop();
-    const auto* memento = static_cast<const TPileSortsMemento*>(popped.get());
-    RestoreMemento(memento, m_lastImage.get()); // just captured: the data as they stand
+    RestoreMemento(*memento);
     if (memento->MapsOnly) {
         RefreshMapsAfterRestore();
     } else {
         RecalculateAfterRestore();
         // Computing the results again draws the maps from the scaling over the nodes the snapshot holds:
-        // those (their styles, places and flags) and the view state go back on top, so that an undo of a map
-        // change finished this way undoes it too.
-        bool mapsPutBack = false;
-        for (const auto& [tab, model] :
-             {std::pair{m_display->ItemsMap(), memento->ItemModel.get()},
-              std::pair{m_display->RespondentsMap(), memento->RespondentModel.get()}}) {
-            if (tab && model && model->Count() > 0) {
-                tab->Map()->GetModel()->Assign(*model);
-                tab->Map()->InvalidateMap();
-                mapsPutBack = true;
-            }
-        }
-        if (mapsPutBack) {
-            RestoreMapGeometry(*memento);
-        }
+        // those and the view state go back on top.
+        m_history.PutMapsBack(*memento);
     }
-    RestorePendingEdit(*memento);
+    m_history.RestorePendingEdit(*memento);
     m_restoredImage.reset();
     emit StacksChanged();
 }
 
-void TOLMManager::RestorePendingEdit(const TPileSortsMemento& memento)
+void TOLMManager::RestoreMemento(const TPileSortsMemento& memento)
 {
-    if (!memento.PendingSourceText.isNull()) {
-        const QSignalBlocker quiet(m_display->Source());
-        m_display->Source()->setPlainText(memento.PendingSourceText);
-        m_display->SetDataChanged(true);
-    } else if (TStringAlignGrid* grid = m_display->Grid(memento.PendingGridKind)) {
-        const int rows = int(memento.PendingGrid.size());
-        const int cols = rows > 0 ? int(memento.PendingGrid.front().size()) : 0;
-        grid->SetRowCount(rows);
-        grid->SetColCount(cols);
-        for (int row = 0; row < rows; ++row) {
-            const QStringList& cells = memento.PendingGrid[row];
-            for (int col = 0; col < cols && col < cells.size(); ++col) {
-                if (grid->Cell(col, row) != cells[col]) {
-                    grid->SetCell(col, row, cells[col]);
-                }
-            }
-        }
-        m_display->SetDataChanged(true);
-    }
-}
-
-void TOLMManager::RestoreMemento(const TPileSortsMemento* memento)
-{
-    RestoreMemento(memento, nullptr);
-}
-
-void TOLMManager::RestoreMemento(const TPileSortsMemento* memento, const TPilesortsImage* live)
-{
-    if (memento == nullptr) {
-        return;
-    }
     // Whatever fails below, the next typing in the Text Data records a new snapshot.
     const auto recordNextTyping = qScopeGuard([] { Globals().TextEditRecorded = false; });
-    m_restoredImage.reset();
-    if (memento->Data) {
-        // Data equal to the snapshot's (a map change in between) stay as they are; others are put back in
-        // place: whatever holds the data object keeps holding the restored data.
-        if (!live || !memento->Data->SameData(*live)) {
-            memento->Data->RestoreInto(*m_data);
-            m_dataChecked = false;
-        }
-        m_lastImage = memento->Data;
-        m_restoredImage = memento->Data;
+    if (m_history.RestoreData(memento)) {
+        m_dataChecked = false;
     }
-    // The live models stay as they are until the restore is finished.
-    for (const auto& [tab, model] :
-         {std::pair{m_display->ItemsMap(), memento->ItemModel.get()},
-          std::pair{m_display->RespondentsMap(), memento->RespondentModel.get()}}) {
-        if (tab && model) {
-            tab->Map()->GetUndoModel()->Assign(*model);
-        }
-    }
-    RestoreMapGeometry(*memento);
-    m_display->ShowTab(m_display->TabOfKind(memento->PageKind), true);
-}
-
-void TOLMManager::RestoreMapGeometry(const TPileSortsMemento& memento)
-{
-    for (const auto& [tab, geometry] :
-         {std::pair{m_display->ItemsMap(), &memento.ItemGeometry},
-          std::pair{m_display->RespondentsMap(), &memento.RespondentGeometry}}) {
-        if (!tab) {
-            continue;
-        }
-        tab->HorzRange = geometry->HorzRange;
-        tab->HorzPosition = geometry->HorzPosition;
-        tab->VertRange = geometry->VertRange;
-        tab->VertPosition = geometry->VertPosition;
-        tab->BaseCoords.FreeData();
-        tab->BaseCoords.Assign(geometry->BaseCoords);
-        // A snapshot taken before the map was ever laid out has no size to go back to.
-        if (geometry->Width > 0 && geometry->Height > 0) {
-            tab->ZoomTo(geometry->Width, geometry->Height, false);
-        }
-        // The manual decisions and the query text go back with the nodes they made: a later tick of the
-        // list or of a query box starts from what the user sees.
-        tab->RestoreQueryState(geometry->Query);
-    }
+    m_restoredImage = memento.Data;
+    m_history.RestoreViews(memento);
 }
 
 void TOLMManager::RefreshMapsAfterRestore()
 {
-    for (TfrmGraphTab* tab : {m_display->ItemsMap(), m_display->RespondentsMap()}) {
-        if (tab) {
-            tab->Map()->GetModel()->Assign(*tab->Map()->GetUndoModel());
-            tab->Map()->InvalidateMap();
-        }
-    }
+    m_history.ShowRestoredMaps();
     RefreshTextAndAttributes(m_restoredImage);
     // The maps stay as restored: drawing them again from the matrices would put every node back where the
     // scaling places it and lose the positions and styles the undo brought back.
@@ -1369,8 +1218,7 @@ bool TOLMManager::RunMDS(bool items)
     }
     if (Globals().DataChanged()) {
         // The map as it stands before the edit is taken over: what undo of the map goes back to.
-        TDGraphDisplay* map = (items ? m_display->ItemsMap() : m_display->RespondentsMap())->Map();
-        map->GetUndoModel()->Assign(*map->GetModel());
+        (items ? m_display->ItemsMap() : m_display->RespondentsMap())->KeepModelForUndo();
     }
     if (!m_display->ApplyEdits()) {
         return false;
@@ -1623,7 +1471,7 @@ void TOLMManager::PrepareMap(int kind)
     TfrmGraphTab* map = m_display->MapTab(kind);
     // A map without nodes is laid out in its box as it stands now: the fit made at the first show of the
     // window saw a page that had never been shown.
-    if (map->Map()->GetModel()->Count() == 0) {
+    if (map->NodeCount() == 0) {
         map->FitMap();
     }
 }
@@ -1700,7 +1548,7 @@ void TOLMManager::FillCoordinates(int kind, const TfrmGraphTab* map, const TSubj
                                   const QStringList& ids)
 {
     m_display->InfoLabel(kind)->clear();
-    const tsmat& coordinates = map->Coordinates;
+    const tsmat& coordinates = map->Coordinates();
     // The map has one row per subject it scaled (the enabled ones at the time); rows of another count
     // belong to an earlier scaling and are not shown under today's labels.
     if (coordinates.Rows() < 1 || coordinates.Rows() != ids.size()) {
@@ -1779,7 +1627,7 @@ void TOLMManager::ClearResults(int code)
         keptMap = m_display->RespondentsMap();
         keptKind = tkRespMDS;
     }
-    if (keptMap && keptMap->Map()->GetModel()->Count() == 0) {
+    if (keptMap && keptMap->NodeCount() == 0) {
         keptMap = nullptr;
         keptKind = -1;
     }

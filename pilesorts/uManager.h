@@ -2,12 +2,12 @@
 // The pile-sort manager: the workbench's data, its display and its undo history, and the load road.
 #pragma once
 
-#include "core/uMemento.h"
 #include "core/uPilesortsMemento.h"
 #include "core/uResult.h"
 #include "core/uWorkbenchHost.h"
 #include "pilesorts/fDisplayWin.h"
 #include "pilesorts/uGraphTabHost.h"
+#include "pilesorts/uPilesortsUndo.h"
 
 #include <QObject>
 #include <QString>
@@ -57,10 +57,10 @@ public:
     /// the results computed again.
     void Undo() override;
     void Redo();
-    int UndoCount() const { return m_undo.Count(); }
-    int RedoCount() const { return m_redo.Count(); }
-    bool CanUndo() const { return !m_undo.IsEmpty(); }
-    bool CanRedo() const { return !m_redo.IsEmpty(); }
+    int UndoCount() const { return m_history.UndoCount(); }
+    int RedoCount() const { return m_history.RedoCount(); }
+    bool CanUndo() const { return m_history.CanUndo(); }
+    bool CanRedo() const { return m_history.CanRedo(); }
 
     /// Empties the display and both undo stacks and clears the flags.
     void Reset();
@@ -200,21 +200,13 @@ signals:
 
 private:
     void SetStatus(const QString& text);
-    /// The workbench's state as it stands, sharing with the last snapshot what has not changed since.
-    std::unique_ptr<TPileSortsMemento> CreateMemento();
-    /// Puts a snapshot (may be null) back: the data, the maps' undo models and view state, the tab shown.
-    void RestoreMemento(const TPileSortsMemento* memento);
-    /// The same, with the image of the data as they stand (null when not known): data equal to the
-    /// snapshot's are left as they are.
-    void RestoreMemento(const TPileSortsMemento* memento, const TPilesortsImage* live);
-    void RestoreMapGeometry(const TPileSortsMemento& memento);
+    /// Puts a snapshot back: the data (those equal to the data as they stand are left as they are), the
+    /// maps' undo models and view state, the tab shown.
+    void RestoreMemento(const TPileSortsMemento& memento);
     void RefreshMapsAfterRestore();
     void RecalculateAfterRestore();
-    /// An edit of the Text Data or an attribute grid that was pending when the snapshot was taken comes back
-    /// as it was, still pending.
-    void RestorePendingEdit(const TPileSortsMemento& memento);
     /// Undo and redo alike: the current state onto one stack, the other stack's top snapshot put back.
-    void StepBack(TCaretaker& from, TCaretaker& to);
+    void StepBack(bool undo);
     bool SaveTextTab();
     bool SaveMatrixTab(int kind);
     /// A map as a picture: the depth from the chosen filter, the format from the file's extension.
@@ -265,14 +257,9 @@ private:
     std::unique_ptr<TPilesortsObject> m_data;
     QString m_sourceFile;
     QString m_replacedSourceFile;
-    TCaretaker m_undo;
-    TCaretaker m_redo;
-    bool m_lastChangeMapOnly = false;
-    // The data as last captured or put back: the next snapshot shares its unchanged matrices and pile sorts.
-    std::shared_ptr<const TPilesortsImage> m_lastImage;
-    // The map models last captured: the next snapshot shares what of them did not change.
-    std::shared_ptr<const TCustomGraphModel> m_lastItemModel;
-    std::shared_ptr<const TCustomGraphModel> m_lastRespondentModel;
+    // The undo and redo stacks with what their snapshots take and give back; declared after the data and the
+    // display window, which it borrows.
+    TPilesortsUndo m_history;
     bool m_dataChecked = false; // the data held passed their integrity check
     // The data as put back by the restore in progress: the refresh that finishes it knows them.
     std::shared_ptr<const TPilesortsImage> m_restoredImage;

@@ -18,6 +18,7 @@
 #include "platform/uPageControl.h"
 #include "platform/uStringAlignGrid.h"
 
+#include "GraphTabTestAccess.h"
 #include "WindowTestSupport.h"
 
 #include "common/DialogScript.h"
@@ -33,6 +34,8 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
+
+using Access = TGraphTabTestAccess;
 
 namespace {
 
@@ -56,11 +59,11 @@ protected:
         }
         return heads;
     }
-    static int NodeCount(const TfrmGraphTab* map) { return map->Map()->GetModel()->Count(); }
+    static int NodeCount(const TfrmGraphTab* map) { return Access::Map(*map)->GetModel()->Count(); }
     /// "Nodes: n,  Iterations: k,  Stress: s" with the node count checked; the stress is returned.
     static double MapInfo(const TfrmGraphTab* map, int nodes)
     {
-        const QString info = map->lbInfoLabel->text();
+        const QString info = map->InfoText();
         const QRegularExpression format(
             QStringLiteral("^Nodes: (\\d+),  Iterations: (\\d+),  Stress: (.{6})$"));
         const QRegularExpressionMatch match = format.match(info);
@@ -82,7 +85,7 @@ protected:
     }
     static bool PanelShown(const TfrmGraphTab* map)
     {
-        return map->pnlClustering && map->pnlClustering->isVisible();
+        return Access::ClusteringFrame(*map) && Access::ClusteringFrame(*map)->isVisible();
     }
 };
 
@@ -159,7 +162,7 @@ TEST_F(TJourneyTest, ExampleStudyFromOpenToConsensus)
         return int(mrOk);
     });
     mark = LogMark();
-    items->tbClusters->click();
+    Access::ClustersButton(*items)->click();
     EXPECT_EQ(LogSince(mark).value(0), QStringLiteral("Running Attribute clustering"));
     EXPECT_GE(Data().Items.Variables().IndexOf(QStringLiteral("_partition_class")), 0);
     EXPECT_EQ(Display().CurrentTabKind(), tkItemMDS);

@@ -19,6 +19,7 @@
 #include "platform/uPageControl.h"
 #include "platform/uStringAlignGrid.h"
 
+#include "GraphTabTestAccess.h"
 #include "WindowTestSupport.h"
 
 #include "common/DialogScript.h"
@@ -45,6 +46,8 @@
 #include <QtEndian>
 
 #include <cmath>
+
+using Access = TGraphTabTestAccess;
 
 namespace {
 
@@ -134,15 +137,15 @@ protected:
     /// the query.
     void SetManual(const QString& id, Qt::CheckState state)
     {
-        const QSignalBlocker blocker(page.clbManualIDList);
-        for (int row = 0; row < page.clbManualIDList->count(); ++row) {
-            if (page.clbManualIDList->item(row)->text() == id) {
-                page.clbManualIDList->item(row)->setCheckState(state);
+        const QSignalBlocker blocker(Access::ManualList(page));
+        for (int row = 0; row < Access::ManualList(page)->count(); ++row) {
+            if (Access::ManualList(page)->item(row)->text() == id) {
+                Access::ManualList(page)->item(row)->setCheckState(state);
             }
         }
     }
 
-    IGraphModel& Model() { return *page.Map()->GetModel(); }
+    IGraphModel& Model() { return *Access::Map(page)->GetModel(); }
 
     TFakeHost host;
     std::unique_ptr<TSubjects> items;
@@ -164,7 +167,7 @@ TEST_F(GraphTabFixture, OneEnabledSubjectSitsAtTheViewCornerAndTheDisabledOnesIn
 
     // Then the scaling is the single point, drawn at the view rectangle's top-left corner, and the disabled
     // items take the places (30, 20) and (60, 20) in row order
-    EXPECT_EQ(page.lbInfoLabel->text(), "Nodes: 1,  Iterations: 1,  Stress:  0.000");
+    EXPECT_EQ(page.InfoText(), "Nodes: 1,  Iterations: 1,  Stress:  0.000");
     const int bar = page.style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     ASSERT_EQ(Model().Count(), 3);
     EXPECT_EQ(Model().GetNode(1)->GetPosition(), QPoint(bar + 50, 2 * bar));
@@ -173,8 +176,8 @@ TEST_F(GraphTabFixture, OneEnabledSubjectSitsAtTheViewCornerAndTheDisabledOnesIn
     EXPECT_FALSE(Model().GetNode(0)->GetEnabled());
     EXPECT_TRUE(Model().GetNode(1)->GetEnabled());
     // The configuration has one row per enabled item; the base places one per node
-    EXPECT_EQ(page.Coordinates.Rows(), 1);
-    EXPECT_EQ(page.BaseCoords.Rows(), 3);
+    EXPECT_EQ(page.Coordinates().Rows(), 1);
+    EXPECT_EQ(Access::BaseCoords(page).Rows(), 3);
 }
 
 TEST_F(GraphTabFixture, ExactDistancesAreScaledWithoutStressAndKeepTheirOrder)
@@ -182,7 +185,7 @@ TEST_F(GraphTabFixture, ExactDistancesAreScaledWithoutStressAndKeepTheirOrder)
     ShowFive();
 
     // Five points of the plane are reproduced exactly by a two-dimensional scaling: stress 0.
-    const QString info = page.lbInfoLabel->text();
+    const QString info = page.InfoText();
     EXPECT_TRUE(info.startsWith("Nodes: 5,  Iterations: ")) << info.toStdString();
     EXPECT_TRUE(info.endsWith(",  Stress:  0.000")) << info.toStdString();
     ASSERT_EQ(Model().Count(), 5);
@@ -211,7 +214,7 @@ TEST_F(GraphTabFixture, AStressOfAnImperfectConfigurationIsReportedWithThreeDeci
     }
     items = MakeSubjectTable("ID Label", {"1 a", "2 b", "3 c", "4 d"});
     page.ShowMap(prox, *items, true);
-    const QString info = page.lbInfoLabel->text();
+    const QString info = page.InfoText();
     const QString stress = info.section("Stress: ", 1);
     ASSERT_EQ(stress.size(), 6) << info.toStdString();
     EXPECT_EQ(stress.indexOf('.'), 2);
@@ -220,13 +223,13 @@ TEST_F(GraphTabFixture, AStressOfAnImperfectConfigurationIsReportedWithThreeDeci
 TEST_F(GraphTabFixture, AnEmptyOrNonSquareMatrixIsIgnored)
 {
     ShowFive();
-    const QString info = page.lbInfoLabel->text();
+    const QString info = page.InfoText();
     tsmat wide;
     wide.SetSize(2, 3);
     page.ShowMap(wide, *items, true);
     tsmat empty;
     page.ShowMap(empty, *items, true);
-    EXPECT_EQ(page.lbInfoLabel->text(), info);
+    EXPECT_EQ(page.InfoText(), info);
     EXPECT_EQ(Model().Count(), 5);
 }
 
@@ -242,7 +245,7 @@ TEST_F(GraphTabFixture, AFailedScalingSaysSoAndLeavesTheMapAsItWas)
         script.Message("Coordinates conversion error. Cannot show the graph.", TMsgDlgType::Error);
         page.ShowMap(broken, *items, true);
     }
-    EXPECT_EQ(page.lbInfoLabel->text(), "");
+    EXPECT_EQ(page.InfoText(), "");
     EXPECT_EQ(Model().Count(), 5);
     EXPECT_EQ(Model().GetNode(0)->GetPosition(), before);
 }
@@ -281,14 +284,14 @@ TEST_F(GraphTabFixture, TheMemoStatesTheQueryWithTheManualDecisions)
             SetManual(id, Qt::Checked);
         }
         page.ApplyQuery(QString::fromUtf8(c.Text), "1\r\n");
-        EXPECT_EQ(page.memObjSpaceQuery->toPlainText(), QString::fromUtf8(c.Memo));
+        EXPECT_EQ(Access::QueryMemo(page)->toPlainText(), QString::fromUtf8(c.Memo));
     }
 }
 
 TEST_F(GraphTabFixture, FilteringEnablesTheFoundIDsWithTheManualDecisionsOnTopAndTellsTheData)
 {
     ShowFive();
-    ASSERT_TRUE(page.QueryPanel()->rbFiltering->isChecked());
+    ASSERT_TRUE(Access::QueryPanel(page)->rbFiltering->isChecked());
     SetManual("4", Qt::Checked);
     SetManual("1", Qt::Unchecked);
     Model().GetNode(1)->SetSelected(true);
@@ -318,7 +321,7 @@ TEST_F(GraphTabFixture, SelectionModeEnablesEveryNodeAndSelectsTheFoundIDs)
     ASSERT_EQ(EnabledNodeIDs(Model()), "2");
     const int refreshes = host.AttributeRefreshes;
 
-    page.QueryPanel()->rbSelection->setChecked(true);
+    Access::QueryPanel(page)->rbSelection->setChecked(true);
     SetManual("5", Qt::Checked);
     SetManual("2", Qt::Unchecked);
     page.ApplyQuery("q", "1\r\n2\r\n3\r\n");
@@ -343,7 +346,7 @@ TEST_F(GraphTabFixture, FlagsReachTheSubjectOfTheSameIDWhenNodesAndRowsDifferInO
     page.ShowMap(SimilaritiesOf(FivePoints), *grown, true);
     ASSERT_EQ(NodeIDs(Model()), "1 2 4 5 3");
     // The base places follow the nodes: the appended node 3 has one of its own
-    ASSERT_EQ(page.BaseCoords.Rows(), 5);
+    ASSERT_EQ(Access::BaseCoords(page).Rows(), 5);
 
     // When a filtering query keeps items 3 and 5
     page.ApplyQuery("q", "3\r\n5\r\n");
@@ -387,7 +390,7 @@ TEST_F(GraphTabFixture, EnableAllEnablesNodesAndRowsAndForgetsTheManualDecisions
 {
     ShowFive();
     page.ManualNodeAction("2", false);
-    EXPECT_FALSE(page.pnlManualControl->isHidden());
+    EXPECT_FALSE(Access::ManualPanel(page)->isHidden());
     page.ApplyQuery("q", "1\r\n3\r\n");
     ASSERT_EQ(EnabledNodeIDs(Model()), "1 3");
 
@@ -397,75 +400,73 @@ TEST_F(GraphTabFixture, EnableAllEnablesNodesAndRowsAndForgetsTheManualDecisions
     page.EnableAll();
     EXPECT_EQ(EnabledNodeIDs(Model()), "1 2 3 4 5");
     EXPECT_EQ(items->EnabledCount(), 5);
-    EXPECT_TRUE(page.pnlManualControl->isHidden());
-    for (int row = 0; row < page.clbManualIDList->count(); ++row) {
-        EXPECT_EQ(page.clbManualIDList->item(row)->checkState(), Qt::PartiallyChecked);
+    EXPECT_TRUE(Access::ManualPanel(page)->isHidden());
+    for (int row = 0; row < Access::ManualList(page)->count(); ++row) {
+        EXPECT_EQ(Access::ManualList(page)->item(row)->checkState(), Qt::PartiallyChecked);
     }
 }
 
 TEST_F(GraphTabFixture, ManualActionsTickTheListAndAnUnknownIDStillShowsIt)
 {
     ShowFive();
-    ASSERT_TRUE(page.pnlManualControl->isHidden());
+    ASSERT_TRUE(Access::ManualPanel(page)->isHidden());
     page.ManualNodeAction("nope", true);
-    EXPECT_FALSE(page.pnlManualControl->isHidden());
+    EXPECT_FALSE(Access::ManualPanel(page)->isHidden());
     page.ManualNodeAction("3", true);
     page.ManualNodeDeleted("4");
-    EXPECT_EQ(page.clbManualIDList->item(2)->checkState(), Qt::Checked);
-    EXPECT_EQ(page.clbManualIDList->item(3)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(Access::ManualList(page)->item(2)->checkState(), Qt::Checked);
+    EXPECT_EQ(Access::ManualList(page)->item(3)->checkState(), Qt::Unchecked);
 
     page.CloseManualList();
-    EXPECT_TRUE(page.pnlManualControl->isHidden());
-    EXPECT_EQ(page.clbManualIDList->item(2)->checkState(), Qt::PartiallyChecked);
+    EXPECT_TRUE(Access::ManualPanel(page)->isHidden());
+    EXPECT_EQ(Access::ManualList(page)->item(2)->checkState(), Qt::PartiallyChecked);
 }
 
 TEST_F(GraphTabFixture, ZoomingOutEndsInTheFittedViewWithTheNodesAtTheirBasePlaces)
 {
     ShowFive();
-    const QSize fitted = page.Map()->size();
+    const QSize fitted = Access::Map(page)->size();
     const QPoint base = Model().GetNode(3)->GetPosition();
 
     page.ZoomIn();
     page.ZoomIn();
     // 1.2 twice, each rounded to a pixel
     const int once = int(std::nearbyint(fitted.width() * 1.2));
-    EXPECT_EQ(page.Map()->width(), int(std::nearbyint(once * 1.2)));
+    EXPECT_EQ(Access::Map(page)->width(), int(std::nearbyint(once * 1.2)));
     EXPECT_NE(Model().GetNode(3)->GetPosition(), base);
 
     page.ZoomOut();
-    EXPECT_EQ(page.Map()->width(), int(std::nearbyint(int(std::nearbyint(once * 1.2)) / 1.2)));
+    EXPECT_EQ(Access::Map(page)->width(), int(std::nearbyint(int(std::nearbyint(once * 1.2)) / 1.2)));
     page.ZoomOut();
     page.ZoomOut();
-    EXPECT_EQ(page.Map()->size(), fitted);
+    EXPECT_EQ(Access::Map(page)->size(), fitted);
     EXPECT_EQ(Model().GetNode(3)->GetPosition(), base);
-    EXPECT_EQ(page.ScrollBox()->HorzPosition(), 0);
-    EXPECT_EQ(page.HorzRange, 0);
+    EXPECT_EQ(Access::ScrollBox(page)->HorzPosition(), 0);
+    EXPECT_EQ(Access::HorzRange(page), 0);
 }
 
 TEST_F(GraphTabFixture, ZoomKeepsTheScrolledShareAndASavedRangeOfTheBoxExtentStartsAtTheEdge)
 {
     ShowFive();
-    const int client = page.ScrollBox()->ClientWidth();
-    const QSize fitted = page.Map()->size();
+    const int client = Access::ScrollBox(page)->ClientWidth();
+    const QSize fitted = Access::Map(page)->size();
 
     // Nothing scrolled yet (saved range 0): the zoomed map is centred
     page.ZoomTo(fitted.width() * 2, fitted.height() * 2, false);
-    const int extent = page.Map()->width() - page.ScrollBox()->ClientWidth();
-    EXPECT_EQ(page.ScrollBox()->HorzPosition(), int(std::nearbyint(extent * 0.5)));
+    const int extent = Access::Map(page)->width() - Access::ScrollBox(page)->ClientWidth();
+    EXPECT_EQ(Access::ScrollBox(page)->HorzPosition(), int(std::nearbyint(extent * 0.5)));
 
     // A saved range equal to the box extent leaves no proportion to keep: the map starts at its edge
-    page.HorzRange = client;
-    page.HorzPosition = 40;
+    Access::SetHorzScrollState(page, client, 40);
     page.ZoomTo(fitted.width() * 3, fitted.height() * 2, false);
-    EXPECT_EQ(page.ScrollBox()->HorzPosition(), 0);
-    EXPECT_TRUE(page.Map()->isVisible());
+    EXPECT_EQ(Access::ScrollBox(page)->HorzPosition(), 0);
+    EXPECT_TRUE(Access::Map(page)->isVisible());
 
     // A saved quarter of the way stays a quarter of the way
-    page.HorzRange = client + 400;
-    page.HorzPosition = 100;
+    Access::SetHorzScrollState(page, client + 400, 100);
     page.ZoomTo(fitted.width() * 3, fitted.height() * 2, false);
-    const int newExtent = page.Map()->width() - page.ScrollBox()->ClientWidth();
-    EXPECT_EQ(page.ScrollBox()->HorzPosition(), int(std::nearbyint(newExtent * 0.25)));
+    const int newExtent = Access::Map(page)->width() - Access::ScrollBox(page)->ClientWidth();
+    EXPECT_EQ(Access::ScrollBox(page)->HorzPosition(), int(std::nearbyint(newExtent * 0.25)));
 }
 
 TEST_F(GraphTabFixture, AUserScrollIsSavedAndTheFitMessageFitsTheMapLater)
@@ -473,20 +474,20 @@ TEST_F(GraphTabFixture, AUserScrollIsSavedAndTheFitMessageFitsTheMapLater)
     ShowFive();
     page.ZoomIn();
     page.ZoomIn();
-    ASSERT_GT(page.ScrollBox()->horizontalScrollBar()->maximum(), 30);
+    ASSERT_GT(Access::ScrollBox(page)->horizontalScrollBar()->maximum(), 30);
 
     // The user drags the bar: the page keeps range and position
-    page.ScrollBox()->horizontalScrollBar()->setValue(30);
-    EXPECT_EQ(page.HorzPosition, 30);
-    EXPECT_EQ(page.HorzRange, page.Map()->width());
+    Access::ScrollBox(page)->horizontalScrollBar()->setValue(30);
+    EXPECT_EQ(Access::HorzPosition(page), 30);
+    EXPECT_EQ(Access::HorzRange(page), Access::Map(page)->width());
 
     // The fit message is handled when the event loop reaches it, not when it is posted
     page.PostFitMap();
-    EXPECT_NE(page.Map()->size(), page.ScrollBox()->maximumViewportSize());
+    EXPECT_NE(Access::Map(page)->size(), Access::ScrollBox(page)->maximumViewportSize());
     QApplication::processEvents();
-    EXPECT_EQ(page.Map()->size(), page.ScrollBox()->maximumViewportSize());
-    EXPECT_EQ(page.HorzRange, 0);
-    EXPECT_EQ(page.HorzPosition, 0);
+    EXPECT_EQ(Access::Map(page)->size(), Access::ScrollBox(page)->maximumViewportSize());
+    EXPECT_EQ(Access::HorzRange(page), 0);
+    EXPECT_EQ(Access::HorzPosition(page), 0);
 }
 
 struct TMembersCase
@@ -520,19 +521,19 @@ TEST_F(GraphTabFixture, ClearGraphEmptiesTheMapAndItsMatrices)
     page.ZoomIn();
     page.ClearGraph();
     EXPECT_EQ(Model().Count(), 0);
-    EXPECT_EQ(page.Coordinates.Rows(), 0);
-    EXPECT_EQ(page.BaseCoords.Rows(), 0);
-    EXPECT_EQ(page.Map()->size(), page.ScrollBox()->maximumViewportSize());
+    EXPECT_EQ(page.Coordinates().Rows(), 0);
+    EXPECT_EQ(Access::BaseCoords(page).Rows(), 0);
+    EXPECT_EQ(Access::Map(page)->size(), Access::ScrollBox(page)->maximumViewportSize());
     EXPECT_EQ(page.LabelVariable(), "");
 }
 
 TEST_F(GraphTabFixture, TheClustersButtonAndTheUndoRequestReachTheManager)
 {
     ShowFive();
-    page.tbClusters->click();
+    Access::ClustersButton(page)->click();
     ASSERT_EQ(host.ClusteredPages.size(), 1);
     EXPECT_EQ(host.ClusteredPages[0], &page);
-    emit page.Map()->OnUndoRequest();
+    emit Access::Map(page)->OnUndoRequest();
     EXPECT_EQ(host.Undos, 1);
 }
 
@@ -569,7 +570,7 @@ TEST_F(GraphTabFixture, TheEnablingDialogStartsFromTheSelectionAndActsOnTheOther
     }
     EXPECT_EQ(EnabledNodeIDs(Model()), "1 5");
     EXPECT_EQ(items->GetEnabledIDs().join(' '), "1 5");
-    EXPECT_FALSE(page.pnlManualControl->isHidden());
+    EXPECT_FALSE(Access::ManualPanel(page)->isHidden());
 }
 
 TEST_F(GraphTabFixture, ALabelVariableRelabelsTheNodesAndRefreshesTheTables)
@@ -584,7 +585,7 @@ TEST_F(GraphTabFixture, ALabelVariableRelabelsTheNodesAndRefreshesTheTables)
             static_cast<TfrmLabeling&>(form).ChooseAttribute("Kind");
             return 1;
         });
-        page.tbLabels->click();
+        Access::LabelsButton(page)->click();
     }
     EXPECT_EQ(Model().GetNode(2)->GetLabel(), "stone");
     EXPECT_EQ(page.LabelVariable(), "Kind");
@@ -599,8 +600,8 @@ TEST_F(GraphTabFixture, TheClusterPanelOutlinesTheTickedClustersWithoutTheDisabl
                              {"1 apple 1", "2 pear 1", "3 plum 2", "4 fig 2", "5 kiwi 2"});
     ShowFive();
     page.ShowClusterPanel(*items);
-    ASSERT_NE(page.ClusterPanel(), nullptr);
-    EXPECT_FALSE(page.pnlClustering->isHidden());
+    ASSERT_NE(Access::ClusterPanel(page), nullptr);
+    EXPECT_FALSE(Access::ClusteringFrame(page)->isHidden());
     const auto clusters = [&]() {
         QStringList list;
         for (int node = 0; node < Model().Count(); ++node) {
@@ -616,9 +617,9 @@ TEST_F(GraphTabFixture, TheClusterPanelOutlinesTheTickedClustersWithoutTheDisabl
     EXPECT_EQ(clusters(), "0 0 1 -1 1");
 
     // Closing the panel removes every outline
-    page.sbClosePartitionWindow->click();
-    EXPECT_TRUE(page.pnlClustering->isHidden());
-    EXPECT_EQ(page.ClusterPanel(), nullptr);
+    Access::ClosePartitionButton(page)->click();
+    EXPECT_TRUE(Access::ClusteringFrame(page)->isHidden());
+    EXPECT_EQ(Access::ClusterPanel(page), nullptr);
     EXPECT_EQ(clusters(), "-1 -1 -1 -1 -1");
 }
 
@@ -645,14 +646,14 @@ protected:
 
 TEST_F(DisplayMapsFixture, EachMapPageCarriesItsHeaderAndIcon)
 {
-    EXPECT_EQ(window.ItemsMap()->HdrPanel->text(), "Select items such that:");
-    EXPECT_EQ(window.RespondentsMap()->HdrPanel->text(), "Select resps such that:");
-    EXPECT_TRUE(window.ItemsMap()->RespImage->isHidden());
-    EXPECT_FALSE(window.ItemsMap()->ItemImage->isHidden());
-    EXPECT_TRUE(window.RespondentsMap()->ItemImage->isHidden());
-    EXPECT_FALSE(window.RespondentsMap()->RespImage->isHidden());
-    EXPECT_EQ(window.ItemsMap()->lbTitleLabel->text(), "Multi-dimensional Scaling");
-    EXPECT_EQ(window.ItemsMap()->Map()->GetModel()->Count(), 5);
+    EXPECT_EQ(Access::HeaderLabel(*window.ItemsMap())->text(), "Select items such that:");
+    EXPECT_EQ(Access::HeaderLabel(*window.RespondentsMap())->text(), "Select resps such that:");
+    EXPECT_TRUE(Access::RespondentIcon(*window.ItemsMap())->isHidden());
+    EXPECT_FALSE(Access::ItemIcon(*window.ItemsMap())->isHidden());
+    EXPECT_TRUE(Access::ItemIcon(*window.RespondentsMap())->isHidden());
+    EXPECT_FALSE(Access::RespondentIcon(*window.RespondentsMap())->isHidden());
+    EXPECT_EQ(Access::TitleLabel(*window.ItemsMap())->text(), "Multi-dimensional Scaling");
+    EXPECT_EQ(Access::Map(*window.ItemsMap())->GetModel()->Count(), 5);
 }
 
 TEST_F(DisplayMapsFixture, MapEditsReachTheRowsByIDAndNeverDeleteOne)
@@ -660,7 +661,7 @@ TEST_F(DisplayMapsFixture, MapEditsReachTheRowsByIDAndNeverDeleteOne)
     // Given a table that grew by a row the map has not seen
     auto grown = MakeSubjectTable("ID Label", {"1 apple", "2 pear", "3 plum", "4 fig", "5 kiwi", "6 lime"});
     grown->SetEnabled(5, false);
-    IGraphModel& model = *window.ItemsMap()->Map()->GetModel();
+    IGraphModel& model = *Access::Map(*window.ItemsMap())->GetModel();
     model.GetNode(1)->SetEnabled(false);
 
     ASSERT_TRUE(window.ReadMapEdits(tkItemMDS, *grown));
@@ -672,7 +673,7 @@ TEST_F(DisplayMapsFixture, MapEditsReachTheRowsByIDAndNeverDeleteOne)
 TEST_F(DisplayMapsFixture, ClearAllClearsBothMaps)
 {
     window.ClearAll();
-    EXPECT_EQ(window.ItemsMap()->Map()->GetModel()->Count(), 0);
+    EXPECT_EQ(Access::Map(*window.ItemsMap())->GetModel()->Count(), 0);
 }
 
 TEST_F(DisplayMapsFixture, TheMapIsSavedAsBitmapJpegAndMetafile)
@@ -682,9 +683,9 @@ TEST_F(DisplayMapsFixture, TheMapIsSavedAsBitmapJpegAndMetafile)
     }
     QTemporaryDir folder;
     const TfrmGraphTab* map = window.ItemsMap();
-    const QSize area(map->ScrollBox()->ClientWidth(), map->ScrollBox()->ClientHeight());
+    const QSize area(Access::ScrollBox(*map)->ClientWidth(), Access::ScrollBox(*map)->ClientHeight());
     // The first node's centre in the picture: the node is drawn in its colour (default red family) on white
-    const QPoint node = map->Map()->GetModel()->GetNode(0)->GetPosition();
+    const QPoint node = Access::Map(*map)->GetModel()->GetNode(0)->GetPosition();
     for (const QString name : {"map.bmp", "map.JPG"}) {
         SCOPED_TRACE(name.toStdString());
         const QString file = folder.filePath(name);
@@ -885,13 +886,13 @@ protected:
     /// each axis to the view).
     static void ExpectFittedLayout(const TfrmGraphTab* tab)
     {
-        const QSize box = tab->ScrollBox()->maximumViewportSize();
-        EXPECT_EQ(tab->Map()->size(), box);
+        const QSize box = Access::ScrollBox(*tab)->maximumViewportSize();
+        EXPECT_EQ(Access::Map(*tab)->size(), box);
         const int bar = tab->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
         const int halfWidth = (box.width() - 2 * (bar + 50) + 1) / 2;
         const int halfHeight = (box.height() - 4 * bar + 1) / 2;
         const QPoint centre(bar + 50 + halfWidth, 2 * bar + halfHeight);
-        const IGraphModel& model = *tab->Map()->GetModel();
+        const IGraphModel& model = *Access::Map(*tab)->GetModel();
         ASSERT_GT(model.Count(), 1);
         int reachX = 0;
         int reachY = 0;
@@ -928,16 +929,16 @@ TEST_F(TMapWindowTest, TheMapFollowsTheWindowAndZoomOutEndsInTheFittedView)
         SCOPED_TRACE("as opened");
         ExpectFittedLayout(tab);
     }
-    const QSize large = tab->ScrollBox()->maximumViewportSize();
+    const QSize large = Access::ScrollBox(*tab)->maximumViewportSize();
 
     // The trial's road: a small window, Zoom Out, the window as it was, Zoom Out again.
     ResizeWindow(700, 500);
     {
         SCOPED_TRACE("small window");
         ExpectFittedLayout(tab);
-        EXPECT_LT(tab->ScrollBox()->maximumViewportSize().width(), large.width());
+        EXPECT_LT(Access::ScrollBox(*tab)->maximumViewportSize().width(), large.width());
     }
-    tab->tbZoomOut->click();
+    Access::ZoomOutButton(*tab)->click();
     {
         SCOPED_TRACE("zoomed out in the small window");
         ExpectFittedLayout(tab);
@@ -946,9 +947,9 @@ TEST_F(TMapWindowTest, TheMapFollowsTheWindowAndZoomOutEndsInTheFittedView)
     {
         SCOPED_TRACE("large again");
         ExpectFittedLayout(tab);
-        EXPECT_GE(tab->ScrollBox()->maximumViewportSize().width(), large.width());
+        EXPECT_GE(Access::ScrollBox(*tab)->maximumViewportSize().width(), large.width());
     }
-    tab->tbZoomOut->click();
+    Access::ZoomOutButton(*tab)->click();
     {
         SCOPED_TRACE("zoomed out in the large window");
         ExpectFittedLayout(tab);
@@ -956,19 +957,19 @@ TEST_F(TMapWindowTest, TheMapFollowsTheWindowAndZoomOutEndsInTheFittedView)
 
     // Zoomed in, a smaller window keeps the zoom; zooming out ends in the fitted view of the window as it
     // is now, with the bars gone.
-    tab->tbZoomIn->click();
-    tab->tbZoomIn->click();
-    const QSize zoomed = tab->Map()->size();
+    Access::ZoomInButton(*tab)->click();
+    Access::ZoomInButton(*tab)->click();
+    const QSize zoomed = Access::Map(*tab)->size();
     ResizeWindow(900, 650);
-    EXPECT_EQ(tab->Map()->size(), zoomed);
+    EXPECT_EQ(Access::Map(*tab)->size(), zoomed);
     for (int step = 0; step < 4; ++step) {
-        tab->tbZoomOut->click();
+        Access::ZoomOutButton(*tab)->click();
     }
     {
         SCOPED_TRACE("zoomed out after the window changed while zoomed in");
         ExpectFittedLayout(tab);
-        EXPECT_EQ(tab->ScrollBox()->horizontalScrollBar()->maximum(), 0);
-        EXPECT_EQ(tab->HorzRange, 0);
+        EXPECT_EQ(Access::ScrollBox(*tab)->horizontalScrollBar()->maximum(), 0);
+        EXPECT_EQ(Access::HorzRange(*tab), 0);
     }
 
     // F9 draws the map again in the window as it is.
@@ -982,7 +983,7 @@ TEST_F(TMapWindowTest, TheMapFollowsTheWindowAndZoomOutEndsInTheFittedView)
 TEST_F(TMapWindowTest, AQueryBoxOnADeletedAttributeIsNamedOnceAndDropped)
 {
     TfrmGraphTab* tab = Display().ItemsMap();
-    TfrmObjectSpaceQueryIntf* panel = tab->QueryPanel();
+    TfrmObjectSpaceQueryIntf* panel = Access::QueryPanel(*tab);
     ASSERT_EQ(panel->Boxes().size(), 1u);
     // name is beta or gamma AND id is b or c
     panel->Boxes()[0]->JoinCondition()->setCurrentIndex(2);

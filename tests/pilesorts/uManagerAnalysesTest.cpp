@@ -21,6 +21,7 @@
 #include "platform/uPageControl.h"
 #include "platform/uStringAlignGrid.h"
 
+#include "GraphTabTestAccess.h"
 #include "WindowTestSupport.h"
 
 #include "common/DialogScript.h"
@@ -37,6 +38,8 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
+
+using Access = TGraphTabTestAccess;
 
 namespace {
 
@@ -397,12 +400,12 @@ TEST_F(TAnalysesTest, FailedProcessingShowsNoResultsAndIsNotReportedAsProcessed)
                            QStringLiteral("R - Attr.Matrix"), QStringLiteral("Items MDS")}));
     EXPECT_EQ(Display().CurrentTabKind(), tkItemAttr);
     EXPECT_LE(Display().Grid(tkItemAggProx)->RowCount(), 1);
-    const IGraphModel& model = *Display().ItemsMap()->Map()->GetModel();
+    const IGraphModel& model = *Access::Map(*Display().ItemsMap())->GetModel();
     ASSERT_EQ(model.Count(), 4);
     for (int node = 0; node < model.Count(); ++node) {
         EXPECT_FALSE(model.GetNode(node)->GetEnabled()) << "node " << node;
     }
-    EXPECT_EQ(Display().RespondentsMap()->Map()->GetModel()->Count(), 0);
+    EXPECT_EQ(Access::Map(*Display().RespondentsMap())->GetModel()->Count(), 0);
 
     // The analyses then ask for the scaling first.
     script.Message(QStringLiteral("Not enough enabled Items to continue processing"),
@@ -451,7 +454,7 @@ TEST_F(TAnalysesTest, CoordinateRowsAreHeadedByTheSubjectsTheyBelongTo)
     Open(Fixture("small.txt"));
     // Four items whose proximities (a-b and c-d 2/3, a-c and b-c 1/3, the rest 0) a plane shows in perfect
     // order: the stress of the items map is 0.
-    const QString info = Display().ItemsMap()->lbInfoLabel->text();
+    const QString info = Display().ItemsMap()->InfoText();
     const QRegularExpressionMatch match =
         QRegularExpression(QStringLiteral("^Nodes: 4,  Iterations: \\d+,  Stress: (.{6})$")).match(info);
     ASSERT_TRUE(match.hasMatch()) << info.toStdString();
@@ -468,7 +471,7 @@ TEST_F(TAnalysesTest, CoordinateRowsAreHeadedByTheSubjectsTheyBelongTo)
     Trigger(TCommand::ItemsMDS1);
     ASSERT_TRUE(Globals().DataProcessed());
     EXPECT_FALSE(Data().Items.IsEnabled(2));
-    EXPECT_TRUE(Display().ItemsMap()->lbInfoLabel->text().startsWith(QStringLiteral("Nodes: 3,")));
+    EXPECT_TRUE(Display().ItemsMap()->InfoText().startsWith(QStringLiteral("Nodes: 3,")));
     EXPECT_EQ(RowHeads(tkItemCoord), (QStringList{"a", "b", "d"}));
     EXPECT_EQ(Cell(tkItemCoord, 1, 0), QStringLiteral("X"));
     EXPECT_EQ(Cell(tkItemCoord, 2, 0), QStringLiteral("Y"));
@@ -480,11 +483,11 @@ TEST_F(TAnalysesTest, TooFewEnabledItemsLeaveTheirMapWithEnableAllAsTheWayBack)
     Open(Fixture("small.txt"));
     ASSERT_EQ(Display().CurrentTabKind(), tkItemMDS);
     TfrmGraphTab* tab = Display().ItemsMap();
-    const IGraphModel& model = *tab->Map()->GetModel();
+    const IGraphModel& model = *Access::Map(*tab)->GetModel();
     TDialogScript script;
     script.Message(QStringLiteral("Selected nodes not found. Disable all nodes?"), TMsgDlgType::Confirmation,
                    mrYes);
-    emit tab->Map()->OnJustDisableRequest();
+    emit Access::Map(*tab)->OnJustDisableRequest();
 
     // The change of tab takes the map's flags over and processes: the Part's message, and the user lands on
     // the items map, the one result tab left.
@@ -501,10 +504,10 @@ TEST_F(TAnalysesTest, TooFewEnabledItemsLeaveTheirMapWithEnableAllAsTheWayBack)
                            QStringLiteral("R - Attr.Matrix"), QStringLiteral("Items MDS")}));
     EXPECT_EQ(Display().CurrentTabKind(), tkItemMDS);
     ASSERT_EQ(model.Count(), 4);
-    EXPECT_TRUE(tab->tbEnableAll->isVisible());
+    EXPECT_TRUE(Access::EnableAllButton(*tab)->isVisible());
 
     // Enable All, and the scaling runs again on every item.
-    tab->tbEnableAll->click();
+    Access::EnableAllButton(*tab)->click();
     for (int node = 0; node < model.Count(); ++node) {
         EXPECT_TRUE(model.GetNode(node)->GetEnabled()) << "node " << node;
     }
@@ -512,8 +515,7 @@ TEST_F(TAnalysesTest, TooFewEnabledItemsLeaveTheirMapWithEnableAllAsTheWayBack)
     EXPECT_TRUE(Globals().DataProcessed());
     EXPECT_EQ(Data().Items.EnabledCount(), 4);
     EXPECT_EQ(Display().CurrentTabKind(), tkItemMDS);
-    EXPECT_TRUE(tab->lbInfoLabel->text().startsWith(QStringLiteral("Nodes: 4,")))
-        << tab->lbInfoLabel->text().toStdString();
+    EXPECT_TRUE(tab->InfoText().startsWith(QStringLiteral("Nodes: 4,"))) << tab->InfoText().toStdString();
 }
 
 // Drawing a map again closes its cluster panel, and Show Clusters opens a new panel on the first partition:
@@ -525,20 +527,20 @@ TEST_F(TAnalysesTest, ANewDrawingOfTheItemsMapClosesItsClustersAndShowClustersSt
     AnswerOptions(script, 3, 3);
     Trigger(TCommand::ItemsClusterAnalysis1);
     TfrmGraphTab* tab = Display().ItemsMap();
-    ASSERT_NE(tab->ClusterPanel(), nullptr);
-    const QString first = tab->ClusterPanel()->Box()->GetVariable();
+    ASSERT_NE(Access::ClusterPanel(*tab), nullptr);
+    const QString first = Access::ClusterPanel(*tab)->Box()->GetVariable();
     ASSERT_TRUE(first.startsWith(QStringLiteral("_partition"))) << first.toStdString();
-    tab->ClusterPanel()->Box()->Variables()->setCurrentIndex(1);
-    ASSERT_NE(tab->ClusterPanel()->Box()->GetVariable(), first);
-    ASSERT_GT(tab->Map()->GetModel()->GetClusterCount(), 0);
+    Access::ClusterPanel(*tab)->Box()->Variables()->setCurrentIndex(1);
+    ASSERT_NE(Access::ClusterPanel(*tab)->Box()->GetVariable(), first);
+    ASSERT_GT(Access::Map(*tab)->GetModel()->GetClusterCount(), 0);
 
     // Consensus draws both maps again.
     Trigger(TCommand::RespondentsConsensus1);
-    EXPECT_EQ(tab->ClusterPanel(), nullptr);
-    EXPECT_TRUE(tab->pnlClustering->isHidden());
-    EXPECT_EQ(tab->Map()->GetModel()->GetClusterCount(), 0);
+    EXPECT_EQ(Access::ClusterPanel(*tab), nullptr);
+    EXPECT_TRUE(Access::ClusteringFrame(*tab)->isHidden());
+    EXPECT_EQ(Access::Map(*tab)->GetModel()->GetClusterCount(), 0);
 
     Trigger(TCommand::ItemsShowClusters1);
-    ASSERT_NE(tab->ClusterPanel(), nullptr);
-    EXPECT_EQ(tab->ClusterPanel()->Box()->GetVariable(), first);
+    ASSERT_NE(Access::ClusterPanel(*tab), nullptr);
+    EXPECT_EQ(Access::ClusterPanel(*tab)->Box()->GetVariable(), first);
 }

@@ -16,6 +16,7 @@
 #include "platform/uEvents.h"
 #include "platform/uStringAlignGrid.h"
 
+#include "GraphTabTestAccess.h"
 #include "WindowTestSupport.h"
 
 #include "common/DialogScript.h"
@@ -35,6 +36,8 @@
 
 #include <random>
 #include <vector>
+
+using Access = TGraphTabTestAccess;
 
 namespace {
 
@@ -273,37 +276,38 @@ TEST_F(TUndoTest, AMapOnlyUndoBringsBackTheNodesAndTheViewState)
 {
     Display().ShowTab(Display().TabOfKind(tkItemMDS), true);
     QApplication::processEvents();
-    Display().ItemsMap()->Map()->resize(600, 400); // the size a shown workbench gives it
+    Access::Map(*Display().ItemsMap())->resize(600, 400); // the size a shown workbench gives it
     m_mapItems.Assign(Manager().Data().Items);
     Display().DrawItemMap(Manager().Data().ItemMatrix, m_mapItems, true);
     TfrmGraphTab* map = Display().ItemsMap();
-    ASSERT_GT(map->Map()->GetModel()->Count(), 0)
-        << "the items map is drawn " << Manager().Data().ItemMatrix.Rows() << " " << map->Map()->width()
-        << " " << map->Map()->height() << " " << map->lbInfoLabel->text().toStdString();
-    std::shared_ptr<IGraphNode> node = map->Map()->GetModel()->GetNode(0);
+    ASSERT_GT(Access::Map(*map)->GetModel()->Count(), 0)
+        << "the items map is drawn " << Manager().Data().ItemMatrix.Rows() << " "
+        << Access::Map(*map)->width() << " " << Access::Map(*map)->height() << " "
+        << map->InfoText().toStdString();
+    std::shared_ptr<IGraphNode> node = Access::Map(*map)->GetModel()->GetNode(0);
     const TColor color = node->GetColor();
     const QPoint position = node->GetPosition();
-    const int rows = map->BaseCoords.Rows();
+    const int rows = Access::BaseCoords(*map).Rows();
     for (int change = 1; change <= 2; ++change) {
         Globals().GraphChanged = true; // as the map's change handler asks for the snapshot
         Manager().TakeSnapshot();
         node->SetColor(color ^ TColor(0x00FF00 * change));
         node->SetPosition(position + QPoint(7 * change, 3 * change));
-        map->BaseCoords.SetCell(1, 1, 1000 * change);
+        Access::BaseCoords(*map).SetCell(1, 1, 1000 * change);
     }
     const int processed = Processings();
     Trigger(TCommand::EditUndo1);
     EXPECT_EQ(Processings(), processed) << "maps only";
-    const std::shared_ptr<IGraphNode> restored = map->Map()->GetModel()->GetNode(0);
+    const std::shared_ptr<IGraphNode> restored = Access::Map(*map)->GetModel()->GetNode(0);
     EXPECT_EQ(restored->GetColor(), color ^ TColor(0x00FF00));
     EXPECT_EQ(restored->GetPosition(), position + QPoint(7, 3));
     EXPECT_NE(restored.get(), node.get()) << "the snapshot never shares nodes with the live map";
-    EXPECT_EQ(map->BaseCoords.Rows(), rows);
-    EXPECT_EQ(map->BaseCoords.GetCell(1, 1), 1000);
+    EXPECT_EQ(Access::BaseCoords(*map).Rows(), rows);
+    EXPECT_EQ(Access::BaseCoords(*map).GetCell(1, 1), 1000);
 
     Trigger(TCommand::EditRedo1);
-    EXPECT_EQ(map->Map()->GetModel()->GetNode(0)->GetColor(), color ^ TColor(0x00FF00 * 2));
-    EXPECT_EQ(map->BaseCoords.GetCell(1, 1), 2000);
+    EXPECT_EQ(Access::Map(*map)->GetModel()->GetNode(0)->GetColor(), color ^ TColor(0x00FF00 * 2));
+    EXPECT_EQ(Access::BaseCoords(*map).GetCell(1, 1), 2000);
 }
 
 TEST_F(TUndoTest, UndoWithAnEmptyStackKeepsTheStateAndRedoPutsItBack)
@@ -345,9 +349,9 @@ TEST_F(TUndoTest, ALoadEmptiesBothStacksAndTheNextTypingIsRecorded)
 QString ManualSeen(const TfrmGraphTab* tab)
 {
     QString seen =
-        tab->pnlManualControl->isHidden() ? QStringLiteral("manual hidden") : QStringLiteral("manual");
-    for (int row = 0; row < tab->clbManualIDList->count(); ++row) {
-        const QListWidgetItem* item = tab->clbManualIDList->item(row);
+        Access::ManualPanel(*tab)->isHidden() ? QStringLiteral("manual hidden") : QStringLiteral("manual");
+    for (int row = 0; row < Access::ManualList(*tab)->count(); ++row) {
+        const QListWidgetItem* item = Access::ManualList(*tab)->item(row);
         seen += u' ' + item->text() +
                 (item->checkState() == Qt::Checked     ? u'+'
                  : item->checkState() == Qt::Unchecked ? u'-'
@@ -362,7 +366,7 @@ QString MapSeen(const TfrmGraphTab* tab)
 {
     QString seen;
     QTextStream out(&seen);
-    const IGraphModel& model = *tab->Map()->GetModel();
+    const IGraphModel& model = *Access::Map(*tab)->GetModel();
     out << "clusters " << model.GetClusterCount() << "\n";
     for (int index = 0; index < model.Count(); ++index) {
         const std::shared_ptr<IGraphNode> node = model.GetNode(index);
@@ -372,12 +376,14 @@ QString MapSeen(const TfrmGraphTab* tab)
             << node->GetPosition().y() << " l" << node->GetLabelPos().x() << "," << node->GetLabelPos().y()
             << " m" << node->GetLabelMoved() << " k" << node->GetCluster() << "\n";
     }
-    out << "view " << tab->Map()->width() << "x" << tab->Map()->height() << " h" << tab->HorzRange << ","
-        << tab->HorzPosition << " v" << tab->VertRange << "," << tab->VertPosition << " base";
-    for (int row = 1; row <= tab->BaseCoords.Rows(); ++row) {
-        out << " " << tab->BaseCoords.GetCell(row, 1) << "," << tab->BaseCoords.GetCell(row, 2);
+    out << "view " << Access::Map(*tab)->width() << "x" << Access::Map(*tab)->height() << " h"
+        << Access::HorzRange(*tab) << "," << Access::HorzPosition(*tab) << " v" << Access::VertRange(*tab)
+        << "," << Access::VertPosition(*tab) << " base";
+    for (int row = 1; row <= Access::BaseCoords(*tab).Rows(); ++row) {
+        out << " " << Access::BaseCoords(*tab).GetCell(row, 1) << ","
+            << Access::BaseCoords(*tab).GetCell(row, 2);
     }
-    out << "\n" << ManualSeen(tab) << "\nquery " << tab->memObjSpaceQuery->toPlainText();
+    out << "\n" << ManualSeen(tab) << "\nquery " << Access::QueryMemo(*tab)->toPlainText();
     return seen;
 }
 
@@ -442,7 +448,7 @@ TEST_F(TUndoTest, ARandomWalkOfEditsUndoesAndRedoesToTheRecordedStates)
                 continue; // a map not drawn (its side was never processed) has no tab to go to
             }
             TfrmGraphTab* tab = items ? Display().ItemsMap() : Display().RespondentsMap();
-            TDGraphDisplay* map = tab->Map();
+            TDGraphDisplay* map = Access::Map(*tab);
             const int count = map->GetModel()->Count();
             ASSERT_GT(count, 0) << "step " << step;
             const std::shared_ptr<IGraphNode> node = map->GetModel()->GetNode(int(random() % count));
@@ -519,10 +525,10 @@ TEST_F(TUndoTest, UndoOfDisableAllBringsBackTheManualListAndTheQueryWithTheNodes
 {
     ASSERT_TRUE(GoToTab(tkItemMDS));
     TfrmGraphTab* tab = Display().ItemsMap();
-    const IGraphModel& model = *tab->Map()->GetModel();
+    const IGraphModel& model = *Access::Map(*tab)->GetModel();
     ASSERT_EQ(model.Count(), 4);
     const QString manualBefore = ManualSeen(tab);
-    const QString queryBefore = tab->memObjSpaceQuery->toPlainText();
+    const QString queryBefore = Access::QueryMemo(*tab)->toPlainText();
     EXPECT_EQ(manualBefore, QStringLiteral("manual hidden a? b? c? d?"));
 
     // Right click on the empty map, Disable, Yes.
@@ -530,14 +536,14 @@ TEST_F(TUndoTest, UndoOfDisableAllBringsBackTheManualListAndTheQueryWithTheNodes
         TDialogScript script;
         script.Message(QStringLiteral("Selected nodes not found. Disable all nodes?"),
                        TMsgDlgType::Confirmation, mrYes);
-        emit tab->Map()->OnJustDisableRequest();
+        emit Access::Map(*tab)->OnJustDisableRequest();
     }
     for (int node = 0; node < model.Count(); ++node) {
         ASSERT_FALSE(model.GetNode(node)->GetEnabled());
     }
     EXPECT_EQ(ManualSeen(tab), QStringLiteral("manual a- b- c- d-"));
-    EXPECT_TRUE(tab->memObjSpaceQuery->toPlainText().endsWith(QStringLiteral("not ID in [a,b,c,d]")))
-        << tab->memObjSpaceQuery->toPlainText().toStdString();
+    EXPECT_TRUE(Access::QueryMemo(*tab)->toPlainText().endsWith(QStringLiteral("not ID in [a,b,c,d]")))
+        << Access::QueryMemo(*tab)->toPlainText().toStdString();
 
     // Ctrl+Z: the nodes, the manual list and the query come back together.
     Trigger(TCommand::EditUndo1);
@@ -545,10 +551,10 @@ TEST_F(TUndoTest, UndoOfDisableAllBringsBackTheManualListAndTheQueryWithTheNodes
         EXPECT_TRUE(model.GetNode(node)->GetEnabled()) << "node " << node;
     }
     EXPECT_EQ(ManualSeen(tab), manualBefore);
-    EXPECT_EQ(tab->memObjSpaceQuery->toPlainText(), queryBefore);
+    EXPECT_EQ(Access::QueryMemo(*tab)->toPlainText(), queryBefore);
 
     // The next tick of the query box filters by the query alone.
-    TfrmFilterBox* box = tab->QueryPanel()->Boxes().front();
+    TfrmFilterBox* box = Access::QueryPanel(*tab)->Boxes().front();
     const QList<QListWidgetItem*> a = box->Categories()->findItems(QStringLiteral("a"), Qt::MatchExactly);
     ASSERT_EQ(a.size(), 1);
     a.first()->setCheckState(Qt::Unchecked);
@@ -559,5 +565,5 @@ TEST_F(TUndoTest, UndoOfDisableAllBringsBackTheManualListAndTheQueryWithTheNodes
         }
     }
     EXPECT_EQ(enabled, (QStringList{"b", "c", "d"}));
-    EXPECT_EQ(tab->memObjSpaceQuery->toPlainText(), QStringLiteral("id in [b,c,d]"));
+    EXPECT_EQ(Access::QueryMemo(*tab)->toPlainText(), QStringLiteral("id in [b,c,d]"));
 }

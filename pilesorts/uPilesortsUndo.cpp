@@ -1,0 +1,183 @@
+// SPDX-License-Identifier: MIT
+#include "pilesorts/uPilesortsUndo.h"
+
+#include "core/uGlobalVars.h"
+#include "core/uPilesorts.h"
+#include "network/DGraphs.h"
+#include "pilesorts/fDisplayWin.h"
+#include "pilesorts/fGraphTab.h"
+#include "platform/uStringAlignGrid.h"
+
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
+
+#include <utility>
+
+namespace {
+
+/// A copy of a map tab's model and its view state for an undo snapshot; the model shares what did not change
+/// with earlier, the one captured last, which becomes the new one.
+void CaptureMap(const TfrmGraphTab* tab, std::shared_ptr<const TCustomGraphModel>& model,
+                TGeometryData& geometry, std::shared_ptr<const TCustomGraphModel>& earlier)
+{
+    if (!tab) {
+        return;
+    }
+    model = tab->CaptureModel(earlier);
+    earlier = model;
+    geometry = tab->CaptureView();
+}
+
+/// A snapshot handed back by a stack, which holds nothing but the pile-sort workbench's snapshots.
+std::unique_ptr<const TPileSortsMemento> AsPilesortsMemento(std::unique_ptr<TMemento> memento)
+{
+    return std::unique_ptr<const TPileSortsMemento>(static_cast<const TPileSortsMemento*>(memento.release()));
+}
+
+} // namespace
+
+TPilesortsUndo::TPilesortsUndo(TPilesortsObject* data, TfrmDisplayWin* display)
+    : m_data(data), m_display(display)
+{
+}
+
+std::unique_ptr<TPileSortsMemento> TPilesortsUndo::Capture()
+{
+    auto memento = std::make_unique<TPileSortsMemento>();
+    memento->Data = TPilesortsImage::Capture(*m_data, m_lastImage.get());
+    m_lastImage = memento->Data;
+    memento->PageKind = m_display->CurrentTabKind();
+    memento->MapsOnly = m_lastChangeMapOnly;
+    // An edit not yet read back is no part of the data: it travels as typed.
+    if (Globals().DataChanged() && memento->PageKind == tkSource) {
+        memento->PendingSourceText = m_display->SourceLines().join(u'\n');
+    } else if (Globals().DataChanged() &&
+               (memento->PageKind == tkItemAttr || memento->PageKind == tkRespAttr)) {
+        const TStringAlignGrid* grid = m_display->Grid(memento->PageKind);
+        memento->PendingGridKind = memento->PageKind;
+        for (int row = 0; row < grid->RowCount(); ++row) {
+            QStringList cells;
+            for (int col = 0; col < grid->ColCount(); ++col) {
+                cells << grid->Cell(col, row);
+            }
+            memento->PendingGrid << cells;
+        }
+    }
+    CaptureMap(m_display->ItemsMap(), memento->ItemModel, memento->ItemGeometry, m_lastItemModel);
+    CaptureMap(m_display->RespondentsMap(), memento->RespondentModel, memento->RespondentGeometry,
+               m_lastRespondentModel);
+    return memento;
+}
+
+void TPilesortsUndo::Record(bool mapsOnly)
+{
+    m_history.Record(Capture());
+    m_lastChangeMapOnly = mapsOnly;
+}
+
+std::unique_ptr<const TPileSortsMemento> TPilesortsUndo::Undo()
+{
+    return AsPilesortsMemento(m_history.Undo(Capture()));
+}
+
+std::unique_ptr<const TPileSortsMemento> TPilesortsUndo::Redo()
+{
+    return AsPilesortsMemento(m_history.Redo(Capture()));
+}
+
+void TPilesortsUndo::Clear()
+{
+    m_history.Clear();
+    m_lastChangeMapOnly = false;
+    m_lastImage.reset();
+    m_lastItemModel.reset();
+    m_lastRespondentModel.reset();
+}
+
+bool TPilesortsUndo::RestoreData(const TPileSortsMemento& memento)
+{
+    if (!memento.Data) {
+        return false;
+    }
+    // The data as last captured are the data as they stand: an undo or redo captures them first.
+    bool overwritten = false;
+    if (!m_lastImage || !memento.Data->SameData(*m_lastImage)) {
+        memento.Data->RestoreInto(*m_data);
+        overwritten = true;
+    }
+    m_lastImage = memento.Data;
+    return overwritten;
+}
+
+void TPilesortsUndo::RestoreViews(const TPileSortsMemento& memento)
+{
+    // The live models stay as they are until the restore is finished.
+    for (const auto& [tab, model] : {std::pair{m_display->ItemsMap(), memento.ItemModel.get()},
+                                     std::pair{m_display->RespondentsMap(), memento.RespondentModel.get()}}) {
+        if (tab && model) {
+            tab->AdoptUndoModel(*model);
+        }
+    }
+    RestoreMapViews(memento);
+    m_display->ShowTab(m_display->TabOfKind(memento.PageKind), true);
+}
+
+void TPilesortsUndo::RestoreMapViews(const TPileSortsMemento& memento)
+{
+    for (const auto& [tab, geometry] :
+         {std::pair{m_display->ItemsMap(), &memento.ItemGeometry},
+          std::pair{m_display->RespondentsMap(), &memento.RespondentGeometry}}) {
+        if (tab) {
+            tab->RestoreView(*geometry);
+        }
+    }
+}
+
+void TPilesortsUndo::ShowRestoredMaps()
+{
+    for (TfrmGraphTab* tab : {m_display->ItemsMap(), m_display->RespondentsMap()}) {
+        if (tab) {
+            tab->RestoreModelFromUndo();
+        }
+    }
+}
+
+void TPilesortsUndo::PutMapsBack(const TPileSortsMemento& memento)
+{
+    // Their styles, places and flags and the view state go back on top of the maps the scaling drew, so
+    // that an undo of a map change finished by computing undoes it too.
+    bool mapsPutBack = false;
+    for (const auto& [tab, model] : {std::pair{m_display->ItemsMap(), memento.ItemModel.get()},
+                                     std::pair{m_display->RespondentsMap(), memento.RespondentModel.get()}}) {
+        if (tab && model && model->Count() > 0) {
+            tab->AdoptModel(*model);
+            mapsPutBack = true;
+        }
+    }
+    if (mapsPutBack) {
+        RestoreMapViews(memento);
+    }
+}
+
+void TPilesortsUndo::RestorePendingEdit(const TPileSortsMemento& memento)
+{
+    if (!memento.PendingSourceText.isNull()) {
+        const QSignalBlocker quiet(m_display->Source());
+        m_display->Source()->setPlainText(memento.PendingSourceText);
+        m_display->SetDataChanged(true);
+    } else if (TStringAlignGrid* grid = m_display->Grid(memento.PendingGridKind)) {
+        const int rows = int(memento.PendingGrid.size());
+        const int cols = rows > 0 ? int(memento.PendingGrid.front().size()) : 0;
+        grid->SetRowCount(rows);
+        grid->SetColCount(cols);
+        for (int row = 0; row < rows; ++row) {
+            const QStringList& cells = memento.PendingGrid[row];
+            for (int col = 0; col < cols && col < cells.size(); ++col) {
+                if (grid->Cell(col, row) != cells[col]) {
+                    grid->SetCell(col, row, cells[col]);
+                }
+            }
+        }
+        m_display->SetDataChanged(true);
+    }
+}
