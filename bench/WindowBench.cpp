@@ -112,10 +112,10 @@ struct TMatrixWindow
         MakeMatrix(Matrix, count);
         Window.resize(1600, 1000);
         Window.show();
-        Window.ShowTab(Window.TabOfKind(TTabKind::RespAgr), true);
+        Window.ShowTab(TTabKind::RespAgr, true);
         QCoreApplication::processEvents();
     }
-    void Fill() { Window.FillSquareMatrix(Window.TabOfKind(TTabKind::RespAgr), Matrix, Subjects); }
+    void Fill() { Window.FillSquareMatrix(TTabKind::RespAgr, Matrix, Subjects); }
     TStringAlignGrid* Grid() const { return Window.Grid(TTabKind::RespAgr); }
 
     TSubjects Subjects;
@@ -376,7 +376,7 @@ void BM_WindowRoadOfOneLongLine(benchmark::State& state)
             const double open = MillisecondsSince(start);
             const auto shown = TClock::now();
             TfrmDisplayWin* display = main.Manager()->Display();
-            display->ShowTab(display->TabOfKind(TTabKind::Source), true);
+            display->ShowTab(TTabKind::Source, true);
             display->Source()->viewport()->repaint();
             display->Source()->moveCursor(QTextCursor::End); // the caret to the end of the long line
             display->Source()->viewport()->repaint();

@@ -309,8 +309,9 @@ void TfrmDisplayWin_F::DockTools(TTabKind kind)
     m_tools->show();
 }
 
-void TfrmDisplayWin_F::ShowTab(QWidget* sheet, bool visible)
+void TfrmDisplayWin_F::ShowTab(TTabKind kind, bool visible)
 {
+    QWidget* sheet = TabOfKind(kind);
     if (pcTabs->indexOf(sheet) < 0) {
         return;
     }
@@ -321,8 +322,9 @@ void TfrmDisplayWin_F::ShowTab(QWidget* sheet, bool visible)
     m_changingFromCode = false;
 }
 
-void TfrmDisplayWin_F::ActivateTab(QWidget* sheet)
+void TfrmDisplayWin_F::ActivateTab(TTabKind kind)
 {
+    QWidget* sheet = TabOfKind(kind);
     m_changingFromCode = true;
     if (pcTabs->currentWidget() != sheet) {
         pcTabs->setCurrentWidget(sheet);
@@ -525,11 +527,11 @@ void TfrmDisplayWin_F::SetupGrid(TStringAlignGrid* grid, int rows, int cols, con
     grid->SetFixedFont(fixedFont);
 }
 
-void TfrmDisplayWin_F::FillAttributeMatrix(QWidget* sheet, const TStringMatrix& data,
+void TfrmDisplayWin_F::FillAttributeMatrix(TTabKind kind, const TStringMatrix& data,
                                            const TSubjects& subjects, QStringList columnNames)
 {
-    TStringAlignGrid* grid = Grid(KindOfTab(sheet));
-    if (!grid || KindOfTab(sheet) > TTabKind::RespAttr) {
+    TStringAlignGrid* grid = Grid(kind);
+    if (!grid || kind > TTabKind::RespAttr) {
         return;
     }
     grid->setUpdatesEnabled(false);

@@ -53,9 +53,9 @@ public:
     void SetClient(IFreelistsDisplayClient* client) { m_client = client; }
 
     /// Shows a tab after the visible ones and makes it current, or hides it.
-    void ShowTab(QWidget* sheet, bool visible);
-    /// Makes the sheet current (without the change-of-tab protocol).
-    void ActivateTab(QWidget* sheet);
+    void ShowTab(TTabKind kind, bool visible);
+    /// Makes the kind's tab current (without the change-of-tab protocol).
+    void ActivateTab(TTabKind kind);
     void HideResultTabs();
     void ClearAll();
     bool IsSourceEmpty() const;
@@ -65,7 +65,7 @@ public:
     /// the text it already holds replaces nothing.
     void SetSourceText(const QString& text);
 
-    void FillAttributeMatrix(QWidget* sheet, const TStringMatrix& data, const TSubjects& subjects,
+    void FillAttributeMatrix(TTabKind kind, const TStringMatrix& data, const TSubjects& subjects,
                              QStringList columnNames);
     /// The item report; sorted by column 1, highest first, unless it has categories.
     void FillItemReport(const TFreelistsObject& data, bool hasCategories);

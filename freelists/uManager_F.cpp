@@ -564,8 +564,8 @@ bool TOLMManager::CheckIntegrity(TFreelistsObject& data)
 
 void TOLMManager::ClearResults()
 {
-    m_display->ClearTabGrid(m_display->TabOfKind(TTabKind::ItemFreq));
-    m_display->ClearTabGrid(m_display->TabOfKind(TTabKind::RespFreq));
+    m_display->ClearTabGrid(TTabKind::ItemFreq);
+    m_display->ClearTabGrid(TTabKind::RespFreq);
 }
 
 bool TOLMManager::ProcessData()
@@ -633,7 +633,7 @@ void TOLMManager::RunItemFrequencies()
     m_display->setUpdatesEnabled(false);
     ShowTab(TTabKind::ItemFreq);
     ShowTab(TTabKind::RespFreq);
-    m_display->ActivateTab(m_display->TabOfKind(TTabKind::ItemFreq));
+    m_display->ActivateTab(TTabKind::ItemFreq);
     m_display->ShowNeedUpdate(false);
     m_display->setUpdatesEnabled(true);
 }
@@ -773,13 +773,12 @@ void TOLMManager::FillAttributes(bool items)
 {
     const TTabKind kind = items ? TTabKind::ItemAttr : TTabKind::RespAttr;
     const TSubjects& subjects = items ? m_data->Items : m_data->Respondents;
-    m_display->ClearTabGrid(m_display->TabOfKind(kind));
-    m_display->InfoLabel(kind)->clear();
+    m_display->ClearTabGrid(kind);
+    m_display->ClearTabInfo(kind);
     if (subjects.VariableCount() < 1 || subjects.Data().RowCount() < 1) {
         return;
     }
-    m_display->FillAttributeMatrix(m_display->TabOfKind(kind), subjects.Data(), subjects,
-                                   subjects.GetVariableNames());
+    m_display->FillAttributeMatrix(kind, subjects.Data(), subjects, subjects.GetVariableNames());
     m_display->SetTotals(kind, subjects);
 }
 
@@ -799,7 +798,7 @@ void TOLMManager::FillFilterTrees()
 
 void TOLMManager::ShowTab(TTabKind kind)
 {
-    m_display->ShowTab(m_display->TabOfKind(kind), true);
+    m_display->ShowTab(kind, true);
 }
 
 // ---- saving, printing, export -------------------------------------------------------------------------

@@ -270,8 +270,9 @@ bool TfrmDisplayWin::CloseButtonVisible() const
     return !btnHide->isHidden();
 }
 
-void TfrmDisplayWin::ShowTab(QWidget* sheet, bool visible)
+void TfrmDisplayWin::ShowTab(TTabKind kind, bool visible)
 {
+    QWidget* sheet = TabOfKind(kind);
     if (pcTabs->indexOf(sheet) < 0) {
         return;
     }
@@ -282,8 +283,9 @@ void TfrmDisplayWin::ShowTab(QWidget* sheet, bool visible)
     UpdateCloseButton();
 }
 
-void TfrmDisplayWin::LayOutPage(QWidget* sheet)
+void TfrmDisplayWin::LayOutPage(TTabKind kind)
 {
+    QWidget* sheet = TabOfKind(kind);
     QWidget* current = pcTabs->currentWidget();
     if (!sheet || sheet == current || !current || !isVisible()) {
         return;
@@ -295,9 +297,9 @@ void TfrmDisplayWin::LayOutPage(QWidget* sheet)
     sheet->hide();
 }
 
-void TfrmDisplayWin::RevealTab(QWidget* sheet)
+void TfrmDisplayWin::RevealTab(TTabKind kind)
 {
-    const int index = pcTabs->indexOf(sheet);
+    const int index = TabIndex(kind);
     if (index < 0 || pcTabs->isTabVisible(index)) {
         return;
     }
@@ -648,9 +650,9 @@ void TfrmDisplayWin::AutoSizeColumns(TStringAlignGrid* grid)
     grid->setUpdatesEnabled(updates);
 }
 
-void TfrmDisplayWin::FillSquareMatrix(QWidget* sheet, const tsmat& matrix, const TSubjects& subjects)
+void TfrmDisplayWin::FillSquareMatrix(TTabKind kind, const tsmat& matrix, const TSubjects& subjects)
 {
-    const TDisplayPage* page = PageOfSheet(sheet);
+    const TDisplayPage* page = PageOfKind(kind);
     if (!page || !page->Grid || matrix.Rows() != matrix.Cols()) {
         return;
     }
@@ -661,10 +663,10 @@ void TfrmDisplayWin::FillSquareMatrix(QWidget* sheet, const tsmat& matrix, const
     AutoSizeColumns(grid);
 }
 
-void TfrmDisplayWin::FillAttributeMatrix(QWidget* sheet, const TStringMatrix& data, const TSubjects& subjects,
+void TfrmDisplayWin::FillAttributeMatrix(TTabKind kind, const TStringMatrix& data, const TSubjects& subjects,
                                          QStringList columnNames)
 {
-    const TDisplayPage* page = PageOfSheet(sheet);
+    const TDisplayPage* page = PageOfKind(kind);
     if (!page || !page->Grid) {
         return;
     }
@@ -676,10 +678,10 @@ void TfrmDisplayWin::FillAttributeMatrix(QWidget* sheet, const TStringMatrix& da
     AutoSizeColumns(grid);
 }
 
-void TfrmDisplayWin::FillRectMatrix(QWidget* sheet, const tsmat& matrix, const TSubjects& subjects,
+void TfrmDisplayWin::FillRectMatrix(TTabKind kind, const tsmat& matrix, const TSubjects& subjects,
                                     const QStringList& columnNames)
 {
-    const TDisplayPage* page = PageOfSheet(sheet);
+    const TDisplayPage* page = PageOfKind(kind);
     if (!page || !page->Grid) {
         return;
     }
@@ -689,10 +691,10 @@ void TfrmDisplayWin::FillRectMatrix(QWidget* sheet, const tsmat& matrix, const T
     AutoSizeColumns(grid);
 }
 
-void TfrmDisplayWin::FillRectMatrix(QWidget* sheet, const tsmat& matrix, const QStringList& rowLabels,
+void TfrmDisplayWin::FillRectMatrix(TTabKind kind, const tsmat& matrix, const QStringList& rowLabels,
                                     const std::vector<bool>& rowEnabled, const QStringList& columnNames)
 {
-    const TDisplayPage* page = PageOfSheet(sheet);
+    const TDisplayPage* page = PageOfKind(kind);
     if (!page || !page->Grid) {
         return;
     }
@@ -700,6 +702,22 @@ void TfrmDisplayWin::FillRectMatrix(QWidget* sheet, const tsmat& matrix, const Q
     SetupGrid(grid, matrix.Rows(), matrix.Cols(), FixedFontName);
     ShowMatrixCells(grid, matrix, rowLabels, rowEnabled, columnNames, CellColours(false));
     AutoSizeColumns(grid);
+}
+
+void TfrmDisplayWin::SetCompetenceText(const QString& text)
+{
+    reCompetenceInfo->clear();
+    reCompetenceInfo->insertPlainText(text);
+}
+
+void TfrmDisplayWin::ClearCompetenceText()
+{
+    reCompetenceInfo->clear();
+}
+
+QString TfrmDisplayWin::CompetenceText() const
+{
+    return reCompetenceInfo->toPlainText();
 }
 
 bool TfrmDisplayWin::ReadAttributeGrid(TTabKind kind, TSubjects& subjects)

@@ -60,25 +60,26 @@ public:
 
     /// Shows a tab after the visible ones and makes it current (without the change-of-tab protocol), or
     /// hides it.
-    void ShowTab(QWidget* page, bool visible);
+    void ShowTab(TTabKind kind, bool visible);
     /// Lays out a page that is not current, so that what is drawn on it has the page's size: a page never
     /// shown still has the size its widgets were created with.
-    void LayOutPage(QWidget* page);
+    void LayOutPage(TTabKind kind);
     /// Makes a hidden tab visible where it stands, without making it current.
-    void RevealTab(QWidget* page);
+    void RevealTab(TTabKind kind);
     void HideResultTabs();
     /// Empties every grid and the competence text, hides every tab but Text Data and ends a pending edit.
     void ClearAll();
     bool IsSourceEmpty() const;
 
-    void FillSquareMatrix(QWidget* page, const tsmat& matrix, const TSubjects& subjects);
-    void FillAttributeMatrix(QWidget* page, const TStringMatrix& data, const TSubjects& subjects,
+    /// The fills show a matrix or table in the grid of a kind's tab; a kind without a grid stays as it is.
+    void FillSquareMatrix(TTabKind kind, const tsmat& matrix, const TSubjects& subjects);
+    void FillAttributeMatrix(TTabKind kind, const TStringMatrix& data, const TSubjects& subjects,
                              QStringList columnNames);
-    void FillRectMatrix(QWidget* page, const tsmat& matrix, const TSubjects& subjects,
+    void FillRectMatrix(TTabKind kind, const tsmat& matrix, const TSubjects& subjects,
                         const QStringList& columnNames);
     /// A rectangular matrix whose rows belong to the subjects named by rowLabels, each enabled or not (a
     /// coordinate matrix has rows for the enabled subjects only).
-    void FillRectMatrix(QWidget* page, const tsmat& matrix, const QStringList& rowLabels,
+    void FillRectMatrix(TTabKind kind, const tsmat& matrix, const QStringList& rowLabels,
                         const std::vector<bool>& rowEnabled, const QStringList& columnNames);
 
     /// Hands a pending edit of the current tab to the manager; true when nothing was pending or it was
@@ -154,7 +155,10 @@ public:
     void HideCurrentTab();
 
     QPlainTextEdit* Source() const override { return reSource; }
-    QTextEdit* CompetenceInfo() const { return reCompetenceInfo; }
+    /// The consensus verdict beside the competence grid: replaced, emptied and read as a whole.
+    void SetCompetenceText(const QString& text);
+    void ClearCompetenceText();
+    QString CompetenceText() const;
     bool CloseButtonVisible() const;
 
     /// The text of a number in a grid: "%6.3f", or "na" for the missing mark (1e37 or more).

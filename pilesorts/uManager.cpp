@@ -500,7 +500,7 @@ void TOLMManager::RestoreMemento(const TPileSortsMemento* memento, const TPileso
         }
     }
     RestoreMapGeometry(*memento);
-    m_display->ShowTab(m_display->TabOfKind(memento->PageKind), true);
+    m_display->ShowTab(memento->PageKind, true);
 }
 
 void TOLMManager::RestoreMapGeometry(const TPileSortsMemento& memento)
@@ -841,21 +841,20 @@ void TOLMManager::FillAttributes(bool items)
 {
     const TTabKind kind = items ? TTabKind::ItemAttr : TTabKind::RespAttr;
     const TSubjects& subjects = items ? m_data->Items : m_data->Respondents;
-    m_display->ClearTabGrid(m_display->TabOfKind(kind));
-    m_display->InfoLabel(kind)->clear();
+    m_display->ClearTabGrid(kind);
+    m_display->ClearTabInfo(kind);
     if (subjects.VariableCount() < 1 || subjects.Data().RowCount() < 1) {
         return;
     }
-    m_display->FillAttributeMatrix(m_display->TabOfKind(kind), subjects.Data(), subjects,
-                                   subjects.GetVariableNames());
+    m_display->FillAttributeMatrix(kind, subjects.Data(), subjects, subjects.GetVariableNames());
     const QString text = items ? QStringLiteral("Items:  %1     Items enabled:  %2")
                                : QStringLiteral("Respondents:  %1     Respondents enabled:  %2");
-    m_display->InfoLabel(kind)->setText(text.arg(subjects.Data().RowCount()).arg(subjects.EnabledCount()));
+    m_display->SetTabInfo(kind, text.arg(subjects.Data().RowCount()).arg(subjects.EnabledCount()));
 }
 
 void TOLMManager::ShowTab(TTabKind kind)
 {
-    m_display->ShowTab(m_display->TabOfKind(kind), true);
+    m_display->ShowTab(kind, true);
 }
 
 void TOLMManager::ShowStudyTabs()
@@ -1387,10 +1386,10 @@ bool TOLMManager::RunMDS(bool items)
     }
     if (items) {
         ShowItemsMap();
-        m_display->RevealTab(m_display->TabOfKind(TTabKind::RespMDS));
+        m_display->RevealTab(TTabKind::RespMDS);
     } else {
         ShowRespondentsMap();
-        m_display->RevealTab(m_display->TabOfKind(TTabKind::ItemMDS));
+        m_display->RevealTab(TTabKind::ItemMDS);
     }
     return true;
 }
@@ -1591,8 +1590,8 @@ QString TOLMManager::SelectRespondent()
 
 void TOLMManager::ShowIndividualProximity(const QString& id)
 {
-    m_display->ClearTabGrid(m_display->TabOfKind(TTabKind::ItemIndProx));
-    m_display->InfoLabel(TTabKind::ItemIndProx)->clear();
+    m_display->ClearTabGrid(TTabKind::ItemIndProx);
+    m_display->ClearTabInfo(TTabKind::ItemIndProx);
     const QString wanted = id.trimmed();
     for (const TRespPiles& block : m_data->Pilesorts.Respondents) {
         if (block.ID.compare(wanted, Qt::CaseInsensitive) != 0) {
@@ -1600,8 +1599,8 @@ void TOLMManager::ShowIndividualProximity(const QString& id)
         }
         tsmat matrix;
         if (block.GetProximityMatrix(matrix)) {
-            m_display->FillSquareMatrix(m_display->TabOfKind(TTabKind::ItemIndProx), matrix, m_data->Items);
-            m_display->InfoLabel(TTabKind::ItemIndProx)->setText(QStringLiteral("Respondent:  ") + wanted);
+            m_display->FillSquareMatrix(TTabKind::ItemIndProx, matrix, m_data->Items);
+            m_display->SetTabInfo(TTabKind::ItemIndProx, QStringLiteral("Respondent:  ") + wanted);
             return;
         }
         break;
@@ -1624,7 +1623,7 @@ void TOLMManager::RefreshResults()
 
 void TOLMManager::PrepareMap(TTabKind kind)
 {
-    m_display->LayOutPage(m_display->TabOfKind(kind));
+    m_display->LayOutPage(kind);
     TfrmGraphTab* map = m_display->MapTab(kind);
     // A map without nodes is laid out in its box as it stands now: the fit made at the first show of the
     // window saw a page that had never been shown.
@@ -1666,8 +1665,8 @@ void TOLMManager::RefreshAttributeTabs()
 
 void TOLMManager::FillSquare(TTabKind kind, const tsmat& matrix, const TSubjects& subjects)
 {
-    m_display->InfoLabel(kind)->clear();
-    m_display->FillSquareMatrix(m_display->TabOfKind(kind), matrix, subjects);
+    m_display->ClearTabInfo(kind);
+    m_display->FillSquareMatrix(kind, matrix, subjects);
 }
 
 void TOLMManager::FillAggregateProximity()
@@ -1705,12 +1704,12 @@ void TOLMManager::FillRespondentCoordinates()
 void TOLMManager::FillCoordinates(TTabKind kind, const TfrmGraphTab* map, const TSubjects& subjects,
                                   const QStringList& ids)
 {
-    m_display->InfoLabel(kind)->clear();
+    m_display->ClearTabInfo(kind);
     const tsmat& coordinates = map->Coordinates;
     // The map has one row per subject it scaled (the enabled ones at the time); rows of another count
     // belong to an earlier scaling and are not shown under today's labels.
     if (coordinates.Rows() < 1 || coordinates.Rows() != ids.size()) {
-        m_display->ClearTabGrid(m_display->TabOfKind(kind));
+        m_display->ClearTabGrid(kind);
         return;
     }
     const QStringList labels = subjects.GetLabels();
@@ -1721,7 +1720,7 @@ void TOLMManager::FillCoordinates(TTabKind kind, const TfrmGraphTab* map, const 
         rowLabels << (row >= 0 && row < labels.size() ? labels.at(row) : id);
         enabled.push_back(row >= 0 && subjects.IsEnabled(row));
     }
-    m_display->FillRectMatrix(m_display->TabOfKind(kind), coordinates, rowLabels, enabled,
+    m_display->FillRectMatrix(kind, coordinates, rowLabels, enabled,
                               {QStringLiteral("X"), QStringLiteral("Y")});
 }
 
@@ -1744,9 +1743,9 @@ QString TOLMManager::ConsensusVerdict(double ratio)
 
 void TOLMManager::FillCompetenceTab()
 {
-    m_display->ClearTabGrid(m_display->TabOfKind(TTabKind::RespComp));
-    m_display->InfoLabel(TTabKind::RespComp)->clear();
-    m_display->CompetenceInfo()->clear();
+    m_display->ClearTabGrid(TTabKind::RespComp);
+    m_display->ClearTabInfo(TTabKind::RespComp);
+    m_display->ClearCompetenceText();
     const TPilesorts& piles = m_data->Pilesorts;
     if (piles.EigenRatio < 0) {
         return; // no consensus yet
@@ -1754,7 +1753,7 @@ void TOLMManager::FillCompetenceTab()
     char text[96];
     std::snprintf(text, sizeof text, "EigenValue: %6.3f    EigenRatio: %6.3f", piles.EigenValue,
                   piles.EigenRatio);
-    m_display->InfoLabel(TTabKind::RespComp)->setText(QString::fromLatin1(text));
+    m_display->SetTabInfo(TTabKind::RespComp, QString::fromLatin1(text));
     // One entry per respondent row (missing for respondents that took no part), so the rows carry the
     // respondents' own labels.
     const int count = piles.Competence.Count();
@@ -1763,12 +1762,11 @@ void TOLMManager::FillCompetenceTab()
         for (int row = 1; row <= count; ++row) {
             matrix.SetFloat(row, 1, piles.Competence.GetItem(row), 1e38);
         }
-        m_display->FillRectMatrix(m_display->TabOfKind(TTabKind::RespComp), matrix, m_data->Respondents,
+        m_display->FillRectMatrix(TTabKind::RespComp, matrix, m_data->Respondents,
                                   {QStringLiteral("Competence")});
     }
     QString verdict = ConsensusVerdict(piles.EigenRatio);
-    m_display->CompetenceInfo()->insertPlainText(
-        verdict.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    m_display->SetCompetenceText(verdict.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 }
 
 void TOLMManager::ClearResults(int code)
@@ -1792,19 +1790,17 @@ void TOLMManager::ClearResults(int code)
     if (keptMap && current != keptKind && current != TTabKind::Source && current != TTabKind::ItemAttr &&
         current != TTabKind::RespAttr) {
         // The tab on show is about to go: the user lands on the map that mends the data.
-        m_display->ShowTab(m_display->TabOfKind(keptKind), true);
+        m_display->ShowTab(keptKind, true);
     }
     for (const TTabKind kind : ResultKinds) {
         if (keptMap && kind == keptKind) {
             continue;
         }
-        m_display->ClearTabGrid(m_display->TabOfKind(kind));
-        if (QLabel* info = m_display->InfoLabel(kind)) {
-            info->clear();
-        }
-        m_display->ShowTab(m_display->TabOfKind(kind), false);
+        m_display->ClearTabGrid(kind);
+        m_display->ClearTabInfo(kind);
+        m_display->ShowTab(kind, false);
     }
-    m_display->CompetenceInfo()->clear();
+    m_display->ClearCompetenceText();
     for (TfrmGraphTab* map : {m_display->ItemsMap(), m_display->RespondentsMap()}) {
         if (map == keptMap) {
             map->TakeEnabledFromSubjects();

@@ -163,6 +163,31 @@ QLabel* TDisplayWinBase::InfoLabel(TTabKind kind) const
     return page ? page->Info : nullptr;
 }
 
+int TDisplayWinBase::TabIndex(TTabKind kind) const
+{
+    return pcTabs->indexOf(TabOfKind(kind));
+}
+
+QString TDisplayWinBase::TabInfo(TTabKind kind) const
+{
+    const QLabel* label = InfoLabel(kind);
+    return label ? label->text() : QString();
+}
+
+void TDisplayWinBase::SetTabInfo(TTabKind kind, const QString& text)
+{
+    if (QLabel* label = InfoLabel(kind)) {
+        label->setText(text);
+    }
+}
+
+void TDisplayWinBase::ClearTabInfo(TTabKind kind)
+{
+    if (QLabel* label = InfoLabel(kind)) {
+        label->clear();
+    }
+}
+
 QStringList TDisplayWinBase::VisibleTabCaptions() const
 {
     QStringList captions;
@@ -172,9 +197,9 @@ QStringList TDisplayWinBase::VisibleTabCaptions() const
     return captions;
 }
 
-void TDisplayWinBase::ClearTabGrid(QWidget* sheet)
+void TDisplayWinBase::ClearTabGrid(TTabKind kind)
 {
-    if (const TDisplayPage* page = PageOfSheet(sheet); page && page->Grid) {
+    if (const TDisplayPage* page = PageOfKind(kind); page && page->Grid) {
         ClearGrid(page->Grid);
     }
 }

@@ -38,16 +38,20 @@ class TDisplayWinBase : public QWidget
 {
     Q_OBJECT
 public:
-    /// The page of a kind; kinds without a tab give the Text Data page.
-    QWidget* TabOfKind(TTabKind kind) const;
     /// The kind of a page; Source for a page outside the table.
     TTabKind KindOfTab(const QWidget* sheet) const;
     TStringAlignGrid* Grid(TTabKind kind) const;
-    QLabel* InfoLabel(TTabKind kind) const;
+    /// The index in Tabs() of the tab of a kind; kinds without a tab give the Text Data's.
+    int TabIndex(TTabKind kind) const;
+    /// The text beside the heading of a kind's page; a page without a heading strip has none and ignores
+    /// what it is given.
+    QString TabInfo(TTabKind kind) const;
+    void SetTabInfo(TTabKind kind, const QString& text);
+    void ClearTabInfo(TTabKind kind);
     /// Captions of the visible tabs, left to right.
     QStringList VisibleTabCaptions() const;
-    /// Empties the grid of a page, when it has one.
-    void ClearTabGrid(QWidget* sheet);
+    /// Empties the grid of a kind's page, when it has one.
+    void ClearTabGrid(TTabKind kind);
     TTabKind CurrentTabKind() const { return m_currentTabKind; }
     TPageControl* Tabs() const { return pcTabs; }
     /// The popup menu of the editor and the grids ("GridPopupMenu").
@@ -67,6 +71,9 @@ public:
 protected:
     TDisplayWinBase(const QString& objectName, QWidget* parent);
 
+    /// The page of a kind; kinds without a tab give the Text Data page.
+    QWidget* TabOfKind(TTabKind kind) const;
+    QLabel* InfoLabel(TTabKind kind) const;
     const TDisplayPage* PageOfKind(TTabKind kind) const;
     const TDisplayPage* PageOfSheet(const QWidget* sheet) const;
     /// A new page of the kind, without a tab yet: its sheet with a vertical layout and, unless heading is

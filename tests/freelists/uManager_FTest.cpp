@@ -101,7 +101,7 @@ TEST_F(TFreelistsWorkbenchTest, OpeningTheFruitStudyShowsItsTablesAndBothReports
     EXPECT_EQ(Display().VisibleTabCaptions(), (QStringList{"Text Data", "I - Attr.Matrix", "R - Attr.Matrix",
                                                            "I - Frequencies", "R - Frequencies"}));
     EXPECT_EQ(Display().CurrentTabKind(), TTabKind::ItemFreq);
-    EXPECT_EQ(Display().Tabs()->currentWidget(), Display().TabOfKind(TTabKind::ItemFreq));
+    EXPECT_EQ(Display().Tabs()->currentIndex(), Display().TabIndex(TTabKind::ItemFreq));
     EXPECT_FALSE(Display().NeedUpdateBlinking());
 
     // Values worked out by tests/reference/fruits_report_values.py, highest frequency first.
@@ -128,7 +128,7 @@ TEST_F(TFreelistsWorkbenchTest, OpeningTheFruitStudyShowsItsTablesAndBothReports
     EXPECT_EQ(row("R03"), (QStringList{"R03", "11.0", "360.0", "32.73"}));
 
     // The attribute tables and their counts.
-    EXPECT_EQ(Display().InfoLabel(TTabKind::RespAttr)->text(),
+    EXPECT_EQ(Display().TabInfo(TTabKind::RespAttr),
               QStringLiteral("Respondents:  30     Respondents enabled:  30"));
     TStringAlignGrid* respondentAttributes = Display().Grid(TTabKind::RespAttr);
     EXPECT_EQ(Rows(respondentAttributes, 0, 2),
@@ -366,7 +366,7 @@ TEST_F(TFreelistsWorkbenchTest, ChangeOfTabChecksBlanksAppliesEditsAndBlinksWhen
     }
     ASSERT_TRUE(Globals().DataChanged());
     ClickTab(QStringLiteral("R - Frequencies"));
-    EXPECT_EQ(Display().Tabs()->currentWidget(), Display().TabOfKind(TTabKind::RespFreq));
+    EXPECT_EQ(Display().Tabs()->currentIndex(), Display().TabIndex(TTabKind::RespFreq));
     EXPECT_EQ(Display().CurrentTabKind(), TTabKind::Source);
     EXPECT_TRUE(Globals().DataChanged());
     EXPECT_EQ(Manager().Data().Freelists.Lists.back().ID, QStringLiteral("R5")) << "the study stays whole";
@@ -440,7 +440,7 @@ TEST_F(TFreelistsWorkbenchTest, FilterTicksEnableRowsMarkReportsStaleAndRefreshT
     EXPECT_TRUE(Display().NeedUpdateBlinking());
     TStringAlignGrid* attributes = Display().Grid(TTabKind::RespAttr);
     EXPECT_EQ(attributes->Cell(3, 2), QStringLiteral("no")) << "R2's enabled cell follows the filter";
-    EXPECT_EQ(Display().InfoLabel(TTabKind::RespAttr)->text(),
+    EXPECT_EQ(Display().TabInfo(TTabKind::RespAttr),
               QStringLiteral("Respondents:  5     Respondents enabled:  3"));
 
     m_main->Action(QStringLiteral("ItemsFrequency1"))->trigger();
@@ -582,7 +582,7 @@ TEST_F(TFreelistsWorkbenchTest, PrintingATabPutsItsTextOnThePrinter)
          {TTabKind::Source, TTabKind::ItemAttr, TTabKind::RespAttr, TTabKind::ItemFreq, TTabKind::RespFreq}) {
         SCOPED_TRACE(int(kind));
         const bool prints = kind <= TTabKind::RespAttr;
-        Display().ShowTab(Display().TabOfKind(kind), true);
+        Display().ShowTab(kind, true);
         QPrinter printer;
         printer.setOutputFormat(QPrinter::PdfFormat);
         const QString pdf = folder.filePath(QStringLiteral("tab%1.pdf").arg(int(kind)));
@@ -1006,7 +1006,7 @@ TEST_F(TFreelistsWorkbenchTest, SpreadsheetExportOfAReportReadsBackInCalc)
     }
     TDialogScript script;
     Open(script, Fixture("exampleA.txt"));
-    Display().ShowTab(Display().TabOfKind(TTabKind::RespFreq), true);
+    Display().ShowTab(TTabKind::RespFreq, true);
     m_main->Action(QStringLiteral("FileMSExcel1"))->trigger();
     ASSERT_EQ(script.Launches().size(), 1u);
     const QString workbook = script.Launches().front().FileName;
@@ -1034,7 +1034,7 @@ TEST_F(TFreelistsWorkbenchTest, TheSpreadsheetExportNamesAWorkbookNothingOpenedA
 {
     TDialogScript script;
     Open(script, Fixture("exampleA.txt"));
-    Display().ShowTab(Display().TabOfKind(TTabKind::ItemFreq), true);
+    Display().ShowTab(TTabKind::ItemFreq, true);
     TExcelExport::RemoveOpenedWorkbooks();
     script.SetLaunchResult(false);
     script.Cancel(TDialogKind::Message);

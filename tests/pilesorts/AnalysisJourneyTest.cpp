@@ -174,13 +174,12 @@ TEST_F(TJourneyTest, ExampleStudyFromOpenToConsensus)
     EXPECT_EQ(Display().CurrentTabKind(), TTabKind::RespComp);
     const QRegularExpressionMatch eigen =
         QRegularExpression(QStringLiteral("^EigenValue: (.{6})    EigenRatio: (.{6})$"))
-            .match(Display().InfoLabel(TTabKind::RespComp)->text());
-    ASSERT_TRUE(eigen.hasMatch()) << Display().InfoLabel(TTabKind::RespComp)->text().toStdString();
+            .match(Display().TabInfo(TTabKind::RespComp));
+    ASSERT_TRUE(eigen.hasMatch()) << Display().TabInfo(TTabKind::RespComp).toStdString();
     const double ratio = eigen.captured(2).toDouble();
     EXPECT_GT(ratio, 0.0);
     QString verdict = TOLMManager::ConsensusVerdict(ratio);
-    EXPECT_EQ(Display().CompetenceInfo()->toPlainText(),
-              verdict.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    EXPECT_EQ(Display().CompetenceText(), verdict.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     EXPECT_EQ(RowHeads(TTabKind::RespComp), Data().Respondents.GetLabels());
     EXPECT_EQ(Cell(TTabKind::RespComp, 1, 0), QStringLiteral("Competence"));
 
@@ -197,7 +196,7 @@ TEST_F(TJourneyTest, ExampleStudyFromOpenToConsensus)
     });
     Trigger("ItemsIndividualProximity1");
     EXPECT_EQ(Display().CurrentTabKind(), TTabKind::ItemIndProx);
-    EXPECT_EQ(Display().InfoLabel(TTabKind::ItemIndProx)->text(), QStringLiteral("Respondent:  v03"));
+    EXPECT_EQ(Display().TabInfo(TTabKind::ItemIndProx), QStringLiteral("Respondent:  v03"));
     EXPECT_EQ(RowHeads(TTabKind::ItemIndProx), Data().Items.GetLabels());
     const auto at = [&](const char* a, const char* b) {
         return Cell(TTabKind::ItemIndProx, Data().Items.IndexOfID(QString::fromLatin1(b)) + 1,

@@ -85,7 +85,7 @@ TEST_F(TMatrixFilesTest, AggregateMatrixInTheOwnFormat)
 
 TEST_F(TMatrixFilesTest, AgreementMatrixInTheDlFormatAndTheThirdFilterAsOwnFormat)
 {
-    m_main->Manager()->Display()->ShowTab(Display().TabOfKind(TTabKind::RespAgr), true);
+    m_main->Manager()->Display()->ShowTab(TTabKind::RespAgr, true);
     TDialogScript script;
     SaveAs(script, Target("agreement.dl"), 2);
     EXPECT_EQ(ReadFileBytes(Target("agreement.dl")),
@@ -112,7 +112,7 @@ TEST_F(TMatrixFilesTest, AttributeTableCountsItsEnabledColumn)
 
 TEST_F(TMatrixFilesTest, ClearedGridWritesNothing)
 {
-    Display().ClearTabGrid(Display().TabOfKind(TTabKind::ItemAggProx));
+    Display().ClearTabGrid(TTabKind::ItemAggProx);
     EXPECT_FALSE(Display().SaveOrPrintMatrix(TTabKind::ItemAggProx, true, Target("none.olm"), 1));
     EXPECT_FALSE(Display().SaveOrPrintMatrix(TTabKind::RespAgr, true, QString(), 1));
     EXPECT_FALSE(QFile::exists(Target("none.olm")));
@@ -120,7 +120,7 @@ TEST_F(TMatrixFilesTest, ClearedGridWritesNothing)
 
 TEST_F(TMatrixFilesTest, SaveAsOfAnEditedTextDataSavesWhatReadsBackOrNothing)
 {
-    m_main->Manager()->Display()->ShowTab(Display().TabOfKind(TTabKind::Source), true);
+    m_main->Manager()->Display()->ShowTab(TTabKind::Source, true);
     struct Case
     {
         const char* name;
@@ -167,7 +167,7 @@ TEST_F(TMatrixFilesTest, SaveAsOfAnEditedTextDataSavesWhatReadsBackOrNothing)
 
 TEST_F(TMatrixFilesTest, AFailedSaveNamesTheFileThatCouldNotBeWritten)
 {
-    m_main->Manager()->Display()->ShowTab(Display().TabOfKind(TTabKind::Source), true);
+    m_main->Manager()->Display()->ShowTab(TTabKind::Source, true);
     const QString blocked = Target("no/such/folder/study.txt");
     TDialogScript script;
     script.SaveFile(blocked).Message(QStringLiteral("File save error:  ") + blocked +

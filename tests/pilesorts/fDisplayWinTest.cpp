@@ -105,8 +105,7 @@ protected:
     }
     void FillItemAttributes()
     {
-        m_window.FillAttributeMatrix(m_window.TabOfKind(TTabKind::ItemAttr), m_items.Data(), m_items,
-                                     m_items.GetVariableNames());
+        m_window.FillAttributeMatrix(TTabKind::ItemAttr, m_items.Data(), m_items, m_items.GetVariableNames());
     }
 
     TSubjects m_items;
@@ -122,15 +121,16 @@ TEST_F(TfrmDisplayWinTest, StartsWithTextDataAloneAndNoCloseButton)
     EXPECT_EQ(m_window.CurrentTabKind(), TTabKind::Source);
     EXPECT_FALSE(m_window.CloseButtonVisible());
     EXPECT_EQ(m_window.Tabs()->tabPosition(), QTabWidget::South);
-    EXPECT_EQ(m_window.TabOfKind(TTabKind::ItemFreq), m_window.TabOfKind(TTabKind::Source))
+    EXPECT_EQ(m_window.TabIndex(TTabKind::ItemFreq), m_window.TabIndex(TTabKind::Source))
         << "kinds without a tab give Text Data";
-    EXPECT_EQ(m_window.KindOfTab(m_window.TabOfKind(TTabKind::RespComp)), TTabKind::RespComp);
+    EXPECT_EQ(m_window.KindOfTab(m_window.Tabs()->widget(m_window.TabIndex(TTabKind::RespComp))),
+              TTabKind::RespComp);
 }
 
 TEST_F(TfrmDisplayWinTest, ShownTabsStandInTheOrderTheyWereShown)
 {
     for (TTabKind kind : {TTabKind::ItemAttr, TTabKind::RespAttr, TTabKind::ItemAggProx, TTabKind::ItemMDS}) {
-        m_window.ShowTab(m_window.TabOfKind(kind), true);
+        m_window.ShowTab(kind, true);
     }
     EXPECT_EQ(m_window.VisibleTabCaptions(),
               (QStringList{QStringLiteral("Text Data"), QStringLiteral("I - Attr.Matrix"),
@@ -139,8 +139,8 @@ TEST_F(TfrmDisplayWinTest, ShownTabsStandInTheOrderTheyWereShown)
     EXPECT_EQ(m_window.CurrentTabKind(), TTabKind::ItemMDS);
     EXPECT_TRUE(m_window.CloseButtonVisible());
 
-    m_window.ShowTab(m_window.TabOfKind(TTabKind::RespAttr), false);
-    m_window.ShowTab(m_window.TabOfKind(TTabKind::RespAttr), true);
+    m_window.ShowTab(TTabKind::RespAttr, false);
+    m_window.ShowTab(TTabKind::RespAttr, true);
     EXPECT_EQ(m_window.VisibleTabCaptions().last(), QStringLiteral("R - Attr.Matrix"))
         << "back after the last visible";
 
@@ -151,7 +151,7 @@ TEST_F(TfrmDisplayWinTest, ShownTabsStandInTheOrderTheyWereShown)
 
 TEST_F(TfrmDisplayWinTest, ClosingTheLastResultTabHidesTheCloseButton)
 {
-    m_window.ShowTab(m_window.TabOfKind(TTabKind::ItemAggProx), true);
+    m_window.ShowTab(TTabKind::ItemAggProx, true);
     ASSERT_TRUE(m_window.CloseButtonVisible());
     m_window.HideCurrentTab();
     EXPECT_EQ(m_window.VisibleTabCaptions(), QStringList{QStringLiteral("Text Data")});
@@ -162,7 +162,7 @@ TEST_F(TfrmDisplayWinTest, ClosingTheLastResultTabHidesTheCloseButton)
 TEST_F(TfrmDisplayWinTest, BlankCellRefusesTheChangeNamingTheFirstBlankColumn)
 {
     FillItemAttributes();
-    m_window.ShowTab(m_window.TabOfKind(TTabKind::ItemAttr), true);
+    m_window.ShowTab(TTabKind::ItemAttr, true);
     TStringAlignGrid* grid = m_window.Grid(TTabKind::ItemAttr);
     grid->SetCell(2, 3, QStringLiteral(" "));
     grid->SetCell(1, 1, QString()); // the leftmost column wins, top to bottom
@@ -171,13 +171,13 @@ TEST_F(TfrmDisplayWinTest, BlankCellRefusesTheChangeNamingTheFirstBlankColumn)
                    TMsgDlgType::Information);
     ClickTab(QStringLiteral("Text Data"));
     EXPECT_EQ(m_window.CurrentTabKind(), TTabKind::ItemAttr);
-    EXPECT_EQ(m_window.Tabs()->currentWidget(), m_window.TabOfKind(TTabKind::ItemAttr));
+    EXPECT_EQ(m_window.Tabs()->currentIndex(), m_window.TabIndex(TTabKind::ItemAttr));
 }
 
 TEST_F(TfrmDisplayWinTest, FailedApplyKeepsTheTabAndThePendingEdit)
 {
-    m_window.ShowTab(m_window.TabOfKind(TTabKind::ItemAggProx), true);
-    m_window.ShowTab(m_window.TabOfKind(TTabKind::Source), true);
+    m_window.ShowTab(TTabKind::ItemAggProx, true);
+    m_window.ShowTab(TTabKind::Source, true);
     QTest::keyClicks(m_window.Source(), QStringLiteral("*title"));
     ASSERT_TRUE(Globals().DataChanged());
     m_client.Accept = false;
@@ -195,9 +195,9 @@ TEST_F(TfrmDisplayWinTest, FailedApplyKeepsTheTabAndThePendingEdit)
 
 TEST_F(TfrmDisplayWinTest, AResultTabShownUnprocessedIsProcessedOnceAfterTheChange)
 {
-    m_window.ShowTab(m_window.TabOfKind(TTabKind::ItemAttr), true);
-    m_window.ShowTab(m_window.TabOfKind(TTabKind::ItemAggProx), true);
-    m_window.ShowTab(m_window.TabOfKind(TTabKind::Source), true);
+    m_window.ShowTab(TTabKind::ItemAttr, true);
+    m_window.ShowTab(TTabKind::ItemAggProx, true);
+    m_window.ShowTab(TTabKind::Source, true);
     Globals().SetDataProcessed(false);
 
     ClickTab(QStringLiteral("I - Attr.Matrix"));
@@ -219,8 +219,8 @@ TEST_F(TfrmDisplayWinTest, AChangeOfTabDuringACommandIsProcessedOnlyAfterIt)
 {
     // Processing pumps the posted events while it runs: the posted change of tab must not start processing
     // inside the running command (or inside the processing itself), only once the command has ended.
-    m_window.ShowTab(m_window.TabOfKind(TTabKind::ItemAggProx), true);
-    m_window.ShowTab(m_window.TabOfKind(TTabKind::Source), true);
+    m_window.ShowTab(TTabKind::ItemAggProx, true);
+    m_window.ShowTab(TTabKind::Source, true);
     Globals().SetDataProcessed(false);
     {
         const TCommandScope command;
@@ -236,11 +236,10 @@ TEST_F(TfrmDisplayWinTest, AChangeOfTabDuringACommandIsProcessedOnlyAfterIt)
 TEST_F(TfrmDisplayWinTest, AttributeTabShowsItsTotalsWhenEntered)
 {
     FillItemAttributes();
-    m_window.ShowTab(m_window.TabOfKind(TTabKind::ItemAttr), true);
+    m_window.ShowTab(TTabKind::ItemAttr, true);
     ClickTab(QStringLiteral("Text Data"));
     ClickTab(QStringLiteral("I - Attr.Matrix"));
-    EXPECT_EQ(m_window.InfoLabel(TTabKind::ItemAttr)->text(),
-              QStringLiteral("Items:  3     Items enabled:  2"));
+    EXPECT_EQ(m_window.TabInfo(TTabKind::ItemAttr), QStringLiteral("Items:  3     Items enabled:  2"));
 }
 
 TEST_F(TfrmDisplayWinTest, AttributeFillShowsLabelsValuesAndTheEnabledColumn)
@@ -266,7 +265,7 @@ TEST_F(TfrmDisplayWinTest, SquareFillFormatsNumbersMarksMissingAndColoursTheDiag
             matrix.SetCell(r, c, values[r - 1][c - 1]);
         }
     }
-    m_window.FillSquareMatrix(m_window.TabOfKind(TTabKind::ItemAggProx), matrix, m_items);
+    m_window.FillSquareMatrix(TTabKind::ItemAggProx, matrix, m_items);
     TStringAlignGrid* grid = m_window.Grid(TTabKind::ItemAggProx);
     EXPECT_EQ(grid->Cell(0, 2), QStringLiteral("b"));
     EXPECT_EQ(grid->Cell(2, 0), QStringLiteral("b"));
@@ -279,7 +278,7 @@ TEST_F(TfrmDisplayWinTest, SquareFillFormatsNumbersMarksMissingAndColoursTheDiag
 
     tsmat notSquare;
     ASSERT_TRUE(notSquare.SetSize(2, 3));
-    m_window.FillSquareMatrix(m_window.TabOfKind(TTabKind::ItemAggProx), notSquare, m_items);
+    m_window.FillSquareMatrix(TTabKind::ItemAggProx, notSquare, m_items);
     EXPECT_EQ(grid->ColCount(), 4) << "a matrix that is not square changes nothing";
 }
 
@@ -288,8 +287,8 @@ TEST_F(TfrmDisplayWinTest, TheWheelScrollsAGridOnlyWhileItHasASelection)
     TSubjects none;
     tsmat matrix;
     ASSERT_TRUE(matrix.SetSize(80, 80));
-    m_window.ShowTab(m_window.TabOfKind(TTabKind::ItemAggProx), true);
-    m_window.FillSquareMatrix(m_window.TabOfKind(TTabKind::ItemAggProx), matrix, none);
+    m_window.ShowTab(TTabKind::ItemAggProx, true);
+    m_window.FillSquareMatrix(TTabKind::ItemAggProx, matrix, none);
     TStringAlignGrid* grid = m_window.Grid(TTabKind::ItemAggProx);
     QCoreApplication::processEvents();
     QScrollBar* bar = grid->verticalScrollBar();
@@ -316,7 +315,7 @@ TEST_F(TfrmDisplayWinTest, SquareFillWithoutLabelsNumbersTheHeaders)
     TSubjects none;
     tsmat matrix;
     ASSERT_TRUE(matrix.SetSize(2, 2));
-    m_window.FillSquareMatrix(m_window.TabOfKind(TTabKind::RespAgr), matrix, none);
+    m_window.FillSquareMatrix(TTabKind::RespAgr, matrix, none);
     EXPECT_EQ(m_window.Grid(TTabKind::RespAgr)->Cell(1, 0), QStringLiteral("1"));
     EXPECT_EQ(m_window.Grid(TTabKind::RespAgr)->Cell(0, 2), QStringLiteral("2"));
 }
@@ -354,7 +353,7 @@ TEST_F(TfrmDisplayWinTest, AttributeGridReadBackKeepsCellsWholeAndReadsTheEnable
 TEST_F(TfrmDisplayWinTest, EditingAnAttributeCellMarksTheDataChangedAndAsksForASnapshot)
 {
     FillItemAttributes();
-    m_window.ShowTab(m_window.TabOfKind(TTabKind::ItemAttr), true);
+    m_window.ShowTab(TTabKind::ItemAttr, true);
     TStringAlignGrid* grid = m_window.Grid(TTabKind::ItemAttr);
     Globals().SetDataProcessed(true);
     grid->setFocus();
@@ -398,8 +397,8 @@ TEST_F(TfrmDisplayWinTest, SquareFillIsWhatTheViewShowsHeadersIncluded)
         }
     }
     // When it is shown on its tab
-    m_window.ShowTab(m_window.TabOfKind(TTabKind::ItemAggProx), true);
-    m_window.FillSquareMatrix(m_window.TabOfKind(TTabKind::ItemAggProx), matrix, m_items);
+    m_window.ShowTab(TTabKind::ItemAggProx, true);
+    m_window.FillSquareMatrix(TTabKind::ItemAggProx, matrix, m_items);
     TStringAlignGrid* grid = m_window.Grid(TTabKind::ItemAggProx);
     QCoreApplication::processEvents();
 
@@ -436,7 +435,7 @@ TEST_F(TfrmDisplayWinTest, SquareFillIsWhatTheViewShowsHeadersIncluded)
     small.SetCell(2, 2, 0.0f);
     small.SetCell(1, 2, 0.5f);
     small.SetCell(2, 1, 0.5f);
-    m_window.FillSquareMatrix(m_window.TabOfKind(TTabKind::ItemAggProx), small, two);
+    m_window.FillSquareMatrix(TTabKind::ItemAggProx, small, two);
     EXPECT_EQ(grid->CopyText({-1, -1, -1, -1}, u'\t'),
               QStringLiteral("\tx\ty\r\nx\t 0.000\t 0.500\r\ny\t 0.500\t 0.000\r\n"));
 }
@@ -460,7 +459,7 @@ TEST_F(TfrmDisplayWinTest, LargeMatrixColumnsAreSizedForTheirWidestNumber)
             matrix.SetCell(r, c, float((r * c) % 1000) / 1000.0f);
         }
     }
-    m_window.FillSquareMatrix(m_window.TabOfKind(TTabKind::RespAgr), matrix, subjects);
+    m_window.FillSquareMatrix(TTabKind::RespAgr, matrix, subjects);
     TStringAlignGrid* grid = m_window.Grid(TTabKind::RespAgr);
     const QFontMetrics cells(grid->CellFont());
     const QFontMetrics fixed(grid->FixedFont());
@@ -477,7 +476,7 @@ TEST_F(TfrmDisplayWinTest, LargeMatrixColumnsAreSizedForTheirWidestNumber)
 TEST_F(TfrmDisplayWinTest, AnAttributeTypedIntoTheGridIsReadBack)
 {
     FillItemAttributes();
-    m_window.ShowTab(m_window.TabOfKind(TTabKind::ItemAttr), true);
+    m_window.ShowTab(TTabKind::ItemAttr, true);
     TStringAlignGrid* grid = m_window.Grid(TTabKind::ItemAttr);
     grid->setFocus();
     ASSERT_TRUE(grid->EditCell(2, 1));

@@ -633,7 +633,7 @@ protected:
         items = MakeSubjectTable("ID Label", {"1 apple", "2 pear", "3 plum", "4 fig", "5 kiwi"});
         window.resize(1100, 750);
         window.show();
-        window.ShowTab(window.TabOfKind(TTabKind::ItemMDS), true);
+        window.ShowTab(TTabKind::ItemMDS, true);
         QApplication::processEvents();
         window.ItemsMap()->FitMap();
         window.DrawItemMap(SimilaritiesOf(FivePoints), *items, true);
@@ -768,7 +768,7 @@ protected:
             main->Action(QStringLiteral("FileOpen1"))->trigger();
         }
         items = MakeSubjectTable("ID Label", {"1 apple", "2 pear", "3 plum", "4 fig", "5 kiwi"});
-        Display().ShowTab(Display().TabOfKind(TTabKind::ItemMDS), true);
+        Display().ShowTab(TTabKind::ItemMDS, true);
         Display().ItemsMap()->FitMap();
         Display().DrawItemMap(SimilaritiesOf(FivePoints), *items, true);
         // The results are taken as current: the map shown is what Save As writes

@@ -89,7 +89,7 @@ protected:
     /// Marks the workbench edited, as typing into the Text Data does, without changing the data.
     void TouchTextData()
     {
-        Display().ShowTab(Display().TabOfKind(TTabKind::Source), true);
+        Display().ShowTab(TTabKind::Source, true);
         Display().Source()->moveCursor(QTextCursor::End);
         QTest::keyClicks(Display().Source(), QStringLiteral(" "));
         ASSERT_TRUE(Globals().DataChanged());
@@ -103,8 +103,8 @@ TEST_F(TAnalysesTest, ConsensusShowsCompetenceEigenLineAndVerdict)
     Open(Fixture("small.txt"));
     // Before any consensus the competence tab stays empty, also after processing.
     ASSERT_TRUE(Globals().DataProcessed());
-    EXPECT_TRUE(Display().InfoLabel(TTabKind::RespComp)->text().isEmpty());
-    EXPECT_TRUE(Display().CompetenceInfo()->toPlainText().isEmpty());
+    EXPECT_TRUE(Display().TabInfo(TTabKind::RespComp).isEmpty());
+    EXPECT_TRUE(Display().CompetenceText().isEmpty());
     EXPECT_LE(Display().Grid(TTabKind::RespComp)->RowCount(), 1);
 
     TDialogScript script;
@@ -118,7 +118,7 @@ TEST_F(TAnalysesTest, ConsensusShowsCompetenceEigenLineAndVerdict)
 
     // Worked by hand for r1 {a b}{c d}, r2 {a b c}{d}, r3 {a}{b}{c d} (one step of the residual fit):
     // loadings 0.627, -0.167, 0.706; first eigenvalue 0.920, ratio 6.20.
-    const QString eigenLine = Display().InfoLabel(TTabKind::RespComp)->text();
+    const QString eigenLine = Display().TabInfo(TTabKind::RespComp);
     const QRegularExpression format(QStringLiteral("^EigenValue: (.{6})    EigenRatio: (.{6})$"));
     const QRegularExpressionMatch match = format.match(eigenLine);
     ASSERT_TRUE(match.hasMatch()) << eigenLine.toStdString();
@@ -130,7 +130,7 @@ TEST_F(TAnalysesTest, ConsensusShowsCompetenceEigenLineAndVerdict)
     EXPECT_NEAR(Number(TTabKind::RespComp, 1, 1), 0.627, 2e-3);
     EXPECT_NEAR(Number(TTabKind::RespComp, 1, 2), -0.167, 2e-3);
     EXPECT_NEAR(Number(TTabKind::RespComp, 1, 3), 0.706, 2e-3);
-    EXPECT_EQ(Display().CompetenceInfo()->toPlainText(), StrongFit);
+    EXPECT_EQ(Display().CompetenceText(), StrongFit);
 
     // The respondents carry the competence as a variable, shown in the Text Data and their grid.
     EXPECT_GE(Data().Respondents.Variables().IndexOf(QStringLiteral("_competence")), 0);
@@ -167,7 +167,7 @@ TEST_F(TAnalysesTest, ConsensusOnStaleDataRunsTheRespondentsScalingFirst)
     EXPECT_LT(scaling, processing);
     EXPECT_LT(processing, consensus);
     EXPECT_EQ(Display().CurrentTabKind(), TTabKind::RespComp);
-    EXPECT_EQ(Display().CompetenceInfo()->toPlainText(), StrongFit);
+    EXPECT_EQ(Display().CompetenceText(), StrongFit);
 }
 
 TEST_F(TAnalysesTest, ItemsClusteringAddsLevelPartitionsAndTheUltrametricMatrix)
@@ -281,7 +281,7 @@ TEST_F(TAnalysesTest, IndividualProximityOfOneRespondent)
     });
     Trigger("ItemsIndividualProximity1");
     EXPECT_EQ(Display().CurrentTabKind(), TTabKind::ItemIndProx);
-    EXPECT_EQ(Display().InfoLabel(TTabKind::ItemIndProx)->text(), QStringLiteral("Respondent:  r2"));
+    EXPECT_EQ(Display().TabInfo(TTabKind::ItemIndProx), QStringLiteral("Respondent:  r2"));
     // r2 sorted {a b c}{d}: 1 for items in one pile, 0 otherwise.
     const TTabKind k = TTabKind::ItemIndProx;
     EXPECT_EQ(RowHeads(k), (QStringList{"a", "b", "c", "d"}));
@@ -293,18 +293,18 @@ TEST_F(TAnalysesTest, IndividualProximityOfOneRespondent)
     // The ID is matched ignoring case and surrounding blanks; an unknown one gets its message and an
     // empty tab.
     m_main->Manager()->ShowIndividualProximity(QStringLiteral("  R3 "));
-    EXPECT_EQ(Display().InfoLabel(k)->text(), QStringLiteral("Respondent:  R3"));
+    EXPECT_EQ(Display().TabInfo(k), QStringLiteral("Respondent:  R3"));
     EXPECT_EQ(Cell(k, 2, 1), QStringLiteral(" 0.000")); // r3 {a}{b}{c d}
     EXPECT_EQ(Cell(k, 4, 3), QStringLiteral(" 1.000"));
     script.Message(QStringLiteral("Respondent zz:   Individual Proximity Matrix not found."),
                    TMsgDlgType::Information);
     m_main->Manager()->ShowIndividualProximity(QStringLiteral("zz"));
     EXPECT_LE(Display().Grid(k)->RowCount(), 1);
-    EXPECT_TRUE(Display().InfoLabel(k)->text().isEmpty());
+    EXPECT_TRUE(Display().TabInfo(k).isEmpty());
 
     // Cancelling the choice still shows the tab.
     script.Form(QStringLiteral("Respondents"), [](QDialog&) { return int(mrCancel); });
-    Display().ShowTab(Display().TabOfKind(TTabKind::ItemAggProx), true);
+    Display().ShowTab(TTabKind::ItemAggProx, true);
     Trigger("ItemsIndividualProximity1");
     EXPECT_EQ(Display().CurrentTabKind(), TTabKind::ItemIndProx);
 }
@@ -372,7 +372,7 @@ TEST_F(TAnalysesTest, RespondentsWithoutPileSortOrBlocksOutOfOrderArePairedByID)
 TEST_F(TAnalysesTest, FailedProcessingShowsNoResultsAndIsNotReportedAsProcessed)
 {
     Open(Fixture("small.txt"));
-    Display().ShowTab(Display().TabOfKind(TTabKind::ItemAttr), true);
+    Display().ShowTab(TTabKind::ItemAttr, true);
     TStringAlignGrid* grid = Display().Grid(TTabKind::ItemAttr);
     ASSERT_EQ(grid->Cell(3, 0), QStringLiteral("enabled"));
     Display().SetDataChanged(true); // what opening the cell editor does
@@ -421,7 +421,7 @@ TEST_F(TAnalysesTest, AllAttributesWithoutUserVariablesChangesNothing)
         text[header + row] = text[header + row].split(QRegularExpression(QStringLiteral("\\s+"))).first() +
                              (row <= 2 ? " 1" : " 2");
     }
-    Display().ShowTab(Display().TabOfKind(TTabKind::Source), true);
+    Display().ShowTab(TTabKind::Source, true);
     Display().Source()->setPlainText(text.join(u'\n'));
     TDialogScript script;
     // The items map's query box chose the key "id", which is gone now.
@@ -457,7 +457,7 @@ TEST_F(TAnalysesTest, CoordinateRowsAreHeadedByTheSubjectsTheyBelongTo)
     EXPECT_EQ(RowHeads(TTabKind::ItemCoord), (QStringList{"a", "b", "c", "d"}));
 
     // With item c disabled the map scales three items: the rows are a, b and d, not the first three.
-    Display().ShowTab(Display().TabOfKind(TTabKind::ItemAttr), true);
+    Display().ShowTab(TTabKind::ItemAttr, true);
     TStringAlignGrid* grid = Display().Grid(TTabKind::ItemAttr);
     ASSERT_EQ(grid->Cell(3, 0), QStringLiteral("enabled"));
     Display().SetDataChanged(true); // what opening the cell editor does
@@ -489,7 +489,7 @@ TEST_F(TAnalysesTest, TooFewEnabledItemsLeaveTheirMapWithEnableAllAsTheWayBack)
     script.Message(QStringLiteral("Not enough enabled Items to continue processing"),
                    TMsgDlgType::Information);
     QTabBar* bar = Display().Tabs()->tabBar();
-    const int respondentsTab = Display().Tabs()->indexOf(Display().TabOfKind(TTabKind::RespMDS));
+    const int respondentsTab = Display().TabIndex(TTabKind::RespMDS);
     ASSERT_TRUE(bar->isTabVisible(respondentsTab));
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(respondentsTab).center());
     QApplication::processEvents();

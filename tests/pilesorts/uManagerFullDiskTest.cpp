@@ -103,7 +103,7 @@ protected:
     /// File/Save As on the tab of kind to name, answered by the failure's warning box.
     QStringList SaveAs(TTabKind kind, const QString& name, int filterIndex)
     {
-        Display().ShowTab(Display().TabOfKind(kind), true);
+        Display().ShowTab(kind, true);
         EXPECT_EQ(Display().CurrentTabKind(), kind);
         const QString target = Disk(name);
         TDialogScript script;
@@ -166,7 +166,7 @@ protected:
     QStringList TakeOverEdit()
     {
         const TDataDirScope dataDir(m_disk.Dir());
-        Display().ShowTab(Display().TabOfKind(TTabKind::Source), true);
+        Display().ShowTab(TTabKind::Source, true);
         Display().SetDataChanged(true);
         const QString failure = QStringLiteral("TempFile save error: OLM_Source.txt");
         TDialogScript script;

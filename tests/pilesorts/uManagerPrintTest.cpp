@@ -50,7 +50,7 @@ TEST(TPileSortPrint, AResultGridGoesThroughThePrintQueueAsOneJob)
             main.Action(QStringLiteral("FileOpen1"))->trigger();
         }
         TfrmDisplayWin& display = *main.Manager()->Display();
-        display.ShowTab(display.TabOfKind(TTabKind::ItemAggProx), true);
+        display.ShowTab(TTabKind::ItemAggProx, true);
         ASSERT_EQ(display.CurrentTabKind(), TTabKind::ItemAggProx);
 
         // Matrix prints carry one fixed job name, so two test runs of this machine printing at once would

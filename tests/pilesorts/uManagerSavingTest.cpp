@@ -285,7 +285,7 @@ TEST_F(TSavingTest, SavingResultsAppliesAPendingEditAndProcessesFirst)
     QDir(m_out.path()).mkdir(QStringLiteral("after"));
     ASSERT_TRUE(Manager().SaveAllMatrices(Out(QStringLiteral("before/"))));
     // Disabling item d in the attribute grid leaves the shown matrices stale until the edit is processed.
-    Display().ShowTab(Display().TabOfKind(TTabKind::ItemAttr), true);
+    Display().ShowTab(TTabKind::ItemAttr, true);
     ASSERT_EQ(Display().CurrentTabKind(), TTabKind::ItemAttr);
     TStringAlignGrid* grid = Display().Grid(TTabKind::ItemAttr);
     ASSERT_EQ(grid->Cell(3, 0), QStringLiteral("enabled"));
@@ -455,7 +455,7 @@ TEST_F(TSavingTest, TrovelExportsOnAnEmptyWorkbenchOrAnswerNoToOverwriteWriteNot
 TEST_F(TSavingTest, TheSpreadsheetExportIsReadBackCellForCell)
 {
     Open(Fixture("uManagerSaving/attributes.txt"));
-    Display().ShowTab(Display().TabOfKind(TTabKind::ItemAttr), true);
+    Display().ShowTab(TTabKind::ItemAttr, true);
     TStringAlignGrid* grid = Display().Grid(TTabKind::ItemAttr);
     // The grid is what is exported: a text with quotes and a comma travels whole.
     grid->SetCell(2, 2, QStringLiteral("say \"hi\", twice"));
@@ -498,7 +498,7 @@ TEST_F(TSavingTest, TheSpreadsheetExportIsReadBackCellForCell)
 TEST_F(TSavingTest, TheSpreadsheetExportNamesAWorkbookNothingOpenedAndRemovesOpenedOnesAtTheEnd)
 {
     Open(Fixture("uManager/small.txt"));
-    Display().ShowTab(Display().TabOfKind(TTabKind::ItemAggProx), true);
+    Display().ShowTab(TTabKind::ItemAggProx, true);
     TExcelExport::RemoveOpenedWorkbooks();
     TDialogScript script;
     script.SetLaunchResult(false);
@@ -525,7 +525,7 @@ TEST_F(TSavingTest, TheSpreadsheetExportNamesAWorkbookNothingOpenedAndRemovesOpe
 TEST_F(TSavingTest, TheSpreadsheetExportNeedsAGridTab)
 {
     Open(Fixture("uManager/small.txt"));
-    Display().ShowTab(Display().TabOfKind(TTabKind::Source), true);
+    Display().ShowTab(TTabKind::Source, true);
     TDialogScript script;
     script.Message(QStringLiteral("To export data to Excel please select a tab containing grid."),
                    TMsgDlgType::Information);
@@ -536,7 +536,7 @@ TEST_F(TSavingTest, TheSpreadsheetExportNeedsAGridTab)
 TEST_F(TSavingTest, PrintingTheTextDataGoesToThePrinterChosen)
 {
     Open(Fixture("uManager/small.txt"));
-    Display().ShowTab(Display().TabOfKind(TTabKind::Source), true);
+    Display().ShowTab(TTabKind::Source, true);
     TDialogScript script;
     if (QPrinterInfo::availablePrinterNames().isEmpty()) {
         script.Message(QStringLiteral("There are no available printers found in the system."),
@@ -560,7 +560,7 @@ TEST_F(TSavingTest, PrintingTheTextDataGoesToThePrinterChosen)
 TEST_F(TSavingTest, CutAndTheToolBarPasteStartARunOfTextEditsAsTypingDoes)
 {
     Open(Fixture("uManager/small.txt"));
-    Display().ShowTab(Display().TabOfKind(TTabKind::Source), true);
+    Display().ShowTab(TTabKind::Source, true);
     QPlainTextEdit* editor = Display().Source();
     m_main->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(m_main.get()));

@@ -105,9 +105,8 @@ TEST_F(TLoadRoadTest, OpeningAStudyReadsChecksProcessesAndShowsIt)
         items->CopyText({-1, -1, -1, -1}, u'\t'),
         QStringLiteral("\tid\tname\tenabled\r\na\ta\tNew_York\tyes\r\nb\tb\tbeta\tyes\r\nc\tc\tgamma\tyes\r\n"
                        "d\td\tdelta\tyes\r\n"));
-    EXPECT_EQ(Display().InfoLabel(TTabKind::ItemAttr)->text(),
-              QStringLiteral("Items:  4     Items enabled:  4"));
-    EXPECT_EQ(Display().InfoLabel(TTabKind::RespAttr)->text(),
+    EXPECT_EQ(Display().TabInfo(TTabKind::ItemAttr), QStringLiteral("Items:  4     Items enabled:  4"));
+    EXPECT_EQ(Display().TabInfo(TTabKind::RespAttr),
               QStringLiteral("Respondents:  3     Respondents enabled:  3"));
 
     // Aggregate proximity worked out by hand: the share of the three respondents who put a pair together.
@@ -591,8 +590,7 @@ TEST_F(TLoadRoadTest, DataThatFailedTheirCheckShowNoResults)
     // Leaving for a result tab from code paths that process (the deferred step after a change of tab) is
     // held back as well.
     ClickTab(QStringLiteral("I - Attr.Matrix"));
-    Display().Tabs()->setTabVisible(Display().Tabs()->indexOf(Display().TabOfKind(TTabKind::ItemAggProx)),
-                                    true);
+    Display().Tabs()->setTabVisible(Display().TabIndex(TTabKind::ItemAggProx), true);
     ClickTab(QStringLiteral("I - Agg.Prox.Matrix"));
     QCoreApplication::processEvents();
     EXPECT_FALSE(Globals().DataProcessed());

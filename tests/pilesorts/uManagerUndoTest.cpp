@@ -92,7 +92,7 @@ protected:
         if (Display().CurrentTabKind() != kind && !Display().ApplyEdits()) {
             return false;
         }
-        Display().ShowTab(Display().TabOfKind(kind), true);
+        Display().ShowTab(kind, true);
         return Display().CurrentTabKind() == kind;
     }
     /// Types at the end of the title line of the Text Data.
@@ -272,7 +272,7 @@ TEST_F(TUndoTest, OnlySnapshotsAfterAMapChangeAreFinishedWithoutProcessing)
 // view state as they were after the first change, without processing.
 TEST_F(TUndoTest, AMapOnlyUndoBringsBackTheNodesAndTheViewState)
 {
-    Display().ShowTab(Display().TabOfKind(TTabKind::ItemMDS), true);
+    Display().ShowTab(TTabKind::ItemMDS, true);
     QApplication::processEvents();
     Display().ItemsMap()->Map()->resize(600, 400); // the size a shown workbench gives it
     m_mapItems.Assign(Manager().Data().Items);
