@@ -96,7 +96,7 @@ void BM_OpenToReportsShown(benchmark::State& state)
     }
     state.counters["respondents"] = Respondents;
     state.counters["mentions"] = Mentions;
-    state.counters["report_rows"] = road.main->Manager()->Display()->Grid(fkRespFreq)->RowCount() - 1;
+    state.counters["report_rows"] = road.main->Manager()->Display()->Grid(TTabKind::RespFreq)->RowCount() - 1;
 }
 BENCHMARK(BM_OpenToReportsShown)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
@@ -127,10 +127,10 @@ void BM_SortReportColumn(benchmark::State& state)
     TfrmDisplayWin_F* display = road.main->Manager()->Display();
     bool ascending = true;
     for (auto _ : state) {
-        display->SortReportColumn(fkRespFreq, 2, ascending);
+        display->SortReportColumn(TTabKind::RespFreq, 2, ascending);
         ascending = !ascending;
     }
-    state.counters["rows"] = display->Grid(fkRespFreq)->RowCount() - 1;
+    state.counters["rows"] = display->Grid(TTabKind::RespFreq)->RowCount() - 1;
 }
 BENCHMARK(BM_SortReportColumn)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 

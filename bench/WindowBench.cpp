@@ -112,11 +112,11 @@ struct TMatrixWindow
         MakeMatrix(Matrix, count);
         Window.resize(1600, 1000);
         Window.show();
-        Window.ShowTab(Window.TabOfKind(tkRespAgr), true);
+        Window.ShowTab(TTabKind::RespAgr, true);
         QCoreApplication::processEvents();
     }
-    void Fill() { Window.FillSquareMatrix(Window.TabOfKind(tkRespAgr), Matrix, Subjects); }
-    TStringAlignGrid* Grid() const { return Window.Grid(tkRespAgr); }
+    void Fill() { Window.FillSquareMatrix(TTabKind::RespAgr, Matrix, Subjects); }
+    TStringAlignGrid* Grid() const { return Window.Grid(TTabKind::RespAgr); }
 
     TSubjects Subjects;
     tsmat Matrix;
@@ -376,7 +376,7 @@ void BM_WindowRoadOfOneLongLine(benchmark::State& state)
             const double open = MillisecondsSince(start);
             const auto shown = TClock::now();
             TfrmDisplayWin* display = main.Manager()->Display();
-            display->ShowTab(display->TabOfKind(tkSource), true);
+            display->ShowTab(TTabKind::Source, true);
             display->Source()->viewport()->repaint();
             display->Source()->moveCursor(QTextCursor::End); // the caret to the end of the long line
             display->Source()->viewport()->repaint();

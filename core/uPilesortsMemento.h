@@ -4,6 +4,7 @@
 
 #include "core/uMemento.h"
 #include "core/uPilesorts.h"
+#include "core/uTabKind.h"
 #include "core/utmat.h"
 
 #include <QList>
@@ -12,6 +13,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TCustomGraphModel;
@@ -97,10 +99,10 @@ public:
     /// edit can be redone.
     QString PendingSourceText;
     /// The attribute grid (its tab kind, its cells row by row) when it held an edit not yet taken over;
-    /// kind -1 when none.
-    int PendingGridKind = -1;
+    /// no kind when none.
+    std::optional<TTabKind> PendingGridKind;
     QList<QStringList> PendingGrid;
-    int PageKind = 0;
+    TTabKind PageKind = TTabKind::Source;
     bool MapsOnly = false;
     TGeometryData ItemGeometry;
     TGeometryData RespondentGeometry;

@@ -163,20 +163,21 @@ TfrmDisplayWin_F::TfrmDisplayWin_F(QWidget* parent)
     connect(TimerNeedUpdate, &QTimer::timeout, this, [this]() { TimerNeedUpdateTimer(); });
 
     m_tools = new TfrmTools(this);
-    AddPage(fkSource, QStringLiteral("Text Data"), QString(), QStringLiteral("Text Data"), QString());
-    AddPage(fkItemAttr, QStringLiteral("I - Attr.Matrix"), QStringLiteral("Items Attribute Matrix"),
+    AddPage(TTabKind::Source, QStringLiteral("Text Data"), QString(), QStringLiteral("Text Data"), QString());
+    AddPage(TTabKind::ItemAttr, QStringLiteral("I - Attr.Matrix"), QStringLiteral("Items Attribute Matrix"),
             QStringLiteral("Attribute Matrix"), QStringLiteral("lbItemsTotal"));
-    AddPage(fkRespAttr, QStringLiteral("R - Attr.Matrix"), QStringLiteral("Respondents Attribute Matrix"),
-            QStringLiteral("Attribute Matrix"), QStringLiteral("lbRespTotal"));
-    AddPage(fkItemFreq, QStringLiteral("I - Frequencies"), QString(), QStringLiteral("Frequencies"),
+    AddPage(TTabKind::RespAttr, QStringLiteral("R - Attr.Matrix"),
+            QStringLiteral("Respondents Attribute Matrix"), QStringLiteral("Attribute Matrix"),
+            QStringLiteral("lbRespTotal"));
+    AddPage(TTabKind::ItemFreq, QStringLiteral("I - Frequencies"), QString(), QStringLiteral("Frequencies"),
             QStringLiteral("Label3"));
-    AddPage(fkRespFreq, QStringLiteral("R - Frequencies"), QString(), QStringLiteral("Frequencies"),
+    AddPage(TTabKind::RespFreq, QStringLiteral("R - Frequencies"), QString(), QStringLiteral("Frequencies"),
             QStringLiteral("Label7"));
     for (int index = 1; index < pcTabs->count(); ++index) {
         pcTabs->setTabVisible(index, false);
     }
     pcTabs->setCurrentIndex(0);
-    DockTools(fkItemFreq);
+    DockTools(TTabKind::ItemFreq);
 
     AddPopupItem("SelectAll1", QStringLiteral("Select All"), [this]() { SelectAllInTab(); });
     AddPopupItem("Copy1", QStringLiteral("Copy"), [this]() { CopySelection(); });
@@ -216,18 +217,18 @@ TfrmDisplayWin_F::TfrmDisplayWin_F(QWidget* parent)
     reSource->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(reSource, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { OpenPopup(reSource->viewport(), at); });
-    m_currentTabKind = fkSource;
+    m_currentTabKind = TTabKind::Source;
     ShowNeedUpdate(false);
 }
 
-void TfrmDisplayWin_F::AddPage(int kind, const QString& caption, const QString& hint, const QString& heading,
-                               const QString& infoName)
+void TfrmDisplayWin_F::AddPage(TTabKind kind, const QString& caption, const QString& hint,
+                               const QString& heading, const QString& infoName)
 {
-    const QIcon icon = CommandIcon(kind == fkSource ? TCommandIcon::Log : TCommandIcon::Table);
+    const QIcon icon = CommandIcon(kind == TTabKind::Source ? TCommandIcon::Log : TCommandIcon::Table);
     TDisplayPage page = NewPage(kind, heading, &icon, infoName);
     auto* layout = static_cast<QVBoxLayout*>(page.Sheet->layout());
 
-    if (kind == fkSource) {
+    if (kind == TTabKind::Source) {
         reSource = new QPlainTextEdit(page.Sheet);
         reSource->setObjectName(QStringLiteral("reSource"));
         QFont fixedPitch(QStringLiteral("Courier New"));
@@ -242,10 +243,10 @@ void TfrmDisplayWin_F::AddPage(int kind, const QString& caption, const QString& 
         page.Grid = new TStringAlignGrid(page.Sheet);
         TStringAlignGrid* grid = page.Grid;
         grid->setObjectName(QStringLiteral("StringAlignGrid%1")
-                                .arg(kind == fkItemAttr   ? 3
-                                     : kind == fkRespAttr ? 6
-                                     : kind == fkItemFreq ? 2
-                                                          : 4));
+                                .arg(kind == TTabKind::ItemAttr   ? 3
+                                     : kind == TTabKind::RespAttr ? 6
+                                     : kind == TTabKind::ItemFreq ? 2
+                                                                  : 4));
         grid->SetDefaultRowHeight(18);
         QFont fixedFont(ReportFontName);
         fixedFont.setPixelSize(11);
@@ -256,7 +257,7 @@ void TfrmDisplayWin_F::AddPage(int kind, const QString& caption, const QString& 
         grid->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(grid, &QWidget::customContextMenuRequested, this,
                 [this, grid](const QPoint& at) { OpenPopup(grid->viewport(), at); });
-        if (kind == fkItemAttr || kind == fkRespAttr) {
+        if (kind == TTabKind::ItemAttr || kind == TTabKind::RespAttr) {
             grid->SetDefaultColWidth(55);
             grid->SetFixedColor(InfoBackground);
             QFont cellFont(QStringLiteral("Courier New"));
@@ -280,8 +281,8 @@ void TfrmDisplayWin_F::AddPage(int kind, const QString& caption, const QString& 
             splitter->setChildrenCollapsible(false);
             splitter->addWidget(grid);
             QWidget* toolsBase = new QWidget(splitter);
-            toolsBase->setObjectName(kind == fkItemFreq ? QStringLiteral("pnIToolsBase")
-                                                        : QStringLiteral("pnRToolsBase"));
+            toolsBase->setObjectName(kind == TTabKind::ItemFreq ? QStringLiteral("pnIToolsBase")
+                                                                : QStringLiteral("pnRToolsBase"));
             toolsBase->setMinimumWidth(100);
             auto* baseLayout = new QVBoxLayout(toolsBase);
             baseLayout->setContentsMargins(0, 0, 0, 0);
@@ -297,7 +298,7 @@ void TfrmDisplayWin_F::AddPage(int kind, const QString& caption, const QString& 
     AddTab(page, caption, hint);
 }
 
-void TfrmDisplayWin_F::DockTools(int kind)
+void TfrmDisplayWin_F::DockTools(TTabKind kind)
 {
     QWidget* toolsBase = m_toolsBases.value(kind);
     if (!toolsBase || m_tools->parentWidget() == toolsBase) {
@@ -308,8 +309,9 @@ void TfrmDisplayWin_F::DockTools(int kind)
     m_tools->show();
 }
 
-void TfrmDisplayWin_F::ShowTab(QWidget* sheet, bool visible)
+void TfrmDisplayWin_F::ShowTab(TTabKind kind, bool visible)
 {
+    QWidget* sheet = TabOfKind(kind);
     if (pcTabs->indexOf(sheet) < 0) {
         return;
     }
@@ -320,8 +322,9 @@ void TfrmDisplayWin_F::ShowTab(QWidget* sheet, bool visible)
     m_changingFromCode = false;
 }
 
-void TfrmDisplayWin_F::ActivateTab(QWidget* sheet)
+void TfrmDisplayWin_F::ActivateTab(TTabKind kind)
 {
+    QWidget* sheet = TabOfKind(kind);
     m_changingFromCode = true;
     if (pcTabs->currentWidget() != sheet) {
         pcTabs->setCurrentWidget(sheet);
@@ -334,13 +337,13 @@ void TfrmDisplayWin_F::ActivateTab(QWidget* sheet)
 void TfrmDisplayWin_F::HideResultTabs()
 {
     m_changingFromCode = true;
-    pcTabs->setCurrentWidget(TabOfKind(fkSource));
+    pcTabs->setCurrentWidget(TabOfKind(TTabKind::Source));
     for (int index = 0; index < pcTabs->count(); ++index) {
-        if (pcTabs->widget(index) != TabOfKind(fkSource)) {
+        if (pcTabs->widget(index) != TabOfKind(TTabKind::Source)) {
             pcTabs->setTabVisible(index, false);
         }
     }
-    m_currentTabKind = fkSource;
+    m_currentTabKind = TTabKind::Source;
     m_changingFromCode = false;
     ShowNeedUpdate(false);
 }
@@ -359,7 +362,7 @@ void TfrmDisplayWin_F::ClearAll()
         }
         page.Info->clear();
     }
-    const bool focusSource = pcTabs->hasFocus() && m_currentTabKind == fkSource;
+    const bool focusSource = pcTabs->hasFocus() && m_currentTabKind == TTabKind::Source;
     HideResultTabs();
     if (focusSource) {
         reSource->setFocus();
@@ -427,8 +430,8 @@ void TfrmDisplayWin_F::RequestSnapshot()
 bool TfrmDisplayWin_F::pcTabsChanging()
 {
     // Report tabs are never read back: their empty separator rows must not keep the user there.
-    if (m_currentTabKind == fkItemAttr || m_currentTabKind == fkRespAttr) {
-        return CheckGridTabForBlanks(Grid(m_currentTabKind), m_currentTabKind == fkItemAttr
+    if (m_currentTabKind == TTabKind::ItemAttr || m_currentTabKind == TTabKind::RespAttr) {
+        return CheckGridTabForBlanks(Grid(m_currentTabKind), m_currentTabKind == TTabKind::ItemAttr
                                                                  ? QStringLiteral("Item attribute")
                                                                  : QStringLiteral("Respondent attribute"));
     }
@@ -440,7 +443,7 @@ void TfrmDisplayWin_F::pcTabsChange(int index)
     if (m_changingFromCode || index < 0) {
         return;
     }
-    const int newKind = KindOfTab(pcTabs->widget(index));
+    const TTabKind newKind = KindOfTab(pcTabs->widget(index));
     DockTools(newKind);
     if (!ApplyEdits()) {
         return; // the pending edit and its kind stay those of the tab that was left
@@ -457,17 +460,17 @@ bool TfrmDisplayWin_F::ApplyEdits()
     }
     bool result = true;
     switch (m_currentTabKind) {
-    case fkSource:
+    case TTabKind::Source:
         result = m_client && m_client->ReparseSourceText();
         break;
-    case fkItemAttr:
-    case fkRespAttr:
+    case TTabKind::ItemAttr:
+    case TTabKind::RespAttr:
         result = m_client && m_client->ApplyAttributeEdits(m_currentTabKind);
         break;
     default:
         break;
     }
-    if (result && m_currentTabKind <= fkRespAttr) {
+    if (result && m_currentTabKind <= TTabKind::RespAttr) {
         if (m_client) {
             m_client->RefillAfterApply(m_currentTabKind);
         }
@@ -484,7 +487,7 @@ bool TfrmDisplayWin_F::ApplyEdits()
 
 void TfrmDisplayWin_F::ShowNeedUpdate(bool value)
 {
-    if (m_currentTabKind != fkItemFreq && m_currentTabKind != fkRespFreq) {
+    if (m_currentTabKind != TTabKind::ItemFreq && m_currentTabKind != TTabKind::RespFreq) {
         TimerNeedUpdate->stop();
         pnNeedUpdate->hide();
         return;
@@ -524,11 +527,11 @@ void TfrmDisplayWin_F::SetupGrid(TStringAlignGrid* grid, int rows, int cols, con
     grid->SetFixedFont(fixedFont);
 }
 
-void TfrmDisplayWin_F::FillAttributeMatrix(QWidget* sheet, const TStringMatrix& data,
+void TfrmDisplayWin_F::FillAttributeMatrix(TTabKind kind, const TStringMatrix& data,
                                            const TSubjects& subjects, QStringList columnNames)
 {
-    TStringAlignGrid* grid = Grid(KindOfTab(sheet));
-    if (!grid || KindOfTab(sheet) > fkRespAttr) {
+    TStringAlignGrid* grid = Grid(kind);
+    if (!grid || kind > TTabKind::RespAttr) {
         return;
     }
     grid->setUpdatesEnabled(false);
@@ -550,21 +553,22 @@ void TfrmDisplayWin_F::FillAttributeMatrix(QWidget* sheet, const TStringMatrix& 
     grid->setUpdatesEnabled(true);
 }
 
-void TfrmDisplayWin_F::SetTotals(int kind, const TSubjects& subjects)
+void TfrmDisplayWin_F::SetTotals(TTabKind kind, const TSubjects& subjects)
 {
     QLabel* label = InfoLabel(kind);
     if (!label) {
         return;
     }
-    const QString text = kind == fkItemAttr ? QStringLiteral("Items:  %1     Items enabled:  %2")
-                                            : QStringLiteral("Respondents:  %1     Respondents enabled:  %2");
+    const QString text = kind == TTabKind::ItemAttr
+                             ? QStringLiteral("Items:  %1     Items enabled:  %2")
+                             : QStringLiteral("Respondents:  %1     Respondents enabled:  %2");
     label->setText(text.arg(subjects.Data().RowCount()).arg(subjects.EnabledCount()));
 }
 
-void TfrmDisplayWin_F::RefreshEnabledColumn(int kind, const TSubjects& subjects)
+void TfrmDisplayWin_F::RefreshEnabledColumn(TTabKind kind, const TSubjects& subjects)
 {
     TStringAlignGrid* grid = Grid(kind);
-    if (!grid || grid->RowCount() <= 1 || kind > fkRespAttr) {
+    if (!grid || grid->RowCount() <= 1 || kind > TTabKind::RespAttr) {
         return;
     }
     int enabledCol = -1;
@@ -664,25 +668,25 @@ void TfrmDisplayWin_F::FormatReportGrid(TStringAlignGrid* grid)
 
 void TfrmDisplayWin_F::FillItemReport(const TFreelistsObject& data, bool hasCategories)
 {
-    TStringAlignGrid* grid = Grid(fkItemFreq);
+    TStringAlignGrid* grid = Grid(TTabKind::ItemFreq);
     setUpdatesEnabled(false);
     FillReportGrid(data.Items, grid, data.ItemStats);
     if (!hasCategories) {
-        SortReportColumn(fkItemFreq, 1, false);
+        SortReportColumn(TTabKind::ItemFreq, 1, false);
     }
     setUpdatesEnabled(true);
 }
 
 void TfrmDisplayWin_F::FillRespondentReport(const TFreelistsObject& data)
 {
-    TStringAlignGrid* grid = Grid(fkRespFreq);
+    TStringAlignGrid* grid = Grid(TTabKind::RespFreq);
     setUpdatesEnabled(false);
     FillReportGrid(data.Respondents, grid, data.RespStats);
-    SortReportColumn(fkRespFreq, 3, false);
+    SortReportColumn(TTabKind::RespFreq, 3, false);
     setUpdatesEnabled(true);
 }
 
-void TfrmDisplayWin_F::SortReportColumn(int kind, int col, bool ascending)
+void TfrmDisplayWin_F::SortReportColumn(TTabKind kind, int col, bool ascending)
 {
     TStringAlignGrid* grid = Grid(kind);
     if (!grid || grid->RowCount() <= 2 || grid->ColCount() < col + 1) {
@@ -697,7 +701,7 @@ void TfrmDisplayWin_F::SortReportColumn(int kind, int col, bool ascending)
 
 void TfrmDisplayWin_F::SortCurrentGrid(bool ascending)
 {
-    TStringAlignGrid* grid = m_currentTabKind >= fkItemAttr ? Grid(m_currentTabKind) : nullptr;
+    TStringAlignGrid* grid = m_currentTabKind >= TTabKind::ItemAttr ? Grid(m_currentTabKind) : nullptr;
     if (!grid) {
         return;
     }
@@ -757,29 +761,30 @@ void TfrmDisplayWin_F::SortWithinCategories(TStringAlignGrid* grid, bool ascendi
 
 // ---- reading back, saving, printing ----------------------------------------------------------------------
 
-bool TfrmDisplayWin_F::ReadAttributeGrid(int kind, TSubjects& subjects)
+bool TfrmDisplayWin_F::ReadAttributeGrid(TTabKind kind, TSubjects& subjects)
 {
-    TStringAlignGrid* grid = (kind == fkItemAttr || kind == fkRespAttr) ? Grid(kind) : nullptr;
+    TStringAlignGrid* grid =
+        (kind == TTabKind::ItemAttr || kind == TTabKind::RespAttr) ? Grid(kind) : nullptr;
     if (!grid || grid->ColCount() <= 1 || grid->RowCount() <= 1 ||
-        !CheckGridTabForBlanks(grid, kind == fkItemAttr ? QStringLiteral("Item attribute")
-                                                        : QStringLiteral("Respondent attribute"))) {
+        !CheckGridTabForBlanks(grid, kind == TTabKind::ItemAttr ? QStringLiteral("Item attribute")
+                                                                : QStringLiteral("Respondent attribute"))) {
         return false;
     }
     return ReadAttributeGridInto(grid, 0, subjects);
 }
 
-QString TfrmDisplayWin_F::KindTitle(int kind)
+QString TfrmDisplayWin_F::KindTitle(TTabKind kind)
 {
     switch (kind) {
-    case fkSource:
+    case TTabKind::Source:
         return QStringLiteral("Text Data");
-    case fkItemAttr:
+    case TTabKind::ItemAttr:
         return QStringLiteral("Item Attribute Matrix");
-    case fkRespAttr:
+    case TTabKind::RespAttr:
         return QStringLiteral("Respondent Attribute Matrix");
-    case fkItemFreq:
+    case TTabKind::ItemFreq:
         return QStringLiteral("Item Frequency Statistics");
-    case fkRespFreq:
+    case TTabKind::RespFreq:
         return QStringLiteral("Respondent Frequency Statistics");
     default:
         return QString();
@@ -794,9 +799,9 @@ TStatus TfrmDisplayWin_F::SaveOrPrintSource(const QString& fileName)
     return SaveLinesToFile(fileName, SourceLines());
 }
 
-QStringList TfrmDisplayWin_F::GridText(int kind)
+QStringList TfrmDisplayWin_F::GridText(TTabKind kind)
 {
-    TStringAlignGrid* grid = kind >= fkItemAttr && kind <= fkRespFreq ? Grid(kind) : nullptr;
+    TStringAlignGrid* grid = kind >= TTabKind::ItemAttr && kind <= TTabKind::RespFreq ? Grid(kind) : nullptr;
     if (!grid || (grid->RowCount() == 1 && grid->ColCount() == 1)) {
         return {};
     }
@@ -805,7 +810,8 @@ QStringList TfrmDisplayWin_F::GridText(int kind)
     return lines;
 }
 
-TStatus TfrmDisplayWin_F::SaveOrPrintGrid(int kind, bool toFile, const QString& fileName, QPrinter* printer)
+TStatus TfrmDisplayWin_F::SaveOrPrintGrid(TTabKind kind, bool toFile, const QString& fileName,
+                                          QPrinter* printer)
 {
     if ((toFile && fileName.isEmpty()) || (!toFile && !printer)) {
         return TStatus::Failure(QString());
@@ -820,7 +826,7 @@ TStatus TfrmDisplayWin_F::SaveOrPrintGrid(int kind, bool toFile, const QString& 
 
 void TfrmDisplayWin_F::CutSelection()
 {
-    if (m_currentTabKind == fkSource) {
+    if (m_currentTabKind == TTabKind::Source) {
         Source()->cut();
         SetDataChanged(true);
     }
@@ -828,7 +834,7 @@ void TfrmDisplayWin_F::CutSelection()
 
 void TfrmDisplayWin_F::CopySelection()
 {
-    if (m_currentTabKind == fkSource) {
+    if (m_currentTabKind == TTabKind::Source) {
         Source()->copy();
     } else if (TStringAlignGrid* grid = Grid(m_currentTabKind)) {
         CopyGridCells(grid, false);
@@ -837,7 +843,7 @@ void TfrmDisplayWin_F::CopySelection()
 
 void TfrmDisplayWin_F::PasteIntoTab()
 {
-    if (m_currentTabKind == fkSource) {
+    if (m_currentTabKind == TTabKind::Source) {
         if (Source()->hasFocus()) {
             if (!Globals().TextEditRecorded) {
                 Globals().TextEditRecorded = true;
@@ -861,7 +867,7 @@ void TfrmDisplayWin_F::PasteIntoTab()
 
 void TfrmDisplayWin_F::SelectAllInTab()
 {
-    if (m_currentTabKind == fkSource) {
+    if (m_currentTabKind == TTabKind::Source) {
         Source()->selectAll();
     } else if (TStringAlignGrid* grid = Grid(m_currentTabKind)) {
         SelectAllCells(grid, false);
@@ -871,15 +877,15 @@ void TfrmDisplayWin_F::SelectAllInTab()
 bool TfrmDisplayWin_F::ExportToExcel()
 {
     return ExportGridToExcel(
-        m_currentTabKind >= fkItemAttr ? Grid(m_currentTabKind) : nullptr,
+        m_currentTabKind >= TTabKind::ItemAttr ? Grid(m_currentTabKind) : nullptr,
         QStringLiteral("To export data to Excel please select a tab containing frequency report or grid."),
         QStringLiteral("report"));
 }
 
 void TfrmDisplayWin_F::AddColumn()
 {
-    TStringAlignGrid* grid = Grid(fkRespAttr);
-    if (m_currentTabKind != fkRespAttr) {
+    TStringAlignGrid* grid = Grid(TTabKind::RespAttr);
+    if (m_currentTabKind != TTabKind::RespAttr) {
         return;
     }
     QString header;
@@ -895,8 +901,8 @@ void TfrmDisplayWin_F::AddColumn()
 
 void TfrmDisplayWin_F::DeleteColumn()
 {
-    TStringAlignGrid* grid = Grid(fkRespAttr);
-    if (m_currentTabKind != fkRespAttr) {
+    TStringAlignGrid* grid = Grid(TTabKind::RespAttr);
+    if (m_currentTabKind != TTabKind::RespAttr) {
         return;
     }
     const TGridRect selection = grid->Selection();
@@ -926,7 +932,7 @@ void TfrmDisplayWin_F::DeleteColumn()
 
 void TfrmDisplayWin_F::Find()
 {
-    if (m_currentTabKind != fkSource || IsSourceEmpty()) {
+    if (m_currentTabKind != TTabKind::Source || IsSourceEmpty()) {
         return;
     }
     m_textFind->Open();
@@ -939,17 +945,17 @@ TFindDialog* TfrmDisplayWin_F::FindDialog() const
 
 void TfrmDisplayWin_F::PreparePopup()
 {
-    const int kind = m_currentTabKind;
+    const TTabKind kind = m_currentTabKind;
     const auto show = [this](const char* name, bool visible) {
         SetPopupItemVisible(QString::fromLatin1(name), visible);
     };
-    show("Paste1", kind == fkRespAttr);
+    show("Paste1", kind == TTabKind::RespAttr);
     show("N4", false);
-    show("Find1", kind == fkSource);
-    show("AddColumn1", kind == fkRespAttr);
-    show("DeleteColumn1", kind == fkRespAttr);
-    show("SortAZ1", kind >= fkItemAttr);
-    show("SortZA1", kind >= fkItemAttr);
+    show("Find1", kind == TTabKind::Source);
+    show("AddColumn1", kind == TTabKind::RespAttr);
+    show("DeleteColumn1", kind == TTabKind::RespAttr);
+    show("SortAZ1", kind >= TTabKind::ItemAttr);
+    show("SortZA1", kind >= TTabKind::ItemAttr);
     show("N5", false);
 }
 

@@ -25,16 +25,6 @@ class TfrmTools;
 class TFindDialog;
 class TTextFind;
 
-/// Fixed kinds of the free-list tabs.
-enum TFreelistTabKind : int
-{
-    fkSource = 0,
-    fkItemAttr = 1,
-    fkRespAttr = 2,
-    fkItemFreq = 3,
-    fkRespFreq = 4
-};
-
 /// \brief What the free-list display window asks of the manager behind it.
 class IFreelistsDisplayClient
 {
@@ -43,9 +33,9 @@ public:
     virtual void TakeSnapshot() = 0;
     /// Hand an edited tab back; false after the user was told why it was not taken over.
     virtual bool ReparseSourceText() = 0;
-    virtual bool ApplyAttributeEdits(int kind) = 0;
+    virtual bool ApplyAttributeEdits(TTabKind kind) = 0;
     /// After a tab's edit was taken over: refill the trees and dialogs that show that table.
-    virtual void RefillAfterApply(int kind) = 0;
+    virtual void RefillAfterApply(TTabKind kind) = 0;
     /// The items (true) or respondents (false) of the current data.
     virtual TSubjects* Subjects(bool items) = 0;
 };
@@ -63,9 +53,9 @@ public:
     void SetClient(IFreelistsDisplayClient* client) { m_client = client; }
 
     /// Shows a tab after the visible ones and makes it current, or hides it.
-    void ShowTab(QWidget* sheet, bool visible);
-    /// Makes the sheet current (without the change-of-tab protocol).
-    void ActivateTab(QWidget* sheet);
+    void ShowTab(TTabKind kind, bool visible);
+    /// Makes the kind's tab current (without the change-of-tab protocol).
+    void ActivateTab(TTabKind kind);
     void HideResultTabs();
     void ClearAll();
     bool IsSourceEmpty() const;
@@ -75,7 +65,7 @@ public:
     /// the text it already holds replaces nothing.
     void SetSourceText(const QString& text);
 
-    void FillAttributeMatrix(QWidget* sheet, const TStringMatrix& data, const TSubjects& subjects,
+    void FillAttributeMatrix(TTabKind kind, const TStringMatrix& data, const TSubjects& subjects,
                              QStringList columnNames);
     /// The item report; sorted by column 1, highest first, unless it has categories.
     void FillItemReport(const TFreelistsObject& data, bool hasCategories);
@@ -83,9 +73,9 @@ public:
     void FillRespondentReport(const TFreelistsObject& data);
     /// Rewrites the "enabled" column, the text colours and the count label of an attribute grid from the
     /// table's flags, pairing grid rows with table rows by ID.
-    void RefreshEnabledColumn(int kind, const TSubjects& subjects);
+    void RefreshEnabledColumn(TTabKind kind, const TSubjects& subjects);
     /// "Items:  N     Items enabled:  M" or the respondents' twin.
-    void SetTotals(int kind, const TSubjects& subjects);
+    void SetTotals(TTabKind kind, const TSubjects& subjects);
 
     /// The out-of-date signal: on a report tab, value true makes "Tab data need update!" blink once a
     /// second; false, or any other tab, stops and hides it.
@@ -96,7 +86,7 @@ public:
     void TimerNeedUpdateTimer();
 
     bool ApplyEdits();
-    bool ReadAttributeGrid(int kind, TSubjects& subjects);
+    bool ReadAttributeGrid(TTabKind kind, TSubjects& subjects);
     void SetDataChanged(bool value);
 
     /// Writes the Text Data lines to fileName (CR LF line ends, the whole file replaced at once); a failure
@@ -105,10 +95,10 @@ public:
     /// Writes (toFile) or prints a grid tab: the title, the tab's title, an empty line, then the grid.
     /// A failure for an empty file name, the Text Data tab or an empty grid (one row and one column), or
     /// when writing fails (with the system's reason).
-    TStatus SaveOrPrintGrid(int kind, bool toFile, const QString& fileName, QPrinter* printer = nullptr);
+    TStatus SaveOrPrintGrid(TTabKind kind, bool toFile, const QString& fileName, QPrinter* printer = nullptr);
     /// The lines SaveOrPrintGrid writes; empty for a tab without a filled grid.
-    QStringList GridText(int kind);
-    static QString KindTitle(int kind);
+    QStringList GridText(TTabKind kind);
+    static QString KindTitle(TTabKind kind);
 
     void CutSelection();
     void CopySelection();
@@ -119,14 +109,14 @@ public:
     /// The popup's sorts on the current grid tab, also within categories.
     void SortCurrentGrid(bool ascending);
     /// Sorts a report column as the fills do: select (col, 1), sort, show column 0 at the top.
-    void SortReportColumn(int kind, int col, bool ascending);
+    void SortReportColumn(TTabKind kind, int col, bool ascending);
     void AddColumn();
     void DeleteColumn();
     /// Opens the modeless find dialog on the Text Data, starting with the selected text.
     void Find();
     TFindDialog* FindDialog() const;
 
-    void SetCurrentTabKind(int kind) { m_currentTabKind = kind; }
+    void SetCurrentTabKind(TTabKind kind) { m_currentTabKind = kind; }
     /// The Text Data editor, holding the text last set.
     QPlainTextEdit* Source() const override;
     TfrmTools* Tools() const { return m_tools; }
@@ -134,11 +124,11 @@ public:
     void PreparePopup();
 
 private:
-    void AddPage(int kind, const QString& caption, const QString& hint, const QString& heading,
+    void AddPage(TTabKind kind, const QString& caption, const QString& hint, const QString& heading,
                  const QString& infoName);
     bool pcTabsChanging();
     void pcTabsChange(int index);
-    void DockTools(int kind);
+    void DockTools(TTabKind kind);
     void SetupGrid(TStringAlignGrid* grid, int rows, int cols, const QString& fontName);
     void FormatReportGrid(TStringAlignGrid* grid);
     /// The widest of the texts of a column below its header. Measuring a text costs microseconds and a
@@ -156,7 +146,7 @@ private:
     QPlainTextEdit* reSource = nullptr;
     TfrmTools* m_tools = nullptr;
     /// The panels of the two report tabs the tools panel docks into, by kind.
-    QHash<int, QWidget*> m_toolsBases;
+    QHash<TTabKind, QWidget*> m_toolsBases;
     /// Hands a text SetSourceText kept back to the editor.
     void FlushSourceText() const;
 

@@ -309,7 +309,7 @@ void TOLMManager::LoadSource(bool textOnly)
             m_display->HideResultTabs();
             m_display->SetSourceText(text);
             LogLine(RulesMessage());
-            m_display->SetCurrentTabKind(fkSource);
+            m_display->SetCurrentTabKind(TTabKind::Source);
             m_display->SetDataChanged(true);
             return;
         }
@@ -335,7 +335,7 @@ void TOLMManager::LoadSource(bool textOnly)
     }
     m_display->SetSourceTitle(m_data->Title.isEmpty() ? QStringLiteral("No title") : m_data->Title);
     if (textOnly) {
-        ShowTab(fkSource);
+        ShowTab(TTabKind::Source);
         // The template is parsed when the Text Data tab is left or the first analysis runs.
         m_display->SetDataChanged(true);
         return;
@@ -352,9 +352,9 @@ void TOLMManager::ShowStudy()
 {
     RefreshTextAndAttributes();
     FillFilterTrees();
-    ShowTab(fkSource);
-    ShowTab(fkItemAttr);
-    ShowTab(fkRespAttr);
+    ShowTab(TTabKind::Source);
+    ShowTab(TTabKind::ItemAttr);
+    ShowTab(TTabKind::RespAttr);
 }
 
 void TOLMManager::FinishLoad()
@@ -484,14 +484,15 @@ bool TOLMManager::ReparseSourceText()
     return true;
 }
 
-bool TOLMManager::ApplyAttributeEdits(int kind)
+bool TOLMManager::ApplyAttributeEdits(TTabKind kind)
 {
-    if (kind != fkItemAttr && kind != fkRespAttr) {
+    if (kind != TTabKind::ItemAttr && kind != TTabKind::RespAttr) {
         return false;
     }
     auto edited = std::make_unique<TFreelistsObject>();
     edited->Assign(*m_data);
-    if (!m_display->ReadAttributeGrid(kind, kind == fkItemAttr ? edited->Items : edited->Respondents)) {
+    if (!m_display->ReadAttributeGrid(kind,
+                                      kind == TTabKind::ItemAttr ? edited->Items : edited->Respondents)) {
         return false;
     }
     if (!CheckIntegrity(*edited)) {
@@ -505,16 +506,16 @@ bool TOLMManager::ApplyAttributeEdits(int kind)
     return true;
 }
 
-void TOLMManager::RefillAfterApply(int kind)
+void TOLMManager::RefillAfterApply(TTabKind kind)
 {
-    if (kind == fkSource || kind == fkItemAttr) {
+    if (kind == TTabKind::Source || kind == TTabKind::ItemAttr) {
         m_display->Tools()->ItemsTree()->Fill(&m_data->Items);
         if (m_categoriesDialog) {
             m_categoriesDialog->Fill(m_data.get());
         }
         TakeOverCategories();
     }
-    if (kind == fkSource || kind == fkRespAttr) {
+    if (kind == TTabKind::Source || kind == TTabKind::RespAttr) {
         m_display->Tools()->RespondentsTree()->Fill(&m_data->Respondents);
         if (m_groupsDialog) {
             m_groupsDialog->Fill(m_data.get());
@@ -561,8 +562,8 @@ bool TOLMManager::CheckIntegrity(TFreelistsObject& data)
 
 void TOLMManager::ClearResults()
 {
-    m_display->ClearTabGrid(m_display->TabOfKind(fkItemFreq));
-    m_display->ClearTabGrid(m_display->TabOfKind(fkRespFreq));
+    m_display->ClearTabGrid(TTabKind::ItemFreq);
+    m_display->ClearTabGrid(TTabKind::RespFreq);
 }
 
 bool TOLMManager::ProcessData()
@@ -608,8 +609,8 @@ bool TOLMManager::ProcessData()
     FillAttributes(false);
     m_display->FillItemReport(*m_data, HasCategories());
     m_display->FillRespondentReport(*m_data);
-    ShowGridColumnTop(m_display->Grid(fkItemFreq), 0);
-    ShowGridColumnTop(m_display->Grid(fkRespFreq), 0);
+    ShowGridColumnTop(m_display->Grid(TTabKind::ItemFreq), 0);
+    ShowGridColumnTop(m_display->Grid(TTabKind::RespFreq), 0);
     m_display->SetDataChanged(false);
     Globals().SetDataProcessed(true);
     m_display->ShowNeedUpdate(false);
@@ -628,9 +629,9 @@ void TOLMManager::RunItemFrequencies()
     }
     TBusyCursor busy;
     m_display->setUpdatesEnabled(false);
-    ShowTab(fkItemFreq);
-    ShowTab(fkRespFreq);
-    m_display->ActivateTab(m_display->TabOfKind(fkItemFreq));
+    ShowTab(TTabKind::ItemFreq);
+    ShowTab(TTabKind::RespFreq);
+    m_display->ActivateTab(TTabKind::ItemFreq);
     m_display->ShowNeedUpdate(false);
     m_display->setUpdatesEnabled(true);
 }
@@ -643,7 +644,7 @@ void TOLMManager::RunRespondentFrequencies()
             return;
         }
     }
-    ShowTab(fkRespFreq);
+    ShowTab(TTabKind::RespFreq);
     m_display->ShowNeedUpdate(false);
 }
 
@@ -652,7 +653,7 @@ void TOLMManager::OnFilterChanged(bool items)
     m_display->SetDataChanged(true);
     m_display->ShowNeedUpdate(!Globals().DataProcessed());
     // The attribute grids show the flags the filter has just set, so a later edit never reads stale ones.
-    m_display->RefreshEnabledColumn(items ? fkItemAttr : fkRespAttr,
+    m_display->RefreshEnabledColumn(items ? TTabKind::ItemAttr : TTabKind::RespAttr,
                                     items ? m_data->Items : m_data->Respondents);
 }
 
@@ -712,9 +713,9 @@ void TOLMManager::RecodeSpellings()
     }
     TakeOverCategories();
     m_data->BuildPositionMatrix();
-    ShowTab(fkSource);
-    ShowTab(fkItemAttr);
-    ShowTab(fkRespAttr);
+    ShowTab(TTabKind::Source);
+    ShowTab(TTabKind::ItemAttr);
+    ShowTab(TTabKind::RespAttr);
     if (!CheckIntegrity()) {
         LogShow();
         return;
@@ -768,15 +769,14 @@ bool TOLMManager::TextIsCurrent() const
 
 void TOLMManager::FillAttributes(bool items)
 {
-    const int kind = items ? fkItemAttr : fkRespAttr;
+    const TTabKind kind = items ? TTabKind::ItemAttr : TTabKind::RespAttr;
     const TSubjects& subjects = items ? m_data->Items : m_data->Respondents;
-    m_display->ClearTabGrid(m_display->TabOfKind(kind));
-    m_display->InfoLabel(kind)->clear();
+    m_display->ClearTabGrid(kind);
+    m_display->ClearTabInfo(kind);
     if (subjects.VariableCount() < 1 || subjects.Data().RowCount() < 1) {
         return;
     }
-    m_display->FillAttributeMatrix(m_display->TabOfKind(kind), subjects.Data(), subjects,
-                                   subjects.GetVariableNames());
+    m_display->FillAttributeMatrix(kind, subjects.Data(), subjects, subjects.GetVariableNames());
     m_display->SetTotals(kind, subjects);
 }
 
@@ -794,9 +794,9 @@ void TOLMManager::FillFilterTrees()
     TakeOverGroups();
 }
 
-void TOLMManager::ShowTab(int kind)
+void TOLMManager::ShowTab(TTabKind kind)
 {
-    m_display->ShowTab(m_display->TabOfKind(kind), true);
+    m_display->ShowTab(kind, true);
 }
 
 // ---- saving, printing, export -------------------------------------------------------------------------
@@ -811,9 +811,9 @@ bool TOLMManager::SaveCurrentTab()
     if (!ApplyEdits()) {
         return false;
     }
-    const int kind = m_display->CurrentTabKind();
+    const TTabKind kind = m_display->CurrentTabKind();
     bool written = false;
-    if (kind == fkSource || kind == fkItemAttr || kind == fkRespAttr) {
+    if (kind == TTabKind::Source || kind == TTabKind::ItemAttr || kind == TTabKind::RespAttr) {
         written = SaveTextTab();
     } else {
         // Results are current before they are saved.
@@ -841,7 +841,7 @@ bool TOLMManager::SaveTextTab()
     return true;
 }
 
-bool TOLMManager::SaveReportTab(int kind)
+bool TOLMManager::SaveReportTab(TTabKind kind)
 {
     TFileDialog dialog;
     if (!ChooseTabSaveFile(TextFilter, dialog)) {
@@ -871,9 +871,9 @@ bool TOLMManager::SaveAllMatrices(const QString& folder)
     QString failedName;
     if (failed = m_display->SaveOrPrintSource(folder + source); !failed) {
         failedName = source;
-    } else if (failed = m_display->SaveOrPrintGrid(fkItemFreq, true, folder + items); !failed) {
+    } else if (failed = m_display->SaveOrPrintGrid(TTabKind::ItemFreq, true, folder + items); !failed) {
         failedName = items;
-    } else if (failed = m_display->SaveOrPrintGrid(fkRespFreq, true, folder + respondents); !failed) {
+    } else if (failed = m_display->SaveOrPrintGrid(TTabKind::RespFreq, true, folder + respondents); !failed) {
         failedName = respondents;
     }
     if (failedName.isEmpty()) {
@@ -889,15 +889,15 @@ bool TOLMManager::SaveAllMatrices(const QString& folder)
 
 bool TOLMManager::PrintTab(QPrinter* printer)
 {
-    const int kind = m_display->CurrentTabKind();
-    if (kind == fkSource) {
+    const TTabKind kind = m_display->CurrentTabKind();
+    if (kind == TTabKind::Source) {
         if (IsSourceEmpty()) {
             return false;
         }
         PrintPlainText(m_display->SourceLines(), printer, QStringLiteral("OLM Source Data"));
         return true;
     }
-    if (kind != fkItemAttr && kind != fkRespAttr) {
+    if (kind != TTabKind::ItemAttr && kind != TTabKind::RespAttr) {
         return false; // the frequency reports are saved or exported, never printed
     }
     return m_display->SaveOrPrintGrid(kind, false, QString(), printer).ok();
@@ -909,13 +909,13 @@ void TOLMManager::PrintCurrentTab()
     if (!ChoosePrinter(printer, m_owner)) {
         return;
     }
-    const int kind = m_display->CurrentTabKind();
-    if (kind != fkSource && !ApplyEdits()) {
+    const TTabKind kind = m_display->CurrentTabKind();
+    if (kind != TTabKind::Source && !ApplyEdits()) {
         return;
     }
     if (!PrintTab(&printer)) {
         // A confirmed print that prints nothing says why.
-        TDialogs::MessageDlg(kind == fkItemFreq || kind == fkRespFreq
+        TDialogs::MessageDlg(kind == TTabKind::ItemFreq || kind == TTabKind::RespFreq
                                  ? QStringLiteral("Nothing to print: the frequency reports are not printed.")
                                  : QStringLiteral("Nothing to print: the current tab is empty."),
                              TMsgDlgType::Information);

@@ -120,8 +120,8 @@ public:
 
     // IFreelistsDisplayClient
     bool ReparseSourceText() override;
-    bool ApplyAttributeEdits(int kind) override;
-    void RefillAfterApply(int kind) override;
+    bool ApplyAttributeEdits(TTabKind kind) override;
+    void RefillAfterApply(TTabKind kind) override;
     TSubjects* Subjects(bool items) override;
 
     /// "OLM_Source.txt" in the per-user data folder.
@@ -149,10 +149,10 @@ private:
     QList<qsizetype> TextShape() const;
     /// The Text Data holds the text of the current study, written since it last changed.
     bool TextIsCurrent() const;
-    void ShowTab(int kind);
+    void ShowTab(TTabKind kind);
     void ClearResults();
     bool SaveTextTab();
-    bool SaveReportTab(int kind);
+    bool SaveReportTab(TTabKind kind);
     /// After every new data object: its progress goes to the gauge, and the categories dialog (whose Clear
     /// refills from the study) follows it.
     void BindData();

@@ -71,7 +71,7 @@ template <typename... TArgs> void ShowMatrixCells(TStringAlignGrid* grid, const 
 
 struct TPageSpec
 {
-    int kind;
+    TTabKind kind;
     const char* caption;
     const char* hint;
     const char* heading;
@@ -80,25 +80,26 @@ struct TPageSpec
 
 // The pages in their first order; only Text Data is visible at start.
 constexpr TPageSpec PageSpecs[] = {
-    {tkSource, "Text Data", "", "Text Data", ""},
-    {tkItemMDS, "Items MDS", "", "", ""},
-    {tkRespMDS, "Resp. MDS", "", "", ""},
-    {tkItemAggProx, "I - Agg.Prox.Matrix", "Items Aggregate Proximity Matrix", "Aggregate Proximity Matrix",
-     "Label2"},
-    {tkItemIndProx, "I - Ind.Prox.Matrix", "Items Individual Proximity Matrix", "Individual Proximity Matrix",
-     "lbRespID"},
-    {tkItemAttr, "I - Attr.Matrix", "Items Attribute Matrix", "Attribute Matrix", "lbItemsTotal"},
-    {tkItemCoord, "I - Coord.Matrix", "Items Coordinates Matrix", "Coordinates Matrix (Minissa coordinates)",
-     "Label11"},
-    {tkRespAgr, "R - Agreem.Matrix", "Respondents Agreement Matrix", "Agreement Matrix", "Label14"},
-    {tkRespAttr, "R - Attr.Matrix", "Respondents Attribute Matrix", "Attribute Matrix", "lbRespTotal"},
-    {tkRespCoord, "R - Coord.Matrix", "Respondents Coordinates Matrix",
+    {TTabKind::Source, "Text Data", "", "Text Data", ""},
+    {TTabKind::ItemMDS, "Items MDS", "", "", ""},
+    {TTabKind::RespMDS, "Resp. MDS", "", "", ""},
+    {TTabKind::ItemAggProx, "I - Agg.Prox.Matrix", "Items Aggregate Proximity Matrix",
+     "Aggregate Proximity Matrix", "Label2"},
+    {TTabKind::ItemIndProx, "I - Ind.Prox.Matrix", "Items Individual Proximity Matrix",
+     "Individual Proximity Matrix", "lbRespID"},
+    {TTabKind::ItemAttr, "I - Attr.Matrix", "Items Attribute Matrix", "Attribute Matrix", "lbItemsTotal"},
+    {TTabKind::ItemCoord, "I - Coord.Matrix", "Items Coordinates Matrix",
+     "Coordinates Matrix (Minissa coordinates)", "Label11"},
+    {TTabKind::RespAgr, "R - Agreem.Matrix", "Respondents Agreement Matrix", "Agreement Matrix", "Label14"},
+    {TTabKind::RespAttr, "R - Attr.Matrix", "Respondents Attribute Matrix", "Attribute Matrix",
+     "lbRespTotal"},
+    {TTabKind::RespCoord, "R - Coord.Matrix", "Respondents Coordinates Matrix",
      "Coordinates Matrix (Minissa coordinates)", "Label21"},
-    {tkItemUltr, "I - Ultr.Matrix", "Items Clustering Ultrametric Matrix", "Clustering Ultrametric Matrix",
-     "Label3"},
-    {tkRespUltr, "R - Ultr.Matrix", "Respondents Clustering Ultrametric Matrix",
+    {TTabKind::ItemUltr, "I - Ultr.Matrix", "Items Clustering Ultrametric Matrix",
+     "Clustering Ultrametric Matrix", "Label3"},
+    {TTabKind::RespUltr, "R - Ultr.Matrix", "Respondents Clustering Ultrametric Matrix",
      "Clustering Ultrametric Matrix", "Label5"},
-    {tkRespComp, "R - Comp.Matrix", "Respondents Competence Matrix", "Competence Matrix ", "Label7"},
+    {TTabKind::RespComp, "R - Comp.Matrix", "Respondents Competence Matrix", "Competence Matrix ", "Label7"},
 };
 
 /// Enabled subjects in black, disabled ones in grey; the diagonal of a square matrix in the title colour.
@@ -157,20 +158,20 @@ TfrmDisplayWin::TfrmDisplayWin(QWidget* parent) : TDisplayWinBase(QStringLiteral
             popupOn(page.Grid, page.Grid);
         }
     }
-    m_currentTabKind = tkSource;
+    m_currentTabKind = TTabKind::Source;
     UpdateCloseButton();
 }
 
-QWidget* TfrmDisplayWin::AddPage(int kind, const QString& caption, const QString& hint,
+QWidget* TfrmDisplayWin::AddPage(TTabKind kind, const QString& caption, const QString& hint,
                                  const QString& heading)
 {
     // The map pages have no heading strip.
-    const QIcon icon = CommandIcon(kind == tkSource ? TCommandIcon::Log : TCommandIcon::Table);
-    TDisplayPage page =
-        NewPage(kind, kind == tkItemMDS || kind == tkRespMDS ? QString() : heading, &icon, QString());
+    const QIcon icon = CommandIcon(kind == TTabKind::Source ? TCommandIcon::Log : TCommandIcon::Table);
+    TDisplayPage page = NewPage(
+        kind, kind == TTabKind::ItemMDS || kind == TTabKind::RespMDS ? QString() : heading, &icon, QString());
     auto* layout = static_cast<QVBoxLayout*>(page.Sheet->layout());
 
-    if (kind == tkSource) {
+    if (kind == TTabKind::Source) {
         reSource = new QPlainTextEdit(page.Sheet);
         reSource->setObjectName(QStringLiteral("reSource"));
         QFont fixedPitch(QStringLiteral("Courier New"));
@@ -182,8 +183,8 @@ QWidget* TfrmDisplayWin::AddPage(int kind, const QString& caption, const QString
         reSource->setUndoRedoEnabled(false);
         PrepareSourceEditor(reSource);
         layout->addWidget(reSource, 1);
-    } else if (kind == tkItemMDS || kind == tkRespMDS) {
-        const bool items = kind == tkItemMDS;
+    } else if (kind == TTabKind::ItemMDS || kind == TTabKind::RespMDS) {
+        const bool items = kind == TTabKind::ItemMDS;
         auto* map = new TfrmGraphTab(page.Sheet);
         map->setObjectName(items ? QStringLiteral("ItemsMap") : QStringLiteral("RespondentsMap"));
         layout->addWidget(map, 1);
@@ -196,7 +197,7 @@ QWidget* TfrmDisplayWin::AddPage(int kind, const QString& caption, const QString
         (items ? m_itemsMap : m_respondentsMap) = map;
     } else {
         page.Grid = new TStringAlignGrid(page.Sheet);
-        page.Grid->setObjectName(QStringLiteral("Grid%1").arg(kind));
+        page.Grid->setObjectName(QStringLiteral("Grid%1").arg(int(kind)));
         page.Grid->SetDefaultColWidth(55);
         page.Grid->SetDefaultRowHeight(18);
         page.Grid->SetFixedColor(InfoBackground);
@@ -214,7 +215,7 @@ QWidget* TfrmDisplayWin::AddPage(int kind, const QString& caption, const QString
         connect(grid, &TStringAlignGrid::RowHeaderClicked, grid, [grid](int row) {
             grid->SetSelection({1, row, grid->ColCount() - 1, row});
         });
-        if (kind == tkItemAttr || kind == tkRespAttr) {
+        if (kind == TTabKind::ItemAttr || kind == TTabKind::RespAttr) {
             grid->installEventFilter(this);
             grid->SetEditing(true);
             grid->SetAutoEditNextCell(true);
@@ -223,7 +224,7 @@ QWidget* TfrmDisplayWin::AddPage(int kind, const QString& caption, const QString
             connect(grid, &TStringAlignGrid::BeforeEdit, this, [this]() { SetDataChanged(true); });
             connect(grid, &TStringAlignGrid::BeforeCellEdited, this, [this]() { RequestSnapshot(); });
         }
-        if (kind == tkRespComp) {
+        if (kind == TTabKind::RespComp) {
             auto* area = new QWidget(page.Sheet);
             auto* areaLayout = new QHBoxLayout(area);
             areaLayout->setContentsMargins(0, 0, 0, 0);
@@ -269,8 +270,9 @@ bool TfrmDisplayWin::CloseButtonVisible() const
     return !btnHide->isHidden();
 }
 
-void TfrmDisplayWin::ShowTab(QWidget* sheet, bool visible)
+void TfrmDisplayWin::ShowTab(TTabKind kind, bool visible)
 {
+    QWidget* sheet = TabOfKind(kind);
     if (pcTabs->indexOf(sheet) < 0) {
         return;
     }
@@ -281,8 +283,9 @@ void TfrmDisplayWin::ShowTab(QWidget* sheet, bool visible)
     UpdateCloseButton();
 }
 
-void TfrmDisplayWin::LayOutPage(QWidget* sheet)
+void TfrmDisplayWin::LayOutPage(TTabKind kind)
 {
+    QWidget* sheet = TabOfKind(kind);
     QWidget* current = pcTabs->currentWidget();
     if (!sheet || sheet == current || !current || !isVisible()) {
         return;
@@ -294,9 +297,9 @@ void TfrmDisplayWin::LayOutPage(QWidget* sheet)
     sheet->hide();
 }
 
-void TfrmDisplayWin::RevealTab(QWidget* sheet)
+void TfrmDisplayWin::RevealTab(TTabKind kind)
 {
-    const int index = pcTabs->indexOf(sheet);
+    const int index = TabIndex(kind);
     if (index < 0 || pcTabs->isTabVisible(index)) {
         return;
     }
@@ -309,13 +312,13 @@ void TfrmDisplayWin::RevealTab(QWidget* sheet)
 void TfrmDisplayWin::HideResultTabs()
 {
     m_changingFromCode = true;
-    pcTabs->setCurrentWidget(TabOfKind(tkSource));
+    pcTabs->setCurrentWidget(TabOfKind(TTabKind::Source));
     for (int index = 0; index < pcTabs->count(); ++index) {
-        if (pcTabs->widget(index) != TabOfKind(tkSource)) {
+        if (pcTabs->widget(index) != TabOfKind(TTabKind::Source)) {
             pcTabs->setTabVisible(index, false);
         }
     }
-    m_currentTabKind = tkSource;
+    m_currentTabKind = TTabKind::Source;
     m_changingFromCode = false;
     UpdateCloseButton();
 }
@@ -330,7 +333,7 @@ void TfrmDisplayWin::ClearAll()
     reCompetenceInfo->clear();
     m_itemsMap->ClearGraph();
     m_respondentsMap->ClearGraph();
-    const bool focusSource = pcTabs->hasFocus() && m_currentTabKind == tkSource;
+    const bool focusSource = pcTabs->hasFocus() && m_currentTabKind == TTabKind::Source;
     HideResultTabs();
     if (focusSource) {
         reSource->setFocus();
@@ -366,9 +369,9 @@ void TfrmDisplayWin::SetMapHost(IGraphTabHost* host)
     m_respondentsMap->SetHost(host);
 }
 
-TfrmGraphTab* TfrmDisplayWin::MapTab(int kind) const
+TfrmGraphTab* TfrmDisplayWin::MapTab(TTabKind kind) const
 {
-    return kind == tkItemMDS ? m_itemsMap : kind == tkRespMDS ? m_respondentsMap : nullptr;
+    return kind == TTabKind::ItemMDS ? m_itemsMap : kind == TTabKind::RespMDS ? m_respondentsMap : nullptr;
 }
 
 void TfrmDisplayWin::DrawItemMap(const tsmat& matrix, TSubjects& subjects, bool similarities)
@@ -381,7 +384,7 @@ void TfrmDisplayWin::DrawRespondentMap(const tsmat& matrix, TSubjects& subjects,
     m_respondentsMap->ShowMap(matrix, subjects, similarities);
 }
 
-bool TfrmDisplayWin::ReadMapEdits(int kind, TSubjects& subjects)
+bool TfrmDisplayWin::ReadMapEdits(TTabKind kind, TSubjects& subjects)
 {
     const TfrmGraphTab* map = MapTab(kind);
     if (!map) {
@@ -404,7 +407,7 @@ void TfrmDisplayWin::ClearMaps()
     }
 }
 
-TStatus TfrmDisplayWin::SaveOrPrintMap(int kind, bool toFile, const QString& fileName, int pixelFormat,
+TStatus TfrmDisplayWin::SaveOrPrintMap(TTabKind kind, bool toFile, const QString& fileName, int pixelFormat,
                                        const QPrinter* printer,
                                        const std::function<void(QPrinter&, int)>& preparePrinter)
 {
@@ -443,11 +446,11 @@ QString TfrmDisplayWin::NumberText(double value)
     return FormatMatrixValue(value);
 }
 
-bool TfrmDisplayWin::ValidateGridTab(TStringAlignGrid* grid, int kind)
+bool TfrmDisplayWin::ValidateGridTab(TStringAlignGrid* grid, TTabKind kind)
 {
-    const QString prefix = kind == tkItemAttr   ? QStringLiteral("Item attribute")
-                           : kind == tkRespAttr ? QStringLiteral("Respondent attribute")
-                                                : QStringLiteral("Attribute");
+    const QString prefix = kind == TTabKind::ItemAttr   ? QStringLiteral("Item attribute")
+                           : kind == TTabKind::RespAttr ? QStringLiteral("Respondent attribute")
+                                                        : QStringLiteral("Attribute");
     return CheckGridTabForBlanks(grid, prefix);
 }
 
@@ -458,17 +461,17 @@ bool TfrmDisplayWin::ApplyEdits()
     }
     bool result = true;
     switch (m_currentTabKind) {
-    case tkSource:
+    case TTabKind::Source:
         result = m_client ? m_client->ReparseSourceText() : false;
         Globals().SetDataProcessed(false);
         break;
-    case tkItemAttr:
-    case tkRespAttr:
+    case TTabKind::ItemAttr:
+    case TTabKind::RespAttr:
         result = m_client ? m_client->ApplyAttributeEdits(m_currentTabKind) : false;
         Globals().SetDataProcessed(false);
         break;
-    case tkItemMDS:
-    case tkRespMDS:
+    case TTabKind::ItemMDS:
+    case TTabKind::RespMDS:
         result = m_client ? m_client->ApplyMapEdits(m_currentTabKind) : false;
         Globals().SetDataProcessed(false);
         break;
@@ -520,8 +523,8 @@ void TfrmDisplayWin::AfterTabChange()
     if (Globals().DataProcessed()) {
         return;
     }
-    if (m_currentTabKind != tkSource && m_currentTabKind != tkItemAttr && m_currentTabKind != tkRespAttr &&
-        m_client) {
+    if (m_currentTabKind != TTabKind::Source && m_currentTabKind != TTabKind::ItemAttr &&
+        m_currentTabKind != TTabKind::RespAttr && m_client) {
         m_client->ProcessData();
         if (TfrmGraphTab* map = MapTab(m_currentTabKind)) {
             map->FocusQuery();
@@ -529,12 +532,12 @@ void TfrmDisplayWin::AfterTabChange()
     }
 }
 
-void TfrmDisplayWin::UpdateTotals(int kind)
+void TfrmDisplayWin::UpdateTotals(TTabKind kind)
 {
-    if ((kind != tkItemAttr && kind != tkRespAttr) || !m_client) {
+    if ((kind != TTabKind::ItemAttr && kind != TTabKind::RespAttr) || !m_client) {
         return;
     }
-    const bool items = kind == tkItemAttr;
+    const bool items = kind == TTabKind::ItemAttr;
     const TSubjects* subjects = m_client->Subjects(items);
     if (!subjects) {
         return;
@@ -546,14 +549,14 @@ void TfrmDisplayWin::UpdateTotals(int kind)
 
 void TfrmDisplayWin::UpdateCloseButton()
 {
-    btnHide->setVisible(pcTabs->VisiblePages().size() > 1 && m_currentTabKind != tkSource);
+    btnHide->setVisible(pcTabs->VisiblePages().size() > 1 && m_currentTabKind != TTabKind::Source);
 }
 
 void TfrmDisplayWin::HideCurrentTab()
 {
     // Also the popup's "Close this tab": closed without the checks, the tab would take its pending edit
     // (or its blank cells) out of sight, and the edit would be lost at the next change of tab.
-    if (m_currentTabKind == tkSource || !pcTabsChanging()) {
+    if (m_currentTabKind == TTabKind::Source || !pcTabsChanging()) {
         return;
     }
     // Hiding the current tab makes another one current: that is a change of tab like any other.
@@ -642,9 +645,9 @@ void TfrmDisplayWin::AutoSizeColumns(TStringAlignGrid* grid)
     grid->setUpdatesEnabled(updates);
 }
 
-void TfrmDisplayWin::FillSquareMatrix(QWidget* sheet, const tsmat& matrix, const TSubjects& subjects)
+void TfrmDisplayWin::FillSquareMatrix(TTabKind kind, const tsmat& matrix, const TSubjects& subjects)
 {
-    const TDisplayPage* page = PageOfSheet(sheet);
+    const TDisplayPage* page = PageOfKind(kind);
     if (!page || !page->Grid || matrix.Rows() != matrix.Cols()) {
         return;
     }
@@ -655,10 +658,10 @@ void TfrmDisplayWin::FillSquareMatrix(QWidget* sheet, const tsmat& matrix, const
     AutoSizeColumns(grid);
 }
 
-void TfrmDisplayWin::FillAttributeMatrix(QWidget* sheet, const TStringMatrix& data, const TSubjects& subjects,
+void TfrmDisplayWin::FillAttributeMatrix(TTabKind kind, const TStringMatrix& data, const TSubjects& subjects,
                                          QStringList columnNames)
 {
-    const TDisplayPage* page = PageOfSheet(sheet);
+    const TDisplayPage* page = PageOfKind(kind);
     if (!page || !page->Grid) {
         return;
     }
@@ -670,10 +673,10 @@ void TfrmDisplayWin::FillAttributeMatrix(QWidget* sheet, const TStringMatrix& da
     AutoSizeColumns(grid);
 }
 
-void TfrmDisplayWin::FillRectMatrix(QWidget* sheet, const tsmat& matrix, const TSubjects& subjects,
+void TfrmDisplayWin::FillRectMatrix(TTabKind kind, const tsmat& matrix, const TSubjects& subjects,
                                     const QStringList& columnNames)
 {
-    const TDisplayPage* page = PageOfSheet(sheet);
+    const TDisplayPage* page = PageOfKind(kind);
     if (!page || !page->Grid) {
         return;
     }
@@ -683,10 +686,10 @@ void TfrmDisplayWin::FillRectMatrix(QWidget* sheet, const tsmat& matrix, const T
     AutoSizeColumns(grid);
 }
 
-void TfrmDisplayWin::FillRectMatrix(QWidget* sheet, const tsmat& matrix, const QStringList& rowLabels,
+void TfrmDisplayWin::FillRectMatrix(TTabKind kind, const tsmat& matrix, const QStringList& rowLabels,
                                     const std::vector<bool>& rowEnabled, const QStringList& columnNames)
 {
-    const TDisplayPage* page = PageOfSheet(sheet);
+    const TDisplayPage* page = PageOfKind(kind);
     if (!page || !page->Grid) {
         return;
     }
@@ -696,9 +699,26 @@ void TfrmDisplayWin::FillRectMatrix(QWidget* sheet, const tsmat& matrix, const Q
     AutoSizeColumns(grid);
 }
 
-bool TfrmDisplayWin::ReadAttributeGrid(int kind, TSubjects& subjects)
+void TfrmDisplayWin::SetCompetenceText(const QString& text)
 {
-    TStringAlignGrid* grid = (kind == tkItemAttr || kind == tkRespAttr) ? Grid(kind) : nullptr;
+    reCompetenceInfo->clear();
+    reCompetenceInfo->insertPlainText(text);
+}
+
+void TfrmDisplayWin::ClearCompetenceText()
+{
+    reCompetenceInfo->clear();
+}
+
+QString TfrmDisplayWin::CompetenceText() const
+{
+    return reCompetenceInfo->toPlainText();
+}
+
+bool TfrmDisplayWin::ReadAttributeGrid(TTabKind kind, TSubjects& subjects)
+{
+    TStringAlignGrid* grid =
+        (kind == TTabKind::ItemAttr || kind == TTabKind::RespAttr) ? Grid(kind) : nullptr;
     if (!grid || grid->ColCount() <= 1 || grid->RowCount() <= 1 || !ValidateGridTab(grid, kind)) {
         return false;
     }
@@ -710,34 +730,34 @@ namespace {
 
 } // namespace
 
-QString TfrmDisplayWin::KindTitle(int kind)
+QString TfrmDisplayWin::KindTitle(TTabKind kind)
 {
     switch (kind) {
-    case tkSource:
+    case TTabKind::Source:
         return QStringLiteral("Text Data");
-    case tkItemAttr:
+    case TTabKind::ItemAttr:
         return QStringLiteral("Item Attribute Matrix");
-    case tkRespAttr:
+    case TTabKind::RespAttr:
         return QStringLiteral("Respondent Attribute Matrix");
-    case tkItemAggProx:
+    case TTabKind::ItemAggProx:
         return QStringLiteral("Item Aggregate Proximity Matrix");
-    case tkItemIndProx:
+    case TTabKind::ItemIndProx:
         return QStringLiteral("Item Individual Proximity Matrix");
-    case tkItemCoord:
+    case TTabKind::ItemCoord:
         return QStringLiteral("Item Coordinates Matrix (Minissa coordinates)");
-    case tkRespAgr:
+    case TTabKind::RespAgr:
         return QStringLiteral("Respondent Agreement Matrix");
-    case tkRespCoord:
+    case TTabKind::RespCoord:
         return QStringLiteral("Respondent Coordinates Matrix (Minissa coordinates)");
-    case tkItemUltr:
+    case TTabKind::ItemUltr:
         return QStringLiteral("Item Clustering Ultrametric Matrix");
-    case tkRespUltr:
+    case TTabKind::RespUltr:
         return QStringLiteral("Respondent Clustering Ultrametric Matrix");
-    case tkRespComp:
+    case TTabKind::RespComp:
         return QStringLiteral("Respondent Competence Matrix");
-    case tkItemMDS:
+    case TTabKind::ItemMDS:
         return QStringLiteral("Item Multi-dimensional Scaling");
-    case tkRespMDS:
+    case TTabKind::RespMDS:
         return QStringLiteral("Respondent Multi-dimensional Scaling");
     default:
         return QString();
@@ -752,14 +772,14 @@ TStatus TfrmDisplayWin::SaveOrPrintSource(const QString& fileName)
     return SaveLinesToFile(fileName, SourceLines());
 }
 
-TStringAlignGrid* TfrmDisplayWin::FilledGrid(int kind) const
+TStringAlignGrid* TfrmDisplayWin::FilledGrid(TTabKind kind) const
 {
     const TDisplayPage* page = PageOfKind(kind);
     TStringAlignGrid* grid = page ? page->Grid : nullptr;
     return grid && !(grid->RowCount() == 1 && grid->ColCount() == 1) ? grid : nullptr;
 }
 
-QStringList TfrmDisplayWin::MatrixHeadLines(int kind, int format, const TStringAlignGrid* grid) const
+QStringList TfrmDisplayWin::MatrixHeadLines(TTabKind kind, int format, const TStringAlignGrid* grid) const
 {
     if (format > 2) {
         format = 1;
@@ -769,8 +789,8 @@ QStringList TfrmDisplayWin::MatrixHeadLines(int kind, int format, const TStringA
     QStringList lines;
     if (format == 1) {
         QString title = KindTitle(kind);
-        if (kind == tkItemIndProx) {
-            title += QStringLiteral("\t\t") + InfoLabel(tkItemIndProx)->text();
+        if (kind == TTabKind::ItemIndProx) {
+            title += QStringLiteral("\t\t") + InfoLabel(TTabKind::ItemIndProx)->text();
         }
         lines << QStringLiteral("*title") << lbSrcTitle->text() << title
               << QStringLiteral("*matrix dimensions") << QStringLiteral("rows %1").arg(rows)
@@ -788,7 +808,7 @@ QStringList TfrmDisplayWin::MatrixHeadLines(int kind, int format, const TStringA
     return lines;
 }
 
-std::optional<QStringList> TfrmDisplayWin::MatrixText(int kind, int format)
+std::optional<QStringList> TfrmDisplayWin::MatrixText(TTabKind kind, int format)
 {
     TStringAlignGrid* grid = FilledGrid(kind);
     if (!grid) {
@@ -798,7 +818,7 @@ std::optional<QStringList> TfrmDisplayWin::MatrixText(int kind, int format)
     return MatrixHeadLines(kind, format, grid) << WholeGridLines(grid);
 }
 
-std::optional<QByteArray> TfrmDisplayWin::MatrixFileBytes(int kind, int format)
+std::optional<QByteArray> TfrmDisplayWin::MatrixFileBytes(TTabKind kind, int format)
 {
     TStringAlignGrid* grid = FilledGrid(kind);
     if (!grid) {
@@ -816,7 +836,7 @@ std::optional<QByteArray> TfrmDisplayWin::MatrixFileBytes(int kind, int format)
     return bytes;
 }
 
-TStatus TfrmDisplayWin::SaveOrPrintMatrix(int kind, bool toFile, const QString& fileName, int format,
+TStatus TfrmDisplayWin::SaveOrPrintMatrix(TTabKind kind, bool toFile, const QString& fileName, int format,
                                           QPrinter* printer)
 {
     if ((toFile && fileName.isEmpty()) || (!toFile && printer == nullptr)) {
@@ -841,16 +861,17 @@ bool TfrmDisplayWin::ExportToExcel()
 
 TStringAlignGrid* TfrmDisplayWin::CurrentGrid() const
 {
-    const int kind = m_currentTabKind;
-    const bool gridTab =
-        kind == tkItemAttr || kind == tkRespAttr || (kind >= tkItemAggProx && kind <= tkRespComp);
+    const TTabKind kind = m_currentTabKind;
+    const bool gridTab = kind == TTabKind::ItemAttr || kind == TTabKind::RespAttr ||
+                         (kind >= TTabKind::ItemAggProx && kind <= TTabKind::RespComp);
     return gridTab ? Grid(kind) : nullptr;
 }
 
 TStringAlignGrid* TfrmDisplayWin::CurrentAttributeGrid() const
 {
-    return m_currentTabKind == tkItemAttr || m_currentTabKind == tkRespAttr ? Grid(m_currentTabKind)
-                                                                            : nullptr;
+    return m_currentTabKind == TTabKind::ItemAttr || m_currentTabKind == TTabKind::RespAttr
+               ? Grid(m_currentTabKind)
+               : nullptr;
 }
 
 void TfrmDisplayWin::BeforeSourceEdit()
@@ -880,7 +901,7 @@ bool TfrmDisplayWin::AttributeGridKeyPress(TStringAlignGrid* grid, QKeyEvent* ev
 
 void TfrmDisplayWin::CopySelection()
 {
-    if (m_currentTabKind == tkSource) {
+    if (m_currentTabKind == TTabKind::Source) {
         reSource->copy();
     } else if (TStringAlignGrid* grid = CurrentGrid()) {
         CopyGridCells(grid, false);
@@ -889,7 +910,7 @@ void TfrmDisplayWin::CopySelection()
 
 void TfrmDisplayWin::PasteIntoTab()
 {
-    if (m_currentTabKind == tkSource) {
+    if (m_currentTabKind == TTabKind::Source) {
         if (reSource->hasFocus()) {
             BeforeSourceEdit();
             reSource->paste();
@@ -909,7 +930,7 @@ void TfrmDisplayWin::PasteIntoTab()
 
 void TfrmDisplayWin::SelectAllInTab()
 {
-    if (m_currentTabKind == tkSource) {
+    if (m_currentTabKind == TTabKind::Source) {
         reSource->selectAll();
     } else if (TStringAlignGrid* grid = CurrentGrid()) {
         SelectAllCells(grid, false);
@@ -1036,8 +1057,8 @@ void TfrmDisplayWin::BuildPopupMenu()
 
 void TfrmDisplayWin::UpdatePopupMenu()
 {
-    const int kind = m_currentTabKind;
-    const bool attributes = kind == tkItemAttr || kind == tkRespAttr;
+    const TTabKind kind = m_currentTabKind;
+    const bool attributes = kind == TTabKind::ItemAttr || kind == TTabKind::RespAttr;
     for (QAction* action : PopupMenu()->actions()) {
         const QString name = action->objectName();
         bool visible = true;
@@ -1047,9 +1068,9 @@ void TfrmDisplayWin::UpdatePopupMenu()
         } else if (name == QLatin1String("N4")) {
             visible = false;
         } else if (name == QLatin1String("Find1")) {
-            visible = kind == tkSource;
+            visible = kind == TTabKind::Source;
         } else if (name == QLatin1String("Close1")) {
-            visible = kind != tkSource;
+            visible = kind != TTabKind::Source;
         }
         action->setVisible(visible);
     }
@@ -1063,7 +1084,7 @@ void TfrmDisplayWin::ShowPopupMenu(const QPoint& globalPos)
 
 void TfrmDisplayWin::Find()
 {
-    if (m_currentTabKind != tkSource || IsSourceEmpty()) {
+    if (m_currentTabKind != TTabKind::Source || IsSourceEmpty()) {
         return;
     }
     m_textFind->Open();

@@ -29,24 +29,6 @@ class TStringMatrix;
 class TSubjects;
 class tsmat;
 
-/// Fixed kinds of the tabs: they decide how a tab is saved, printed and exported.
-enum TTabKind : int
-{
-    tkSource = 0,
-    tkItemAttr = 1,
-    tkRespAttr = 2,
-    tkItemAggProx = 5,
-    tkItemIndProx = 6,
-    tkItemCoord = 7,
-    tkRespAgr = 8,
-    tkRespCoord = 9,
-    tkItemUltr = 10,
-    tkRespUltr = 11,
-    tkRespComp = 12,
-    tkItemMDS = 13,
-    tkRespMDS = 14
-};
-
 /// \brief What the display window asks of the workbench behind it (the manager).
 class IDisplayClient
 {
@@ -56,8 +38,8 @@ public:
     virtual void TakeSnapshot() = 0;
     /// Hand an edited tab back; false after the user was told why it was not taken over.
     virtual bool ReparseSourceText() = 0;
-    virtual bool ApplyAttributeEdits(int kind) = 0;
-    virtual bool ApplyMapEdits(int kind) = 0;
+    virtual bool ApplyAttributeEdits(TTabKind kind) = 0;
+    virtual bool ApplyMapEdits(TTabKind kind) = 0;
     /// Recomputes every result.
     virtual void ProcessData() = 0;
     /// The items (true) or respondents (false) of the current data, or null.
@@ -78,25 +60,26 @@ public:
 
     /// Shows a tab after the visible ones and makes it current (without the change-of-tab protocol), or
     /// hides it.
-    void ShowTab(QWidget* page, bool visible);
+    void ShowTab(TTabKind kind, bool visible);
     /// Lays out a page that is not current, so that what is drawn on it has the page's size: a page never
     /// shown still has the size its widgets were created with.
-    void LayOutPage(QWidget* page);
+    void LayOutPage(TTabKind kind);
     /// Makes a hidden tab visible where it stands, without making it current.
-    void RevealTab(QWidget* page);
+    void RevealTab(TTabKind kind);
     void HideResultTabs();
     /// Empties every grid and the competence text, hides every tab but Text Data and ends a pending edit.
     void ClearAll();
     bool IsSourceEmpty() const;
 
-    void FillSquareMatrix(QWidget* page, const tsmat& matrix, const TSubjects& subjects);
-    void FillAttributeMatrix(QWidget* page, const TStringMatrix& data, const TSubjects& subjects,
+    /// The fills show a matrix or table in the grid of a kind's tab; a kind without a grid stays as it is.
+    void FillSquareMatrix(TTabKind kind, const tsmat& matrix, const TSubjects& subjects);
+    void FillAttributeMatrix(TTabKind kind, const TStringMatrix& data, const TSubjects& subjects,
                              QStringList columnNames);
-    void FillRectMatrix(QWidget* page, const tsmat& matrix, const TSubjects& subjects,
+    void FillRectMatrix(TTabKind kind, const tsmat& matrix, const TSubjects& subjects,
                         const QStringList& columnNames);
     /// A rectangular matrix whose rows belong to the subjects named by rowLabels, each enabled or not (a
     /// coordinate matrix has rows for the enabled subjects only).
-    void FillRectMatrix(QWidget* page, const tsmat& matrix, const QStringList& rowLabels,
+    void FillRectMatrix(TTabKind kind, const tsmat& matrix, const QStringList& rowLabels,
                         const std::vector<bool>& rowEnabled, const QStringList& columnNames);
 
     /// Hands a pending edit of the current tab to the manager; true when nothing was pending or it was
@@ -108,7 +91,7 @@ public:
     /// Writes the grid of the kind's tab as shown, after the header of the format: 1 the own ".olm" format
     /// (values above 2 too), 2 the DL full-matrix format, 0 or below no header. Without toFile it prints
     /// on printer (job "OLM Matrix Data"). The clipboard carries the grid on the way, as it always has.
-    TStatus SaveOrPrintMatrix(int kind, bool toFile, const QString& fileName, int format,
+    TStatus SaveOrPrintMatrix(TTabKind kind, bool toFile, const QString& fileName, int format,
                               QPrinter* printer = nullptr);
     /// The Edit commands on the current tab: copy the text or grid selection, paste into the Text Data (while
     /// it has the focus) or into a grid, select all text or every data cell.
@@ -132,37 +115,37 @@ public:
     /// selection is kept. False with an information box on a tab without a grid or a grid too wide.
     bool ExportToExcel();
     /// The matrix text SaveOrPrintMatrix writes, or nothing for a tab without a filled grid.
-    std::optional<QStringList> MatrixText(int kind, int format);
+    std::optional<QStringList> MatrixText(TTabKind kind, int format);
     /// The bytes of the file of MatrixText (its lines in UTF-8, each ended by CR LF), made without the lines.
-    std::optional<QByteArray> MatrixFileBytes(int kind, int format);
+    std::optional<QByteArray> MatrixFileBytes(TTabKind kind, int format);
     /// The title of a kind in matrix files ("Item Aggregate Proximity Matrix", ...); empty for other kinds.
-    static QString KindTitle(int kind);
+    static QString KindTitle(TTabKind kind);
 
-    /// Reads the attribute grid of kind 1 or 2 back into subjects; false (with its message) when the grid is
-    /// empty or has a blank cell.
-    bool ReadAttributeGrid(int kind, TSubjects& subjects);
+    /// Reads the attribute grid of ItemAttr or RespAttr back into subjects; false (with its message) when the
+    /// grid is empty or has a blank cell.
+    bool ReadAttributeGrid(TTabKind kind, TSubjects& subjects);
     /// The two map tabs ("Items MDS" and "Resp. MDS"), owned by the window.
     TfrmGraphTab* ItemsMap() const { return m_itemsMap; }
     TfrmGraphTab* RespondentsMap() const { return m_respondentsMap; }
-    /// The map tab of kind 13 or 14, else null.
-    TfrmGraphTab* MapTab(int kind) const;
+    /// The map tab of ItemMDS or RespMDS, else null.
+    TfrmGraphTab* MapTab(TTabKind kind) const;
     /// Both map tabs reach the workbench through host (borrowed).
     void SetMapHost(IGraphTabHost* host);
     /// Scales the matrix and shows it on the items or respondents map.
     void DrawItemMap(const tsmat& matrix, TSubjects& subjects, bool similarities);
     void DrawRespondentMap(const tsmat& matrix, TSubjects& subjects, bool similarities);
-    /// The enabled flags of the map of kind 13 or 14 go to the subjects' rows by ID; rows the map does not
-    /// know keep theirs. False for another kind.
-    bool ReadMapEdits(int kind, TSubjects& subjects);
+    /// The enabled flags of the map of ItemMDS or RespMDS go to the subjects' rows by ID; rows the map does
+    /// not know keep theirs. False for another kind.
+    bool ReadMapEdits(TTabKind kind, TSubjects& subjects);
     /// Empties the undo model of both maps.
     void ClearMaps();
-    /// The map of kind 13 or 14 as a picture file (the extension picks BMP, JPEG or EMF; pixelFormat 1, 4, 8
-    /// or 24 bits per pixel) or printed, with the source title, the map's title and its info line. False for
-    /// another kind, an empty name when saving, or when writing (with the system's reason) or printing
+    /// The map of ItemMDS or RespMDS as a picture file (the extension picks BMP, JPEG or EMF; pixelFormat 1,
+    /// 4, 8 or 24 bits per pixel) or printed, with the source title, the map's title and its info line. False
+    /// for another kind, an empty name when saving, or when writing (with the system's reason) or printing
     /// fails. Printing goes to the queue
     /// and copy count of printer (the one the user chose), else to the default queue; preparePrinter, when
     /// given, sees each copy's printer before its job.
-    TStatus SaveOrPrintMap(int kind, bool toFile, const QString& fileName, int pixelFormat,
+    TStatus SaveOrPrintMap(TTabKind kind, bool toFile, const QString& fileName, int pixelFormat,
                            const QPrinter* printer = nullptr,
                            const std::function<void(QPrinter&, int)>& preparePrinter = {});
     /// DataChanged := value; a true value clears DataProcessed.
@@ -172,7 +155,10 @@ public:
     void HideCurrentTab();
 
     QPlainTextEdit* Source() const override { return reSource; }
-    QTextEdit* CompetenceInfo() const { return reCompetenceInfo; }
+    /// The consensus verdict beside the competence grid: replaced, emptied and read as a whole.
+    void SetCompetenceText(const QString& text);
+    void ClearCompetenceText();
+    QString CompetenceText() const;
     bool CloseButtonVisible() const;
 
     /// The text of a number in a grid: "%6.3f", or "na" for the missing mark (1e37 or more).
@@ -183,13 +169,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QWidget* AddPage(int kind, const QString& caption, const QString& hint, const QString& heading);
-    bool ValidateGridTab(TStringAlignGrid* grid, int kind);
+    QWidget* AddPage(TTabKind kind, const QString& caption, const QString& hint, const QString& heading);
+    bool ValidateGridTab(TStringAlignGrid* grid, TTabKind kind);
     bool pcTabsChanging();
     void pcTabsChange(int index);
     void AfterTabChange();
     void UpdateCloseButton();
-    void UpdateTotals(int kind);
+    void UpdateTotals(TTabKind kind);
     void SetupGrid(TStringAlignGrid* grid, int rows, int cols, const QString& fontName);
     void AutoSizeColumns(TStringAlignGrid* grid);
     void RequestSnapshot();
@@ -199,9 +185,9 @@ private:
     TStringAlignGrid* CurrentGrid() const;
     TStringAlignGrid* CurrentAttributeGrid() const;
     /// The grid of a kind when it holds more than one cell, else null.
-    TStringAlignGrid* FilledGrid(int kind) const;
+    TStringAlignGrid* FilledGrid(TTabKind kind) const;
     /// The lines before the grid's cells in a matrix file of the format (see SaveOrPrintMatrix).
-    QStringList MatrixHeadLines(int kind, int format, const TStringAlignGrid* grid) const;
+    QStringList MatrixHeadLines(TTabKind kind, int format, const TStringAlignGrid* grid) const;
     void BuildPopupMenu();
     void ShowPopupMenu(const QPoint& globalPos);
     bool SourceKeyPress(QKeyEvent* event);

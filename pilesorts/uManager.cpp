@@ -62,8 +62,9 @@ const QString AllAttributes = QStringLiteral("All attributes");
 constexpr int PilesortsTooFewItems = -22;
 constexpr int PilesortsTooFewRespondents = -23;
 constexpr int PilesortsNoRespondentBlock = -24;
-constexpr int ResultKinds[] = {tkItemAggProx, tkItemIndProx, tkItemCoord, tkRespAgr, tkRespCoord,
-                               tkItemUltr,    tkRespUltr,    tkRespComp,  tkItemMDS, tkRespMDS};
+constexpr TTabKind ResultKinds[] = {
+    TTabKind::ItemAggProx, TTabKind::ItemIndProx, TTabKind::ItemCoord, TTabKind::RespAgr, TTabKind::RespCoord,
+    TTabKind::ItemUltr,    TTabKind::RespUltr,    TTabKind::RespComp,  TTabKind::ItemMDS, TTabKind::RespMDS};
 // Trovel files count rows, columns and levels in 16 bits.
 constexpr int MaxTrovelCount = 32767;
 constexpr quint8 TrovelTypeCode = 7;
@@ -511,7 +512,7 @@ bool TOLMManager::LoadSource(bool isTemplate, const QString& readFrom)
     }
     SetDefaultClusteringOptions();
     if (isTemplate) {
-        ShowTab(tkSource);
+        ShowTab(TTabKind::Source);
         // The template's text is not parsed yet: the first analysis reads it like an edited Text Data.
         m_dataChecked = false;
         m_display->SetDataChanged(true);
@@ -602,9 +603,9 @@ bool TOLMManager::AddData(const QString& fileName)
         AdoptData(std::move(merged));
         m_dataChecked = true;
         RefreshTextAndAttributes();
-        ShowTab(tkSource);
-        ShowTab(tkItemAttr);
-        ShowTab(tkRespAttr);
+        ShowTab(TTabKind::Source);
+        ShowTab(TTabKind::ItemAttr);
+        ShowTab(TTabKind::RespAttr);
         m_display->SetDataChanged(true);
         if (CheckIntegrity()) {
             LogLine(QStringLiteral("Successfully loaded"));
@@ -686,23 +687,22 @@ void TOLMManager::RefreshSourceText(const std::shared_ptr<const TPilesortsImage>
 
 void TOLMManager::FillAttributes(bool items)
 {
-    const int kind = items ? tkItemAttr : tkRespAttr;
+    const TTabKind kind = items ? TTabKind::ItemAttr : TTabKind::RespAttr;
     const TSubjects& subjects = items ? m_data->Items : m_data->Respondents;
-    m_display->ClearTabGrid(m_display->TabOfKind(kind));
-    m_display->InfoLabel(kind)->clear();
+    m_display->ClearTabGrid(kind);
+    m_display->ClearTabInfo(kind);
     if (subjects.VariableCount() < 1 || subjects.Data().RowCount() < 1) {
         return;
     }
-    m_display->FillAttributeMatrix(m_display->TabOfKind(kind), subjects.Data(), subjects,
-                                   subjects.GetVariableNames());
+    m_display->FillAttributeMatrix(kind, subjects.Data(), subjects, subjects.GetVariableNames());
     const QString text = items ? QStringLiteral("Items:  %1     Items enabled:  %2")
                                : QStringLiteral("Respondents:  %1     Respondents enabled:  %2");
-    m_display->InfoLabel(kind)->setText(text.arg(subjects.Data().RowCount()).arg(subjects.EnabledCount()));
+    m_display->SetTabInfo(kind, text.arg(subjects.Data().RowCount()).arg(subjects.EnabledCount()));
 }
 
-void TOLMManager::ShowTab(int kind)
+void TOLMManager::ShowTab(TTabKind kind)
 {
-    m_display->ShowTab(m_display->TabOfKind(kind), true);
+    m_display->ShowTab(kind, true);
 }
 
 void TOLMManager::ShowStudyTabs()
@@ -710,9 +710,9 @@ void TOLMManager::ShowStudyTabs()
     // Shown before they are filled, which the user cannot tell apart: the Text Data is then written while
     // its editor is hidden and is laid out only when it is shown. A line of megabytes in a file that is no
     // study costs nothing until the user looks at it.
-    ShowTab(tkSource);
-    ShowTab(tkItemAttr);
-    ShowTab(tkRespAttr);
+    ShowTab(TTabKind::Source);
+    ShowTab(TTabKind::ItemAttr);
+    ShowTab(TTabKind::RespAttr);
 }
 
 bool TOLMManager::TakeOverChecked(std::unique_ptr<TPilesortsObject> candidate, bool showLogOnSecondFailure)
@@ -751,28 +751,29 @@ bool TOLMManager::ReparseSourceText()
     return TakeOverChecked(std::move(fresh), false);
 }
 
-bool TOLMManager::ApplyAttributeEdits(int kind)
+bool TOLMManager::ApplyAttributeEdits(TTabKind kind)
 {
-    if (kind != tkItemAttr && kind != tkRespAttr) {
+    if (kind != TTabKind::ItemAttr && kind != TTabKind::RespAttr) {
         return false;
     }
     auto edited = std::make_unique<TPilesortsObject>();
     edited->Assign(*m_data);
-    if (!m_display->ReadAttributeGrid(kind, kind == tkItemAttr ? edited->Items : edited->Respondents)) {
+    if (!m_display->ReadAttributeGrid(kind,
+                                      kind == TTabKind::ItemAttr ? edited->Items : edited->Respondents)) {
         return false;
     }
     return TakeOverChecked(std::move(edited), true);
 }
 
-bool TOLMManager::ApplyMapEdits(int kind)
+bool TOLMManager::ApplyMapEdits(TTabKind kind)
 {
-    if (kind != tkItemMDS && kind != tkRespMDS) {
+    if (kind != TTabKind::ItemMDS && kind != TTabKind::RespMDS) {
         return false;
     }
     auto edited = std::make_unique<TPilesortsObject>();
     edited->Assign(*m_data);
     // The flags go over by ID; no row is ever deleted by a map edit.
-    if (!m_display->ReadMapEdits(kind, kind == tkItemMDS ? edited->Items : edited->Respondents)) {
+    if (!m_display->ReadMapEdits(kind, kind == TTabKind::ItemMDS ? edited->Items : edited->Respondents)) {
         return false;
     }
     return TakeOverChecked(std::move(edited), true);
@@ -788,17 +789,17 @@ bool TOLMManager::SaveCurrentTab()
     if (!m_display->ApplyEdits()) {
         return false;
     }
-    const int kind = m_display->CurrentTabKind();
+    const TTabKind kind = m_display->CurrentTabKind();
     bool written = false;
-    if (kind == tkSource || kind == tkItemAttr || kind == tkRespAttr) {
+    if (kind == TTabKind::Source || kind == TTabKind::ItemAttr || kind == TTabKind::RespAttr) {
         written = SaveTextTab();
-    } else if (kind >= tkItemAggProx && kind <= tkRespComp) {
+    } else if (kind >= TTabKind::ItemAggProx && kind <= TTabKind::RespComp) {
         // Results are current before they are saved.
         if (!Globals().DataProcessed() && !ProcessDataAndReport()) {
             return false;
         }
         written = SaveMatrixTab(kind);
-    } else if (kind == tkItemMDS || kind == tkRespMDS) {
+    } else if (kind == TTabKind::ItemMDS || kind == TTabKind::RespMDS) {
         written = SaveMapTab(kind);
     }
     if (written) {
@@ -807,7 +808,7 @@ bool TOLMManager::SaveCurrentTab()
     return written;
 }
 
-bool TOLMManager::SaveMapTab(int kind)
+bool TOLMManager::SaveMapTab(TTabKind kind)
 {
     if (!Globals().DataProcessed()) {
         return false;
@@ -853,7 +854,7 @@ bool TOLMManager::SaveTextTab()
     return true;
 }
 
-bool TOLMManager::SaveMatrixTab(int kind)
+bool TOLMManager::SaveMatrixTab(TTabKind kind)
 {
     TFileDialog dialog;
     if (!ChooseTabSaveFile(QStringLiteral("OLM Files (*.olm)|*.OLM|DL Files (*.dl)|*.DL|All Files (*.*)|*.*"),
@@ -869,13 +870,14 @@ bool TOLMManager::SaveMatrixTab(int kind)
     return true;
 }
 
-void TOLMManager::ShowViewTab(int kind)
+void TOLMManager::ShowViewTab(TTabKind kind)
 {
     // An empty workbench has nothing to show: no empty grid tab appears.
     if (IsSourceEmpty() || !m_display->ApplyEdits()) {
         return;
     }
-    const bool resultTab = kind != tkSource && kind != tkItemAttr && kind != tkRespAttr;
+    const bool resultTab =
+        kind != TTabKind::Source && kind != TTabKind::ItemAttr && kind != TTabKind::RespAttr;
     if (resultTab && !Globals().DataProcessed() && !IsSourceEmpty() && !ProcessDataAndReport()) {
         return;
     }
@@ -911,8 +913,8 @@ bool TOLMManager::SaveAllMatrices(const QString& folder)
         LogShow();
         return false;
     };
-    for (const auto& [kind, fixedName] : {std::pair{int(tkItemAggProx), "OLM_AgProxMatrix.olm"},
-                                          std::pair{int(tkRespAgr), "OLM_RespByRespMatrix.olm"}}) {
+    for (const auto& [kind, fixedName] : {std::pair{TTabKind::ItemAggProx, "OLM_AgProxMatrix.olm"},
+                                          std::pair{TTabKind::RespAgr, "OLM_RespByRespMatrix.olm"}}) {
         const QString name = dir + QString::fromLatin1(fixedName);
         LogLine(QStringLiteral("Saving pilesorts data:  %1").arg(name));
         if (const TStatus saved = m_display->SaveOrPrintMatrix(kind, true, name, 1); !saved) {
@@ -973,20 +975,21 @@ void TOLMManager::PrintCurrentTab()
     if (!ChoosePrinter(printer, m_owner)) {
         return;
     }
-    const int kind = m_display->CurrentTabKind();
-    if (kind == tkSource) {
+    const TTabKind kind = m_display->CurrentTabKind();
+    if (kind == TTabKind::Source) {
         if (!IsSourceEmpty()) {
             printer.setDocName(QStringLiteral("OLM Source Data"));
             m_display->Source()->print(&printer);
         }
-    } else if (kind == tkItemAttr || kind == tkRespAttr || (kind >= tkItemAggProx && kind <= tkRespComp)) {
+    } else if (kind == TTabKind::ItemAttr || kind == TTabKind::RespAttr ||
+               (kind >= TTabKind::ItemAggProx && kind <= TTabKind::RespComp)) {
         PrintMatrixTab(kind, printer);
-    } else if ((kind == tkItemMDS || kind == tkRespMDS) && Globals().DataProcessed()) {
+    } else if ((kind == TTabKind::ItemMDS || kind == TTabKind::RespMDS) && Globals().DataProcessed()) {
         m_display->SaveOrPrintMap(kind, false, QString(), 8, &printer);
     }
 }
 
-bool TOLMManager::PrintMatrixTab(int kind, QPrinter& printer)
+bool TOLMManager::PrintMatrixTab(TTabKind kind, QPrinter& printer)
 {
     if (!Globals().DataProcessed()) {
         return false;
@@ -1230,23 +1233,23 @@ bool TOLMManager::RunMDS(bool items)
     }
     if (items) {
         ShowItemsMap();
-        m_display->RevealTab(m_display->TabOfKind(tkRespMDS));
+        m_display->RevealTab(TTabKind::RespMDS);
     } else {
         ShowRespondentsMap();
-        m_display->RevealTab(m_display->TabOfKind(tkItemMDS));
+        m_display->RevealTab(TTabKind::ItemMDS);
     }
     return true;
 }
 
 void TOLMManager::ShowItemsMap()
 {
-    ShowTab(tkItemMDS);
+    ShowTab(TTabKind::ItemMDS);
     m_display->ItemsMap()->FocusQuery();
 }
 
 void TOLMManager::ShowRespondentsMap()
 {
-    ShowTab(tkRespMDS);
+    ShowTab(TTabKind::RespMDS);
     m_display->RespondentsMap()->FocusQuery();
 }
 
@@ -1434,8 +1437,8 @@ QString TOLMManager::SelectRespondent()
 
 void TOLMManager::ShowIndividualProximity(const QString& id)
 {
-    m_display->ClearTabGrid(m_display->TabOfKind(tkItemIndProx));
-    m_display->InfoLabel(tkItemIndProx)->clear();
+    m_display->ClearTabGrid(TTabKind::ItemIndProx);
+    m_display->ClearTabInfo(TTabKind::ItemIndProx);
     const QString wanted = id.trimmed();
     for (const TRespPiles& block : m_data->Pilesorts.Respondents) {
         if (block.ID.compare(wanted, Qt::CaseInsensitive) != 0) {
@@ -1443,8 +1446,8 @@ void TOLMManager::ShowIndividualProximity(const QString& id)
         }
         tsmat matrix;
         if (block.GetProximityMatrix(matrix)) {
-            m_display->FillSquareMatrix(m_display->TabOfKind(tkItemIndProx), matrix, m_data->Items);
-            m_display->InfoLabel(tkItemIndProx)->setText(QStringLiteral("Respondent:  ") + wanted);
+            m_display->FillSquareMatrix(TTabKind::ItemIndProx, matrix, m_data->Items);
+            m_display->SetTabInfo(TTabKind::ItemIndProx, QStringLiteral("Respondent:  ") + wanted);
             return;
         }
         break;
@@ -1465,9 +1468,9 @@ void TOLMManager::RefreshResults()
     RefreshMatrixTabs();
 }
 
-void TOLMManager::PrepareMap(int kind)
+void TOLMManager::PrepareMap(TTabKind kind)
 {
-    m_display->LayOutPage(m_display->TabOfKind(kind));
+    m_display->LayOutPage(kind);
     TfrmGraphTab* map = m_display->MapTab(kind);
     // A map without nodes is laid out in its box as it stands now: the fit made at the first show of the
     // window saw a page that had never been shown.
@@ -1479,14 +1482,14 @@ void TOLMManager::PrepareMap(int kind)
 void TOLMManager::DrawItemMap()
 {
     m_itemsScaled = m_data->Items.GetEnabledIDs();
-    PrepareMap(tkItemMDS);
+    PrepareMap(TTabKind::ItemMDS);
     m_display->DrawItemMap(m_data->ItemMatrix, m_data->Items, true);
 }
 
 void TOLMManager::DrawRespondentMap()
 {
     m_respondentsScaled = m_data->Respondents.GetEnabledIDs();
-    PrepareMap(tkRespMDS);
+    PrepareMap(TTabKind::RespMDS);
     m_display->DrawRespondentMap(m_data->RespondentMatrix, m_data->Respondents, true);
 }
 
@@ -1507,52 +1510,53 @@ void TOLMManager::RefreshAttributeTabs()
     FillAttributes(false);
 }
 
-void TOLMManager::FillSquare(int kind, const tsmat& matrix, const TSubjects& subjects)
+void TOLMManager::FillSquare(TTabKind kind, const tsmat& matrix, const TSubjects& subjects)
 {
-    m_display->InfoLabel(kind)->clear();
-    m_display->FillSquareMatrix(m_display->TabOfKind(kind), matrix, subjects);
+    m_display->ClearTabInfo(kind);
+    m_display->FillSquareMatrix(kind, matrix, subjects);
 }
 
 void TOLMManager::FillAggregateProximity()
 {
-    FillSquare(tkItemAggProx, m_data->ItemMatrix, m_data->Items);
+    FillSquare(TTabKind::ItemAggProx, m_data->ItemMatrix, m_data->Items);
 }
 
 void TOLMManager::FillAgreement()
 {
     // Indexed by respondent row (each block found by its ID), so the respondents' labels head its rows.
-    FillSquare(tkRespAgr, m_data->RespondentMatrix, m_data->Respondents);
+    FillSquare(TTabKind::RespAgr, m_data->RespondentMatrix, m_data->Respondents);
 }
 
 void TOLMManager::FillItemUltrametric()
 {
-    FillSquare(tkItemUltr, m_data->Items.Partitions().Ultrametric(), m_data->Items);
+    FillSquare(TTabKind::ItemUltr, m_data->Items.Partitions().Ultrametric(), m_data->Items);
 }
 
 void TOLMManager::FillRespondentUltrametric()
 {
-    FillSquare(tkRespUltr, m_data->Respondents.Partitions().Ultrametric(), m_data->Respondents);
+    FillSquare(TTabKind::RespUltr, m_data->Respondents.Partitions().Ultrametric(), m_data->Respondents);
 }
 
 void TOLMManager::FillItemCoordinates()
 {
-    FillCoordinates(tkItemCoord, m_display->ItemsMap(), m_data->Items, m_itemsScaled);
+    FillCoordinates(TTabKind::ItemCoord, m_display->ItemsMap(), m_data->Items, m_itemsScaled);
 }
 
 void TOLMManager::FillRespondentCoordinates()
 {
-    FillCoordinates(tkRespCoord, m_display->RespondentsMap(), m_data->Respondents, m_respondentsScaled);
+    FillCoordinates(TTabKind::RespCoord, m_display->RespondentsMap(), m_data->Respondents,
+                    m_respondentsScaled);
 }
 
-void TOLMManager::FillCoordinates(int kind, const TfrmGraphTab* map, const TSubjects& subjects,
+void TOLMManager::FillCoordinates(TTabKind kind, const TfrmGraphTab* map, const TSubjects& subjects,
                                   const QStringList& ids)
 {
-    m_display->InfoLabel(kind)->clear();
+    m_display->ClearTabInfo(kind);
     const tsmat& coordinates = map->Coordinates();
     // The map has one row per subject it scaled (the enabled ones at the time); rows of another count
     // belong to an earlier scaling and are not shown under today's labels.
     if (coordinates.Rows() < 1 || coordinates.Rows() != ids.size()) {
-        m_display->ClearTabGrid(m_display->TabOfKind(kind));
+        m_display->ClearTabGrid(kind);
         return;
     }
     const QStringList labels = subjects.GetLabels();
@@ -1563,7 +1567,7 @@ void TOLMManager::FillCoordinates(int kind, const TfrmGraphTab* map, const TSubj
         rowLabels << (row >= 0 && row < labels.size() ? labels.at(row) : id);
         enabled.push_back(row >= 0 && subjects.IsEnabled(row));
     }
-    m_display->FillRectMatrix(m_display->TabOfKind(kind), coordinates, rowLabels, enabled,
+    m_display->FillRectMatrix(kind, coordinates, rowLabels, enabled,
                               {QStringLiteral("X"), QStringLiteral("Y")});
 }
 
@@ -1586,9 +1590,9 @@ QString TOLMManager::ConsensusVerdict(double ratio)
 
 void TOLMManager::FillCompetenceTab()
 {
-    m_display->ClearTabGrid(m_display->TabOfKind(tkRespComp));
-    m_display->InfoLabel(tkRespComp)->clear();
-    m_display->CompetenceInfo()->clear();
+    m_display->ClearTabGrid(TTabKind::RespComp);
+    m_display->ClearTabInfo(TTabKind::RespComp);
+    m_display->ClearCompetenceText();
     const TPilesorts& piles = m_data->Pilesorts;
     if (piles.EigenRatio < 0) {
         return; // no consensus yet
@@ -1596,7 +1600,7 @@ void TOLMManager::FillCompetenceTab()
     char text[96];
     std::snprintf(text, sizeof text, "EigenValue: %6.3f    EigenRatio: %6.3f", piles.EigenValue,
                   piles.EigenRatio);
-    m_display->InfoLabel(tkRespComp)->setText(QString::fromLatin1(text));
+    m_display->SetTabInfo(TTabKind::RespComp, QString::fromLatin1(text));
     // One entry per respondent row (missing for respondents that took no part), so the rows carry the
     // respondents' own labels.
     const int count = piles.Competence.Count();
@@ -1605,12 +1609,11 @@ void TOLMManager::FillCompetenceTab()
         for (int row = 1; row <= count; ++row) {
             matrix.SetFloat(row, 1, piles.Competence.GetItem(row), 1e38);
         }
-        m_display->FillRectMatrix(m_display->TabOfKind(tkRespComp), matrix, m_data->Respondents,
+        m_display->FillRectMatrix(TTabKind::RespComp, matrix, m_data->Respondents,
                                   {QStringLiteral("Competence")});
     }
     QString verdict = ConsensusVerdict(piles.EigenRatio);
-    m_display->CompetenceInfo()->insertPlainText(
-        verdict.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    m_display->SetCompetenceText(verdict.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 }
 
 void TOLMManager::ClearResults(int code)
@@ -1619,35 +1622,32 @@ void TOLMManager::ClearResults(int code)
     // that map stays, its nodes showing the flags as they now are, so the user is never left without a way
     // back. Every other result goes.
     TfrmGraphTab* keptMap = nullptr;
-    int keptKind = -1;
+    TTabKind keptKind = TTabKind::Source; // meaningful only with a kept map
     if (code == PilesortsTooFewItems) {
         keptMap = m_display->ItemsMap();
-        keptKind = tkItemMDS;
+        keptKind = TTabKind::ItemMDS;
     } else if (code == PilesortsTooFewRespondents || code == PilesortsNoRespondentBlock) {
         keptMap = m_display->RespondentsMap();
-        keptKind = tkRespMDS;
+        keptKind = TTabKind::RespMDS;
     }
     if (keptMap && keptMap->NodeCount() == 0) {
         keptMap = nullptr;
-        keptKind = -1;
     }
-    const int current = m_display->CurrentTabKind();
-    if (keptMap && current != keptKind && current != tkSource && current != tkItemAttr &&
-        current != tkRespAttr) {
+    const TTabKind current = m_display->CurrentTabKind();
+    if (keptMap && current != keptKind && current != TTabKind::Source && current != TTabKind::ItemAttr &&
+        current != TTabKind::RespAttr) {
         // The tab on show is about to go: the user lands on the map that mends the data.
-        m_display->ShowTab(m_display->TabOfKind(keptKind), true);
+        m_display->ShowTab(keptKind, true);
     }
-    for (const int kind : ResultKinds) {
-        if (kind == keptKind) {
+    for (const TTabKind kind : ResultKinds) {
+        if (keptMap && kind == keptKind) {
             continue;
         }
-        m_display->ClearTabGrid(m_display->TabOfKind(kind));
-        if (QLabel* info = m_display->InfoLabel(kind)) {
-            info->clear();
-        }
-        m_display->ShowTab(m_display->TabOfKind(kind), false);
+        m_display->ClearTabGrid(kind);
+        m_display->ClearTabInfo(kind);
+        m_display->ShowTab(kind, false);
     }
-    m_display->CompetenceInfo()->clear();
+    m_display->ClearCompetenceText();
     for (TfrmGraphTab* map : {m_display->ItemsMap(), m_display->RespondentsMap()}) {
         if (map == keptMap) {
             map->TakeEnabledFromSubjects();

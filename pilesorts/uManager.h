@@ -107,10 +107,10 @@ public:
 
     /// The View commands: a pending edit of the current tab is applied first (a refusal keeps the tab), and a
     /// result tab shown while the data are not processed is processed before it shows.
-    void ShowAggregateProximity() { ShowViewTab(tkItemAggProx); }
-    void ShowAgreement() { ShowViewTab(tkRespAgr); }
-    void ShowItemAttributes() { ShowViewTab(tkItemAttr); }
-    void ShowRespondentAttributes() { ShowViewTab(tkRespAttr); }
+    void ShowAggregateProximity() { ShowViewTab(TTabKind::ItemAggProx); }
+    void ShowAgreement() { ShowViewTab(TTabKind::RespAgr); }
+    void ShowItemAttributes() { ShowViewTab(TTabKind::ItemAttr); }
+    void ShowRespondentAttributes() { ShowViewTab(TTabKind::RespAttr); }
 
     /// Items (F9 and the tool button) and respondents scaling: a pending edit is applied first, stale data
     /// are processed, and the map of that side becomes current with the other map tab visible. Nothing is
@@ -138,12 +138,12 @@ public:
     /// Fills "I - Ind.Prox.Matrix" with the pile sort of the respondent whose ID matches (case and
     /// surrounding blanks ignored); a message when there is none.
     void ShowIndividualProximity(const QString& id);
-    void ShowIndividualProximityTab() { ShowViewTab(tkItemIndProx); }
-    void ShowItemCoordinates() { ShowViewTab(tkItemCoord); }
-    void ShowRespondentCoordinates() { ShowViewTab(tkRespCoord); }
-    void ShowItemUltrametric() { ShowViewTab(tkItemUltr); }
-    void ShowRespondentUltrametric() { ShowViewTab(tkRespUltr); }
-    void ShowCompetence() { ShowTab(tkRespComp); }
+    void ShowIndividualProximityTab() { ShowViewTab(TTabKind::ItemIndProx); }
+    void ShowItemCoordinates() { ShowViewTab(TTabKind::ItemCoord); }
+    void ShowRespondentCoordinates() { ShowViewTab(TTabKind::RespCoord); }
+    void ShowItemUltrametric() { ShowViewTab(TTabKind::ItemUltr); }
+    void ShowRespondentUltrametric() { ShowViewTab(TTabKind::RespUltr); }
+    void ShowCompetence() { ShowTab(TTabKind::RespComp); }
     void ShowItemsMap();
     void ShowRespondentsMap();
 
@@ -184,8 +184,8 @@ public:
     // IDisplayClient
     void TakeSnapshot() override;
     bool ReparseSourceText() override;
-    bool ApplyAttributeEdits(int kind) override;
-    bool ApplyMapEdits(int kind) override;
+    bool ApplyAttributeEdits(TTabKind kind) override;
+    bool ApplyMapEdits(TTabKind kind) override;
     void ProcessData() override { ProcessDataAndReport(); }
     const TSubjects* Subjects(bool items) const override;
 
@@ -208,12 +208,12 @@ private:
     /// Undo and redo alike: the current state onto one stack, the other stack's top snapshot put back.
     void StepBack(bool undo);
     bool SaveTextTab();
-    bool SaveMatrixTab(int kind);
+    bool SaveMatrixTab(TTabKind kind);
     /// A map as a picture: the depth from the chosen filter, the format from the file's extension.
-    bool SaveMapTab(int kind);
+    bool SaveMapTab(TTabKind kind);
     /// Applies a pending edit and processes stale results; false (nothing to write) when either refuses.
     bool MakeResultsCurrent();
-    bool PrintMatrixTab(int kind, QPrinter& printer);
+    bool PrintMatrixTab(TTabKind kind, QPrinter& printer);
     /// The Trovel export's common steps around collect, which fills the labels and cells or fails.
     using TTrovelCollect =
         std::function<TStatus(QStringList& rows, QStringList& cols, QStringList& levels, QStringList& cells)>;
@@ -232,7 +232,7 @@ private:
     /// that the text is written only when it would read otherwise.
     void RefreshSourceText(const std::shared_ptr<const TPilesortsImage>& image = nullptr);
     void FillAttributes(bool items);
-    void ShowTab(int kind);
+    void ShowTab(TTabKind kind);
     void ClusterSubjects(bool items);
     /// Shows the map of one side; false when processing failed (the map is not shown then).
     bool RunMDS(bool items);
@@ -240,14 +240,14 @@ private:
     /// as current. Too few enabled items or respondents keep their map (when drawn), the way to enable them.
     void ClearResults(int code);
     /// Gives a map page its size before the map is drawn on it.
-    void PrepareMap(int kind);
-    void FillSquare(int kind, const tsmat& matrix, const TSubjects& subjects);
+    void PrepareMap(TTabKind kind);
+    void FillSquare(TTabKind kind, const tsmat& matrix, const TSubjects& subjects);
     /// The coordinate grid of a map: one row per subject scaled, headed by that subject's label.
-    void FillCoordinates(int kind, const TfrmGraphTab* map, const TSubjects& subjects,
+    void FillCoordinates(TTabKind kind, const TfrmGraphTab* map, const TSubjects& subjects,
                          const QStringList& ids);
     /// The data held become those of fresh, in place: the maps and panels keep pointing at live subjects.
     void AdoptData(std::unique_ptr<TPilesortsObject> fresh);
-    void ShowViewTab(int kind);
+    void ShowViewTab(TTabKind kind);
     void SetDefaultClusteringOptions();
     bool TakeOverChecked(std::unique_ptr<TPilesortsObject> candidate, bool showLogOnSecondFailure);
 

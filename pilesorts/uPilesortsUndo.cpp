@@ -49,10 +49,10 @@ std::unique_ptr<TPileSortsMemento> TPilesortsUndo::Capture()
     memento->PageKind = m_display->CurrentTabKind();
     memento->MapsOnly = m_lastChangeMapOnly;
     // An edit not yet read back is no part of the data: it travels as typed.
-    if (Globals().DataChanged() && memento->PageKind == tkSource) {
+    if (Globals().DataChanged() && memento->PageKind == TTabKind::Source) {
         memento->PendingSourceText = m_display->SourceLines().join(u'\n');
     } else if (Globals().DataChanged() &&
-               (memento->PageKind == tkItemAttr || memento->PageKind == tkRespAttr)) {
+               (memento->PageKind == TTabKind::ItemAttr || memento->PageKind == TTabKind::RespAttr)) {
         const TStringAlignGrid* grid = m_display->Grid(memento->PageKind);
         memento->PendingGridKind = memento->PageKind;
         for (int row = 0; row < grid->RowCount(); ++row) {
@@ -119,7 +119,7 @@ void TPilesortsUndo::RestoreViews(const TPileSortsMemento& memento)
         }
     }
     RestoreMapViews(memento);
-    m_display->ShowTab(m_display->TabOfKind(memento.PageKind), true);
+    m_display->ShowTab(memento.PageKind, true);
 }
 
 void TPilesortsUndo::RestoreMapViews(const TPileSortsMemento& memento)
@@ -165,7 +165,8 @@ void TPilesortsUndo::RestorePendingEdit(const TPileSortsMemento& memento)
         const QSignalBlocker quiet(m_display->Source());
         m_display->Source()->setPlainText(memento.PendingSourceText);
         m_display->SetDataChanged(true);
-    } else if (TStringAlignGrid* grid = m_display->Grid(memento.PendingGridKind)) {
+    } else if (TStringAlignGrid* grid =
+                   memento.PendingGridKind ? m_display->Grid(*memento.PendingGridKind) : nullptr) {
         const int rows = int(memento.PendingGrid.size());
         const int cols = rows > 0 ? int(memento.PendingGrid.front().size()) : 0;
         grid->SetRowCount(rows);

@@ -74,7 +74,7 @@ void TDisplayWinBase::SetPopupItemVisible(const QString& name, bool visible)
     }
 }
 
-TDisplayPage TDisplayWinBase::NewPage(int kind, const QString& heading, const QIcon* icon,
+TDisplayPage TDisplayWinBase::NewPage(TTabKind kind, const QString& heading, const QIcon* icon,
                                       const QString& infoName)
 {
     TDisplayPage page;
@@ -119,7 +119,7 @@ void TDisplayWinBase::AddTab(const TDisplayPage& page, const QString& caption, c
     m_pages.append(page);
 }
 
-const TDisplayPage* TDisplayWinBase::PageOfKind(int kind) const
+const TDisplayPage* TDisplayWinBase::PageOfKind(TTabKind kind) const
 {
     for (const TDisplayPage& page : m_pages) {
         if (page.Kind == kind) {
@@ -139,28 +139,53 @@ const TDisplayPage* TDisplayWinBase::PageOfSheet(const QWidget* sheet) const
     return nullptr;
 }
 
-QWidget* TDisplayWinBase::TabOfKind(int kind) const
+QWidget* TDisplayWinBase::TabOfKind(TTabKind kind) const
 {
     const TDisplayPage* page = PageOfKind(kind);
-    return page ? page->Sheet : PageOfKind(0)->Sheet;
+    return page ? page->Sheet : PageOfKind(TTabKind::Source)->Sheet;
 }
 
-int TDisplayWinBase::KindOfTab(const QWidget* sheet) const
+TTabKind TDisplayWinBase::KindOfTab(const QWidget* sheet) const
 {
     const TDisplayPage* page = PageOfSheet(sheet);
-    return page ? page->Kind : 0;
+    return page ? page->Kind : TTabKind::Source;
 }
 
-TStringAlignGrid* TDisplayWinBase::Grid(int kind) const
+TStringAlignGrid* TDisplayWinBase::Grid(TTabKind kind) const
 {
     const TDisplayPage* page = PageOfKind(kind);
     return page ? page->Grid : nullptr;
 }
 
-QLabel* TDisplayWinBase::InfoLabel(int kind) const
+QLabel* TDisplayWinBase::InfoLabel(TTabKind kind) const
 {
     const TDisplayPage* page = PageOfKind(kind);
     return page ? page->Info : nullptr;
+}
+
+int TDisplayWinBase::TabIndex(TTabKind kind) const
+{
+    return pcTabs->indexOf(TabOfKind(kind));
+}
+
+QString TDisplayWinBase::TabInfo(TTabKind kind) const
+{
+    const QLabel* label = InfoLabel(kind);
+    return label ? label->text() : QString();
+}
+
+void TDisplayWinBase::SetTabInfo(TTabKind kind, const QString& text)
+{
+    if (QLabel* label = InfoLabel(kind)) {
+        label->setText(text);
+    }
+}
+
+void TDisplayWinBase::ClearTabInfo(TTabKind kind)
+{
+    if (QLabel* label = InfoLabel(kind)) {
+        label->clear();
+    }
 }
 
 QStringList TDisplayWinBase::VisibleTabCaptions() const
@@ -172,9 +197,9 @@ QStringList TDisplayWinBase::VisibleTabCaptions() const
     return captions;
 }
 
-void TDisplayWinBase::ClearTabGrid(QWidget* sheet)
+void TDisplayWinBase::ClearTabGrid(TTabKind kind)
 {
-    if (const TDisplayPage* page = PageOfSheet(sheet); page && page->Grid) {
+    if (const TDisplayPage* page = PageOfKind(kind); page && page->Grid) {
         ClearGrid(page->Grid);
     }
 }

@@ -2,6 +2,8 @@
 // What the display windows of both programs are built on: the title strip, the tabs and their page table.
 #pragma once
 
+#include "core/uTabKind.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -23,30 +25,34 @@ class TStringAlignGrid;
 /// label of its heading strip (null on a tab without one).
 struct TDisplayPage
 {
-    int Kind = 0;
+    TTabKind Kind = TTabKind::Source;
     QWidget* Sheet = nullptr;
     TStringAlignGrid* Grid = nullptr;
     QLabel* Info = nullptr;
 };
 
 /// \brief The base of both display windows: the title strip with the study's title above the tabs (tab bar
-/// at the bottom), the table of pages by kind, and the current kind. Kind 0 is the Text Data page in both
+/// at the bottom), the table of pages by kind, and the current kind. Source is the Text Data page in both
 /// programs; each program adds its pages and what its title strip shows beside the title.
 class TDisplayWinBase : public QWidget
 {
     Q_OBJECT
 public:
-    /// The page of a kind; kinds without a tab give the Text Data page.
-    QWidget* TabOfKind(int kind) const;
-    /// The kind of a page; 0 for a page outside the table.
-    int KindOfTab(const QWidget* sheet) const;
-    TStringAlignGrid* Grid(int kind) const;
-    QLabel* InfoLabel(int kind) const;
+    /// The kind of a page; Source for a page outside the table.
+    TTabKind KindOfTab(const QWidget* sheet) const;
+    TStringAlignGrid* Grid(TTabKind kind) const;
+    /// The index in Tabs() of the tab of a kind; kinds without a tab give the Text Data's.
+    int TabIndex(TTabKind kind) const;
+    /// The text beside the heading of a kind's page; a page without a heading strip has none and ignores
+    /// what it is given.
+    QString TabInfo(TTabKind kind) const;
+    void SetTabInfo(TTabKind kind, const QString& text);
+    void ClearTabInfo(TTabKind kind);
     /// Captions of the visible tabs, left to right.
     QStringList VisibleTabCaptions() const;
-    /// Empties the grid of a page, when it has one.
-    void ClearTabGrid(QWidget* sheet);
-    int CurrentTabKind() const { return m_currentTabKind; }
+    /// Empties the grid of a kind's page, when it has one.
+    void ClearTabGrid(TTabKind kind);
+    TTabKind CurrentTabKind() const { return m_currentTabKind; }
     TPageControl* Tabs() const { return pcTabs; }
     /// The popup menu of the editor and the grids ("GridPopupMenu").
     QMenu* PopupMenu() const { return m_popup; }
@@ -65,11 +71,14 @@ public:
 protected:
     TDisplayWinBase(const QString& objectName, QWidget* parent);
 
-    const TDisplayPage* PageOfKind(int kind) const;
+    /// The page of a kind; kinds without a tab give the Text Data page.
+    QWidget* TabOfKind(TTabKind kind) const;
+    QLabel* InfoLabel(TTabKind kind) const;
+    const TDisplayPage* PageOfKind(TTabKind kind) const;
     const TDisplayPage* PageOfSheet(const QWidget* sheet) const;
     /// A new page of the kind, without a tab yet: its sheet with a vertical layout and, unless heading is
     /// empty, the heading strip (the icon when not null, the bold heading and the info label named infoName).
-    TDisplayPage NewPage(int kind, const QString& heading, const QIcon* icon, const QString& infoName);
+    TDisplayPage NewPage(TTabKind kind, const QString& heading, const QIcon* icon, const QString& infoName);
     /// Adds the page's tab with its caption and hint, and the page to the table.
     void AddTab(const TDisplayPage& page, const QString& caption, const QString& hint);
     /// The title strip's layout: the title stretches at its left, a program adds its widgets after it.
@@ -82,7 +91,7 @@ protected:
     TElidedLabel* lbSrcTitle = nullptr;
     TPageControl* pcTabs = nullptr;
     QList<TDisplayPage> m_pages;
-    int m_currentTabKind = 0;
+    TTabKind m_currentTabKind = TTabKind::Source;
     bool m_changingFromCode = false;
 
 private:

@@ -63,12 +63,12 @@ TEST_F(TFreelistsWorkbenchTest, PasteIntoTheFirstColumnIsRefusedAndChangesNothin
     {
         const char* name;
         const char* tab;
-        int kind;
+        TTabKind kind;
     };
     const Case cases[] = {
-        {"item attributes", "I - Attr.Matrix", fkItemAttr},
-        {"respondent attributes", "R - Attr.Matrix", fkRespAttr},
-        {"item report", "I - Frequencies", fkItemFreq},
+        {"item attributes", "I - Attr.Matrix", TTabKind::ItemAttr},
+        {"respondent attributes", "R - Attr.Matrix", TTabKind::RespAttr},
+        {"item report", "I - Frequencies", TTabKind::ItemFreq},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -94,7 +94,7 @@ TEST_F(TFreelistsWorkbenchTest, TheWheelAndTheMouseOnTheGridsFollowTheSelection)
     TDialogScript script;
     Open(script, Fixture("exampleA.txt"));
     ClickTab(QStringLiteral("R - Attr.Matrix"));
-    TStringAlignGrid* grid = Display().Grid(fkRespAttr);
+    TStringAlignGrid* grid = Display().Grid(TTabKind::RespAttr);
     grid->setFixedHeight(60); // a grid that scrolls
     QCoreApplication::processEvents();
     QScrollBar* bar = grid->verticalScrollBar();

@@ -123,8 +123,8 @@ class TItemsCommandsTest : public TFreelistsWorkbenchTest
 {
 protected:
     void Trigger(TCommand command) { m_main->Action(command)->trigger(); }
-    TStringAlignGrid* ItemReport() const { return Display().Grid(fkItemFreq); }
-    TStringAlignGrid* RespondentReport() const { return Display().Grid(fkRespFreq); }
+    TStringAlignGrid* ItemReport() const { return Display().Grid(TTabKind::ItemFreq); }
+    TStringAlignGrid* RespondentReport() const { return Display().Grid(TTabKind::RespFreq); }
 };
 
 } // namespace
@@ -199,7 +199,7 @@ TEST_F(TItemsCommandsTest, ReCodingMergesVariantsRewritesTheStudyAndRecomputesTh
     EXPECT_TRUE(log.contains(QStringLiteral("Map loaded.")));
     EXPECT_FALSE(m_main->Log()->isVisible());
     EXPECT_TRUE(Globals().DataProcessed());
-    EXPECT_EQ(Display().CurrentTabKind(), fkItemFreq);
+    EXPECT_EQ(Display().CurrentTabKind(), TTabKind::ItemFreq);
 
     // The Text Data holds the new spellings only.
     const QString text = Display().Source()->toPlainText();
@@ -392,7 +392,7 @@ TEST_F(TItemsCommandsTest, DialogsStartAfreshAfterALoadAnImportAnAddAndAResponde
     // A respondent's Sex edited in the attribute tab and taken over: the groups offer the new value, every
     // mark gone; the categories, which show items, keep their folder.
     ClickTab(QStringLiteral("R - Attr.Matrix"));
-    TStringAlignGrid* attributes = Display().Grid(fkRespAttr);
+    TStringAlignGrid* attributes = Display().Grid(TTabKind::RespAttr);
     ASSERT_EQ(attributes->Cell(0, 1), QStringLiteral("R1"));
     attributes->SetCell(1, 1, QStringLiteral("X"));
     Display().SetDataChanged(true);

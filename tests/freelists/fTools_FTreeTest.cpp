@@ -19,7 +19,7 @@ TEST_F(TFreelistsWorkbenchTest, ReleasingAnArrowKeyOverANodeActsLikeAClickOnTheN
 {
     TDialogScript script;
     Open(script, Fixture("exampleA.txt"));
-    ASSERT_EQ(Display().CurrentTabKind(), fkItemFreq);
+    ASSERT_EQ(Display().CurrentTabKind(), TTabKind::ItemFreq);
     TfrmToolsTree* tree = Display().Tools()->ItemsTree();
     QTreeWidget* view = tree->Tree();
     QTreeWidgetItem* apple = Node(tree, QStringLiteral("ID"), QStringLiteral("apple"));

@@ -100,18 +100,18 @@ TEST_F(TFreelistsWorkbenchTest, OpeningTheFruitStudyShowsItsTablesAndBothReports
     EXPECT_FALSE(Globals().DataChanged());
     EXPECT_EQ(Display().VisibleTabCaptions(), (QStringList{"Text Data", "I - Attr.Matrix", "R - Attr.Matrix",
                                                            "I - Frequencies", "R - Frequencies"}));
-    EXPECT_EQ(Display().CurrentTabKind(), fkItemFreq);
-    EXPECT_EQ(Display().Tabs()->currentWidget(), Display().TabOfKind(fkItemFreq));
+    EXPECT_EQ(Display().CurrentTabKind(), TTabKind::ItemFreq);
+    EXPECT_EQ(Display().Tabs()->currentIndex(), Display().TabIndex(TTabKind::ItemFreq));
     EXPECT_FALSE(Display().NeedUpdateBlinking());
 
     // Values worked out by tests/reference/fruits_report_values.py, highest frequency first.
-    TStringAlignGrid* items = Display().Grid(fkItemFreq);
+    TStringAlignGrid* items = Display().Grid(TTabKind::ItemFreq);
     EXPECT_EQ(Rows(items, 0, 1).front(), ItemHeader);
     EXPECT_EQ(Rows(items, 1, 1).front(), (QStringList{"banana", " 53.3", " 5.44", " 0.266"}));
     const std::vector<QStringList> tied = Rows(items, 2, 2);
     EXPECT_EQ(tied, (std::vector<QStringList>{{"apple", " 46.7", " 3.93", " 0.306"},
                                               {"orange", " 46.7", " 4.86", " 0.239"}}));
-    TStringAlignGrid* respondents = Display().Grid(fkRespFreq);
+    TStringAlignGrid* respondents = Display().Grid(TTabKind::RespFreq);
     EXPECT_EQ(Rows(respondents, 0, 1).front(), RespondentHeader);
     const std::vector<QStringList> all = Rows(respondents);
     ASSERT_EQ(all.size(), 30u);
@@ -128,9 +128,9 @@ TEST_F(TFreelistsWorkbenchTest, OpeningTheFruitStudyShowsItsTablesAndBothReports
     EXPECT_EQ(row("R03"), (QStringList{"R03", "11.0", "360.0", "32.73"}));
 
     // The attribute tables and their counts.
-    EXPECT_EQ(Display().InfoLabel(fkRespAttr)->text(),
+    EXPECT_EQ(Display().TabInfo(TTabKind::RespAttr),
               QStringLiteral("Respondents:  30     Respondents enabled:  30"));
-    TStringAlignGrid* respondentAttributes = Display().Grid(fkRespAttr);
+    TStringAlignGrid* respondentAttributes = Display().Grid(TTabKind::RespAttr);
     EXPECT_EQ(Rows(respondentAttributes, 0, 2),
               (std::vector<QStringList>{{"ID", "Sex", "Region", "enabled"}, {"R01", "M", "north", "yes"}}));
     // The trees list the attributes with their values, every node ticked.
@@ -146,22 +146,22 @@ TEST_F(TFreelistsWorkbenchTest, ReportsOfTheWorkedExampleAndTheirDefaultOrder)
     TDialogScript script;
     Open(script, Fixture("exampleA.txt"));
     // Hand-worked: frequency 100 M / N, average rank D / M, salience sum (L - d + 1) / L over N = 5.
-    EXPECT_EQ(Rows(Display().Grid(fkItemFreq)), (std::vector<QStringList>{
-                                                    {"apple", " 80.0", " 1.75", " 0.600"},
-                                                    {"banana", " 80.0", " 2.00", " 0.570"},
-                                                    {"cherry", " 60.0", " 2.00", " 0.460"},
-                                                    {"grape", " 60.0", " 2.67", " 0.347"},
-                                                    {"kiwi", " 40.0", " 4.50", " 0.090"},
-                                                }));
-    EXPECT_EQ(Rows(Display().Grid(fkRespFreq)), (std::vector<QStringList>{
-                                                    {"R2", " 3.0", "220.0", "73.33"},
-                                                    {"R4", " 2.0", "140.0", "70.00"},
-                                                    {"R1", " 4.0", "260.0", "65.00"},
-                                                    {"R3", " 5.0", "320.0", "64.00"},
-                                                    {"R5", " 3.0", "140.0", "46.67"},
-                                                }));
+    EXPECT_EQ(Rows(Display().Grid(TTabKind::ItemFreq)), (std::vector<QStringList>{
+                                                            {"apple", " 80.0", " 1.75", " 0.600"},
+                                                            {"banana", " 80.0", " 2.00", " 0.570"},
+                                                            {"cherry", " 60.0", " 2.00", " 0.460"},
+                                                            {"grape", " 60.0", " 2.67", " 0.347"},
+                                                            {"kiwi", " 40.0", " 4.50", " 0.090"},
+                                                        }));
+    EXPECT_EQ(Rows(Display().Grid(TTabKind::RespFreq)), (std::vector<QStringList>{
+                                                            {"R2", " 3.0", "220.0", "73.33"},
+                                                            {"R4", " 2.0", "140.0", "70.00"},
+                                                            {"R1", " 4.0", "260.0", "65.00"},
+                                                            {"R3", " 5.0", "320.0", "64.00"},
+                                                            {"R5", " 3.0", "140.0", "46.67"},
+                                                        }));
     // Columns: widest text + 15 pixels, at most 200; numbers right, names left.
-    TStringAlignGrid* grid = Display().Grid(fkItemFreq);
+    TStringAlignGrid* grid = Display().Grid(TTabKind::ItemFreq);
     const QFontMetrics metrics(grid->FontOfCell(1, 0));
     EXPECT_EQ(grid->ColWidth(1),
               std::min(200, metrics.horizontalAdvance(QStringLiteral("Frequency (%)")) + 15));
@@ -238,7 +238,7 @@ TEST_F(TFreelistsWorkbenchTest, FailuresOfTheLoadRoadSayWhatWentWrong)
         EXPECT_FALSE(Globals().DataProcessed());
         EXPECT_EQ(Display().VisibleTabCaptions(),
                   (QStringList{"Text Data", "I - Attr.Matrix", "R - Attr.Matrix"}));
-        EXPECT_EQ(Display().Grid(fkItemFreq)->RowCount(), 1);
+        EXPECT_EQ(Display().Grid(TTabKind::ItemFreq)->RowCount(), 1);
     }
 }
 
@@ -257,11 +257,13 @@ TEST_F(TFreelistsWorkbenchTest, AFailedOpenOrImportLeavesTheWindowAsItWas)
         bool operator==(const TShown&) const = default;
     };
     const auto shown = [this] {
-        return TShown{
-            Display().VisibleTabCaptions(),    m_main->windowTitle(),
-            Display().SourceTitle(),           Manager().SourceFile(),
-            Display().Source()->toPlainText(), Display().Grid(fkItemFreq)->CopyText({-1, -1, -1, -1}, u'|'),
-            Globals().DataProcessed()};
+        return TShown{Display().VisibleTabCaptions(),
+                      m_main->windowTitle(),
+                      Display().SourceTitle(),
+                      Manager().SourceFile(),
+                      Display().Source()->toPlainText(),
+                      Display().Grid(TTabKind::ItemFreq)->CopyText({-1, -1, -1, -1}, u'|'),
+                      Globals().DataProcessed()};
     };
     const QString empty = QDir(m_settings.path()).filePath(QStringLiteral("empty.txt"));
     const QString emptyFl = QDir(m_settings.path()).filePath(QStringLiteral("empty.fl"));
@@ -324,20 +326,20 @@ TEST_F(TFreelistsWorkbenchTest, ChangeOfTabChecksBlanksAppliesEditsAndBlinksWhen
 
     // An emptied attribute cell keeps the user on the tab with the blank-cell message.
     ClickTab(QStringLiteral("R - Attr.Matrix"));
-    ASSERT_EQ(Display().CurrentTabKind(), fkRespAttr);
-    TStringAlignGrid* grid = Display().Grid(fkRespAttr);
+    ASSERT_EQ(Display().CurrentTabKind(), TTabKind::RespAttr);
+    TStringAlignGrid* grid = Display().Grid(TTabKind::RespAttr);
     grid->SetCell(1, 2, QString());
     Display().SetDataChanged(true);
     script.Message(
         QStringLiteral("Respondent attribute tab contains empty value(s). Check attribute \"Sex\"."),
         TMsgDlgType::Information);
     ClickTab(QStringLiteral("Text Data"));
-    EXPECT_EQ(Display().CurrentTabKind(), fkRespAttr);
+    EXPECT_EQ(Display().CurrentTabKind(), TTabKind::RespAttr);
 
     // A filled cell is taken over on leaving: the Text Data shows it, the results are stale.
     grid->SetCell(1, 2, QStringLiteral("F"));
     ClickTab(QStringLiteral("I - Frequencies"));
-    EXPECT_EQ(Display().CurrentTabKind(), fkItemFreq);
+    EXPECT_EQ(Display().CurrentTabKind(), TTabKind::ItemFreq);
     EXPECT_FALSE(Globals().DataChanged());
     EXPECT_FALSE(Globals().DataProcessed());
     EXPECT_TRUE(Display().Source()->toPlainText().contains(QStringLiteral("R2\tF\t51")));
@@ -364,8 +366,8 @@ TEST_F(TFreelistsWorkbenchTest, ChangeOfTabChecksBlanksAppliesEditsAndBlinksWhen
     }
     ASSERT_TRUE(Globals().DataChanged());
     ClickTab(QStringLiteral("R - Frequencies"));
-    EXPECT_EQ(Display().Tabs()->currentWidget(), Display().TabOfKind(fkRespFreq));
-    EXPECT_EQ(Display().CurrentTabKind(), fkSource);
+    EXPECT_EQ(Display().Tabs()->currentIndex(), Display().TabIndex(TTabKind::RespFreq));
+    EXPECT_EQ(Display().CurrentTabKind(), TTabKind::Source);
     EXPECT_TRUE(Globals().DataChanged());
     EXPECT_EQ(Manager().Data().Freelists.Lists.back().ID, QStringLiteral("R5")) << "the study stays whole";
     // Corrected, it is applied at the next change of tab.
@@ -377,7 +379,7 @@ TEST_F(TFreelistsWorkbenchTest, ChangeOfTabChecksBlanksAppliesEditsAndBlinksWhen
         editor->setPlainText(text);
     }
     ClickTab(QStringLiteral("R - Frequencies"));
-    EXPECT_EQ(Display().CurrentTabKind(), fkRespFreq);
+    EXPECT_EQ(Display().CurrentTabKind(), TTabKind::RespFreq);
     EXPECT_FALSE(Globals().DataChanged());
 }
 
@@ -387,7 +389,7 @@ TEST_F(TFreelistsWorkbenchTest, CategoryReportSortsWithinFoldersAndNeverLocksThe
     Open(script, Fixture("exampleA.txt"));
     Manager().SetCategories({{"Other", {"apple", "cherry", "kiwi"}}, {"Sweet", {"banana", "grape"}}});
     m_main->Action(TCommand::ItemsFrequency1)->trigger();
-    TStringAlignGrid* grid = Display().Grid(fkItemFreq);
+    TStringAlignGrid* grid = Display().Grid(TTabKind::ItemFreq);
     ASSERT_EQ(grid->Cell(0, 0), QStringLiteral("Category"));
     // Sort the salience column ascending within each folder: the folder rows stay on top.
     grid->SetSelection({4, 1, 4, 1});
@@ -399,7 +401,7 @@ TEST_F(TFreelistsWorkbenchTest, CategoryReportSortsWithinFoldersAndNeverLocksThe
     EXPECT_EQ(order, (QStringList{"", "OTHER", "kiwi", "cherry", "apple", "", "SWEET", "grape", "banana"}));
     // The empty separator rows never keep the user on a report tab.
     ClickTab(QStringLiteral("Text Data"));
-    EXPECT_EQ(Display().CurrentTabKind(), fkSource);
+    EXPECT_EQ(Display().CurrentTabKind(), TTabKind::Source);
 }
 
 TEST_F(TFreelistsWorkbenchTest, PopupSortsCompareNumbersByValue)
@@ -407,7 +409,7 @@ TEST_F(TFreelistsWorkbenchTest, PopupSortsCompareNumbersByValue)
     TDialogScript script;
     Open(script, Fixture("exampleA.txt"));
     ClickTab(QStringLiteral("R - Frequencies"));
-    TStringAlignGrid* grid = Display().Grid(fkRespFreq);
+    TStringAlignGrid* grid = Display().Grid(TTabKind::RespFreq);
     grid->SetSelection({2, 1, 2, 1});
     Display().SortCurrentGrid(true);
     QStringList sums;
@@ -436,18 +438,18 @@ TEST_F(TFreelistsWorkbenchTest, FilterTicksEnableRowsMarkReportsStaleAndRefreshT
     EXPECT_TRUE(Globals().DataChanged());
     EXPECT_FALSE(Globals().DataProcessed());
     EXPECT_TRUE(Display().NeedUpdateBlinking());
-    TStringAlignGrid* attributes = Display().Grid(fkRespAttr);
+    TStringAlignGrid* attributes = Display().Grid(TTabKind::RespAttr);
     EXPECT_EQ(attributes->Cell(3, 2), QStringLiteral("no")) << "R2's enabled cell follows the filter";
-    EXPECT_EQ(Display().InfoLabel(fkRespAttr)->text(),
+    EXPECT_EQ(Display().TabInfo(TTabKind::RespAttr),
               QStringLiteral("Respondents:  5     Respondents enabled:  3"));
 
     m_main->Action(TCommand::ItemsFrequency1)->trigger();
-    EXPECT_EQ(Rows(Display().Grid(fkItemFreq), 1, 2), (std::vector<QStringList>{
-                                                          {"apple", "100.0", " 1.67", " 0.778"},
-                                                          {"cherry", "100.0", " 2.00", " 0.767"},
-                                                      }));
+    EXPECT_EQ(Rows(Display().Grid(TTabKind::ItemFreq), 1, 2), (std::vector<QStringList>{
+                                                                  {"apple", "100.0", " 1.67", " 0.778"},
+                                                                  {"cherry", "100.0", " 2.00", " 0.767"},
+                                                              }));
     // Disabled respondents stay listed with a frequency sum of 0.
-    const std::vector<QStringList> respondents = Rows(Display().Grid(fkRespFreq));
+    const std::vector<QStringList> respondents = Rows(Display().Grid(TTabKind::RespFreq));
     EXPECT_NE(std::find(respondents.begin(), respondents.end(), QStringList{"R2", " 3.0", " 0.0", " 0.00"}),
               respondents.end());
 
@@ -463,10 +465,10 @@ TEST_F(TFreelistsWorkbenchTest, FilterTicksEnableRowsMarkReportsStaleAndRefreshT
     items->ClickNode(Node(items, "ID", "kiwi"));
     EXPECT_EQ(Manager().Data().Items.GetEnabledIDs(), QStringList{"kiwi"});
     m_main->Action(TCommand::ItemsFrequency1)->trigger();
-    const std::vector<QStringList> report = Rows(Display().Grid(fkItemFreq));
+    const std::vector<QStringList> report = Rows(Display().Grid(TTabKind::ItemFreq));
     EXPECT_EQ(report.front(), (QStringList{"kiwi", " 40.0", " 4.50", " 0.090"}));
     EXPECT_EQ(report.back(), (QStringList{"grape", "  0.0", " 0.00", " 0.000"}));
-    EXPECT_EQ(Display().Grid(fkItemFreq)->CellFontColor(0, 5), QColor(0x8C, 0x8C, 0x8C));
+    EXPECT_EQ(Display().Grid(TTabKind::ItemFreq)->CellFontColor(0, 5), QColor(0x8C, 0x8C, 0x8C));
 }
 
 TEST_F(TFreelistsWorkbenchTest, TextDataAlwaysShowsTheTextLastSetWhateverChangedTheEditorMeanwhile)
@@ -576,13 +578,14 @@ TEST_F(TFreelistsWorkbenchTest, PrintingATabPutsItsTextOnThePrinter)
     Open(script, Fixture("exampleA.txt"));
     QTemporaryDir folder;
     // The Text Data and the attribute tables print; the frequency reports never do.
-    for (int kind : {fkSource, fkItemAttr, fkRespAttr, fkItemFreq, fkRespFreq}) {
-        SCOPED_TRACE(kind);
-        const bool prints = kind <= fkRespAttr;
-        Display().ShowTab(Display().TabOfKind(kind), true);
+    for (TTabKind kind :
+         {TTabKind::Source, TTabKind::ItemAttr, TTabKind::RespAttr, TTabKind::ItemFreq, TTabKind::RespFreq}) {
+        SCOPED_TRACE(int(kind));
+        const bool prints = kind <= TTabKind::RespAttr;
+        Display().ShowTab(kind, true);
         QPrinter printer;
         printer.setOutputFormat(QPrinter::PdfFormat);
-        const QString pdf = folder.filePath(QStringLiteral("tab%1.pdf").arg(kind));
+        const QString pdf = folder.filePath(QStringLiteral("tab%1.pdf").arg(int(kind)));
         printer.setOutputFileName(pdf);
         EXPECT_EQ(Manager().PrintTab(&printer), prints);
         EXPECT_EQ(QFile::exists(pdf) && ReadFileBytes(pdf).startsWith("%PDF"), prints);
@@ -616,7 +619,7 @@ TEST_F(TFreelistsWorkbenchTest, AddFreelistsMergesChosenSectionsAndIntoAnEmptyWo
     m_main->Action(TCommand::FileAddFreelists1)->trigger();
     EXPECT_EQ(Manager().Data().Respondents.GetIDs(), (QStringList{"R1", "R2", "R3", "R4", "R5", "R6"}));
     EXPECT_TRUE(Globals().DataProcessed());
-    EXPECT_EQ(Display().Grid(fkRespFreq)->RowCount(), 7);
+    EXPECT_EQ(Display().Grid(TTabKind::RespFreq)->RowCount(), 7);
 
     // Cancelling the picker adds nothing.
     script.OpenFile(Fixture("add_lists.txt"));
@@ -657,7 +660,7 @@ TEST_F(TFreelistsWorkbenchTest, AnAddedStudyThatFailsItsCheckIsShownForTheUserTo
     EXPECT_FALSE(Globals().DataChanged());
     m_main->Action(TCommand::ItemsFrequency1)->trigger();
     EXPECT_TRUE(Globals().DataProcessed());
-    EXPECT_EQ(Display().Grid(fkRespFreq)->RowCount(), 7);
+    EXPECT_EQ(Display().Grid(TTabKind::RespFreq)->RowCount(), 7);
 }
 
 TEST_F(TFreelistsWorkbenchTest, SaveAsOfAnEditedTextDataSavesWhatReadsBackOrNothing)
@@ -759,7 +762,7 @@ TEST_F(TFreelistsWorkbenchTest, FocusEnteringASheetNeverDropsAPendingEdit)
     TDialogScript script;
     Open(script, Fixture("exampleA.txt"));
     ClickTab(QStringLiteral("R - Attr.Matrix"));
-    TStringAlignGrid* grid = Display().Grid(fkRespAttr);
+    TStringAlignGrid* grid = Display().Grid(TTabKind::RespAttr);
     grid->SetCell(1, 1, QStringLiteral("changed"));
     Display().SetDataChanged(true);
     m_main->setFocus();
@@ -776,7 +779,7 @@ TEST_F(TFreelistsWorkbenchTest, AGridEditEndedWithEnterIsOneUndoStep)
     TDialogScript script;
     Open(script, Fixture("exampleA.txt"));
     ClickTab(QStringLiteral("R - Attr.Matrix"));
-    TStringAlignGrid* grid = Display().Grid(fkRespAttr);
+    TStringAlignGrid* grid = Display().Grid(TTabKind::RespAttr);
     // The cell editor open on the grid (the window need not have the focus).
     const auto openEditor = [grid]() -> QLineEdit* {
         for (QLineEdit* editor : grid->viewport()->findChildren<QLineEdit*>()) {
@@ -865,7 +868,7 @@ TEST_F(TFreelistsWorkbenchTest, EditingTheRespondentTableAddsAndDeletesColumnsAn
     TDialogScript script;
     Open(script, Fixture("exampleA.txt"));
     ClickTab(QStringLiteral("R - Attr.Matrix"));
-    TStringAlignGrid* grid = Display().Grid(fkRespAttr);
+    TStringAlignGrid* grid = Display().Grid(TTabKind::RespAttr);
     ASSERT_EQ(grid->ColCount(), 4); // ID, Sex, Age, enabled
 
     Display().PreparePopup();
@@ -929,7 +932,7 @@ TEST_F(TFreelistsWorkbenchTest, EditingTheRespondentTableAddsAndDeletesColumnsAn
         QStringLiteral("Respondent attribute tab contains empty value(s). Check attribute \"Sex\"."),
         TMsgDlgType::Information);
     ClickTab(QStringLiteral("Text Data"));
-    EXPECT_EQ(Display().CurrentTabKind(), fkRespAttr);
+    EXPECT_EQ(Display().CurrentTabKind(), TTabKind::RespAttr);
 }
 
 TEST_F(TFreelistsWorkbenchTest, FindRunsThroughTheTextDataAndSaysWhenItEnds)
@@ -1003,7 +1006,7 @@ TEST_F(TFreelistsWorkbenchTest, SpreadsheetExportOfAReportReadsBackInCalc)
     }
     TDialogScript script;
     Open(script, Fixture("exampleA.txt"));
-    Display().ShowTab(Display().TabOfKind(fkRespFreq), true);
+    Display().ShowTab(TTabKind::RespFreq, true);
     m_main->Action(TCommand::FileMSExcel1)->trigger();
     ASSERT_EQ(script.Launches().size(), 1u);
     const QString workbook = script.Launches().front().FileName;
@@ -1031,7 +1034,7 @@ TEST_F(TFreelistsWorkbenchTest, TheSpreadsheetExportNamesAWorkbookNothingOpenedA
 {
     TDialogScript script;
     Open(script, Fixture("exampleA.txt"));
-    Display().ShowTab(Display().TabOfKind(fkItemFreq), true);
+    Display().ShowTab(TTabKind::ItemFreq, true);
     TExcelExport::RemoveOpenedWorkbooks();
     script.SetLaunchResult(false);
     script.Cancel(TDialogKind::Message);
@@ -1074,11 +1077,11 @@ TEST_F(TFreelistsWorkbenchTest, ImportOfAnOlderFileAndNewWithoutTemplate)
     EXPECT_TRUE(Globals().DataProcessed());
     // Respondent 1 named apple pie twice (places 1 and 2; the last counts) and banana third (L = 3);
     // respondent 2 banana, cold (L = 2). Banana: (3 - 3 + 1) / 3 + (2 - 1 + 1) / 2 = 4 / 3 over N = 2.
-    EXPECT_EQ(Rows(Display().Grid(fkItemFreq)), (std::vector<QStringList>{
-                                                    {"banana", "100.0", " 2.00", " 0.667"},
-                                                    {"apple_pie", " 50.0", " 2.00", " 0.333"},
-                                                    {"cold", " 50.0", " 2.00", " 0.250"},
-                                                }));
+    EXPECT_EQ(Rows(Display().Grid(TTabKind::ItemFreq)), (std::vector<QStringList>{
+                                                            {"banana", "100.0", " 2.00", " 0.667"},
+                                                            {"apple_pie", " 50.0", " 2.00", " 0.333"},
+                                                            {"cold", " 50.0", " 2.00", " 0.250"},
+                                                        }));
 
     // File/New without the template in the program folder: an empty, untitled workbench.
     m_main->Action(TCommand::FileNew1)->trigger();
@@ -1112,7 +1115,7 @@ TEST_F(TFreelistsWorkbenchTest, FilePrintGoesToThePrinterOrSaysThereIsNone)
         return;
     }
     // A report tab is never printed, and the user is told so once the print dialog is confirmed.
-    ASSERT_EQ(Display().CurrentTabKind(), fkItemFreq);
+    ASSERT_EQ(Display().CurrentTabKind(), TTabKind::ItemFreq);
     script.Form(QStringLiteral("Print"), [](QDialog&) { return int(mrOk); });
     script.Message(QStringLiteral("Nothing to print: the frequency reports are not printed."),
                    TMsgDlgType::Information);

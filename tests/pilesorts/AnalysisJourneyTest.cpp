@@ -49,8 +49,8 @@ protected:
         TPilesortsWindowTest::SetUp();
     }
 
-    QString Cell(int kind, int col, int row) const { return Display().Grid(kind)->Cell(col, row); }
-    QStringList RowHeads(int kind) const
+    QString Cell(TTabKind kind, int col, int row) const { return Display().Grid(kind)->Cell(col, row); }
+    QStringList RowHeads(TTabKind kind) const
     {
         QStringList heads;
         const TStringAlignGrid* grid = Display().Grid(kind);
@@ -113,7 +113,7 @@ TEST_F(TJourneyTest, ExampleStudyFromOpenToConsensus)
               (QStringList{QStringLiteral("Text Data"), QStringLiteral("I - Attr.Matrix"),
                            QStringLiteral("R - Attr.Matrix"), QStringLiteral("Items MDS"),
                            QStringLiteral("Resp. MDS")}));
-    EXPECT_EQ(Display().CurrentTabKind(), tkItemMDS);
+    EXPECT_EQ(Display().CurrentTabKind(), TTabKind::ItemMDS);
     EXPECT_TRUE(items->isVisible());
     EXPECT_EQ(NodeCount(items), 20);
     EXPECT_EQ(NodeCount(respondents), 15);
@@ -124,10 +124,10 @@ TEST_F(TJourneyTest, ExampleStudyFromOpenToConsensus)
     EXPECT_GE(respondentStress, 0.0);
     EXPECT_LT(respondentStress, 0.3);
     // The coordinate grids hold the maps' configurations under the subjects' labels.
-    EXPECT_EQ(Cell(tkItemCoord, 1, 0), QStringLiteral("X"));
-    EXPECT_EQ(Cell(tkItemCoord, 2, 0), QStringLiteral("Y"));
-    EXPECT_EQ(RowHeads(tkItemCoord), Data().Items.GetLabels());
-    EXPECT_EQ(RowHeads(tkRespCoord), Data().Respondents.GetLabels());
+    EXPECT_EQ(Cell(TTabKind::ItemCoord, 1, 0), QStringLiteral("X"));
+    EXPECT_EQ(Cell(TTabKind::ItemCoord, 2, 0), QStringLiteral("Y"));
+    EXPECT_EQ(RowHeads(TTabKind::ItemCoord), Data().Items.GetLabels());
+    EXPECT_EQ(RowHeads(TTabKind::RespCoord), Data().Respondents.GetLabels());
 
     // Items clustering with the options dialog: level partitions, the ultrametric grid, the cluster panel.
     AnswerOptions(script, 3, 4);
@@ -137,26 +137,26 @@ TEST_F(TJourneyTest, ExampleStudyFromOpenToConsensus)
     EXPECT_EQ(log.mid(0, 3), (QStringList{QStringLiteral("Running Items clustering"),
                                           QStringLiteral("   Creating clustering matrices"),
                                           QStringLiteral("   Calculating ultrametric matrix")}));
-    EXPECT_EQ(Display().CurrentTabKind(), tkItemMDS);
+    EXPECT_EQ(Display().CurrentTabKind(), TTabKind::ItemMDS);
     EXPECT_TRUE(PanelShown(items));
     for (const char* name : {"_partition1", "_partition2", "_partition3", "_partition4"}) {
         EXPECT_GE(Data().Items.Variables().IndexOf(QString::fromLatin1(name)), 0) << name;
     }
     EXPECT_LT(Data().Items.Variables().IndexOf(QStringLiteral("_partition5")), 0);
-    EXPECT_EQ(RowHeads(tkItemUltr).size(), 20);
+    EXPECT_EQ(RowHeads(TTabKind::ItemUltr).size(), 20);
 
     // Respondents clustering: its map becomes current with its panel.
     AnswerOptions(script, 2, 3);
     mark = LogMark();
     Trigger(TCommand::RespondentsClusterAnalysis1);
     EXPECT_EQ(LogSince(mark).value(0), QStringLiteral("Running Respondents clustering"));
-    EXPECT_EQ(Display().CurrentTabKind(), tkRespMDS);
+    EXPECT_EQ(Display().CurrentTabKind(), TTabKind::RespMDS);
     EXPECT_TRUE(PanelShown(respondents));
     EXPECT_GE(Data().Respondents.Variables().IndexOf(QStringLiteral("_partition3")), 0);
 
     // Clustering by attribute from the items map's clusters button.
     Trigger(TCommand::ItemsMDS1);
-    ASSERT_EQ(Display().CurrentTabKind(), tkItemMDS);
+    ASSERT_EQ(Display().CurrentTabKind(), TTabKind::ItemMDS);
     script.Form(QStringLiteral("Clusters"), [](QDialog& dialog) {
         static_cast<TfrmClustering&>(dialog).ChooseAttribute(QStringLiteral("class"));
         return int(mrOk);
@@ -165,7 +165,7 @@ TEST_F(TJourneyTest, ExampleStudyFromOpenToConsensus)
     Access::ClustersButton(*items)->click();
     EXPECT_EQ(LogSince(mark).value(0), QStringLiteral("Running Attribute clustering"));
     EXPECT_GE(Data().Items.Variables().IndexOf(QStringLiteral("_partition_class")), 0);
-    EXPECT_EQ(Display().CurrentTabKind(), tkItemMDS);
+    EXPECT_EQ(Display().CurrentTabKind(), TTabKind::ItemMDS);
     EXPECT_TRUE(PanelShown(items));
 
     // Consensus: the competence tab with the eigen line and the verdict that belongs to its ratio.
@@ -174,18 +174,17 @@ TEST_F(TJourneyTest, ExampleStudyFromOpenToConsensus)
     EXPECT_EQ(LogSince(mark).mid(0, 3), (QStringList{QStringLiteral("Running Respondents consensus"),
                                                      QStringLiteral("   Creating profile matrices"),
                                                      QStringLiteral("   Calculating competence matrices")}));
-    EXPECT_EQ(Display().CurrentTabKind(), tkRespComp);
+    EXPECT_EQ(Display().CurrentTabKind(), TTabKind::RespComp);
     const QRegularExpressionMatch eigen =
         QRegularExpression(QStringLiteral("^EigenValue: (.{6})    EigenRatio: (.{6})$"))
-            .match(Display().InfoLabel(tkRespComp)->text());
-    ASSERT_TRUE(eigen.hasMatch()) << Display().InfoLabel(tkRespComp)->text().toStdString();
+            .match(Display().TabInfo(TTabKind::RespComp));
+    ASSERT_TRUE(eigen.hasMatch()) << Display().TabInfo(TTabKind::RespComp).toStdString();
     const double ratio = eigen.captured(2).toDouble();
     EXPECT_GT(ratio, 0.0);
     QString verdict = TOLMManager::ConsensusVerdict(ratio);
-    EXPECT_EQ(Display().CompetenceInfo()->toPlainText(),
-              verdict.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-    EXPECT_EQ(RowHeads(tkRespComp), Data().Respondents.GetLabels());
-    EXPECT_EQ(Cell(tkRespComp, 1, 0), QStringLiteral("Competence"));
+    EXPECT_EQ(Display().CompetenceText(), verdict.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    EXPECT_EQ(RowHeads(TTabKind::RespComp), Data().Respondents.GetLabels());
+    EXPECT_EQ(Cell(TTabKind::RespComp, 1, 0), QStringLiteral("Competence"));
 
     // The individual proximity matrix of v03: mammals, birds, trout, and frog snake lizard.
     script.Form(QStringLiteral("Respondents"), [](QDialog& dialog) {
@@ -199,11 +198,11 @@ TEST_F(TJourneyTest, ExampleStudyFromOpenToConsensus)
         return int(mrOk);
     });
     Trigger(TCommand::ItemsIndividualProximity1);
-    EXPECT_EQ(Display().CurrentTabKind(), tkItemIndProx);
-    EXPECT_EQ(Display().InfoLabel(tkItemIndProx)->text(), QStringLiteral("Respondent:  v03"));
-    EXPECT_EQ(RowHeads(tkItemIndProx), Data().Items.GetLabels());
+    EXPECT_EQ(Display().CurrentTabKind(), TTabKind::ItemIndProx);
+    EXPECT_EQ(Display().TabInfo(TTabKind::ItemIndProx), QStringLiteral("Respondent:  v03"));
+    EXPECT_EQ(RowHeads(TTabKind::ItemIndProx), Data().Items.GetLabels());
     const auto at = [&](const char* a, const char* b) {
-        return Cell(tkItemIndProx, Data().Items.IndexOfID(QString::fromLatin1(b)) + 1,
+        return Cell(TTabKind::ItemIndProx, Data().Items.IndexOfID(QString::fromLatin1(b)) + 1,
                     Data().Items.IndexOfID(QString::fromLatin1(a)) + 1);
     };
     EXPECT_EQ(at("dog", "bat"), QStringLiteral(" 1.000"));

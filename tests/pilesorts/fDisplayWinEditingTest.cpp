@@ -28,8 +28,8 @@ class TSnapshotCounter : public IDisplayClient
 public:
     void TakeSnapshot() override { ++Snapshots; }
     bool ReparseSourceText() override { return true; }
-    bool ApplyAttributeEdits(int) override { return true; }
-    bool ApplyMapEdits(int) override { return true; }
+    bool ApplyAttributeEdits(TTabKind) override { return true; }
+    bool ApplyMapEdits(TTabKind) override { return true; }
     void ProcessData() override { Globals().SetDataProcessed(true); }
     const TSubjects* Subjects(bool items) const override { return items ? Items : nullptr; }
 
@@ -56,8 +56,7 @@ protected:
         m_window.resize(900, 600);
         m_window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_window));
-        m_window.FillAttributeMatrix(m_window.TabOfKind(tkItemAttr), m_items.Data(), m_items,
-                                     m_items.GetVariableNames());
+        m_window.FillAttributeMatrix(TTabKind::ItemAttr, m_items.Data(), m_items, m_items.GetVariableNames());
     }
     void TearDown() override
     {
@@ -65,8 +64,8 @@ protected:
         SetDelaysEnabled(true);
     }
 
-    TStringAlignGrid* Items() const { return m_window.Grid(tkItemAttr); }
-    void ShowItems() { m_window.ShowTab(m_window.TabOfKind(tkItemAttr), true); }
+    TStringAlignGrid* Items() const { return m_window.Grid(TTabKind::ItemAttr); }
+    void ShowItems() { m_window.ShowTab(TTabKind::ItemAttr, true); }
     QStringList Headers() const
     {
         QStringList headers;
@@ -102,7 +101,7 @@ protected:
 
 TEST_F(TDisplayEditingTest, ThePopupMenuShowsWhatTheCurrentTabAllows)
 {
-    m_window.ShowTab(m_window.TabOfKind(tkSource), true);
+    m_window.ShowTab(TTabKind::Source, true);
     EXPECT_EQ(VisiblePopupItems(),
               (QStringList{QStringLiteral("SelectAll1"), QStringLiteral("Copy1"), QStringLiteral("Find1"),
                            QStringLiteral("N2"), QStringLiteral("N1"), QStringLiteral("N3")}));
@@ -112,7 +111,7 @@ TEST_F(TDisplayEditingTest, ThePopupMenuShowsWhatTheCurrentTabAllows)
                            QStringLiteral("N2"), QStringLiteral("AddColumn1"), QStringLiteral("AddRow1"),
                            QStringLiteral("N1"), QStringLiteral("DeleteColumn1"), QStringLiteral("N3"),
                            QStringLiteral("Close1")}));
-    m_window.ShowTab(m_window.TabOfKind(tkItemAggProx), true);
+    m_window.ShowTab(TTabKind::ItemAggProx, true);
     EXPECT_EQ(VisiblePopupItems(),
               (QStringList{QStringLiteral("SelectAll1"), QStringLiteral("Copy1"), QStringLiteral("N2"),
                            QStringLiteral("N1"), QStringLiteral("N3"), QStringLiteral("Close1")}));

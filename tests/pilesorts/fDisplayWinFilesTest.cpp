@@ -79,12 +79,13 @@ TEST_F(TMatrixFilesTest, AggregateMatrixInTheOwnFormat)
               QStringLiteral("OLM Files (*.olm)|*.OLM|DL Files (*.dl)|*.DL|All Files (*.*)|*.*"));
     EXPECT_EQ(QGuiApplication::clipboard()->text().toUtf8(), AggregateRows)
         << "the clipboard carried the grid";
-    EXPECT_EQ(Display().Grid(tkItemAggProx)->Selection(), TGridRect{}) << "no selection is left behind";
+    EXPECT_EQ(Display().Grid(TTabKind::ItemAggProx)->Selection(), TGridRect{})
+        << "no selection is left behind";
 }
 
 TEST_F(TMatrixFilesTest, AgreementMatrixInTheDlFormatAndTheThirdFilterAsOwnFormat)
 {
-    m_main->Manager()->Display()->ShowTab(Display().TabOfKind(tkRespAgr), true);
+    m_main->Manager()->Display()->ShowTab(TTabKind::RespAgr, true);
     TDialogScript script;
     SaveAs(script, Target("agreement.dl"), 2);
     EXPECT_EQ(ReadFileBytes(Target("agreement.dl")),
@@ -101,7 +102,7 @@ TEST_F(TMatrixFilesTest, AgreementMatrixInTheDlFormatAndTheThirdFilterAsOwnForma
 
 TEST_F(TMatrixFilesTest, AttributeTableCountsItsEnabledColumn)
 {
-    const std::optional<QStringList> lines = Display().MatrixText(tkItemAttr, 1);
+    const std::optional<QStringList> lines = Display().MatrixText(TTabKind::ItemAttr, 1);
     ASSERT_TRUE(lines.has_value());
     EXPECT_EQ(lines->mid(2, 4),
               (QStringList{QStringLiteral("Item Attribute Matrix"), QStringLiteral("*matrix dimensions"),
@@ -111,15 +112,15 @@ TEST_F(TMatrixFilesTest, AttributeTableCountsItsEnabledColumn)
 
 TEST_F(TMatrixFilesTest, ClearedGridWritesNothing)
 {
-    Display().ClearTabGrid(Display().TabOfKind(tkItemAggProx));
-    EXPECT_FALSE(Display().SaveOrPrintMatrix(tkItemAggProx, true, Target("none.olm"), 1));
-    EXPECT_FALSE(Display().SaveOrPrintMatrix(tkRespAgr, true, QString(), 1));
+    Display().ClearTabGrid(TTabKind::ItemAggProx);
+    EXPECT_FALSE(Display().SaveOrPrintMatrix(TTabKind::ItemAggProx, true, Target("none.olm"), 1));
+    EXPECT_FALSE(Display().SaveOrPrintMatrix(TTabKind::RespAgr, true, QString(), 1));
     EXPECT_FALSE(QFile::exists(Target("none.olm")));
 }
 
 TEST_F(TMatrixFilesTest, SaveAsOfAnEditedTextDataSavesWhatReadsBackOrNothing)
 {
-    m_main->Manager()->Display()->ShowTab(Display().TabOfKind(tkSource), true);
+    m_main->Manager()->Display()->ShowTab(TTabKind::Source, true);
     struct Case
     {
         const char* name;
@@ -166,7 +167,7 @@ TEST_F(TMatrixFilesTest, SaveAsOfAnEditedTextDataSavesWhatReadsBackOrNothing)
 
 TEST_F(TMatrixFilesTest, AFailedSaveNamesTheFileThatCouldNotBeWritten)
 {
-    m_main->Manager()->Display()->ShowTab(Display().TabOfKind(tkSource), true);
+    m_main->Manager()->Display()->ShowTab(TTabKind::Source, true);
     const QString blocked = Target("no/such/folder/study.txt");
     TDialogScript script;
     script.SaveFile(blocked).Message(QStringLiteral("File save error:  ") + blocked +
@@ -184,8 +185,8 @@ TEST_F(TMatrixFilesTest, PrintingAGridMakesOneMatrixDataJob)
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(Target("aggregate.pdf"));
-    EXPECT_TRUE(Display().SaveOrPrintMatrix(tkItemAggProx, false, QString(), 1, &printer));
+    EXPECT_TRUE(Display().SaveOrPrintMatrix(TTabKind::ItemAggProx, false, QString(), 1, &printer));
     EXPECT_EQ(printer.docName(), QStringLiteral("OLM Matrix Data"));
     EXPECT_TRUE(ReadFileBytes(Target("aggregate.pdf")).startsWith("%PDF"));
-    EXPECT_FALSE(Display().SaveOrPrintMatrix(tkItemAggProx, false, QString(), 1, nullptr));
+    EXPECT_FALSE(Display().SaveOrPrintMatrix(TTabKind::ItemAggProx, false, QString(), 1, nullptr));
 }

@@ -35,12 +35,12 @@ public:
         ++Reparses;
         return Accept;
     }
-    bool ApplyAttributeEdits(int kind) override
+    bool ApplyAttributeEdits(TTabKind kind) override
     {
         AppliedKinds << kind;
         return Accept;
     }
-    bool ApplyMapEdits(int kind) override
+    bool ApplyMapEdits(TTabKind kind) override
     {
         AppliedKinds << kind;
         return Accept;
@@ -56,7 +56,7 @@ public:
     int Snapshots = 0;
     int Reparses = 0;
     int Processings = 0;
-    QList<int> AppliedKinds;
+    QList<TTabKind> AppliedKinds;
     const TSubjects* Items = nullptr;
     const TSubjects* Respondents = nullptr;
 };
@@ -105,8 +105,7 @@ protected:
     }
     void FillItemAttributes()
     {
-        m_window.FillAttributeMatrix(m_window.TabOfKind(tkItemAttr), m_items.Data(), m_items,
-                                     m_items.GetVariableNames());
+        m_window.FillAttributeMatrix(TTabKind::ItemAttr, m_items.Data(), m_items, m_items.GetVariableNames());
     }
 
     TSubjects m_items;
@@ -119,27 +118,29 @@ protected:
 TEST_F(TfrmDisplayWinTest, StartsWithTextDataAloneAndNoCloseButton)
 {
     EXPECT_EQ(m_window.VisibleTabCaptions(), QStringList{QStringLiteral("Text Data")});
-    EXPECT_EQ(m_window.CurrentTabKind(), tkSource);
+    EXPECT_EQ(m_window.CurrentTabKind(), TTabKind::Source);
     EXPECT_FALSE(m_window.CloseButtonVisible());
     EXPECT_EQ(m_window.Tabs()->tabPosition(), QTabWidget::South);
-    EXPECT_EQ(m_window.TabOfKind(3), m_window.TabOfKind(tkSource)) << "kinds without a tab give Text Data";
-    EXPECT_EQ(m_window.KindOfTab(m_window.TabOfKind(tkRespComp)), tkRespComp);
+    EXPECT_EQ(m_window.TabIndex(TTabKind::ItemFreq), m_window.TabIndex(TTabKind::Source))
+        << "kinds without a tab give Text Data";
+    EXPECT_EQ(m_window.KindOfTab(m_window.Tabs()->widget(m_window.TabIndex(TTabKind::RespComp))),
+              TTabKind::RespComp);
 }
 
 TEST_F(TfrmDisplayWinTest, ShownTabsStandInTheOrderTheyWereShown)
 {
-    for (int kind : {tkItemAttr, tkRespAttr, tkItemAggProx, tkItemMDS}) {
-        m_window.ShowTab(m_window.TabOfKind(kind), true);
+    for (TTabKind kind : {TTabKind::ItemAttr, TTabKind::RespAttr, TTabKind::ItemAggProx, TTabKind::ItemMDS}) {
+        m_window.ShowTab(kind, true);
     }
     EXPECT_EQ(m_window.VisibleTabCaptions(),
               (QStringList{QStringLiteral("Text Data"), QStringLiteral("I - Attr.Matrix"),
                            QStringLiteral("R - Attr.Matrix"), QStringLiteral("I - Agg.Prox.Matrix"),
                            QStringLiteral("Items MDS")}));
-    EXPECT_EQ(m_window.CurrentTabKind(), tkItemMDS);
+    EXPECT_EQ(m_window.CurrentTabKind(), TTabKind::ItemMDS);
     EXPECT_TRUE(m_window.CloseButtonVisible());
 
-    m_window.ShowTab(m_window.TabOfKind(tkRespAttr), false);
-    m_window.ShowTab(m_window.TabOfKind(tkRespAttr), true);
+    m_window.ShowTab(TTabKind::RespAttr, false);
+    m_window.ShowTab(TTabKind::RespAttr, true);
     EXPECT_EQ(m_window.VisibleTabCaptions().last(), QStringLiteral("R - Attr.Matrix"))
         << "back after the last visible";
 
@@ -150,53 +151,53 @@ TEST_F(TfrmDisplayWinTest, ShownTabsStandInTheOrderTheyWereShown)
 
 TEST_F(TfrmDisplayWinTest, ClosingTheLastResultTabHidesTheCloseButton)
 {
-    m_window.ShowTab(m_window.TabOfKind(tkItemAggProx), true);
+    m_window.ShowTab(TTabKind::ItemAggProx, true);
     ASSERT_TRUE(m_window.CloseButtonVisible());
     m_window.HideCurrentTab();
     EXPECT_EQ(m_window.VisibleTabCaptions(), QStringList{QStringLiteral("Text Data")});
-    EXPECT_EQ(m_window.CurrentTabKind(), tkSource);
+    EXPECT_EQ(m_window.CurrentTabKind(), TTabKind::Source);
     EXPECT_FALSE(m_window.CloseButtonVisible());
 }
 
 TEST_F(TfrmDisplayWinTest, BlankCellRefusesTheChangeNamingTheFirstBlankColumn)
 {
     FillItemAttributes();
-    m_window.ShowTab(m_window.TabOfKind(tkItemAttr), true);
-    TStringAlignGrid* grid = m_window.Grid(tkItemAttr);
+    m_window.ShowTab(TTabKind::ItemAttr, true);
+    TStringAlignGrid* grid = m_window.Grid(TTabKind::ItemAttr);
     grid->SetCell(2, 3, QStringLiteral(" "));
     grid->SetCell(1, 1, QString()); // the leftmost column wins, top to bottom
     TDialogScript script;
     script.Message(QStringLiteral("Item attribute tab contains empty value(s). Check attribute \"ID\"."),
                    TMsgDlgType::Information);
     ClickTab(QStringLiteral("Text Data"));
-    EXPECT_EQ(m_window.CurrentTabKind(), tkItemAttr);
-    EXPECT_EQ(m_window.Tabs()->currentWidget(), m_window.TabOfKind(tkItemAttr));
+    EXPECT_EQ(m_window.CurrentTabKind(), TTabKind::ItemAttr);
+    EXPECT_EQ(m_window.Tabs()->currentIndex(), m_window.TabIndex(TTabKind::ItemAttr));
 }
 
 TEST_F(TfrmDisplayWinTest, FailedApplyKeepsTheTabAndThePendingEdit)
 {
-    m_window.ShowTab(m_window.TabOfKind(tkItemAggProx), true);
-    m_window.ShowTab(m_window.TabOfKind(tkSource), true);
+    m_window.ShowTab(TTabKind::ItemAggProx, true);
+    m_window.ShowTab(TTabKind::Source, true);
     QTest::keyClicks(m_window.Source(), QStringLiteral("*title"));
     ASSERT_TRUE(Globals().DataChanged());
     m_client.Accept = false;
     ClickTab(QStringLiteral("I - Agg.Prox.Matrix"));
     EXPECT_EQ(m_client.Reparses, 1);
-    EXPECT_EQ(m_window.CurrentTabKind(), tkSource);
+    EXPECT_EQ(m_window.CurrentTabKind(), TTabKind::Source);
     EXPECT_TRUE(Globals().DataChanged()) << "the edit stays pending";
     EXPECT_FALSE(Globals().DataProcessed());
 
     m_client.Accept = true;
     ClickTab(QStringLiteral("I - Agg.Prox.Matrix"));
-    EXPECT_EQ(m_window.CurrentTabKind(), tkItemAggProx);
+    EXPECT_EQ(m_window.CurrentTabKind(), TTabKind::ItemAggProx);
     EXPECT_FALSE(Globals().DataChanged());
 }
 
 TEST_F(TfrmDisplayWinTest, AResultTabShownUnprocessedIsProcessedOnceAfterTheChange)
 {
-    m_window.ShowTab(m_window.TabOfKind(tkItemAttr), true);
-    m_window.ShowTab(m_window.TabOfKind(tkItemAggProx), true);
-    m_window.ShowTab(m_window.TabOfKind(tkSource), true);
+    m_window.ShowTab(TTabKind::ItemAttr, true);
+    m_window.ShowTab(TTabKind::ItemAggProx, true);
+    m_window.ShowTab(TTabKind::Source, true);
     Globals().SetDataProcessed(false);
 
     ClickTab(QStringLiteral("I - Attr.Matrix"));
@@ -218,8 +219,8 @@ TEST_F(TfrmDisplayWinTest, AChangeOfTabDuringACommandIsProcessedOnlyAfterIt)
 {
     // Processing pumps the posted events while it runs: the posted change of tab must not start processing
     // inside the running command (or inside the processing itself), only once the command has ended.
-    m_window.ShowTab(m_window.TabOfKind(tkItemAggProx), true);
-    m_window.ShowTab(m_window.TabOfKind(tkSource), true);
+    m_window.ShowTab(TTabKind::ItemAggProx, true);
+    m_window.ShowTab(TTabKind::Source, true);
     Globals().SetDataProcessed(false);
     {
         const TCommandScope command;
@@ -235,16 +236,16 @@ TEST_F(TfrmDisplayWinTest, AChangeOfTabDuringACommandIsProcessedOnlyAfterIt)
 TEST_F(TfrmDisplayWinTest, AttributeTabShowsItsTotalsWhenEntered)
 {
     FillItemAttributes();
-    m_window.ShowTab(m_window.TabOfKind(tkItemAttr), true);
+    m_window.ShowTab(TTabKind::ItemAttr, true);
     ClickTab(QStringLiteral("Text Data"));
     ClickTab(QStringLiteral("I - Attr.Matrix"));
-    EXPECT_EQ(m_window.InfoLabel(tkItemAttr)->text(), QStringLiteral("Items:  3     Items enabled:  2"));
+    EXPECT_EQ(m_window.TabInfo(TTabKind::ItemAttr), QStringLiteral("Items:  3     Items enabled:  2"));
 }
 
 TEST_F(TfrmDisplayWinTest, AttributeFillShowsLabelsValuesAndTheEnabledColumn)
 {
     FillItemAttributes();
-    TStringAlignGrid* grid = m_window.Grid(tkItemAttr);
+    TStringAlignGrid* grid = m_window.Grid(TTabKind::ItemAttr);
     EXPECT_EQ(grid->CopyText({-1, -1, -1, -1}, u'\t'),
               QStringLiteral(
                   "\tID\tname\tenabled\r\na\ta\tapple\tyes\r\nb\tb\tbanana\tno\r\nc\tc\tcherry\tyes\r\n"));
@@ -264,8 +265,8 @@ TEST_F(TfrmDisplayWinTest, SquareFillFormatsNumbersMarksMissingAndColoursTheDiag
             matrix.SetCell(r, c, values[r - 1][c - 1]);
         }
     }
-    m_window.FillSquareMatrix(m_window.TabOfKind(tkItemAggProx), matrix, m_items);
-    TStringAlignGrid* grid = m_window.Grid(tkItemAggProx);
+    m_window.FillSquareMatrix(TTabKind::ItemAggProx, matrix, m_items);
+    TStringAlignGrid* grid = m_window.Grid(TTabKind::ItemAggProx);
     EXPECT_EQ(grid->Cell(0, 2), QStringLiteral("b"));
     EXPECT_EQ(grid->Cell(2, 0), QStringLiteral("b"));
     EXPECT_EQ(grid->Cell(2, 1), QStringLiteral(" 0.500"));
@@ -277,7 +278,7 @@ TEST_F(TfrmDisplayWinTest, SquareFillFormatsNumbersMarksMissingAndColoursTheDiag
 
     tsmat notSquare;
     ASSERT_TRUE(notSquare.SetSize(2, 3));
-    m_window.FillSquareMatrix(m_window.TabOfKind(tkItemAggProx), notSquare, m_items);
+    m_window.FillSquareMatrix(TTabKind::ItemAggProx, notSquare, m_items);
     EXPECT_EQ(grid->ColCount(), 4) << "a matrix that is not square changes nothing";
 }
 
@@ -286,9 +287,9 @@ TEST_F(TfrmDisplayWinTest, TheWheelScrollsAGridOnlyWhileItHasASelection)
     TSubjects none;
     tsmat matrix;
     ASSERT_TRUE(matrix.SetSize(80, 80));
-    m_window.ShowTab(m_window.TabOfKind(tkItemAggProx), true);
-    m_window.FillSquareMatrix(m_window.TabOfKind(tkItemAggProx), matrix, none);
-    TStringAlignGrid* grid = m_window.Grid(tkItemAggProx);
+    m_window.ShowTab(TTabKind::ItemAggProx, true);
+    m_window.FillSquareMatrix(TTabKind::ItemAggProx, matrix, none);
+    TStringAlignGrid* grid = m_window.Grid(TTabKind::ItemAggProx);
     QCoreApplication::processEvents();
     QScrollBar* bar = grid->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 0) << "the grid must be able to scroll";
@@ -314,15 +315,15 @@ TEST_F(TfrmDisplayWinTest, SquareFillWithoutLabelsNumbersTheHeaders)
     TSubjects none;
     tsmat matrix;
     ASSERT_TRUE(matrix.SetSize(2, 2));
-    m_window.FillSquareMatrix(m_window.TabOfKind(tkRespAgr), matrix, none);
-    EXPECT_EQ(m_window.Grid(tkRespAgr)->Cell(1, 0), QStringLiteral("1"));
-    EXPECT_EQ(m_window.Grid(tkRespAgr)->Cell(0, 2), QStringLiteral("2"));
+    m_window.FillSquareMatrix(TTabKind::RespAgr, matrix, none);
+    EXPECT_EQ(m_window.Grid(TTabKind::RespAgr)->Cell(1, 0), QStringLiteral("1"));
+    EXPECT_EQ(m_window.Grid(TTabKind::RespAgr)->Cell(0, 2), QStringLiteral("2"));
 }
 
 TEST_F(TfrmDisplayWinTest, AttributeGridReadBackKeepsCellsWholeAndReadsTheEnabledColumn)
 {
     FillItemAttributes();
-    TStringAlignGrid* grid = m_window.Grid(tkItemAttr);
+    TStringAlignGrid* grid = m_window.Grid(TTabKind::ItemAttr);
     grid->SetCell(2, 1, QStringLiteral("New York"));
     struct Case
     {
@@ -335,7 +336,7 @@ TEST_F(TfrmDisplayWinTest, AttributeGridReadBackKeepsCellsWholeAndReadsTheEnable
     }
     TSubjects items;
     MakeItems(items);
-    ASSERT_TRUE(m_window.ReadAttributeGrid(tkItemAttr, items));
+    ASSERT_TRUE(m_window.ReadAttributeGrid(TTabKind::ItemAttr, items));
     EXPECT_EQ(items.GetVariableNames(), (QStringList{QStringLiteral("ID"), QStringLiteral("name")}));
     EXPECT_EQ(items.Data().ColCount(), 2) << "columns never shift";
     EXPECT_EQ(items.Data().GetCell(1, 0), QStringLiteral("New_York"));
@@ -345,15 +346,15 @@ TEST_F(TfrmDisplayWinTest, AttributeGridReadBackKeepsCellsWholeAndReadsTheEnable
     }
 
     grid->DeleteColumn(3); // without an enabled column every row is enabled
-    ASSERT_TRUE(m_window.ReadAttributeGrid(tkItemAttr, items));
+    ASSERT_TRUE(m_window.ReadAttributeGrid(TTabKind::ItemAttr, items));
     EXPECT_EQ(items.EnabledCount(), 3);
 }
 
 TEST_F(TfrmDisplayWinTest, EditingAnAttributeCellMarksTheDataChangedAndAsksForASnapshot)
 {
     FillItemAttributes();
-    m_window.ShowTab(m_window.TabOfKind(tkItemAttr), true);
-    TStringAlignGrid* grid = m_window.Grid(tkItemAttr);
+    m_window.ShowTab(TTabKind::ItemAttr, true);
+    TStringAlignGrid* grid = m_window.Grid(TTabKind::ItemAttr);
     Globals().SetDataProcessed(true);
     grid->setFocus();
     EXPECT_TRUE(grid->EditCell(2, 1));
@@ -396,9 +397,9 @@ TEST_F(TfrmDisplayWinTest, SquareFillIsWhatTheViewShowsHeadersIncluded)
         }
     }
     // When it is shown on its tab
-    m_window.ShowTab(m_window.TabOfKind(tkItemAggProx), true);
-    m_window.FillSquareMatrix(m_window.TabOfKind(tkItemAggProx), matrix, m_items);
-    TStringAlignGrid* grid = m_window.Grid(tkItemAggProx);
+    m_window.ShowTab(TTabKind::ItemAggProx, true);
+    m_window.FillSquareMatrix(TTabKind::ItemAggProx, matrix, m_items);
+    TStringAlignGrid* grid = m_window.Grid(TTabKind::ItemAggProx);
     QCoreApplication::processEvents();
 
     // Then the frozen headers carry the labels, greyed for b, and the cells the formatted values
@@ -434,7 +435,7 @@ TEST_F(TfrmDisplayWinTest, SquareFillIsWhatTheViewShowsHeadersIncluded)
     small.SetCell(2, 2, 0.0f);
     small.SetCell(1, 2, 0.5f);
     small.SetCell(2, 1, 0.5f);
-    m_window.FillSquareMatrix(m_window.TabOfKind(tkItemAggProx), small, two);
+    m_window.FillSquareMatrix(TTabKind::ItemAggProx, small, two);
     EXPECT_EQ(grid->CopyText({-1, -1, -1, -1}, u'\t'),
               QStringLiteral("\tx\ty\r\nx\t 0.000\t 0.500\r\ny\t 0.500\t 0.000\r\n"));
 }
@@ -458,8 +459,8 @@ TEST_F(TfrmDisplayWinTest, LargeMatrixColumnsAreSizedForTheirWidestNumber)
             matrix.SetCell(r, c, float((r * c) % 1000) / 1000.0f);
         }
     }
-    m_window.FillSquareMatrix(m_window.TabOfKind(tkRespAgr), matrix, subjects);
-    TStringAlignGrid* grid = m_window.Grid(tkRespAgr);
+    m_window.FillSquareMatrix(TTabKind::RespAgr, matrix, subjects);
+    TStringAlignGrid* grid = m_window.Grid(TTabKind::RespAgr);
     const QFontMetrics cells(grid->CellFont());
     const QFontMetrics fixed(grid->FixedFont());
     const int dataWidth = cells.horizontalAdvance(QStringLiteral("0000000")) + 12;
@@ -475,8 +476,8 @@ TEST_F(TfrmDisplayWinTest, LargeMatrixColumnsAreSizedForTheirWidestNumber)
 TEST_F(TfrmDisplayWinTest, AnAttributeTypedIntoTheGridIsReadBack)
 {
     FillItemAttributes();
-    m_window.ShowTab(m_window.TabOfKind(tkItemAttr), true);
-    TStringAlignGrid* grid = m_window.Grid(tkItemAttr);
+    m_window.ShowTab(TTabKind::ItemAttr, true);
+    TStringAlignGrid* grid = m_window.Grid(TTabKind::ItemAttr);
     grid->setFocus();
     ASSERT_TRUE(grid->EditCell(2, 1));
     auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
@@ -492,7 +493,7 @@ TEST_F(TfrmDisplayWinTest, AnAttributeTypedIntoTheGridIsReadBack)
 
     TSubjects items;
     MakeItems(items);
-    ASSERT_TRUE(m_window.ReadAttributeGrid(tkItemAttr, items));
+    ASSERT_TRUE(m_window.ReadAttributeGrid(TTabKind::ItemAttr, items));
     EXPECT_EQ(items.Data().GetCell(1, 0), QStringLiteral("pear"));
     EXPECT_EQ(items.Data().GetCell(1, 1), QStringLiteral("banana"));
 }

@@ -634,7 +634,7 @@ protected:
         items = MakeSubjectTable("ID Label", {"1 apple", "2 pear", "3 plum", "4 fig", "5 kiwi"});
         window.resize(1100, 750);
         window.show();
-        window.ShowTab(window.TabOfKind(tkItemMDS), true);
+        window.ShowTab(TTabKind::ItemMDS, true);
         QApplication::processEvents();
         window.ItemsMap()->FitMap();
         window.DrawItemMap(SimilaritiesOf(FivePoints), *items, true);
@@ -664,10 +664,10 @@ TEST_F(DisplayMapsFixture, MapEditsReachTheRowsByIDAndNeverDeleteOne)
     IGraphModel& model = *Access::Map(*window.ItemsMap())->GetModel();
     model.GetNode(1)->SetEnabled(false);
 
-    ASSERT_TRUE(window.ReadMapEdits(tkItemMDS, *grown));
+    ASSERT_TRUE(window.ReadMapEdits(TTabKind::ItemMDS, *grown));
     EXPECT_EQ(grown->Data().RowCount(), 6);
     EXPECT_EQ(grown->GetEnabledIDs().join(' '), "1 3 4 5");
-    EXPECT_FALSE(window.ReadMapEdits(tkItemAggProx, *grown));
+    EXPECT_FALSE(window.ReadMapEdits(TTabKind::ItemAggProx, *grown));
 }
 
 TEST_F(DisplayMapsFixture, ClearAllClearsBothMaps)
@@ -689,7 +689,7 @@ TEST_F(DisplayMapsFixture, TheMapIsSavedAsBitmapJpegAndMetafile)
     for (const QString name : {"map.bmp", "map.JPG"}) {
         SCOPED_TRACE(name.toStdString());
         const QString file = folder.filePath(name);
-        ASSERT_TRUE(window.SaveOrPrintMap(tkItemMDS, true, file, 24));
+        ASSERT_TRUE(window.SaveOrPrintMap(TTabKind::ItemMDS, true, file, 24));
         const QImage picture = DecodeWithImageMagick(file);
         ASSERT_FALSE(picture.isNull());
         EXPECT_EQ(picture.size(), area);
@@ -700,7 +700,7 @@ TEST_F(DisplayMapsFixture, TheMapIsSavedAsBitmapJpegAndMetafile)
     }
     // ImageMagick reads no metafile here: its header and its one bitmap record are read back instead.
     const QString metafile = folder.filePath("map.emf");
-    ASSERT_TRUE(window.SaveOrPrintMap(tkItemMDS, true, metafile, 8));
+    ASSERT_TRUE(window.SaveOrPrintMap(TTabKind::ItemMDS, true, metafile, 8));
     const QByteArray emf = ReadFileBytes(metafile);
     const auto u32 = [&](qsizetype at) { return qFromLittleEndian<quint32>(emf.constData() + at); };
     const auto i32 = [&](qsizetype at) { return qFromLittleEndian<qint32>(emf.constData() + at); };
@@ -723,8 +723,8 @@ TEST_F(DisplayMapsFixture, TheMapIsSavedAsBitmapJpegAndMetafile)
     EXPECT_EQ(std::abs(i32(info + 8)), area.height());
     EXPECT_EQ(qFromLittleEndian<quint16>(emf.constData() + info + 14), 8);
 
-    EXPECT_FALSE(window.SaveOrPrintMap(tkItemMDS, true, QString(), 8));
-    EXPECT_FALSE(window.SaveOrPrintMap(tkItemAggProx, true, folder.filePath("x.bmp"), 8));
+    EXPECT_FALSE(window.SaveOrPrintMap(TTabKind::ItemMDS, true, QString(), 8));
+    EXPECT_FALSE(window.SaveOrPrintMap(TTabKind::ItemAggProx, true, folder.filePath("x.bmp"), 8));
 }
 
 TEST_F(DisplayMapsFixture, TheMapIsPrintedAsOneJobOfTheChosenQueue)
@@ -741,7 +741,7 @@ TEST_F(DisplayMapsFixture, TheMapIsPrintedAsOneJobOfTheChosenQueue)
     window.SetSourceTitle(QStringLiteral("Map tab print %1").arg(QCoreApplication::applicationPid()));
     QPrinter chosen;
     chosen.setPrinterName(QStringLiteral("OLM_PDF"));
-    ASSERT_TRUE(window.SaveOrPrintMap(tkItemMDS, false, QString(), 8, &chosen));
+    ASSERT_TRUE(window.SaveOrPrintMap(TTabKind::ItemMDS, false, QString(), 8, &chosen));
 
     const QStringList printed = WaitForPrintedFiles(folder, before, QStringLiteral("Map_tab_print"), 1);
     ASSERT_EQ(printed.size(), 1) << "no job in " << folder.path().toStdString();
@@ -769,7 +769,7 @@ protected:
             main->Action(TCommand::FileOpen1)->trigger();
         }
         items = MakeSubjectTable("ID Label", {"1 apple", "2 pear", "3 plum", "4 fig", "5 kiwi"});
-        Display().ShowTab(Display().TabOfKind(tkItemMDS), true);
+        Display().ShowTab(TTabKind::ItemMDS, true);
         Display().ItemsMap()->FitMap();
         Display().DrawItemMap(SimilaritiesOf(FivePoints), *items, true);
         // The results are taken as current: the map shown is what Save As writes
@@ -794,7 +794,7 @@ protected:
 TEST_F(MapSaveAsFixture, TheChosenFilterGivesTheDepthAndTheExtensionTheFormat)
 {
     ASSERT_TRUE(Globals().DataProcessed());
-    ASSERT_EQ(Display().CurrentTabKind(), int(tkItemMDS));
+    ASSERT_EQ(Display().CurrentTabKind(), TTabKind::ItemMDS);
     struct TCase
     {
         const char* Name;
@@ -924,7 +924,7 @@ protected:
 TEST_F(TMapWindowTest, TheMapFollowsTheWindowAndZoomOutEndsInTheFittedView)
 {
     TfrmGraphTab* tab = Display().ItemsMap();
-    ASSERT_EQ(Display().CurrentTabKind(), tkItemMDS);
+    ASSERT_EQ(Display().CurrentTabKind(), TTabKind::ItemMDS);
     {
         SCOPED_TRACE("as opened");
         ExpectFittedLayout(tab);
@@ -994,8 +994,8 @@ TEST_F(TMapWindowTest, AQueryBoxOnADeletedAttributeIsNamedOnceAndDropped)
 
     // The user deletes the name column and goes back to the map.
     ClickTab(QStringLiteral("I - Attr.Matrix"));
-    ASSERT_EQ(Display().CurrentTabKind(), tkItemAttr);
-    TStringAlignGrid* grid = Display().Grid(tkItemAttr);
+    ASSERT_EQ(Display().CurrentTabKind(), TTabKind::ItemAttr);
+    TStringAlignGrid* grid = Display().Grid(TTabKind::ItemAttr);
     ASSERT_EQ(grid->Cell(2, 0), QStringLiteral("name"));
     grid->SetSelection({2, 1, 2, 4});
     TDialogScript script;
@@ -1004,7 +1004,7 @@ TEST_F(TMapWindowTest, AQueryBoxOnADeletedAttributeIsNamedOnceAndDropped)
     Display().DeleteColumn();
     script.Message(QStringLiteral("Variable name not found"), TMsgDlgType::Information);
     ClickTab(QStringLiteral("Items MDS"));
-    ASSERT_EQ(Display().CurrentTabKind(), tkItemMDS);
+    ASSERT_EQ(Display().CurrentTabKind(), TTabKind::ItemMDS);
     ASSERT_TRUE(Globals().DataProcessed());
 
     // The box on name is gone; the query is what the panel shows.

@@ -77,10 +77,10 @@ protected:
             return answer;
         });
     }
-    QString Cell(int kind, int col, int row) const { return Display().Grid(kind)->Cell(col, row); }
-    double Number(int kind, int col, int row) const { return Cell(kind, col, row).trimmed().toDouble(); }
+    QString Cell(TTabKind kind, int col, int row) const { return Display().Grid(kind)->Cell(col, row); }
+    double Number(TTabKind kind, int col, int row) const { return Cell(kind, col, row).trimmed().toDouble(); }
     /// Row heads of a grid, top to bottom.
-    QStringList RowHeads(int kind) const
+    QStringList RowHeads(TTabKind kind) const
     {
         QStringList heads;
         const TStringAlignGrid* grid = Display().Grid(kind);
@@ -92,7 +92,7 @@ protected:
     /// Marks the workbench edited, as typing into the Text Data does, without changing the data.
     void TouchTextData()
     {
-        Display().ShowTab(Display().TabOfKind(tkSource), true);
+        Display().ShowTab(TTabKind::Source, true);
         Display().Source()->moveCursor(QTextCursor::End);
         QTest::keyClicks(Display().Source(), QStringLiteral(" "));
         ASSERT_TRUE(Globals().DataChanged());
@@ -106,9 +106,9 @@ TEST_F(TAnalysesTest, ConsensusShowsCompetenceEigenLineAndVerdict)
     Open(Fixture("small.txt"));
     // Before any consensus the competence tab stays empty, also after processing.
     ASSERT_TRUE(Globals().DataProcessed());
-    EXPECT_TRUE(Display().InfoLabel(tkRespComp)->text().isEmpty());
-    EXPECT_TRUE(Display().CompetenceInfo()->toPlainText().isEmpty());
-    EXPECT_LE(Display().Grid(tkRespComp)->RowCount(), 1);
+    EXPECT_TRUE(Display().TabInfo(TTabKind::RespComp).isEmpty());
+    EXPECT_TRUE(Display().CompetenceText().isEmpty());
+    EXPECT_LE(Display().Grid(TTabKind::RespComp)->RowCount(), 1);
 
     TDialogScript script;
     const int mark = LogMark();
@@ -116,24 +116,24 @@ TEST_F(TAnalysesTest, ConsensusShowsCompetenceEigenLineAndVerdict)
     EXPECT_EQ(LogSince(mark), (QStringList{QStringLiteral("Running Respondents consensus"),
                                            QStringLiteral("   Creating profile matrices"),
                                            QStringLiteral("   Calculating competence matrices")}));
-    EXPECT_EQ(Display().CurrentTabKind(), tkRespComp);
+    EXPECT_EQ(Display().CurrentTabKind(), TTabKind::RespComp);
     EXPECT_TRUE(Globals().DataProcessed());
 
     // Worked by hand for r1 {a b}{c d}, r2 {a b c}{d}, r3 {a}{b}{c d} (one step of the residual fit):
     // loadings 0.627, -0.167, 0.706; first eigenvalue 0.920, ratio 6.20.
-    const QString eigenLine = Display().InfoLabel(tkRespComp)->text();
+    const QString eigenLine = Display().TabInfo(TTabKind::RespComp);
     const QRegularExpression format(QStringLiteral("^EigenValue: (.{6})    EigenRatio: (.{6})$"));
     const QRegularExpressionMatch match = format.match(eigenLine);
     ASSERT_TRUE(match.hasMatch()) << eigenLine.toStdString();
     EXPECT_NEAR(match.captured(1).toDouble(), 0.920, 2e-3);
     EXPECT_NEAR(match.captured(2).toDouble(), 6.20, 1e-2);
 
-    EXPECT_EQ(Cell(tkRespComp, 1, 0), QStringLiteral("Competence"));
-    EXPECT_EQ(RowHeads(tkRespComp), (QStringList{"r1", "r2", "r3"}));
-    EXPECT_NEAR(Number(tkRespComp, 1, 1), 0.627, 2e-3);
-    EXPECT_NEAR(Number(tkRespComp, 1, 2), -0.167, 2e-3);
-    EXPECT_NEAR(Number(tkRespComp, 1, 3), 0.706, 2e-3);
-    EXPECT_EQ(Display().CompetenceInfo()->toPlainText(), StrongFit);
+    EXPECT_EQ(Cell(TTabKind::RespComp, 1, 0), QStringLiteral("Competence"));
+    EXPECT_EQ(RowHeads(TTabKind::RespComp), (QStringList{"r1", "r2", "r3"}));
+    EXPECT_NEAR(Number(TTabKind::RespComp, 1, 1), 0.627, 2e-3);
+    EXPECT_NEAR(Number(TTabKind::RespComp, 1, 2), -0.167, 2e-3);
+    EXPECT_NEAR(Number(TTabKind::RespComp, 1, 3), 0.706, 2e-3);
+    EXPECT_EQ(Display().CompetenceText(), StrongFit);
 
     // The respondents carry the competence as a variable, shown in the Text Data and their grid.
     EXPECT_GE(Data().Respondents.Variables().IndexOf(QStringLiteral("_competence")), 0);
@@ -169,8 +169,8 @@ TEST_F(TAnalysesTest, ConsensusOnStaleDataRunsTheRespondentsScalingFirst)
     ASSERT_GE(scaling, 0) << log.join(u'|').toStdString();
     EXPECT_LT(scaling, processing);
     EXPECT_LT(processing, consensus);
-    EXPECT_EQ(Display().CurrentTabKind(), tkRespComp);
-    EXPECT_EQ(Display().CompetenceInfo()->toPlainText(), StrongFit);
+    EXPECT_EQ(Display().CurrentTabKind(), TTabKind::RespComp);
+    EXPECT_EQ(Display().CompetenceText(), StrongFit);
 }
 
 TEST_F(TAnalysesTest, ItemsClusteringAddsLevelPartitionsAndTheUltrametricMatrix)
@@ -183,7 +183,7 @@ TEST_F(TAnalysesTest, ItemsClusteringAddsLevelPartitionsAndTheUltrametricMatrix)
     EXPECT_EQ(LogSince(mark).mid(0, 3), (QStringList{QStringLiteral("Running Items clustering"),
                                                      QStringLiteral("   Creating clustering matrices"),
                                                      QStringLiteral("   Calculating ultrametric matrix")}));
-    EXPECT_EQ(Display().CurrentTabKind(), tkItemMDS);
+    EXPECT_EQ(Display().CurrentTabKind(), TTabKind::ItemMDS);
     EXPECT_TRUE(Globals().DataProcessed());
     EXPECT_FALSE(Globals().DataChanged());
     EXPECT_GE(Data().Items.Variables().IndexOf(QStringLiteral("_partition1")), 0);
@@ -191,7 +191,7 @@ TEST_F(TAnalysesTest, ItemsClusteringAddsLevelPartitionsAndTheUltrametricMatrix)
 
     // Average link on the aggregate proximities (a-b 2/3, c-d 2/3, a-c b-c 1/3, a-d b-d 0), worked by hand:
     // {a b} and {c d} merge at 2/3, the two groups at (1/3 + 0 + 1/3 + 0) / 4 = 1/6.
-    const int u = tkItemUltr;
+    const TTabKind u = TTabKind::ItemUltr;
     EXPECT_EQ(RowHeads(u), (QStringList{"a", "b", "c", "d"}));
     EXPECT_NEAR(Number(u, 2, 1), 2.0 / 3, 1e-3);
     EXPECT_NEAR(Number(u, 4, 3), 2.0 / 3, 1e-3);
@@ -229,9 +229,9 @@ TEST_F(TAnalysesTest, RespondentsClusteringUsesTheAgreementMatrix)
     Trigger(TCommand::RespondentsClusterAnalysis1);
     ASSERT_FALSE(LogSince(mark).isEmpty());
     EXPECT_EQ(LogSince(mark).first(), QStringLiteral("Running Respondents clustering"));
-    EXPECT_EQ(Display().CurrentTabKind(), tkRespMDS);
+    EXPECT_EQ(Display().CurrentTabKind(), TTabKind::RespMDS);
     // Single link on the agreement (r1-r2 1/2, r1-r3 5/6, r2-r3 1/3): r1 and r3 at 5/6, r2 joins at 1/2.
-    const int u = tkRespUltr;
+    const TTabKind u = TTabKind::RespUltr;
     EXPECT_EQ(RowHeads(u), (QStringList{"r1", "r2", "r3"}));
     EXPECT_NEAR(Number(u, 3, 1), 5.0 / 6, 1e-3);
     EXPECT_NEAR(Number(u, 2, 1), 0.5, 1e-3);
@@ -258,7 +258,7 @@ TEST_F(TAnalysesTest, ClusteringByAttributeGroupsByOneOrEveryUserVariable)
     // r1 and r3 are "f", r2 "m": two groups, r1 and r3 together.
     EXPECT_EQ(respondents.Data().GetCell(column, 0), respondents.Data().GetCell(column, 2));
     EXPECT_NE(respondents.Data().GetCell(column, 0), respondents.Data().GetCell(column, 1));
-    EXPECT_EQ(Display().CurrentTabKind(), tkRespMDS);
+    EXPECT_EQ(Display().CurrentTabKind(), TTabKind::RespMDS);
 
     script.Form(QStringLiteral("Clusters"), [](QDialog& dialog) {
         static_cast<TfrmClustering&>(dialog).ChooseAttribute(QStringLiteral("All attributes"));
@@ -269,7 +269,7 @@ TEST_F(TAnalysesTest, ClusteringByAttributeGroupsByOneOrEveryUserVariable)
     EXPECT_GE(items.Variables().IndexOf(QStringLiteral("_partition_id")), 0);
     EXPECT_GE(items.Variables().IndexOf(QStringLiteral("_partition_name")), 0);
     EXPECT_TRUE(Display().Source()->toPlainText().contains(QStringLiteral("_partition_name")));
-    EXPECT_EQ(Display().CurrentTabKind(), tkItemMDS);
+    EXPECT_EQ(Display().CurrentTabKind(), TTabKind::ItemMDS);
 }
 
 TEST_F(TAnalysesTest, IndividualProximityOfOneRespondent)
@@ -283,10 +283,10 @@ TEST_F(TAnalysesTest, IndividualProximityOfOneRespondent)
         return int(mrOk);
     });
     Trigger(TCommand::ItemsIndividualProximity1);
-    EXPECT_EQ(Display().CurrentTabKind(), tkItemIndProx);
-    EXPECT_EQ(Display().InfoLabel(tkItemIndProx)->text(), QStringLiteral("Respondent:  r2"));
+    EXPECT_EQ(Display().CurrentTabKind(), TTabKind::ItemIndProx);
+    EXPECT_EQ(Display().TabInfo(TTabKind::ItemIndProx), QStringLiteral("Respondent:  r2"));
     // r2 sorted {a b c}{d}: 1 for items in one pile, 0 otherwise.
-    const int k = tkItemIndProx;
+    const TTabKind k = TTabKind::ItemIndProx;
     EXPECT_EQ(RowHeads(k), (QStringList{"a", "b", "c", "d"}));
     EXPECT_EQ(Cell(k, 2, 1), QStringLiteral(" 1.000"));
     EXPECT_EQ(Cell(k, 3, 2), QStringLiteral(" 1.000"));
@@ -296,20 +296,20 @@ TEST_F(TAnalysesTest, IndividualProximityOfOneRespondent)
     // The ID is matched ignoring case and surrounding blanks; an unknown one gets its message and an
     // empty tab.
     m_main->Manager()->ShowIndividualProximity(QStringLiteral("  R3 "));
-    EXPECT_EQ(Display().InfoLabel(k)->text(), QStringLiteral("Respondent:  R3"));
+    EXPECT_EQ(Display().TabInfo(k), QStringLiteral("Respondent:  R3"));
     EXPECT_EQ(Cell(k, 2, 1), QStringLiteral(" 0.000")); // r3 {a}{b}{c d}
     EXPECT_EQ(Cell(k, 4, 3), QStringLiteral(" 1.000"));
     script.Message(QStringLiteral("Respondent zz:   Individual Proximity Matrix not found."),
                    TMsgDlgType::Information);
     m_main->Manager()->ShowIndividualProximity(QStringLiteral("zz"));
     EXPECT_LE(Display().Grid(k)->RowCount(), 1);
-    EXPECT_TRUE(Display().InfoLabel(k)->text().isEmpty());
+    EXPECT_TRUE(Display().TabInfo(k).isEmpty());
 
     // Cancelling the choice still shows the tab.
     script.Form(QStringLiteral("Respondents"), [](QDialog&) { return int(mrCancel); });
-    Display().ShowTab(Display().TabOfKind(tkItemAggProx), true);
+    Display().ShowTab(TTabKind::ItemAggProx, true);
     Trigger(TCommand::ItemsIndividualProximity1);
-    EXPECT_EQ(Display().CurrentTabKind(), tkItemIndProx);
+    EXPECT_EQ(Display().CurrentTabKind(), TTabKind::ItemIndProx);
 }
 
 TEST_F(TAnalysesTest, EmptyWorkbenchAnswersAsEachCommandSays)
@@ -339,10 +339,10 @@ TEST_F(TAnalysesTest, ScalingCommandsShowTheirMapAndRevealTheOther)
     const int mark = LogMark();
     Trigger(TCommand::RespondentsMDS1);
     EXPECT_EQ(LogSince(mark), QStringList{QStringLiteral("Running Items/Respondents MDS")});
-    EXPECT_EQ(Display().CurrentTabKind(), tkRespMDS);
+    EXPECT_EQ(Display().CurrentTabKind(), TTabKind::RespMDS);
     EXPECT_TRUE(Display().VisibleTabCaptions().contains(QStringLiteral("Items MDS")));
     Trigger(TCommand::ItemsMDS2);
-    EXPECT_EQ(Display().CurrentTabKind(), tkItemMDS);
+    EXPECT_EQ(Display().CurrentTabKind(), TTabKind::ItemMDS);
     EXPECT_TRUE(Display().VisibleTabCaptions().contains(QStringLiteral("Resp. MDS")));
 }
 
@@ -351,7 +351,7 @@ TEST_F(TAnalysesTest, RespondentsWithoutPileSortOrBlocksOutOfOrderArePairedByID)
     // Blocks r3, r1, r2 and a respondent r4 without a pile sort.
     Open(Fixture("unsorted_respondent.txt"));
     ASSERT_TRUE(Globals().DataProcessed());
-    const int a = tkRespAgr;
+    const TTabKind a = TTabKind::RespAgr;
     EXPECT_EQ(RowHeads(a), (QStringList{"r1", "r2", "r3", "r4"}));
     // The same sorts as the worked study: r1-r2 1/2, r1-r3 5/6, r2-r3 1/3; r4 took no part.
     EXPECT_NEAR(Number(a, 2, 1), 0.5, 1e-3);
@@ -361,12 +361,12 @@ TEST_F(TAnalysesTest, RespondentsWithoutPileSortOrBlocksOutOfOrderArePairedByID)
 
     TDialogScript script;
     Trigger(TCommand::RespondentsConsensus1);
-    ASSERT_EQ(Display().CurrentTabKind(), tkRespComp);
-    EXPECT_EQ(RowHeads(tkRespComp), (QStringList{"r1", "r2", "r3", "r4"}));
-    EXPECT_NEAR(Number(tkRespComp, 1, 1), 0.627, 2e-3);
-    EXPECT_NEAR(Number(tkRespComp, 1, 2), -0.167, 2e-3);
-    EXPECT_NEAR(Number(tkRespComp, 1, 3), 0.706, 2e-3);
-    EXPECT_EQ(Cell(tkRespComp, 1, 4), QStringLiteral("na"));
+    ASSERT_EQ(Display().CurrentTabKind(), TTabKind::RespComp);
+    EXPECT_EQ(RowHeads(TTabKind::RespComp), (QStringList{"r1", "r2", "r3", "r4"}));
+    EXPECT_NEAR(Number(TTabKind::RespComp, 1, 1), 0.627, 2e-3);
+    EXPECT_NEAR(Number(TTabKind::RespComp, 1, 2), -0.167, 2e-3);
+    EXPECT_NEAR(Number(TTabKind::RespComp, 1, 3), 0.706, 2e-3);
+    EXPECT_EQ(Cell(TTabKind::RespComp, 1, 4), QStringLiteral("na"));
 
     // r4's individual matrix does not exist.
     script.Message(QStringLiteral("Respondent r4:   Individual Proximity Matrix not found."),
@@ -377,8 +377,8 @@ TEST_F(TAnalysesTest, RespondentsWithoutPileSortOrBlocksOutOfOrderArePairedByID)
 TEST_F(TAnalysesTest, FailedProcessingShowsNoResultsAndIsNotReportedAsProcessed)
 {
     Open(Fixture("small.txt"));
-    Display().ShowTab(Display().TabOfKind(tkItemAttr), true);
-    TStringAlignGrid* grid = Display().Grid(tkItemAttr);
+    Display().ShowTab(TTabKind::ItemAttr, true);
+    TStringAlignGrid* grid = Display().Grid(TTabKind::ItemAttr);
     ASSERT_EQ(grid->Cell(3, 0), QStringLiteral("enabled"));
     Display().SetDataChanged(true); // what opening the cell editor does
     for (int row = 1; row <= 4; ++row) {
@@ -398,8 +398,8 @@ TEST_F(TAnalysesTest, FailedProcessingShowsNoResultsAndIsNotReportedAsProcessed)
     EXPECT_EQ(Display().VisibleTabCaptions(),
               (QStringList{QStringLiteral("Text Data"), QStringLiteral("I - Attr.Matrix"),
                            QStringLiteral("R - Attr.Matrix"), QStringLiteral("Items MDS")}));
-    EXPECT_EQ(Display().CurrentTabKind(), tkItemAttr);
-    EXPECT_LE(Display().Grid(tkItemAggProx)->RowCount(), 1);
+    EXPECT_EQ(Display().CurrentTabKind(), TTabKind::ItemAttr);
+    EXPECT_LE(Display().Grid(TTabKind::ItemAggProx)->RowCount(), 1);
     const IGraphModel& model = *Access::Map(*Display().ItemsMap())->GetModel();
     ASSERT_EQ(model.Count(), 4);
     for (int node = 0; node < model.Count(); ++node) {
@@ -426,7 +426,7 @@ TEST_F(TAnalysesTest, AllAttributesWithoutUserVariablesChangesNothing)
         text[header + row] = text[header + row].split(QRegularExpression(QStringLiteral("\\s+"))).first() +
                              (row <= 2 ? " 1" : " 2");
     }
-    Display().ShowTab(Display().TabOfKind(tkSource), true);
+    Display().ShowTab(TTabKind::Source, true);
     Display().Source()->setPlainText(text.join(u'\n'));
     TDialogScript script;
     // The items map's query box chose the key "id", which is gone now.
@@ -459,11 +459,11 @@ TEST_F(TAnalysesTest, CoordinateRowsAreHeadedByTheSubjectsTheyBelongTo)
         QRegularExpression(QStringLiteral("^Nodes: 4,  Iterations: \\d+,  Stress: (.{6})$")).match(info);
     ASSERT_TRUE(match.hasMatch()) << info.toStdString();
     EXPECT_NEAR(match.captured(1).toDouble(), 0.0, 1e-3);
-    EXPECT_EQ(RowHeads(tkItemCoord), (QStringList{"a", "b", "c", "d"}));
+    EXPECT_EQ(RowHeads(TTabKind::ItemCoord), (QStringList{"a", "b", "c", "d"}));
 
     // With item c disabled the map scales three items: the rows are a, b and d, not the first three.
-    Display().ShowTab(Display().TabOfKind(tkItemAttr), true);
-    TStringAlignGrid* grid = Display().Grid(tkItemAttr);
+    Display().ShowTab(TTabKind::ItemAttr, true);
+    TStringAlignGrid* grid = Display().Grid(TTabKind::ItemAttr);
     ASSERT_EQ(grid->Cell(3, 0), QStringLiteral("enabled"));
     Display().SetDataChanged(true); // what opening the cell editor does
     grid->SetCell(3, 3, QStringLiteral("no"));
@@ -472,16 +472,16 @@ TEST_F(TAnalysesTest, CoordinateRowsAreHeadedByTheSubjectsTheyBelongTo)
     ASSERT_TRUE(Globals().DataProcessed());
     EXPECT_FALSE(Data().Items.IsEnabled(2));
     EXPECT_TRUE(Display().ItemsMap()->InfoText().startsWith(QStringLiteral("Nodes: 3,")));
-    EXPECT_EQ(RowHeads(tkItemCoord), (QStringList{"a", "b", "d"}));
-    EXPECT_EQ(Cell(tkItemCoord, 1, 0), QStringLiteral("X"));
-    EXPECT_EQ(Cell(tkItemCoord, 2, 0), QStringLiteral("Y"));
-    EXPECT_EQ(RowHeads(tkRespCoord), (QStringList{"r1", "r2", "r3"}));
+    EXPECT_EQ(RowHeads(TTabKind::ItemCoord), (QStringList{"a", "b", "d"}));
+    EXPECT_EQ(Cell(TTabKind::ItemCoord, 1, 0), QStringLiteral("X"));
+    EXPECT_EQ(Cell(TTabKind::ItemCoord, 2, 0), QStringLiteral("Y"));
+    EXPECT_EQ(RowHeads(TTabKind::RespCoord), (QStringList{"r1", "r2", "r3"}));
 }
 
 TEST_F(TAnalysesTest, TooFewEnabledItemsLeaveTheirMapWithEnableAllAsTheWayBack)
 {
     Open(Fixture("small.txt"));
-    ASSERT_EQ(Display().CurrentTabKind(), tkItemMDS);
+    ASSERT_EQ(Display().CurrentTabKind(), TTabKind::ItemMDS);
     TfrmGraphTab* tab = Display().ItemsMap();
     const IGraphModel& model = *Access::Map(*tab)->GetModel();
     TDialogScript script;
@@ -494,7 +494,7 @@ TEST_F(TAnalysesTest, TooFewEnabledItemsLeaveTheirMapWithEnableAllAsTheWayBack)
     script.Message(QStringLiteral("Not enough enabled Items to continue processing"),
                    TMsgDlgType::Information);
     QTabBar* bar = Display().Tabs()->tabBar();
-    const int respondentsTab = Display().Tabs()->indexOf(Display().TabOfKind(tkRespMDS));
+    const int respondentsTab = Display().TabIndex(TTabKind::RespMDS);
     ASSERT_TRUE(bar->isTabVisible(respondentsTab));
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(respondentsTab).center());
     QApplication::processEvents();
@@ -502,7 +502,7 @@ TEST_F(TAnalysesTest, TooFewEnabledItemsLeaveTheirMapWithEnableAllAsTheWayBack)
     EXPECT_EQ(Display().VisibleTabCaptions(),
               (QStringList{QStringLiteral("Text Data"), QStringLiteral("I - Attr.Matrix"),
                            QStringLiteral("R - Attr.Matrix"), QStringLiteral("Items MDS")}));
-    EXPECT_EQ(Display().CurrentTabKind(), tkItemMDS);
+    EXPECT_EQ(Display().CurrentTabKind(), TTabKind::ItemMDS);
     ASSERT_EQ(model.Count(), 4);
     EXPECT_TRUE(Access::EnableAllButton(*tab)->isVisible());
 
@@ -514,7 +514,7 @@ TEST_F(TAnalysesTest, TooFewEnabledItemsLeaveTheirMapWithEnableAllAsTheWayBack)
     Trigger(TCommand::ItemsMDS1);
     EXPECT_TRUE(Globals().DataProcessed());
     EXPECT_EQ(Data().Items.EnabledCount(), 4);
-    EXPECT_EQ(Display().CurrentTabKind(), tkItemMDS);
+    EXPECT_EQ(Display().CurrentTabKind(), TTabKind::ItemMDS);
     EXPECT_TRUE(tab->InfoText().startsWith(QStringLiteral("Nodes: 4,"))) << tab->InfoText().toStdString();
 }
 

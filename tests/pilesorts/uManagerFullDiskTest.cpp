@@ -101,9 +101,9 @@ protected:
     QStringList LogTail(int count) const { return m_main->Log()->Lines().mid(LogMark() - count); }
 
     /// File/Save As on the tab of kind to name, answered by the failure's warning box.
-    QStringList SaveAs(int kind, const QString& name, int filterIndex)
+    QStringList SaveAs(TTabKind kind, const QString& name, int filterIndex)
     {
-        Display().ShowTab(Display().TabOfKind(kind), true);
+        Display().ShowTab(kind, true);
         EXPECT_EQ(Display().CurrentTabKind(), kind);
         const QString target = Disk(name);
         TDialogScript script;
@@ -166,13 +166,13 @@ protected:
     QStringList TakeOverEdit()
     {
         const TDataDirScope dataDir(m_disk.Dir());
-        Display().ShowTab(Display().TabOfKind(tkSource), true);
+        Display().ShowTab(TTabKind::Source, true);
         Display().SetDataChanged(true);
         const QString failure = QStringLiteral("TempFile save error: OLM_Source.txt");
         TDialogScript script;
         script.Message(failure + QStringLiteral("\r\n") + DiskFull, TMsgDlgType::Warning);
         Manager().ShowAggregateProximity();
-        EXPECT_EQ(Display().CurrentTabKind(), int(tkSource)) << "the edit stays in the Text Data";
+        EXPECT_EQ(Display().CurrentTabKind(), TTabKind::Source) << "the edit stays in the Text Data";
         return {QStringLiteral("Error:  ") + failure, QStringLiteral("Error:  ") + DiskFull};
     }
 
@@ -187,20 +187,21 @@ std::vector<TFullDiskCase> TFullDiskTest::Cases()
         cases.push_back({over, files, true, [save](TFullDiskTest& test) { return save(test, true); }});
         cases.push_back({fresh, files, false, [save](TFullDiskTest& test) { return save(test, false); }});
     };
-    const auto saveAs = [&both](const char* over, const char* fresh, const char* file, int kind, int filter) {
+    const auto saveAs = [&both](const char* over, const char* fresh, const char* file, TTabKind kind,
+                                int filter) {
         const QString name = QString::fromLatin1(file);
         both(over, fresh, {name}, [=](TFullDiskTest& test, bool) { return test.SaveAs(kind, name, filter); });
     };
-    saveAs("TextDataOverAFile", "TextDataToANewFile", "study.txt", tkSource, 1);
-    saveAs("AttributeTabOverAFile", "AttributeTabToANewFile", "items.txt", tkItemAttr, 1);
-    saveAs("MatrixTabOverAFile", "MatrixTabToANewFile", "aggregate.olm", tkItemAggProx, 1);
-    saveAs("DlMatrixOverAFile", "DlMatrixToANewFile", "agreement.dl", tkRespAgr, 2);
-    saveAs("MonochromeBitmapOverAFile", "MonochromeBitmapToANewFile", "map1.bmp", tkItemMDS, 1);
-    saveAs("SixteenColourBitmapOverAFile", "SixteenColourBitmapToANewFile", "map4.bmp", tkItemMDS, 2);
-    saveAs("ColourBitmapOverAFile", "ColourBitmapToANewFile", "map8.bmp", tkItemMDS, 3);
-    saveAs("TrueColourBitmapOverAFile", "TrueColourBitmapToANewFile", "map24.bmp", tkItemMDS, 4);
-    saveAs("JpegOverAFile", "JpegToANewFile", "map.jpg", tkItemMDS, 5);
-    saveAs("MetafileOverAFile", "MetafileToANewFile", "map.emf", tkItemMDS, 6);
+    saveAs("TextDataOverAFile", "TextDataToANewFile", "study.txt", TTabKind::Source, 1);
+    saveAs("AttributeTabOverAFile", "AttributeTabToANewFile", "items.txt", TTabKind::ItemAttr, 1);
+    saveAs("MatrixTabOverAFile", "MatrixTabToANewFile", "aggregate.olm", TTabKind::ItemAggProx, 1);
+    saveAs("DlMatrixOverAFile", "DlMatrixToANewFile", "agreement.dl", TTabKind::RespAgr, 2);
+    saveAs("MonochromeBitmapOverAFile", "MonochromeBitmapToANewFile", "map1.bmp", TTabKind::ItemMDS, 1);
+    saveAs("SixteenColourBitmapOverAFile", "SixteenColourBitmapToANewFile", "map4.bmp", TTabKind::ItemMDS, 2);
+    saveAs("ColourBitmapOverAFile", "ColourBitmapToANewFile", "map8.bmp", TTabKind::ItemMDS, 3);
+    saveAs("TrueColourBitmapOverAFile", "TrueColourBitmapToANewFile", "map24.bmp", TTabKind::ItemMDS, 4);
+    saveAs("JpegOverAFile", "JpegToANewFile", "map.jpg", TTabKind::ItemMDS, 5);
+    saveAs("MetafileOverAFile", "MetafileToANewFile", "map.emf", TTabKind::ItemMDS, 6);
     both("TrovelOverADataset", "TrovelToANewDataset",
          {QStringLiteral("small_agpm.##h"), QStringLiteral("small_agpm.##d")},
          [](TFullDiskTest& test, bool existing) { return test.ExportTrovel(existing); });

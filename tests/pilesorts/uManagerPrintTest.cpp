@@ -50,8 +50,8 @@ TEST(TPileSortPrint, AResultGridGoesThroughThePrintQueueAsOneJob)
             main.Action(TCommand::FileOpen1)->trigger();
         }
         TfrmDisplayWin& display = *main.Manager()->Display();
-        display.ShowTab(display.TabOfKind(tkItemAggProx), true);
-        ASSERT_EQ(display.CurrentTabKind(), int(tkItemAggProx));
+        display.ShowTab(TTabKind::ItemAggProx, true);
+        ASSERT_EQ(display.CurrentTabKind(), TTabKind::ItemAggProx);
 
         // Matrix prints carry one fixed job name, so two test runs of this machine printing at once would
         // take each other's files (one of them half written): they take turns through a lock beside the

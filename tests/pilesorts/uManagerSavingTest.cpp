@@ -262,7 +262,7 @@ TEST_F(TSavingTest, AFailedFileAmongManyLeavesTheLaterFilesAsTheyWere)
     }
     EXPECT_EQ(ReadFileBytes(file(280)), "old r280");
     // The agreement file, its 301 rows made in blocks, reads as the grid copied through the clipboard does.
-    const std::optional<QStringList> agreement = Display().MatrixText(tkRespAgr, 1);
+    const std::optional<QStringList> agreement = Display().MatrixText(TTabKind::RespAgr, 1);
     ASSERT_TRUE(agreement.has_value());
     EXPECT_EQ(ReadFileBytes(dir + QStringLiteral("OLM_RespByRespMatrix.olm")),
               (agreement->join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
@@ -286,9 +286,9 @@ TEST_F(TSavingTest, SavingResultsAppliesAPendingEditAndProcessesFirst)
     QDir(m_out.path()).mkdir(QStringLiteral("after"));
     ASSERT_TRUE(Manager().SaveAllMatrices(Out(QStringLiteral("before/"))));
     // Disabling item d in the attribute grid leaves the shown matrices stale until the edit is processed.
-    Display().ShowTab(Display().TabOfKind(tkItemAttr), true);
-    ASSERT_EQ(Display().CurrentTabKind(), tkItemAttr);
-    TStringAlignGrid* grid = Display().Grid(tkItemAttr);
+    Display().ShowTab(TTabKind::ItemAttr, true);
+    ASSERT_EQ(Display().CurrentTabKind(), TTabKind::ItemAttr);
+    TStringAlignGrid* grid = Display().Grid(TTabKind::ItemAttr);
     ASSERT_EQ(grid->Cell(3, 0), QStringLiteral("enabled"));
     grid->SetCell(3, 4, QStringLiteral("no"));
     Display().SetDataChanged(true);
@@ -456,8 +456,8 @@ TEST_F(TSavingTest, TrovelExportsOnAnEmptyWorkbenchOrAnswerNoToOverwriteWriteNot
 TEST_F(TSavingTest, TheSpreadsheetExportIsReadBackCellForCell)
 {
     Open(Fixture("uManagerSaving/attributes.txt"));
-    Display().ShowTab(Display().TabOfKind(tkItemAttr), true);
-    TStringAlignGrid* grid = Display().Grid(tkItemAttr);
+    Display().ShowTab(TTabKind::ItemAttr, true);
+    TStringAlignGrid* grid = Display().Grid(TTabKind::ItemAttr);
     // The grid is what is exported: a text with quotes and a comma travels whole.
     grid->SetCell(2, 2, QStringLiteral("say \"hi\", twice"));
     TDialogScript script;
@@ -499,7 +499,7 @@ TEST_F(TSavingTest, TheSpreadsheetExportIsReadBackCellForCell)
 TEST_F(TSavingTest, TheSpreadsheetExportNamesAWorkbookNothingOpenedAndRemovesOpenedOnesAtTheEnd)
 {
     Open(Fixture("uManager/small.txt"));
-    Display().ShowTab(Display().TabOfKind(tkItemAggProx), true);
+    Display().ShowTab(TTabKind::ItemAggProx, true);
     TExcelExport::RemoveOpenedWorkbooks();
     TDialogScript script;
     script.SetLaunchResult(false);
@@ -526,7 +526,7 @@ TEST_F(TSavingTest, TheSpreadsheetExportNamesAWorkbookNothingOpenedAndRemovesOpe
 TEST_F(TSavingTest, TheSpreadsheetExportNeedsAGridTab)
 {
     Open(Fixture("uManager/small.txt"));
-    Display().ShowTab(Display().TabOfKind(tkSource), true);
+    Display().ShowTab(TTabKind::Source, true);
     TDialogScript script;
     script.Message(QStringLiteral("To export data to Excel please select a tab containing grid."),
                    TMsgDlgType::Information);
@@ -537,7 +537,7 @@ TEST_F(TSavingTest, TheSpreadsheetExportNeedsAGridTab)
 TEST_F(TSavingTest, PrintingTheTextDataGoesToThePrinterChosen)
 {
     Open(Fixture("uManager/small.txt"));
-    Display().ShowTab(Display().TabOfKind(tkSource), true);
+    Display().ShowTab(TTabKind::Source, true);
     TDialogScript script;
     if (QPrinterInfo::availablePrinterNames().isEmpty()) {
         script.Message(QStringLiteral("There are no available printers found in the system."),
@@ -561,7 +561,7 @@ TEST_F(TSavingTest, PrintingTheTextDataGoesToThePrinterChosen)
 TEST_F(TSavingTest, CutAndTheToolBarPasteStartARunOfTextEditsAsTypingDoes)
 {
     Open(Fixture("uManager/small.txt"));
-    Display().ShowTab(Display().TabOfKind(tkSource), true);
+    Display().ShowTab(TTabKind::Source, true);
     QPlainTextEdit* editor = Display().Source();
     m_main->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(m_main.get()));

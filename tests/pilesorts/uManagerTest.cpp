@@ -92,7 +92,7 @@ TEST_F(TLoadRoadTest, OpeningAStudyReadsChecksProcessesAndShowsIt)
               (QStringList{QStringLiteral("Text Data"), QStringLiteral("I - Attr.Matrix"),
                            QStringLiteral("R - Attr.Matrix"), QStringLiteral("Items MDS"),
                            QStringLiteral("Resp. MDS")}));
-    EXPECT_EQ(Display().CurrentTabKind(), tkItemMDS);
+    EXPECT_EQ(Display().CurrentTabKind(), TTabKind::ItemMDS);
 
     // The Text Data is the data as the program holds it, written back in the data language.
     const QStringList text = Display().Source()->toPlainText().split(u'\n');
@@ -100,24 +100,24 @@ TEST_F(TLoadRoadTest, OpeningAStudyReadsChecksProcessesAndShowsIt)
     EXPECT_EQ(text[0], QStringLiteral("*title"));
     EXPECT_EQ(text[1], QStringLiteral("Four things"));
 
-    TStringAlignGrid* items = Display().Grid(tkItemAttr);
+    TStringAlignGrid* items = Display().Grid(TTabKind::ItemAttr);
     EXPECT_EQ(
         items->CopyText({-1, -1, -1, -1}, u'\t'),
         QStringLiteral("\tid\tname\tenabled\r\na\ta\tNew_York\tyes\r\nb\tb\tbeta\tyes\r\nc\tc\tgamma\tyes\r\n"
                        "d\td\tdelta\tyes\r\n"));
-    EXPECT_EQ(Display().InfoLabel(tkItemAttr)->text(), QStringLiteral("Items:  4     Items enabled:  4"));
-    EXPECT_EQ(Display().InfoLabel(tkRespAttr)->text(),
+    EXPECT_EQ(Display().TabInfo(TTabKind::ItemAttr), QStringLiteral("Items:  4     Items enabled:  4"));
+    EXPECT_EQ(Display().TabInfo(TTabKind::RespAttr),
               QStringLiteral("Respondents:  3     Respondents enabled:  3"));
 
     // Aggregate proximity worked out by hand: the share of the three respondents who put a pair together.
-    EXPECT_EQ(Display().Grid(tkItemAggProx)->CopyText({-1, -1, -1, -1}, u'|'),
+    EXPECT_EQ(Display().Grid(TTabKind::ItemAggProx)->CopyText({-1, -1, -1, -1}, u'|'),
               QStringLiteral("|a|b|c|d\r\n"
                              "a| 1.000| 0.667| 0.333| 0.000\r\n"
                              "b| 0.667| 1.000| 0.333| 0.000\r\n"
                              "c| 0.333| 0.333| 1.000| 0.667\r\n"
                              "d| 0.000| 0.000| 0.667| 1.000\r\n"));
     // Agreement by hand: equal same-pile answers over the six item pairs, 2j / (4 x 3); diagonal 0.
-    EXPECT_EQ(Display().Grid(tkRespAgr)->CopyText({-1, -1, -1, -1}, u'|'),
+    EXPECT_EQ(Display().Grid(TTabKind::RespAgr)->CopyText({-1, -1, -1, -1}, u'|'),
               QStringLiteral("|r1|r2|r3\r\n"
                              "r1| 0.000| 0.500| 0.833\r\n"
                              "r2| 0.500| 0.000| 0.333\r\n"
@@ -130,8 +130,8 @@ TEST_F(TLoadRoadTest, TheExampleStudyOpens)
     Open(script, ExampleDataPath(QStringLiteral("animals.txt")));
     EXPECT_EQ(m_main->StatusText(), QStringLiteral(" Processed."));
     EXPECT_EQ(Display().SourceTitle(), QStringLiteral("Animals of the valley (card sort, spring fieldwork)"));
-    EXPECT_EQ(Display().Grid(tkItemAggProx)->ColCount(), 21);
-    EXPECT_EQ(Display().Grid(tkRespAgr)->ColCount(), 16);
+    EXPECT_EQ(Display().Grid(TTabKind::ItemAggProx)->ColCount(), 21);
+    EXPECT_EQ(Display().Grid(TTabKind::RespAgr)->ColCount(), 16);
 }
 
 TEST_F(TLoadRoadTest, AMissingFileIsReportedAndChangesNothing)
@@ -171,7 +171,7 @@ TEST_F(TLoadRoadTest, AFailedOpenOrImportLeavesTheWindowAsItWas)
     struct TShown
     {
         QStringList Tabs;
-        int Tab = 0;
+        TTabKind Tab = TTabKind::Source;
         QString Caption;
         QString Title;
         QString SourceFile;
@@ -180,11 +180,13 @@ TEST_F(TLoadRoadTest, AFailedOpenOrImportLeavesTheWindowAsItWas)
         bool operator==(const TShown&) const = default;
     };
     const auto shown = [this] {
-        return TShown{
-            Display().VisibleTabCaptions(), Display().CurrentTabKind(),
-            m_main->windowTitle(),          Display().SourceTitle(),
-            Manager().SourceFile(),         Display().Grid(tkItemAggProx)->CopyText({-1, -1, -1, -1}, u'|'),
-            Globals().DataProcessed()};
+        return TShown{Display().VisibleTabCaptions(),
+                      Display().CurrentTabKind(),
+                      m_main->windowTitle(),
+                      Display().SourceTitle(),
+                      Manager().SourceFile(),
+                      Display().Grid(TTabKind::ItemAggProx)->CopyText({-1, -1, -1, -1}, u'|'),
+                      Globals().DataProcessed()};
     };
     const QString empty = QDir(m_settings.path()).filePath(QStringLiteral("empty.txt"));
     const QString emptyPs = QDir(m_settings.path()).filePath(QStringLiteral("empty.ps"));
@@ -255,7 +257,7 @@ TEST_F(TLoadRoadTest, ClosingATabOrFocusEnteringASheetNeverDropsAPendingEdit)
     TDialogScript script;
     Open(script, Fixture("small.txt"));
     ClickTab(QStringLiteral("I - Attr.Matrix"));
-    TStringAlignGrid* grid = Display().Grid(tkItemAttr);
+    TStringAlignGrid* grid = Display().Grid(TTabKind::ItemAttr);
     QAction* close = nullptr;
     for (QAction* action : Display().PopupMenu()->actions()) {
         if (action->objectName() == QLatin1String("Close1")) {
@@ -281,7 +283,7 @@ TEST_F(TLoadRoadTest, ClosingATabOrFocusEnteringASheetNeverDropsAPendingEdit)
             TMsgDlgType::Information);
         close->trigger();
         EXPECT_TRUE(Display().VisibleTabCaptions().contains(QStringLiteral("I - Attr.Matrix")));
-        EXPECT_EQ(Display().CurrentTabKind(), tkItemAttr);
+        EXPECT_EQ(Display().CurrentTabKind(), TTabKind::ItemAttr);
         EXPECT_TRUE(Globals().DataChanged());
     }
     {
@@ -310,11 +312,11 @@ TEST_F(TLoadRoadTest, AnEditedTextDataIsReadBackWhenTheTabIsLeft)
     ASSERT_FALSE(Globals().DataProcessed());
 
     ClickTab(QStringLiteral("Items MDS"));
-    EXPECT_EQ(Display().CurrentTabKind(), tkItemMDS);
+    EXPECT_EQ(Display().CurrentTabKind(), TTabKind::ItemMDS);
     EXPECT_FALSE(Globals().DataChanged());
     QCoreApplication::processEvents(); // the deferred processing after the change of tab
     EXPECT_TRUE(Globals().DataProcessed());
-    EXPECT_EQ(Display().Grid(tkItemAggProx)->Cell(4, 3), QStringLiteral(" 0.333"))
+    EXPECT_EQ(Display().Grid(TTabKind::ItemAggProx)->Cell(4, 3), QStringLiteral(" 0.333"))
         << "r3 no longer puts c and d together";
 }
 
@@ -333,7 +335,7 @@ TEST_F(TLoadRoadTest, AFailedReparseKeepsTheTabTheTextAndTheData)
     const QString edited = editor->toPlainText();
 
     ClickTab(QStringLiteral("I - Attr.Matrix"));
-    EXPECT_EQ(Display().CurrentTabKind(), tkSource) << "the change of tab is refused";
+    EXPECT_EQ(Display().CurrentTabKind(), TTabKind::Source) << "the change of tab is refused";
     EXPECT_TRUE(Globals().DataChanged()) << "the edit stays pending";
     EXPECT_EQ(editor->toPlainText(), edited);
     EXPECT_TRUE(m_main->Log()->isVisible());
@@ -352,7 +354,7 @@ TEST_F(TLoadRoadTest, AnEmptyTextDataCannotBeReadBack)
     script.Message(QStringLiteral("Empty tab. Use File/Open or File/Import menu items to load data."),
                    TMsgDlgType::Warning);
     ClickTab(QStringLiteral("I - Attr.Matrix"));
-    EXPECT_EQ(Display().CurrentTabKind(), tkSource);
+    EXPECT_EQ(Display().CurrentTabKind(), TTabKind::Source);
 }
 
 TEST_F(TLoadRoadTest, AttributeEditsAreTakenOverWithCellsKeptWhole)
@@ -360,12 +362,12 @@ TEST_F(TLoadRoadTest, AttributeEditsAreTakenOverWithCellsKeptWhole)
     TDialogScript script;
     Open(script, Fixture("small.txt"));
     ClickTab(QStringLiteral("I - Attr.Matrix"));
-    TStringAlignGrid* grid = Display().Grid(tkItemAttr);
+    TStringAlignGrid* grid = Display().Grid(TTabKind::ItemAttr);
     Display().SetDataChanged(true); // what opening the cell editor does
     grid->SetCell(2, 2, QStringLiteral("Los Angeles"));
     grid->SetCell(3, 4, QStringLiteral("no"));
     ClickTab(QStringLiteral("Text Data"));
-    EXPECT_EQ(Display().CurrentTabKind(), tkSource);
+    EXPECT_EQ(Display().CurrentTabKind(), TTabKind::Source);
     const TSubjects& items = m_main->Manager()->Data().Items;
     EXPECT_EQ(items.Data().GetCell(1, 1), QStringLiteral("Los_Angeles"));
     EXPECT_FALSE(items.IsEnabled(3));
@@ -404,16 +406,17 @@ TEST_F(TLoadRoadTest, ViewCommandsApplyThePendingEditBeforeTheySwitchTabs)
     Display().Source()->setPlainText(text);
 
     m_main->Action(TCommand::ItemsAggregateProximity1)->trigger();
-    EXPECT_EQ(Display().CurrentTabKind(), tkSource) << "a refused edit keeps the tab";
+    EXPECT_EQ(Display().CurrentTabKind(), TTabKind::Source) << "a refused edit keeps the tab";
     EXPECT_TRUE(Globals().DataChanged());
 
     text.replace(QStringLiteral("respondent r9"), QStringLiteral("respondent r3"));
     text.replace(QStringLiteral("pile 1: a b c"), QStringLiteral("pile 1: a b c d"));
     Display().Source()->setPlainText(text);
     m_main->Action(TCommand::ItemsAggregateProximity1)->trigger();
-    EXPECT_EQ(Display().CurrentTabKind(), tkItemAggProx);
+    EXPECT_EQ(Display().CurrentTabKind(), TTabKind::ItemAggProx);
     EXPECT_TRUE(Globals().DataProcessed()) << "shown with current results";
-    EXPECT_EQ(Display().Grid(tkItemAggProx)->Cell(4, 1), QStringLiteral(" 0.333")) << "r2 now puts a with d";
+    EXPECT_EQ(Display().Grid(TTabKind::ItemAggProx)->Cell(4, 1), QStringLiteral(" 0.333"))
+        << "r2 now puts a with d";
 }
 
 TEST_F(TLoadRoadTest, ImportingAnOlderFileShowsTheLogAndProcesses)
@@ -431,7 +434,7 @@ TEST_F(TLoadRoadTest, ImportingAnOlderFileShowsTheLogAndProcesses)
     EXPECT_EQ(m_main->StatusText(), QStringLiteral(" Processed."));
     EXPECT_EQ(m_main->windowTitle(), older + QStringLiteral(" - Visual Korvanta 1.0 - Pilesorts"));
     EXPECT_EQ(m_main->LastDir(), AddBackslash(QFileInfo(older).absolutePath()));
-    EXPECT_EQ(Display().Grid(tkItemAggProx)->ColCount(), 6) << "five items";
+    EXPECT_EQ(Display().Grid(TTabKind::ItemAggProx)->ColCount(), 6) << "five items";
     EXPECT_EQ(script.Requests()[0].Filter,
               QStringLiteral(
                   "Korvanta Pilesorts (DOS) Files (*.ps)|*.PS|Text Files (*.txt)|*.TXT|All Files (*.*)|*.*"));
@@ -475,8 +478,9 @@ TEST_F(TLoadRoadTest, NewWithATemplateShowsItsTextAndParsesItAtTheFirstAnalysis)
     EXPECT_TRUE(Globals().DataChanged()) << "the template text waits to be read";
 
     m_main->Action(TCommand::ItemsAggregateProximity1)->trigger();
-    EXPECT_EQ(Display().CurrentTabKind(), tkItemAggProx);
-    EXPECT_EQ(Display().Grid(tkItemAggProx)->Cell(2, 1), QStringLiteral(" 0.667")) << "the template was read";
+    EXPECT_EQ(Display().CurrentTabKind(), TTabKind::ItemAggProx);
+    EXPECT_EQ(Display().Grid(TTabKind::ItemAggProx)->Cell(2, 1), QStringLiteral(" 0.667"))
+        << "the template was read";
 }
 
 TEST_F(TLoadRoadTest, AddMergesTheChosenSectionsByHeaderName)
@@ -510,12 +514,13 @@ TEST_F(TLoadRoadTest, AddMergesTheChosenSectionsByHeaderName)
     const TSubjects& items = m_main->Manager()->Data().Items;
     ASSERT_EQ(items.Data().RowCount(), 5);
     EXPECT_EQ(items.Data().GetCell(1, 4), QStringLiteral("epsilon"));
-    EXPECT_EQ(Display().Grid(tkItemAttr)->RowCount(), 6);
+    EXPECT_EQ(Display().Grid(TTabKind::ItemAttr)->RowCount(), 6);
     EXPECT_TRUE(Globals().DataProcessed()) << "no stale results wait for a change of tab";
     EXPECT_FALSE(Globals().DataChanged());
     EXPECT_EQ(m_main->StatusText(), QStringLiteral(" Processed."));
-    EXPECT_EQ(Display().CurrentTabKind(), tkItemMDS);
-    EXPECT_EQ(Display().Grid(tkItemAggProx)->ColCount(), 6) << "the added item has its row and column";
+    EXPECT_EQ(Display().CurrentTabKind(), TTabKind::ItemMDS);
+    EXPECT_EQ(Display().Grid(TTabKind::ItemAggProx)->ColCount(), 6)
+        << "the added item has its row and column";
 }
 
 TEST_F(TLoadRoadTest, AFailedAddLeavesTheDataAsTheyWere)
@@ -529,7 +534,7 @@ TEST_F(TLoadRoadTest, AFailedAddLeavesTheDataAsTheyWere)
     EXPECT_EQ(m_main->Log()->Lines().last(),
               QStringLiteral("Error:  Item data section:  Duplicate ID \"b\""));
     EXPECT_EQ(m_main->Manager()->Data().Items.Data().RowCount(), 4);
-    EXPECT_EQ(Display().Grid(tkItemAttr)->RowCount(), 5);
+    EXPECT_EQ(Display().Grid(TTabKind::ItemAttr)->RowCount(), 5);
     EXPECT_TRUE(Globals().DataProcessed()) << "the results still describe the data held";
 
     script.OpenFile(Fixture("add_item.txt")).Form(QStringLiteral("Pilesorts Sections"), [](QDialog&) {
@@ -553,7 +558,7 @@ TEST_F(TLoadRoadTest, ViewCommandsOnAnEmptyWorkbenchDoNothing)
         SCOPED_TRACE(CommandName(command).toStdString());
         m_main->Action(command)->trigger();
         EXPECT_EQ(Display().VisibleTabCaptions(), QStringList{QStringLiteral("Text Data")});
-        EXPECT_EQ(Display().CurrentTabKind(), tkSource);
+        EXPECT_EQ(Display().CurrentTabKind(), TTabKind::Source);
     }
     EXPECT_FALSE(Globals().DataProcessed());
 }
@@ -579,18 +584,18 @@ TEST_F(TLoadRoadTest, DataThatFailedTheirCheckShowNoResults)
                   (QStringList{QStringLiteral("Text Data"), QStringLiteral("I - Attr.Matrix"),
                                QStringLiteral("R - Attr.Matrix")}))
             << "no result tab appears";
-        EXPECT_EQ(Display().Grid(tkItemAggProx)->RowCount(), 1) << "no results were computed";
+        EXPECT_EQ(Display().Grid(TTabKind::ItemAggProx)->RowCount(), 1) << "no results were computed";
     }
 
     // Leaving for a result tab from code paths that process (the deferred step after a change of tab) is
     // held back as well.
     ClickTab(QStringLiteral("I - Attr.Matrix"));
-    Display().Tabs()->setTabVisible(Display().Tabs()->indexOf(Display().TabOfKind(tkItemAggProx)), true);
+    Display().Tabs()->setTabVisible(Display().TabIndex(TTabKind::ItemAggProx), true);
     ClickTab(QStringLiteral("I - Agg.Prox.Matrix"));
     QCoreApplication::processEvents();
     EXPECT_FALSE(Globals().DataProcessed());
     EXPECT_EQ(m_main->Log()->Lines().last(), error);
-    EXPECT_EQ(Display().Grid(tkItemAggProx)->RowCount(), 1);
+    EXPECT_EQ(Display().Grid(TTabKind::ItemAggProx)->RowCount(), 1);
 
     // Once the Text Data are mended, the same command shows current results.
     ClickTab(QStringLiteral("Text Data"));
@@ -601,7 +606,7 @@ TEST_F(TLoadRoadTest, DataThatFailedTheirCheckShowNoResults)
     const int mark = LogMark();
     m_main->Action(TCommand::ItemsAggregateProximity1)->trigger();
     EXPECT_TRUE(Globals().DataProcessed()) << LogSince(mark).join(u'\n').toStdString();
-    EXPECT_EQ(Display().CurrentTabKind(), tkItemAggProx);
+    EXPECT_EQ(Display().CurrentTabKind(), TTabKind::ItemAggProx);
 }
 
 TEST_F(TLoadRoadTest, ReadingASourceEndsThePendingEditAndAFailedReadKeepsEverything)
@@ -687,7 +692,7 @@ TEST_F(TLoadRoadTest, NoBreakSpacesOfTheTextDataSurviveAnEditAndASave)
 
     const int mark = LogMark();
     ClickTab(QStringLiteral("Items MDS"));
-    EXPECT_EQ(Display().CurrentTabKind(), tkItemMDS) << LogSince(mark).join(u'\n').toStdString();
+    EXPECT_EQ(Display().CurrentTabKind(), TTabKind::ItemMDS) << LogSince(mark).join(u'\n').toStdString();
     EXPECT_FALSE(Globals().DataChanged());
     const TSubjects& items = m_main->Manager()->Data().Items;
     EXPECT_EQ(items.Data().GetCell(1, 0), QStringLiteral("green\u00A0pear"));

@@ -47,13 +47,13 @@ struct TSeenState
     QString Text;
     QString ItemGrid;
     QString RespondentGrid;
-    int Tab = 0;
+    TTabKind Tab = TTabKind::Source;
     bool operator==(const TSeenState& other) const = default;
 };
 
 void PrintTo(const TSeenState& state, std::ostream* out)
 {
-    *out << "tab " << state.Tab << "\n"
+    *out << "tab " << int(state.Tab) << "\n"
          << state.Text.toStdString() << "\n"
          << state.ItemGrid.toStdString() << "\n"
          << state.RespondentGrid.toStdString();
@@ -85,16 +85,17 @@ protected:
     TSeenState Seen() const
     {
         return {Display().Source()->toPlainText(),
-                Display().Grid(tkItemAttr)->CopyText({-1, -1, -1, -1}, u'|'),
-                Display().Grid(tkRespAttr)->CopyText({-1, -1, -1, -1}, u'|'), Display().CurrentTabKind()};
+                Display().Grid(TTabKind::ItemAttr)->CopyText({-1, -1, -1, -1}, u'|'),
+                Display().Grid(TTabKind::RespAttr)->CopyText({-1, -1, -1, -1}, u'|'),
+                Display().CurrentTabKind()};
     }
     /// Leaves the current tab as the user does (a pending edit taken over) and shows the tab of a kind.
-    bool GoToTab(int kind)
+    bool GoToTab(TTabKind kind)
     {
         if (Display().CurrentTabKind() != kind && !Display().ApplyEdits()) {
             return false;
         }
-        Display().ShowTab(Display().TabOfKind(kind), true);
+        Display().ShowTab(kind, true);
         return Display().CurrentTabKind() == kind;
     }
     /// Types at the end of the title line of the Text Data.
@@ -111,9 +112,9 @@ protected:
     /// the cell changes, then the cell.
     void EditItemName(int row, const QString& name)
     {
-        emit Display().Grid(tkItemAttr)->BeforeEdit(2, row);
-        emit Display().Grid(tkItemAttr)->BeforeCellEdited(2, row);
-        Display().Grid(tkItemAttr)->SetCell(2, row, name);
+        emit Display().Grid(TTabKind::ItemAttr)->BeforeEdit(2, row);
+        emit Display().Grid(TTabKind::ItemAttr)->BeforeCellEdited(2, row);
+        Display().Grid(TTabKind::ItemAttr)->SetCell(2, row, name);
     }
 
     TSubjects m_mapItems; // the items a map is drawn for; outlives the window
@@ -123,7 +124,7 @@ protected:
 
 TEST_F(TUndoTest, TypingARunTakesOneSnapshotAndUndoRedoBringItBack)
 {
-    ASSERT_TRUE(GoToTab(tkSource));
+    ASSERT_TRUE(GoToTab(TTabKind::Source));
     const TSeenState loaded = Seen();
     EXPECT_FALSE(Action(TCommand::EditUndo1)->isEnabled()) << "nothing to undo after a load";
     EXPECT_FALSE(Action(TCommand::EditRedo1)->isEnabled());
@@ -162,7 +163,7 @@ TEST_F(TUndoTest, TypingARunTakesOneSnapshotAndUndoRedoBringItBack)
 // shown, so undoing the second of two edits keeps the first, and redo brings the second back.
 TEST_F(TUndoTest, PendingGridEditsComeBackAsTheyWereShown)
 {
-    ASSERT_TRUE(GoToTab(tkItemAttr));
+    ASSERT_TRUE(GoToTab(TTabKind::ItemAttr));
     const TSeenState loaded = Seen();
     EditItemName(1, QStringLiteral("alpha"));
     const TSeenState first = Seen();
@@ -182,7 +183,7 @@ TEST_F(TUndoTest, PendingGridEditsComeBackAsTheyWereShown)
     EXPECT_EQ(Seen(), second);
     EXPECT_EQ(Manager().Data().Items.Data().GetCell(1, 0), QStringLiteral("New_York")) << "still pending";
 
-    ASSERT_TRUE(GoToTab(tkSource));
+    ASSERT_TRUE(GoToTab(TTabKind::Source));
     EXPECT_EQ(Manager().Data().Items.Data().GetCell(1, 0), QStringLiteral("alpha"));
     EXPECT_EQ(Manager().Data().Items.Data().GetCell(1, 1), QStringLiteral("bravo"));
     EXPECT_TRUE(Seen().Text.contains(QStringLiteral("a\talpha\nb\tbravo")))
@@ -193,8 +194,8 @@ TEST_F(TUndoTest, PendingGridEditsComeBackAsTheyWereShown)
 // the first undo takes the edit back. Two cells typed in one run are two steps.
 TEST_F(TUndoTest, EachGridEditEndedWithEnterIsOneUndoStep)
 {
-    ASSERT_TRUE(GoToTab(tkItemAttr));
-    TStringAlignGrid* grid = Display().Grid(tkItemAttr);
+    ASSERT_TRUE(GoToTab(TTabKind::ItemAttr));
+    TStringAlignGrid* grid = Display().Grid(TTabKind::ItemAttr);
     const TSeenState loaded = Seen();
     // The cell editor open on the grid (the window need not have the focus).
     const auto openEditor = [grid]() -> QLineEdit* {
@@ -230,7 +231,7 @@ TEST_F(TUndoTest, EachGridEditEndedWithEnterIsOneUndoStep)
     EXPECT_FALSE(Action(TCommand::EditUndo1)->isEnabled());
 
     // An editor opened and closed with its text as it was is no edit either.
-    ASSERT_TRUE(GoToTab(tkItemAttr));
+    ASSERT_TRUE(GoToTab(TTabKind::ItemAttr));
     ASSERT_TRUE(grid->EditCell(2, 3));
     QTest::keyClick(openEditor(), Qt::Key_Return);
     QCoreApplication::processEvents();
@@ -240,21 +241,21 @@ TEST_F(TUndoTest, EachGridEditEndedWithEnterIsOneUndoStep)
 
 TEST_F(TUndoTest, UndoBringsBackTheTabOfTheSnapshot)
 {
-    ASSERT_TRUE(GoToTab(tkRespAttr));
+    ASSERT_TRUE(GoToTab(TTabKind::RespAttr));
     Globals().GraphChanged = true; // as a map change asks for a snapshot
     Manager().TakeSnapshot();
-    ASSERT_TRUE(GoToTab(tkItemAggProx));
+    ASSERT_TRUE(GoToTab(TTabKind::ItemAggProx));
     Trigger(TCommand::EditUndo1);
-    EXPECT_EQ(Display().CurrentTabKind(), int(tkRespAttr));
+    EXPECT_EQ(Display().CurrentTabKind(), TTabKind::RespAttr);
     Trigger(TCommand::EditRedo1);
-    EXPECT_EQ(Display().CurrentTabKind(), int(tkItemAggProx));
+    EXPECT_EQ(Display().CurrentTabKind(), TTabKind::ItemAggProx);
 }
 
 // Each snapshot carries whether the change before it was a map change; only such snapshots are put back by
 // refreshing the maps, without processing again.
 TEST_F(TUndoTest, OnlySnapshotsAfterAMapChangeAreFinishedWithoutProcessing)
 {
-    ASSERT_TRUE(GoToTab(tkItemAggProx));
+    ASSERT_TRUE(GoToTab(TTabKind::ItemAggProx));
     Globals().GraphChanged = true;
     Manager().TakeSnapshot(); // first after the load: put back by a data restore
     Globals().GraphChanged = true;
@@ -274,7 +275,7 @@ TEST_F(TUndoTest, OnlySnapshotsAfterAMapChangeAreFinishedWithoutProcessing)
 // view state as they were after the first change, without processing.
 TEST_F(TUndoTest, AMapOnlyUndoBringsBackTheNodesAndTheViewState)
 {
-    Display().ShowTab(Display().TabOfKind(tkItemMDS), true);
+    Display().ShowTab(TTabKind::ItemMDS, true);
     QApplication::processEvents();
     Access::Map(*Display().ItemsMap())->resize(600, 400); // the size a shown workbench gives it
     m_mapItems.Assign(Manager().Data().Items);
@@ -327,7 +328,7 @@ TEST_F(TUndoTest, UndoWithAnEmptyStackKeepsTheStateAndRedoPutsItBack)
 
 TEST_F(TUndoTest, ALoadEmptiesBothStacksAndTheNextTypingIsRecorded)
 {
-    ASSERT_TRUE(GoToTab(tkSource));
+    ASSERT_TRUE(GoToTab(TTabKind::Source));
     TypeIntoTitle(QStringLiteral("x"));
     Trigger(TCommand::EditUndo1);
     TypeIntoTitle(QStringLiteral("y"));
@@ -339,7 +340,7 @@ TEST_F(TUndoTest, ALoadEmptiesBothStacksAndTheNextTypingIsRecorded)
     }
     EXPECT_FALSE(Action(TCommand::EditUndo1)->isEnabled());
     EXPECT_FALSE(Action(TCommand::EditRedo1)->isEnabled());
-    ASSERT_TRUE(GoToTab(tkSource));
+    ASSERT_TRUE(GoToTab(TTabKind::Source));
     TypeIntoTitle(QStringLiteral("z"));
     EXPECT_EQ(Manager().UndoCount(), 1) << "typing after a load can be undone";
 }
@@ -425,7 +426,7 @@ TEST_F(TUndoTest, ARandomWalkOfEditsUndoesAndRedoesToTheRecordedStates)
             redoModel.clear();
         }
     });
-    const auto tabOfMap = [](bool items) { return items ? int(tkItemMDS) : int(tkRespMDS); };
+    const auto tabOfMap = [](bool items) { return items ? TTabKind::ItemMDS : TTabKind::RespMDS; };
     int undos = 0;
     int redos = 0;
     int mapEdits = 0;
@@ -435,13 +436,14 @@ TEST_F(TUndoTest, ARandomWalkOfEditsUndoesAndRedoesToTheRecordedStates)
     for (int step = 0; step < 240; ++step) {
         const int action = int(random() % 14);
         if (action <= 1) {
-            ASSERT_TRUE(GoToTab(tkSource)) << "step " << step;
+            ASSERT_TRUE(GoToTab(TTabKind::Source)) << "step " << step;
             TypeIntoTitle(QString(QChar(u'a' + int(random() % 26))));
         } else if (action <= 3) {
-            ASSERT_TRUE(GoToTab(tkItemAttr)) << "step " << step;
+            ASSERT_TRUE(GoToTab(TTabKind::ItemAttr)) << "step " << step;
             EditItemName(1 + int(random() % 4), QStringLiteral("n%1").arg(step));
         } else if (action == 4) {
-            ASSERT_TRUE(GoToTab(random() % 2 ? tkRespAttr : tkItemAggProx)) << "step " << step;
+            ASSERT_TRUE(GoToTab(random() % 2 ? TTabKind::RespAttr : TTabKind::ItemAggProx))
+                << "step " << step;
         } else if (action <= 7) {
             const bool items = random() % 2 == 0;
             if (!GoToTab(tabOfMap(items))) {
@@ -523,7 +525,7 @@ TEST_F(TUndoTest, ARandomWalkOfEditsUndoesAndRedoesToTheRecordedStates)
 
 TEST_F(TUndoTest, UndoOfDisableAllBringsBackTheManualListAndTheQueryWithTheNodes)
 {
-    ASSERT_TRUE(GoToTab(tkItemMDS));
+    ASSERT_TRUE(GoToTab(TTabKind::ItemMDS));
     TfrmGraphTab* tab = Display().ItemsMap();
     const IGraphModel& model = *Access::Map(*tab)->GetModel();
     ASSERT_EQ(model.Count(), 4);
