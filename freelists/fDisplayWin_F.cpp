@@ -706,11 +706,8 @@ void TfrmDisplayWin_F::SortWithinCategories(TStringAlignGrid* grid, bool ascendi
 
 bool TfrmDisplayWin_F::ReadAttributeGrid(int kind, TSubjects& subjects)
 {
-    TStringAlignGrid* grid = (kind == fkItemAttr || kind == fkRespAttr) ? Grid(kind) : nullptr;
-    if (!grid || grid->ColCount() <= 1 || grid->RowCount() <= 1 || !ValidateGridTab(grid, kind)) {
-        return false;
-    }
-    return ReadAttributeGridInto(grid, 0, subjects);
+    // Column 0 holds the IDs, read back with the other attributes.
+    return ReadAttributeTable(kind, 0, subjects);
 }
 
 QString TfrmDisplayWin_F::KindTitle(int kind)

@@ -618,12 +618,8 @@ void TfrmDisplayWin::FillRectMatrix(QWidget* sheet, const tsmat& matrix, const Q
 
 bool TfrmDisplayWin::ReadAttributeGrid(int kind, TSubjects& subjects)
 {
-    TStringAlignGrid* grid = (kind == tkItemAttr || kind == tkRespAttr) ? Grid(kind) : nullptr;
-    if (!grid || grid->ColCount() <= 1 || grid->RowCount() <= 1 || !ValidateGridTab(grid, kind)) {
-        return false;
-    }
     // Column 0 holds the labels, which are not read back.
-    return ReadAttributeGridInto(grid, 1, subjects);
+    return ReadAttributeTable(kind, 1, subjects);
 }
 
 namespace {

@@ -239,6 +239,15 @@ bool TDisplayWinBase::ValidateGridTab(TStringAlignGrid* grid, int kind)
     return CheckGridTabForBlanks(grid, prefix);
 }
 
+bool TDisplayWinBase::ReadAttributeTable(int kind, int firstCol, TSubjects& subjects) const
+{
+    TStringAlignGrid* grid = (kind == 1 || kind == 2) ? Grid(kind) : nullptr;
+    if (!grid || grid->ColCount() <= 1 || grid->RowCount() <= 1 || !ValidateGridTab(grid, kind)) {
+        return false;
+    }
+    return ReadAttributeGridInto(grid, firstCol, subjects);
+}
+
 bool TDisplayWinBase::pcTabsChanging()
 {
     // Asked while the tab being left is still current, so that a refusal keeps the user where the blank

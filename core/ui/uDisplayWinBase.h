@@ -21,6 +21,7 @@ class TElidedLabel;
 class TFindDialog;
 class TPageControl;
 class TStringAlignGrid;
+class TSubjects;
 class TTextFind;
 
 /// One tab of a display window: its fixed kind, its sheet, its grid (null on a tab without one) and the
@@ -134,6 +135,9 @@ protected:
     void BindTabChange(TTabChangeRules rules);
     /// The blank-cell check of a grid being left or read back, its message naming the attribute table.
     static bool ValidateGridTab(TStringAlignGrid* grid, int kind);
+    /// Reads the attribute grid of kind 1 or 2 back into subjects from column firstCol on; false (with its
+    /// message) when the grid is empty or has a blank cell, and for another kind.
+    bool ReadAttributeTable(int kind, int firstCol, TSubjects& subjects) const;
 
     // The hooks of the change of tab, in the order the protocol calls them.
     /// Whether the grid of a tab of the kind must have no blank cell to be left.
