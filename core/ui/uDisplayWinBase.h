@@ -139,6 +139,9 @@ protected:
     /// message) when the grid is empty or has a blank cell, and for another kind.
     bool ReadAttributeTable(int kind, int firstCol, TSubjects& subjects) const;
 
+    /// Asks the manager for an undo snapshot (taken when a flag asks for one), for the editing commands.
+    virtual void RequestSnapshot() = 0;
+
     // The hooks of the change of tab, in the order the protocol calls them.
     /// Whether the grid of a tab of the kind must have no blank cell to be left.
     virtual bool ChecksGridOnLeaving(int kind) const = 0;
@@ -153,8 +156,6 @@ protected:
     /// Processes the data for the current tab of the kind: posted after a change of tab while the data are
     /// not processed, and run as a command of its own.
     virtual void ProcessEnteredTab(int /*kind*/) {}
-    /// Asks the manager for an undo snapshot (taken when a flag asks for one).
-    virtual void RequestSnapshot() = 0;
 
     TElidedLabel* lbSrcTitle = nullptr;
     TPageControl* pcTabs = nullptr;
