@@ -14,7 +14,6 @@
 #include "core/ui/uExcelExport.h"
 #include "core/ui/uGridCellSources.h"
 #include "core/ui/uMainIcons.h"
-#include "core/ui/uTextFind.h"
 #include "freelists/fTools_F.h"
 #include "freelists/grUtils_F.h"
 #include "platform/uDialogs.h"
@@ -193,10 +192,7 @@ TfrmDisplayWin_F::TfrmDisplayWin_F(QWidget* parent)
     AddPopupItem("SortZA1", QStringLiteral("Sort Descending (Z-A)"), [this]() { SortCurrentGrid(false); });
     AddPopupSeparator("N5");
 
-    // The tab bar is the one road off a tab: focus entering a sheet never clears a pending edit (as an
-    // "on enter" handler of each sheet would, dropping it unread), as in the pile-sort window.
-    pcTabs->SetOnChanging([this]() { return pcTabsChanging(); });
-    connect(pcTabs, &QTabWidget::currentChanged, this, [this](int index) { pcTabsChange(index); });
+    BindTabChange({.HandOver = TEditHandOver::AfterTheBarMoved, .ProcessAfterChange = false});
     connect(reSource, &QPlainTextEdit::textChanged, this, [this]() { SetDataChanged(true); });
     // Any change of the text, quiet or not, makes it differ from what SetSourceText was given.
     connect(reSource->document(), &QTextDocument::contentsChanged, this, [this]() {
@@ -207,13 +203,7 @@ TfrmDisplayWin_F::TfrmDisplayWin_F(QWidget* parent)
     new TBeforeEvents(reSource->viewport(), {QEvent::Paint, QEvent::MouseButtonPress},
                       [this]() { FlushSourceText(); });
     new TBeforeEvents(reSource, {QEvent::FocusIn, QEvent::KeyPress}, [this]() { FlushSourceText(); });
-    reSource->installEventFilter(new TSourceKeys(reSource, [this]() {
-        if (!Globals().TextEditRecorded) {
-            Globals().TextEditRecorded = true;
-            RequestSnapshot();
-        }
-    }));
-    m_textFind = new TTextFind([this]() { return Source(); }, this);
+    reSource->installEventFilter(new TSourceKeys(reSource, [this]() { BeforeSourceEdit(); }));
     reSource->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(reSource, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { OpenPopup(reSource->viewport(), at); });
@@ -309,19 +299,6 @@ void TfrmDisplayWin_F::DockTools(TTabKind kind)
     m_tools->show();
 }
 
-void TfrmDisplayWin_F::ShowTab(TTabKind kind, bool visible)
-{
-    QWidget* sheet = TabOfKind(kind);
-    if (pcTabs->indexOf(sheet) < 0) {
-        return;
-    }
-    m_changingFromCode = true;
-    ShowPage(pcTabs, sheet, visible);
-    m_currentTabKind = KindOfTab(pcTabs->currentWidget());
-    DockTools(m_currentTabKind);
-    m_changingFromCode = false;
-}
-
 void TfrmDisplayWin_F::ActivateTab(TTabKind kind)
 {
     QWidget* sheet = TabOfKind(kind);
@@ -332,20 +309,6 @@ void TfrmDisplayWin_F::ActivateTab(TTabKind kind)
     m_currentTabKind = KindOfTab(sheet);
     DockTools(m_currentTabKind);
     m_changingFromCode = false;
-}
-
-void TfrmDisplayWin_F::HideResultTabs()
-{
-    m_changingFromCode = true;
-    pcTabs->setCurrentWidget(TabOfKind(TTabKind::Source));
-    for (int index = 0; index < pcTabs->count(); ++index) {
-        if (pcTabs->widget(index) != TabOfKind(TTabKind::Source)) {
-            pcTabs->setTabVisible(index, false);
-        }
-    }
-    m_currentTabKind = TTabKind::Source;
-    m_changingFromCode = false;
-    ShowNeedUpdate(false);
 }
 
 void TfrmDisplayWin_F::ClearAll()
@@ -424,62 +387,45 @@ void TfrmDisplayWin_F::RequestSnapshot()
     }
 }
 
-// ---- change of tab
-// -----------------------------------------------------------------------------------------
+// ---- change of tab ----------------------------------------------------------------------------------------
 
-bool TfrmDisplayWin_F::pcTabsChanging()
+bool TfrmDisplayWin_F::ChecksGridOnLeaving(TTabKind kind) const
 {
     // Report tabs are never read back: their empty separator rows must not keep the user there.
-    if (m_currentTabKind == TTabKind::ItemAttr || m_currentTabKind == TTabKind::RespAttr) {
-        return CheckGridTabForBlanks(Grid(m_currentTabKind), m_currentTabKind == TTabKind::ItemAttr
-                                                                 ? QStringLiteral("Item attribute")
-                                                                 : QStringLiteral("Respondent attribute"));
-    }
-    return true;
+    return kind == TTabKind::ItemAttr || kind == TTabKind::RespAttr;
 }
 
-void TfrmDisplayWin_F::pcTabsChange(int index)
+void TfrmDisplayWin_F::PageShown(TTabKind kind)
 {
-    if (m_changingFromCode || index < 0) {
-        return;
-    }
-    const TTabKind newKind = KindOfTab(pcTabs->widget(index));
-    DockTools(newKind);
-    if (!ApplyEdits()) {
-        return; // the pending edit and its kind stay those of the tab that was left
-    }
-    SetDataChanged(false);
-    m_currentTabKind = newKind;
+    DockTools(kind);
+}
+
+void TfrmDisplayWin_F::TabEntered(TTabKind /*kind*/)
+{
     ShowNeedUpdate(!Globals().DataProcessed());
 }
 
-bool TfrmDisplayWin_F::ApplyEdits()
+bool TfrmDisplayWin_F::HandOverEdits(TTabKind kind)
 {
-    if (!Globals().DataChanged()) {
-        return true;
-    }
-    bool result = true;
-    switch (m_currentTabKind) {
+    bool taken = true;
+    switch (kind) {
     case TTabKind::Source:
-        result = m_client && m_client->ReparseSourceText();
+        taken = m_client && m_client->ReparseSourceText();
         break;
     case TTabKind::ItemAttr:
     case TTabKind::RespAttr:
-        result = m_client && m_client->ApplyAttributeEdits(m_currentTabKind);
+        taken = m_client && m_client->ApplyAttributeEdits(kind);
         break;
     default:
         break;
     }
-    if (result && m_currentTabKind <= TTabKind::RespAttr) {
+    if (taken && kind <= TTabKind::RespAttr) {
         if (m_client) {
-            m_client->RefillAfterApply(m_currentTabKind);
+            m_client->RefillAfterApply(kind);
         }
         Globals().SetDataProcessed(false);
     }
-    if (result) {
-        SetDataChanged(false);
-    }
-    return result;
+    return taken;
 }
 
 // ---- the out-of-date signal
@@ -763,14 +709,8 @@ void TfrmDisplayWin_F::SortWithinCategories(TStringAlignGrid* grid, bool ascendi
 
 bool TfrmDisplayWin_F::ReadAttributeGrid(TTabKind kind, TSubjects& subjects)
 {
-    TStringAlignGrid* grid =
-        (kind == TTabKind::ItemAttr || kind == TTabKind::RespAttr) ? Grid(kind) : nullptr;
-    if (!grid || grid->ColCount() <= 1 || grid->RowCount() <= 1 ||
-        !CheckGridTabForBlanks(grid, kind == TTabKind::ItemAttr ? QStringLiteral("Item attribute")
-                                                                : QStringLiteral("Respondent attribute"))) {
-        return false;
-    }
-    return ReadAttributeGridInto(grid, 0, subjects);
+    // Column 0 holds the IDs, read back with the other attributes.
+    return ReadAttributeTable(kind, 0, subjects);
 }
 
 QString TfrmDisplayWin_F::KindTitle(TTabKind kind)
@@ -789,14 +729,6 @@ QString TfrmDisplayWin_F::KindTitle(TTabKind kind)
     default:
         return QString();
     }
-}
-
-TStatus TfrmDisplayWin_F::SaveOrPrintSource(const QString& fileName)
-{
-    if (fileName.isEmpty() || IsSourceEmpty()) {
-        return TStatus::Failure(QString());
-    }
-    return SaveLinesToFile(fileName, SourceLines());
 }
 
 QStringList TfrmDisplayWin_F::GridText(TTabKind kind)
@@ -829,48 +761,6 @@ void TfrmDisplayWin_F::CutSelection()
     if (m_currentTabKind == TTabKind::Source) {
         Source()->cut();
         SetDataChanged(true);
-    }
-}
-
-void TfrmDisplayWin_F::CopySelection()
-{
-    if (m_currentTabKind == TTabKind::Source) {
-        Source()->copy();
-    } else if (TStringAlignGrid* grid = Grid(m_currentTabKind)) {
-        CopyGridCells(grid, false);
-    }
-}
-
-void TfrmDisplayWin_F::PasteIntoTab()
-{
-    if (m_currentTabKind == TTabKind::Source) {
-        if (Source()->hasFocus()) {
-            if (!Globals().TextEditRecorded) {
-                Globals().TextEditRecorded = true;
-                RequestSnapshot();
-            }
-            Source()->paste();
-        }
-        return;
-    }
-    TStringAlignGrid* grid = Grid(m_currentTabKind);
-    if (!grid) {
-        return;
-    }
-    // As in the pile-sort window, a paste starts right of the first column and below the header row; a
-    // selection there is refused with the message and changes nothing.
-    PasteClipboardIntoSelection(grid, 1, [this]() {
-        SetDataChanged(true);
-        RequestSnapshot();
-    });
-}
-
-void TfrmDisplayWin_F::SelectAllInTab()
-{
-    if (m_currentTabKind == TTabKind::Source) {
-        Source()->selectAll();
-    } else if (TStringAlignGrid* grid = Grid(m_currentTabKind)) {
-        SelectAllCells(grid, false);
     }
 }
 
@@ -928,19 +818,6 @@ void TfrmDisplayWin_F::DeleteColumn()
     SetDataChanged(true);
     RequestSnapshot();
     DeleteColumnsButEnabled(grid, selection.Left, selection.Right);
-}
-
-void TfrmDisplayWin_F::Find()
-{
-    if (m_currentTabKind != TTabKind::Source || IsSourceEmpty()) {
-        return;
-    }
-    m_textFind->Open();
-}
-
-TFindDialog* TfrmDisplayWin_F::FindDialog() const
-{
-    return m_textFind->Dialog();
 }
 
 void TfrmDisplayWin_F::PreparePopup()

@@ -22,8 +22,6 @@ class TStringAlignGrid;
 class TStringMatrix;
 class TSubjects;
 class TfrmTools;
-class TFindDialog;
-class TTextFind;
 
 /// \brief What the free-list display window asks of the manager behind it.
 class IFreelistsDisplayClient
@@ -42,8 +40,9 @@ public:
 
 /// \brief The one tabbed window of the free-list workbench. Tabs have fixed kinds: 0 "Text Data",
 /// 1 "I - Attr.Matrix", 2 "R - Attr.Matrix", 3 "I - Frequencies", 4 "R - Frequencies". It owns the editing
-/// rules, the change-of-tab protocol (blank-cell check before, hand-over of the pending edit after), the
-/// presentation and sorting of the reports and the blinking "Tab data need update!" signal.
+/// rules, its side of the change of tab its base runs (blank-cell check of an attribute table before the
+/// tab bar moves, hand-over of the pending edit after), the presentation and sorting of the reports and the
+/// blinking "Tab data need update!" signal.
 class TfrmDisplayWin_F : public TDisplayWinBase
 {
     Q_OBJECT
@@ -52,13 +51,10 @@ public:
 
     void SetClient(IFreelistsDisplayClient* client) { m_client = client; }
 
-    /// Shows a tab after the visible ones and makes it current, or hides it.
-    void ShowTab(TTabKind kind, bool visible);
     /// Makes the kind's tab current (without the change-of-tab protocol).
     void ActivateTab(TTabKind kind);
-    void HideResultTabs();
     void ClearAll();
-    bool IsSourceEmpty() const;
+    bool IsSourceEmpty() const override;
     /// Replaces the Text Data with text (no edit of the user's: the change event stays quiet), caret at the
     /// start, scrolled to the top. A study of half a million lines takes the editor seconds to take in, so
     /// the editor takes the text when it is first drawn or used (Source() hands it over first), and writing
@@ -85,13 +81,10 @@ public:
     /// One tick of the blinker (the timer calls it every second).
     void TimerNeedUpdateTimer();
 
-    bool ApplyEdits();
     bool ReadAttributeGrid(TTabKind kind, TSubjects& subjects);
-    void SetDataChanged(bool value);
+    /// Also remembers the kind of the tab the pending edit was made on (ChangedTabKind).
+    void SetDataChanged(bool value) override;
 
-    /// Writes the Text Data lines to fileName (CR LF line ends, the whole file replaced at once); a failure
-    /// for an empty name or editor, or when writing fails (with the system's reason).
-    TStatus SaveOrPrintSource(const QString& fileName);
     /// Writes (toFile) or prints a grid tab: the title, the tab's title, an empty line, then the grid.
     /// A failure for an empty file name, the Text Data tab or an empty grid (one row and one column), or
     /// when writing fails (with the system's reason).
@@ -101,9 +94,6 @@ public:
     static QString KindTitle(TTabKind kind);
 
     void CutSelection();
-    void CopySelection();
-    void PasteIntoTab();
-    void SelectAllInTab();
     bool ExportToExcel();
 
     /// The popup's sorts on the current grid tab, also within categories.
@@ -112,9 +102,6 @@ public:
     void SortReportColumn(TTabKind kind, int col, bool ascending);
     void AddColumn();
     void DeleteColumn();
-    /// Opens the modeless find dialog on the Text Data, starting with the selected text.
-    void Find();
-    TFindDialog* FindDialog() const;
 
     void SetCurrentTabKind(TTabKind kind) { m_currentTabKind = kind; }
     /// The Text Data editor, holding the text last set.
@@ -123,11 +110,16 @@ public:
     /// Sets the visibility of the popup's items for the current kind (done before it opens).
     void PreparePopup();
 
+protected:
+    bool ChecksGridOnLeaving(TTabKind kind) const override;
+    bool HandOverEdits(TTabKind kind) override;
+    void PageShown(TTabKind kind) override;
+    void TabEntered(TTabKind kind) override;
+    void RequestSnapshot() override;
+
 private:
     void AddPage(TTabKind kind, const QString& caption, const QString& hint, const QString& heading,
                  const QString& infoName);
-    bool pcTabsChanging();
-    void pcTabsChange(int index);
     void DockTools(TTabKind kind);
     void SetupGrid(TStringAlignGrid* grid, int rows, int cols, const QString& fontName);
     void FormatReportGrid(TStringAlignGrid* grid);
@@ -137,7 +129,6 @@ private:
     int WidestText(const TStringAlignGrid* grid, int col, const QFont& font);
     void FillReportGrid(const TSubjects& subjects, TStringAlignGrid* grid, const TStringMatrix& report);
     void SortWithinCategories(TStringAlignGrid* grid, bool ascending);
-    void RequestSnapshot();
     void OpenPopup(QWidget* source, const QPoint& at);
 
     IFreelistsDisplayClient* m_client = nullptr;
@@ -160,5 +151,4 @@ private:
     QHash<QString, QHash<QString, int>> m_textWidths; // by font key, then by text
     mutable QString m_sourceText;
     mutable TSourceTextState m_sourceTextState = TSourceTextState::None;
-    TTextFind* m_textFind = nullptr;
 };

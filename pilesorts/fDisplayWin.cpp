@@ -14,13 +14,11 @@
 #include "core/ui/uExcelExport.h"
 #include "core/ui/uGridCellSources.h"
 #include "core/ui/uMainIcons.h"
-#include "core/ui/uTextFind.h"
 #include "core/utmat.h"
 #include "network/ui/uGraphPrinter.h"
 #include "pilesorts/fGraphTab.h"
 #include "pilesorts/uScrollBoxEx.h"
 #include "platform/uDialogs.h"
-#include "platform/uEvents.h"
 #include "platform/uPageControl.h"
 #include "platform/uStringAlignGrid.h"
 
@@ -38,7 +36,6 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTextEdit>
-#include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -55,7 +52,6 @@ const QColor DisabledColour(0x8C, 0x8C, 0x8C);
 const QColor InfoBackground(0xFF, 0xFF, 0xE1);
 const QString FixedFontName = QStringLiteral("Tahoma");
 constexpr qsizetype MaxMeasuredHeaders = 100000; // header widths kept before they are measured afresh
-constexpr int CommandWaitMilliseconds = 20;      // how often a deferred change of tab looks again
 
 /// Puts a matrix into a grid through a cell source made of args; when the grid's source already serves those
 /// cells, showing it again resets the grid without copying the matrix (an undo refreshes every result grid).
@@ -131,16 +127,10 @@ TfrmDisplayWin::TfrmDisplayWin(QWidget* parent) : TDisplayWinBase(QStringLiteral
     }
     pcTabs->setCurrentIndex(0);
 
-    // The tab bar is the one road off a tab: focus entering a sheet never clears a pending edit (as an
-    // "on enter" handler of each sheet would, dropping it unread), and every close of a tab (the button and
-    // the popup's "Close this tab" alike) runs the change-of-tab checks first. The free-list window does the
-    // same.
-    pcTabs->SetOnChanging([this]() { return pcTabsChanging(); });
-    connect(pcTabs, &QTabWidget::currentChanged, this, [this](int index) { pcTabsChange(index); });
+    BindTabChange({.HandOver = TEditHandOver::BeforeTheBarMoves, .ProcessAfterChange = true});
     connect(btnHide, &QToolButton::clicked, this, [this]() { HideCurrentTab(); });
     connect(reSource, &QPlainTextEdit::textChanged, this, [this]() { SetDataChanged(true); });
     reSource->installEventFilter(this);
-    m_textFind = new TTextFind([this]() { return reSource; }, this);
     BuildPopupMenu();
     const auto popupOn = [this](QWidget* widget, QWidget* area) {
         area->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -270,19 +260,6 @@ bool TfrmDisplayWin::CloseButtonVisible() const
     return !btnHide->isHidden();
 }
 
-void TfrmDisplayWin::ShowTab(TTabKind kind, bool visible)
-{
-    QWidget* sheet = TabOfKind(kind);
-    if (pcTabs->indexOf(sheet) < 0) {
-        return;
-    }
-    m_changingFromCode = true;
-    ShowPage(pcTabs, sheet, visible);
-    m_currentTabKind = visible ? KindOfTab(sheet) : KindOfTab(pcTabs->currentWidget());
-    m_changingFromCode = false;
-    UpdateCloseButton();
-}
-
 void TfrmDisplayWin::LayOutPage(TTabKind kind)
 {
     QWidget* sheet = TabOfKind(kind);
@@ -309,20 +286,6 @@ void TfrmDisplayWin::RevealTab(TTabKind kind)
     UpdateCloseButton();
 }
 
-void TfrmDisplayWin::HideResultTabs()
-{
-    m_changingFromCode = true;
-    pcTabs->setCurrentWidget(TabOfKind(TTabKind::Source));
-    for (int index = 0; index < pcTabs->count(); ++index) {
-        if (pcTabs->widget(index) != TabOfKind(TTabKind::Source)) {
-            pcTabs->setTabVisible(index, false);
-        }
-    }
-    m_currentTabKind = TTabKind::Source;
-    m_changingFromCode = false;
-    UpdateCloseButton();
-}
-
 void TfrmDisplayWin::ClearAll()
 {
     for (const TDisplayPage& page : m_pages) {
@@ -344,11 +307,6 @@ void TfrmDisplayWin::ClearAll()
 bool TfrmDisplayWin::IsSourceEmpty() const
 {
     return reSource->document()->isEmpty();
-}
-
-void TfrmDisplayWin::SetDataChanged(bool value)
-{
-    Globals().SetDataChanged(value);
 }
 
 void TfrmDisplayWin::MapChanged()
@@ -446,87 +404,55 @@ QString TfrmDisplayWin::NumberText(double value)
     return FormatMatrixValue(value);
 }
 
-bool TfrmDisplayWin::ValidateGridTab(TStringAlignGrid* grid, TTabKind kind)
+bool TfrmDisplayWin::ChecksGridOnLeaving(TTabKind /*kind*/) const
 {
-    const QString prefix = kind == TTabKind::ItemAttr   ? QStringLiteral("Item attribute")
-                           : kind == TTabKind::RespAttr ? QStringLiteral("Respondent attribute")
-                                                        : QStringLiteral("Attribute");
-    return CheckGridTabForBlanks(grid, prefix);
+    // Every grid tab, results included.
+    return true;
 }
 
-bool TfrmDisplayWin::ApplyEdits()
+bool TfrmDisplayWin::HandOverEdits(TTabKind kind)
 {
-    if (!Globals().DataChanged()) {
-        return true;
-    }
-    bool result = true;
-    switch (m_currentTabKind) {
+    bool taken = true; // result grids are not read back
+    switch (kind) {
     case TTabKind::Source:
-        result = m_client ? m_client->ReparseSourceText() : false;
+        taken = m_client ? m_client->ReparseSourceText() : false;
         Globals().SetDataProcessed(false);
         break;
     case TTabKind::ItemAttr:
     case TTabKind::RespAttr:
-        result = m_client ? m_client->ApplyAttributeEdits(m_currentTabKind) : false;
+        taken = m_client ? m_client->ApplyAttributeEdits(kind) : false;
         Globals().SetDataProcessed(false);
         break;
     case TTabKind::ItemMDS:
     case TTabKind::RespMDS:
-        result = m_client ? m_client->ApplyMapEdits(m_currentTabKind) : false;
+        taken = m_client ? m_client->ApplyMapEdits(kind) : false;
         Globals().SetDataProcessed(false);
         break;
     default:
-        result = true; // result grids are not read back
         break;
     }
-    SetDataChanged(!result);
-    return result;
+    if (!taken) {
+        // A refused read-back may have cleared the flag on its way (a text that reads is refused later by its
+        // checks): the edit is marked pending again. The free-list window leaves the flags as they are.
+        SetDataChanged(true);
+    }
+    return taken;
 }
 
-bool TfrmDisplayWin::pcTabsChanging()
+void TfrmDisplayWin::TabEntered(TTabKind kind)
 {
-    bool allow = true;
-    if (TStringAlignGrid* grid = Grid(m_currentTabKind)) {
-        allow = ValidateGridTab(grid, m_currentTabKind);
-    }
-    if (allow) {
-        allow = ApplyEdits();
-    }
-    return allow;
-}
-
-void TfrmDisplayWin::pcTabsChange(int index)
-{
-    if (m_changingFromCode || index < 0) {
-        return;
-    }
-    m_currentTabKind = KindOfTab(pcTabs->widget(index));
-    SetDataChanged(false);
-    UpdateTotals(m_currentTabKind);
-    if (TfrmGraphTab* map = MapTab(m_currentTabKind)) {
+    UpdateTotals(kind);
+    if (TfrmGraphTab* map = MapTab(kind)) {
         map->FocusQuery();
     }
-    UpdateCloseButton();
-    PostCall(this, [this]() { AfterTabChange(); });
 }
 
-void TfrmDisplayWin::AfterTabChange()
+void TfrmDisplayWin::ProcessEnteredTab(TTabKind kind)
 {
-    // A posted call also runs inside a running command (processing pumps the posted events to keep the
-    // window painted): processing started there would run inside that command, or inside itself. It waits
-    // until the command has ended, and then is a command of its own.
-    const TCommandScope command;
-    if (!command.Entered()) {
-        QTimer::singleShot(CommandWaitMilliseconds, this, [this]() { AfterTabChange(); });
-        return;
-    }
-    if (Globals().DataProcessed()) {
-        return;
-    }
-    if (m_currentTabKind != TTabKind::Source && m_currentTabKind != TTabKind::ItemAttr &&
-        m_currentTabKind != TTabKind::RespAttr && m_client) {
+    // The Text Data and the attribute tables show no result.
+    if (kind != TTabKind::Source && kind != TTabKind::ItemAttr && kind != TTabKind::RespAttr && m_client) {
         m_client->ProcessData();
-        if (TfrmGraphTab* map = MapTab(m_currentTabKind)) {
+        if (TfrmGraphTab* map = MapTab(kind)) {
             map->FocusQuery();
         }
     }
@@ -550,18 +476,6 @@ void TfrmDisplayWin::UpdateTotals(TTabKind kind)
 void TfrmDisplayWin::UpdateCloseButton()
 {
     btnHide->setVisible(pcTabs->VisiblePages().size() > 1 && m_currentTabKind != TTabKind::Source);
-}
-
-void TfrmDisplayWin::HideCurrentTab()
-{
-    // Also the popup's "Close this tab": closed without the checks, the tab would take its pending edit
-    // (or its blank cells) out of sight, and the edit would be lost at the next change of tab.
-    if (m_currentTabKind == TTabKind::Source || !pcTabsChanging()) {
-        return;
-    }
-    // Hiding the current tab makes another one current: that is a change of tab like any other.
-    pcTabs->setTabVisible(pcTabs->indexOf(TabOfKind(m_currentTabKind)), false);
-    UpdateCloseButton();
 }
 
 void TfrmDisplayWin::SetupGrid(TStringAlignGrid* grid, int rows, int cols, const QString& fontName)
@@ -717,13 +631,8 @@ QString TfrmDisplayWin::CompetenceText() const
 
 bool TfrmDisplayWin::ReadAttributeGrid(TTabKind kind, TSubjects& subjects)
 {
-    TStringAlignGrid* grid =
-        (kind == TTabKind::ItemAttr || kind == TTabKind::RespAttr) ? Grid(kind) : nullptr;
-    if (!grid || grid->ColCount() <= 1 || grid->RowCount() <= 1 || !ValidateGridTab(grid, kind)) {
-        return false;
-    }
     // Column 0 holds the labels, which are not read back.
-    return ReadAttributeGridInto(grid, 1, subjects);
+    return ReadAttributeTable(kind, 1, subjects);
 }
 
 namespace {
@@ -762,14 +671,6 @@ QString TfrmDisplayWin::KindTitle(TTabKind kind)
     default:
         return QString();
     }
-}
-
-TStatus TfrmDisplayWin::SaveOrPrintSource(const QString& fileName)
-{
-    if (fileName.isEmpty() || IsSourceEmpty()) {
-        return TStatus::Failure(QString());
-    }
-    return SaveLinesToFile(fileName, SourceLines());
 }
 
 TStringAlignGrid* TfrmDisplayWin::FilledGrid(TTabKind kind) const
@@ -874,14 +775,6 @@ TStringAlignGrid* TfrmDisplayWin::CurrentAttributeGrid() const
                : nullptr;
 }
 
-void TfrmDisplayWin::BeforeSourceEdit()
-{
-    if (!Globals().TextEditRecorded) {
-        Globals().TextEditRecorded = true;
-        RequestSnapshot();
-    }
-}
-
 bool TfrmDisplayWin::SourceKeyPress(QKeyEvent* event)
 {
     if (IsSourceEditingKey(event)) {
@@ -897,44 +790,6 @@ bool TfrmDisplayWin::AttributeGridKeyPress(TStringAlignGrid* grid, QKeyEvent* ev
     }
     SetDataChanged(true);
     return true;
-}
-
-void TfrmDisplayWin::CopySelection()
-{
-    if (m_currentTabKind == TTabKind::Source) {
-        reSource->copy();
-    } else if (TStringAlignGrid* grid = CurrentGrid()) {
-        CopyGridCells(grid, false);
-    }
-}
-
-void TfrmDisplayWin::PasteIntoTab()
-{
-    if (m_currentTabKind == TTabKind::Source) {
-        if (reSource->hasFocus()) {
-            BeforeSourceEdit();
-            reSource->paste();
-        }
-        return;
-    }
-    TStringAlignGrid* grid = CurrentGrid();
-    if (grid == nullptr) {
-        return;
-    }
-    // The label column takes no paste.
-    PasteClipboardIntoSelection(grid, 1, [this]() {
-        SetDataChanged(true);
-        RequestSnapshot();
-    });
-}
-
-void TfrmDisplayWin::SelectAllInTab()
-{
-    if (m_currentTabKind == TTabKind::Source) {
-        reSource->selectAll();
-    } else if (TStringAlignGrid* grid = CurrentGrid()) {
-        SelectAllCells(grid, false);
-    }
 }
 
 void TfrmDisplayWin::AddColumn()
@@ -1080,17 +935,4 @@ void TfrmDisplayWin::ShowPopupMenu(const QPoint& globalPos)
 {
     UpdatePopupMenu();
     PopupMenu()->popup(globalPos);
-}
-
-void TfrmDisplayWin::Find()
-{
-    if (m_currentTabKind != TTabKind::Source || IsSourceEmpty()) {
-        return;
-    }
-    m_textFind->Open();
-}
-
-TFindDialog* TfrmDisplayWin::FindDialog() const
-{
-    return m_textFind->Dialog();
 }

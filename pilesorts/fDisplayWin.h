@@ -22,8 +22,6 @@ class QTextEdit;
 class QToolButton;
 class IGraphTabHost;
 class TfrmGraphTab;
-class TFindDialog;
-class TTextFind;
 class TStringAlignGrid;
 class TStringMatrix;
 class TSubjects;
@@ -47,9 +45,10 @@ public:
 };
 
 /// \brief The one tabbed window in which the user sees and edits the data and every result. It owns the
-/// editing rules: which tab may be edited, when an edit is pending, and the change-of-tab protocol that
-/// checks the grid being left for blank cells and hands a pending edit to the manager, either of which
-/// can refuse the change.
+/// editing rules: which tab may be edited and when an edit is pending. In the change of tab its base runs,
+/// the grid being left (any grid) is checked for blank cells and a pending edit handed to the manager before
+/// the tab bar moves, either of which can refuse the change; a result tab entered while the data are not
+/// processed has them processed once the change has been drawn.
 class TfrmDisplayWin : public TDisplayWinBase
 {
     Q_OBJECT
@@ -58,18 +57,14 @@ public:
 
     void SetClient(IDisplayClient* client) { m_client = client; }
 
-    /// Shows a tab after the visible ones and makes it current (without the change-of-tab protocol), or
-    /// hides it.
-    void ShowTab(TTabKind kind, bool visible);
     /// Lays out a page that is not current, so that what is drawn on it has the page's size: a page never
     /// shown still has the size its widgets were created with.
     void LayOutPage(TTabKind kind);
     /// Makes a hidden tab visible where it stands, without making it current.
     void RevealTab(TTabKind kind);
-    void HideResultTabs();
     /// Empties every grid and the competence text, hides every tab but Text Data and ends a pending edit.
     void ClearAll();
-    bool IsSourceEmpty() const;
+    bool IsSourceEmpty() const override;
 
     /// The fills show a matrix or table in the grid of a kind's tab; a kind without a grid stays as it is.
     void FillSquareMatrix(TTabKind kind, const tsmat& matrix, const TSubjects& subjects);
@@ -82,33 +77,16 @@ public:
     void FillRectMatrix(TTabKind kind, const tsmat& matrix, const QStringList& rowLabels,
                         const std::vector<bool>& rowEnabled, const QStringList& columnNames);
 
-    /// Hands a pending edit of the current tab to the manager; true when nothing was pending or it was
-    /// taken over.
-    bool ApplyEdits();
-    /// Writes the Text Data lines to fileName, each ended by CR LF (the whole file replaced at once); a
-    /// failure for an empty name or editor, or when writing fails (with the system's reason).
-    TStatus SaveOrPrintSource(const QString& fileName);
     /// Writes the grid of the kind's tab as shown, after the header of the format: 1 the own ".olm" format
     /// (values above 2 too), 2 the DL full-matrix format, 0 or below no header. Without toFile it prints
     /// on printer (job "OLM Matrix Data"). The clipboard carries the grid on the way, as it always has.
     TStatus SaveOrPrintMatrix(TTabKind kind, bool toFile, const QString& fileName, int format,
                               QPrinter* printer = nullptr);
-    /// The Edit commands on the current tab: copy the text or grid selection, paste into the Text Data (while
-    /// it has the focus) or into a grid, select all text or every data cell.
-    void CopySelection();
-    void PasteIntoTab();
-    void SelectAllInTab();
-    /// The first change of a run of typing (a key, a cut, a paste) records an undo snapshot; later ones
-    /// of the same run take none.
-    void BeforeSourceEdit();
     /// The attribute grids' commands: a new column or row named by the user, deleting the selected columns
     /// (never the "enabled" one).
     void AddColumn();
     void AddRow();
     void DeleteColumn();
-    /// Opens the modeless find dialog on the Text Data, starting with the selected text.
-    void Find();
-    TFindDialog* FindDialog() const;
     /// The popup menu of the editor and the grids, its items shown as the current tab allows.
     void UpdatePopupMenu();
     /// The current grid (attribute and result tabs) to the spreadsheet program, headers included; the
@@ -148,12 +126,6 @@ public:
     TStatus SaveOrPrintMap(TTabKind kind, bool toFile, const QString& fileName, int pixelFormat,
                            const QPrinter* printer = nullptr,
                            const std::function<void(QPrinter&, int)>& preparePrinter = {});
-    /// DataChanged := value; a true value clears DataProcessed.
-    void SetDataChanged(bool value);
-
-    /// The user's close button: the change-of-tab checks, then the current tab is hidden.
-    void HideCurrentTab();
-
     QPlainTextEdit* Source() const override { return reSource; }
     /// The consensus verdict beside the competence grid: replaced, emptied and read as a whole.
     void SetCompetenceText(const QString& text);
@@ -167,18 +139,18 @@ public:
 protected:
     /// The wheel over a grid without a selection is swallowed: the grid does not scroll.
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool ChecksGridOnLeaving(TTabKind kind) const override;
+    bool HandOverEdits(TTabKind kind) override;
+    void TabEntered(TTabKind kind) override;
+    void UpdateCloseButton() override;
+    void ProcessEnteredTab(TTabKind kind) override;
+    void RequestSnapshot() override;
 
 private:
     QWidget* AddPage(TTabKind kind, const QString& caption, const QString& hint, const QString& heading);
-    bool ValidateGridTab(TStringAlignGrid* grid, TTabKind kind);
-    bool pcTabsChanging();
-    void pcTabsChange(int index);
-    void AfterTabChange();
-    void UpdateCloseButton();
     void UpdateTotals(TTabKind kind);
     void SetupGrid(TStringAlignGrid* grid, int rows, int cols, const QString& fontName);
     void AutoSizeColumns(TStringAlignGrid* grid);
-    void RequestSnapshot();
     void MapChanged();
     void MapDataChanged();
     /// The grid of the current tab when it is an attribute or result tab, else null.
@@ -199,5 +171,4 @@ private:
     QTextEdit* reCompetenceInfo = nullptr;
     TfrmGraphTab* m_itemsMap = nullptr;
     TfrmGraphTab* m_respondentsMap = nullptr;
-    TTextFind* m_textFind = nullptr;
 };

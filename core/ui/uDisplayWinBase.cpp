@@ -1,8 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "core/ui/uDisplayWinBase.h"
 
+#include "core/uGlobalVars.h"
+#include "core/uStagedFile.h"
 #include "core/ui/grUtils.h"
+#include "core/ui/uDisplayShared.h"
 #include "core/ui/uElidedLabel.h"
+#include "core/ui/uTextFind.h"
+#include "platform/uEvents.h"
 #include "platform/uPageControl.h"
 #include "platform/uStringAlignGrid.h"
 
@@ -12,7 +17,14 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTextDocument>
+#include <QTimer>
 #include <QVBoxLayout>
+
+namespace {
+
+constexpr int CommandWaitMilliseconds = 20; // how often a deferred change of tab looks again
+
+} // namespace
 
 QColor DisplayTitleColour()
 {
@@ -51,6 +63,7 @@ TDisplayWinBase::TDisplayWinBase(const QString& objectName, QWidget* parent) : Q
 
     m_popup = new QMenu(this);
     m_popup->setObjectName(QStringLiteral("GridPopupMenu"));
+    m_textFind = new TTextFind([this]() { return Source(); }, this);
 }
 
 void TDisplayWinBase::AddPopupItem(const char* name, const QString& caption, std::function<void()> handler)
@@ -220,4 +233,215 @@ QStringList TDisplayWinBase::SourceLines() const
     QString text = Source()->document()->toRawText();
     text.replace(QChar::LineSeparator, QChar::ParagraphSeparator);
     return text.split(QChar::ParagraphSeparator);
+}
+
+TStatus TDisplayWinBase::SaveOrPrintSource(const QString& fileName)
+{
+    if (fileName.isEmpty() || IsSourceEmpty()) {
+        return TStatus::Failure(QString());
+    }
+    return SaveLinesToFile(fileName, SourceLines());
+}
+
+// ---- the change of tab
+// --------------------------------------------------------------------------------------
+
+void TDisplayWinBase::BindTabChange(TTabChangeRules rules)
+{
+    m_tabChange = rules;
+    // The tab bar is the one road off a tab: focus entering a sheet never clears a pending edit (as an
+    // "on enter" handler of each sheet would, dropping it unread), and every close of a tab (the button and
+    // the popup's "Close this tab" alike) runs the checks of leaving it first.
+    pcTabs->SetOnChanging([this]() { return pcTabsChanging(); });
+    connect(pcTabs, &QTabWidget::currentChanged, this, [this](int index) { pcTabsChange(index); });
+}
+
+bool TDisplayWinBase::ValidateGridTab(TStringAlignGrid* grid, TTabKind kind)
+{
+    const QString prefix = kind == TTabKind::ItemAttr   ? QStringLiteral("Item attribute")
+                           : kind == TTabKind::RespAttr ? QStringLiteral("Respondent attribute")
+                                                        : QStringLiteral("Attribute");
+    return CheckGridTabForBlanks(grid, prefix);
+}
+
+bool TDisplayWinBase::ReadAttributeTable(TTabKind kind, int firstCol, TSubjects& subjects) const
+{
+    TStringAlignGrid* grid =
+        (kind == TTabKind::ItemAttr || kind == TTabKind::RespAttr) ? Grid(kind) : nullptr;
+    if (!grid || grid->ColCount() <= 1 || grid->RowCount() <= 1 || !ValidateGridTab(grid, kind)) {
+        return false;
+    }
+    return ReadAttributeGridInto(grid, firstCol, subjects);
+}
+
+bool TDisplayWinBase::pcTabsChanging()
+{
+    // Asked while the tab being left is still current, so that a refusal keeps the user where the blank
+    // cell or the edit that was not taken over can be seen and mended.
+    if (TStringAlignGrid* grid = ChecksGridOnLeaving(m_currentTabKind) ? Grid(m_currentTabKind) : nullptr;
+        grid && !ValidateGridTab(grid, m_currentTabKind)) {
+        return false;
+    }
+    return m_tabChange.HandOver == TEditHandOver::AfterTheBarMoved || ApplyEdits();
+}
+
+void TDisplayWinBase::pcTabsChange(int index)
+{
+    // A change made from code sets the current kind itself: it is no change of tab of the user's.
+    if (m_changingFromCode || index < 0) {
+        return;
+    }
+    const TTabKind kind = KindOfTab(pcTabs->widget(index));
+    PageShown(kind);
+    if (m_tabChange.HandOver == TEditHandOver::AfterTheBarMoved && !ApplyEdits()) {
+        // The edit stays pending with the kind of the tab it was made on: the next change applies it again.
+        return;
+    }
+    m_currentTabKind = kind;
+    SetDataChanged(false);
+    TabEntered(kind);
+    UpdateCloseButton();
+    if (m_tabChange.ProcessAfterChange) {
+        // Processing waits until the change has been drawn: the user sees the tab before the work starts.
+        PostCall(this, [this]() { AfterTabChange(); });
+    }
+}
+
+void TDisplayWinBase::AfterTabChange()
+{
+    // A posted call also runs inside a running command (processing pumps the posted events to keep the
+    // window painted): processing started there would run inside that command, or inside itself. It waits
+    // until the command has ended, and then is a command of its own.
+    const TCommandScope command;
+    if (!command.Entered()) {
+        QTimer::singleShot(CommandWaitMilliseconds, this, [this]() { AfterTabChange(); });
+        return;
+    }
+    if (Globals().DataProcessed()) {
+        return;
+    }
+    ProcessEnteredTab(m_currentTabKind);
+}
+
+void TDisplayWinBase::HideCurrentTab()
+{
+    // Closed without the checks, the tab would take its pending edit (or its blank cells) out of sight, and
+    // the edit would be lost at the next change of tab. The edit is handed over here whichever way the tab
+    // bar hands it over: the tab is gone before any change of tab could.
+    if (m_currentTabKind == TTabKind::Source || !pcTabsChanging() || !ApplyEdits()) {
+        return;
+    }
+    // Hiding the current tab makes another one current: that is a change of tab like any other.
+    pcTabs->setTabVisible(pcTabs->indexOf(TabOfKind(m_currentTabKind)), false);
+    UpdateCloseButton();
+}
+
+bool TDisplayWinBase::ApplyEdits()
+{
+    if (!Globals().DataChanged()) {
+        return true;
+    }
+    const bool taken = HandOverEdits(m_currentTabKind);
+    if (taken) {
+        SetDataChanged(false);
+    }
+    return taken;
+}
+
+void TDisplayWinBase::SetDataChanged(bool value)
+{
+    Globals().SetDataChanged(value);
+}
+
+void TDisplayWinBase::ShowTab(TTabKind kind, bool visible)
+{
+    QWidget* sheet = TabOfKind(kind);
+    if (pcTabs->indexOf(sheet) < 0) {
+        return;
+    }
+    m_changingFromCode = true;
+    ShowPage(pcTabs, sheet, visible);
+    // A shown sheet is made current; hiding the current one makes the tab bar pick another.
+    m_currentTabKind = KindOfTab(pcTabs->currentWidget());
+    PageShown(m_currentTabKind);
+    m_changingFromCode = false;
+    UpdateCloseButton();
+}
+
+void TDisplayWinBase::HideResultTabs()
+{
+    m_changingFromCode = true;
+    pcTabs->setCurrentWidget(TabOfKind(TTabKind::Source));
+    for (int index = 0; index < pcTabs->count(); ++index) {
+        if (pcTabs->widget(index) != TabOfKind(TTabKind::Source)) {
+            pcTabs->setTabVisible(index, false);
+        }
+    }
+    m_currentTabKind = TTabKind::Source;
+    m_changingFromCode = false;
+    TabEntered(TTabKind::Source);
+    UpdateCloseButton();
+}
+
+// ---- editing
+// ------------------------------------------------------------------------------------------------
+
+void TDisplayWinBase::BeforeSourceEdit()
+{
+    if (!Globals().TextEditRecorded) {
+        Globals().TextEditRecorded = true;
+        RequestSnapshot();
+    }
+}
+
+void TDisplayWinBase::CopySelection()
+{
+    if (m_currentTabKind == TTabKind::Source) {
+        Source()->copy();
+    } else if (TStringAlignGrid* grid = Grid(m_currentTabKind)) {
+        CopyGridCells(grid, false);
+    }
+}
+
+void TDisplayWinBase::PasteIntoTab()
+{
+    if (m_currentTabKind == TTabKind::Source) {
+        if (Source()->hasFocus()) {
+            BeforeSourceEdit();
+            Source()->paste();
+        }
+        return;
+    }
+    TStringAlignGrid* grid = Grid(m_currentTabKind);
+    if (grid == nullptr) {
+        return;
+    }
+    // A paste starts right of the first column and below the header row; a selection there is refused with
+    // the message and changes nothing.
+    PasteClipboardIntoSelection(grid, 1, [this]() {
+        SetDataChanged(true);
+        RequestSnapshot();
+    });
+}
+
+void TDisplayWinBase::SelectAllInTab()
+{
+    if (m_currentTabKind == TTabKind::Source) {
+        Source()->selectAll();
+    } else if (TStringAlignGrid* grid = Grid(m_currentTabKind)) {
+        SelectAllCells(grid, false);
+    }
+}
+
+void TDisplayWinBase::Find()
+{
+    if (m_currentTabKind != TTabKind::Source || IsSourceEmpty()) {
+        return;
+    }
+    m_textFind->Open();
+}
+
+TFindDialog* TDisplayWinBase::FindDialog() const
+{
+    return m_textFind->Dialog();
 }

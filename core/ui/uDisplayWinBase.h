@@ -2,6 +2,7 @@
 // What the display windows of both programs are built on: the title strip, the tabs and their page table.
 #pragma once
 
+#include "core/uResult.h"
 #include "core/uTabKind.h"
 
 #include <QList>
@@ -18,8 +19,11 @@ class QMenu;
 class QPlainTextEdit;
 class QVBoxLayout;
 class TElidedLabel;
+class TFindDialog;
 class TPageControl;
 class TStringAlignGrid;
+class TSubjects;
+class TTextFind;
 
 /// One tab of a display window: its fixed kind, its sheet, its grid (null on a tab without one) and the
 /// label of its heading strip (null on a tab without one).
@@ -32,12 +36,27 @@ struct TDisplayPage
 };
 
 /// \brief The base of both display windows: the title strip with the study's title above the tabs (tab bar
-/// at the bottom), the table of pages by kind, and the current kind. Source is the Text Data page in both
-/// programs; each program adds its pages and what its title strip shows beside the title.
+/// at the bottom), the table of pages by kind, the current kind and the change-of-tab protocol. Source is the
+/// Text Data page in both programs, ItemAttr and RespAttr the item and respondent attribute tables; each
+/// program adds its pages, what its title strip shows beside the title and the hooks of the protocol.
 class TDisplayWinBase : public QWidget
 {
     Q_OBJECT
 public:
+    /// Shows a tab after the visible ones and makes it current, or hides it; without the change-of-tab
+    /// protocol.
+    void ShowTab(TTabKind kind, bool visible);
+    /// Back to the Text Data tab alone, without the change-of-tab protocol.
+    void HideResultTabs();
+    /// The user's close button and the popup's "Close this tab": the checks of leaving the tab, then the
+    /// current tab is hidden. Text Data is never hidden.
+    void HideCurrentTab();
+    /// Hands a pending edit of the current tab to the manager; true when nothing was pending or it was
+    /// taken over (the edit is no longer pending), false when it stays pending.
+    bool ApplyEdits();
+    /// DataChanged := value; a true value clears DataProcessed.
+    virtual void SetDataChanged(bool value);
+
     /// The kind of a page; Source for a page outside the table.
     TTabKind KindOfTab(const QWidget* sheet) const;
     TStringAlignGrid* Grid(TTabKind kind) const;
@@ -67,6 +86,22 @@ public:
     /// The Text Data as typed, line by line: what is saved, printed and read back. No-break spaces stay what
     /// they are (toPlainText() would make blanks of them and change the spelling of items and IDs).
     QStringList SourceLines() const;
+    virtual bool IsSourceEmpty() const = 0;
+    /// Writes the Text Data lines to fileName, each ended by CR LF (the whole file replaced at once); a
+    /// failure for an empty name or editor, or when writing fails (with the system's reason).
+    TStatus SaveOrPrintSource(const QString& fileName);
+
+    /// The first change of a run of typing in the Text Data (a key, a cut, a paste) records an undo
+    /// snapshot; later ones of the same run take none.
+    void BeforeSourceEdit();
+    /// The Edit commands on the current tab: copy the text or grid selection, paste into the Text Data (while
+    /// it has the focus) or into a grid, select all text or every data cell.
+    void CopySelection();
+    void PasteIntoTab();
+    void SelectAllInTab();
+    /// Opens the modeless find dialog on the Text Data, starting with the selected text.
+    void Find();
+    TFindDialog* FindDialog() const;
 
 protected:
     TDisplayWinBase(const QString& objectName, QWidget* parent);
@@ -88,6 +123,48 @@ protected:
     void AddPopupSeparator(const char* name);
     void SetPopupItemVisible(const QString& name, bool visible);
 
+    /// Where the programs' change of tab differs. The pile-sort window hands the pending edit over before the
+    /// tab bar moves, so a refused edit keeps the user on its tab, and entering a result tab of unprocessed
+    /// data processes them. The free-list window hands it over after the bar has moved: a refused edit leaves
+    /// the new page shown with the current kind still the edited one; its reports only signal that they are
+    /// out of date.
+    enum class TEditHandOver
+    {
+        BeforeTheBarMoves,
+        AfterTheBarMoved
+    };
+    struct TTabChangeRules
+    {
+        TEditHandOver HandOver = TEditHandOver::BeforeTheBarMoves;
+        /// Entering a tab while the data are not processed posts ProcessEnteredTab.
+        bool ProcessAfterChange = false;
+    };
+    /// Puts the tab bar under the change-of-tab protocol (called once by each window's constructor).
+    void BindTabChange(TTabChangeRules rules);
+    /// The blank-cell check of a grid being left or read back, its message naming the attribute table.
+    static bool ValidateGridTab(TStringAlignGrid* grid, TTabKind kind);
+    /// Reads the attribute grid of ItemAttr or RespAttr back into subjects from column firstCol on; false
+    /// (with its message) when the grid is empty or has a blank cell, and for another kind.
+    bool ReadAttributeTable(TTabKind kind, int firstCol, TSubjects& subjects) const;
+
+    /// Asks the manager for an undo snapshot (taken when a flag asks for one), for the editing commands.
+    virtual void RequestSnapshot() = 0;
+
+    // The hooks of the change of tab, in the order the protocol calls them.
+    /// Whether the grid of a tab of the kind must have no blank cell to be left.
+    virtual bool ChecksGridOnLeaving(TTabKind kind) const = 0;
+    /// Hands the pending edit of the tab of the kind to the manager; true when taken over.
+    virtual bool HandOverEdits(TTabKind kind) = 0;
+    /// The page of the kind is on screen, made current by the user or by code.
+    virtual void PageShown(TTabKind /*kind*/) {}
+    /// The tab of the kind has become the current one.
+    virtual void TabEntered(TTabKind kind) = 0;
+    /// The visible tabs or the current one changed; a window without a close button has nothing to do.
+    virtual void UpdateCloseButton() {}
+    /// Processes the data for the current tab of the kind: posted after a change of tab while the data are
+    /// not processed, and run as a command of its own.
+    virtual void ProcessEnteredTab(TTabKind /*kind*/) {}
+
     TElidedLabel* lbSrcTitle = nullptr;
     TPageControl* pcTabs = nullptr;
     QList<TDisplayPage> m_pages;
@@ -95,8 +172,14 @@ protected:
     bool m_changingFromCode = false;
 
 private:
+    bool pcTabsChanging();
+    void pcTabsChange(int index);
+    void AfterTabChange();
+
     QHBoxLayout* m_titleLayout = nullptr;
     QMenu* m_popup = nullptr;
+    TTextFind* m_textFind = nullptr;
+    TTabChangeRules m_tabChange;
 };
 
 /// The title colour of the display windows ($DE7B00 in the desktop's blue-green-red order).
