@@ -13,6 +13,7 @@
 #include "core/ui/uDisplayShared.h"
 #include "core/ui/uExcelExport.h"
 #include "core/ui/uGridCellSources.h"
+#include "core/ui/uSourceEditor.h"
 #include "core/ui/uTextFind.h"
 #include "freelists/fTools_F.h"
 #include "freelists/grUtils_F.h"
@@ -198,7 +199,7 @@ TfrmDisplayWin_F::TfrmDisplayWin_F(QWidget* parent)
     connect(pcTabs, &QTabWidget::currentChanged, this, [this](int index) { pcTabsChange(index); });
     connect(reSource, &QPlainTextEdit::textChanged, this, [this]() { SetDataChanged(true); });
     // Any change of the text, quiet or not, makes it differ from what SetSourceText was given.
-    connect(reSource->document(), &QTextDocument::contentsChanged, this, [this]() {
+    connect(this, &TDisplayWinBase::SourceTextChanged, this, [this]() {
         m_sourceTextState = TSourceTextState::None;
         m_sourceText.clear();
     });
@@ -228,15 +229,15 @@ void TfrmDisplayWin_F::AddPage(int kind, const QString& caption, const QString& 
     auto* layout = static_cast<QVBoxLayout*>(page.Sheet->layout());
 
     if (kind == fkSource) {
-        reSource = new QPlainTextEdit(page.Sheet);
+        reSource = new TSourceEditor(page.Sheet);
         reSource->setObjectName(QStringLiteral("reSource"));
         QFont fixedPitch(QStringLiteral("Courier New"));
         fixedPitch.setPixelSize(12);
-        reSource->setFont(fixedPitch);
+        reSource->SetTextFont(fixedPitch);
         reSource->setLineWrapMode(QPlainTextEdit::NoWrap);
         reSource->setTabChangesFocus(false);
         reSource->setUndoRedoEnabled(false);
-        PrepareSourceEditor(reSource);
+        WatchSource(reSource);
         layout->addWidget(reSource, 1);
     } else {
         page.Grid = new TStringAlignGrid(page.Sheet);
@@ -388,13 +389,13 @@ void TfrmDisplayWin_F::FlushSourceText() const
     }
     const QString text = m_sourceText; // the editor's change event empties the member
     const QSignalBlocker quiet(reSource);
-    SetSourceEditorText(reSource, text);
+    reSource->SetText(text);
     reSource->moveCursor(QTextCursor::Start);
     m_sourceText = text;
     m_sourceTextState = TSourceTextState::Shown;
 }
 
-QPlainTextEdit* TfrmDisplayWin_F::Source() const
+TSourceEditor* TfrmDisplayWin_F::Source() const
 {
     FlushSourceText();
     return reSource;

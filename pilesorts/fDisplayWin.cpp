@@ -13,6 +13,7 @@
 #include "core/ui/uElidedLabel.h"
 #include "core/ui/uExcelExport.h"
 #include "core/ui/uGridCellSources.h"
+#include "core/ui/uSourceEditor.h"
 #include "core/ui/uTextFind.h"
 #include "core/utmat.h"
 #include "network/ui/uGraphPrinter.h"
@@ -171,16 +172,16 @@ QWidget* TfrmDisplayWin::AddPage(int kind, const QString& caption, const QString
     auto* layout = static_cast<QVBoxLayout*>(page.Sheet->layout());
 
     if (kind == tkSource) {
-        reSource = new QPlainTextEdit(page.Sheet);
+        reSource = new TSourceEditor(page.Sheet);
         reSource->setObjectName(QStringLiteral("reSource"));
         QFont fixedPitch(QStringLiteral("Courier New"));
         fixedPitch.setPointSize(9);
-        reSource->setFont(fixedPitch);
+        reSource->SetTextFont(fixedPitch);
         reSource->setLineWrapMode(QPlainTextEdit::NoWrap);
         reSource->setTabChangesFocus(false);
         // Undo belongs to the workbench's own history, never to the editor.
         reSource->setUndoRedoEnabled(false);
-        PrepareSourceEditor(reSource);
+        WatchSource(reSource);
         layout->addWidget(reSource, 1);
     } else if (kind == tkItemMDS || kind == tkRespMDS) {
         const bool items = kind == tkItemMDS;

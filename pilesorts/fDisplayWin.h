@@ -16,7 +16,6 @@
 
 class QKeyEvent;
 class QMenu;
-class QPlainTextEdit;
 class QPrinter;
 class QTextEdit;
 class QToolButton;
@@ -171,7 +170,7 @@ public:
     /// The user's close button: the change-of-tab checks, then the current tab is hidden.
     void HideCurrentTab();
 
-    QPlainTextEdit* Source() const override { return reSource; }
+    TSourceEditor* Source() const override { return reSource; }
     QTextEdit* CompetenceInfo() const { return reCompetenceInfo; }
     bool CloseButtonVisible() const;
 
@@ -209,7 +208,7 @@ private:
 
     IDisplayClient* m_client = nullptr;
     QToolButton* btnHide = nullptr;
-    QPlainTextEdit* reSource = nullptr;
+    TSourceEditor* reSource = nullptr;
     QTextEdit* reCompetenceInfo = nullptr;
     TfrmGraphTab* m_itemsMap = nullptr;
     TfrmGraphTab* m_respondentsMap = nullptr;
