@@ -15,7 +15,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -568,6 +570,22 @@ TEST_F(TDisplayEditingTest, ALongLineGrownByTypingOrPasteIsCutAgainAsNoEdit)
     EXPECT_GT(FirstCut(editor), 0);
     EXPECT_EQ(m_window.SourceLines(), (QStringList{QStringLiteral("one") + line, QString()}));
     EXPECT_EQ(m_client.Snapshots, 1) << "one snapshot, for the paste";
+
+    // Dropped from another program: the drop goes in as one change, cut after it.
+    SetSourceText(QStringLiteral("one\n"));
+    m_window.SetDataChanged(false);
+    changes.clear();
+    QMimeData dropped;
+    dropped.setText(line);
+    const QPoint at = editor->cursorRect(editor->CursorAt(3)).center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(editor->viewport(), &enter);
+    QDropEvent drop(at, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(editor->viewport(), &drop);
+    QApplication::processEvents();
+    EXPECT_EQ(changes.count(), 1) << "the drop, and nothing for its cuts";
+    EXPECT_TRUE(AllBlocksShort(editor));
+    EXPECT_EQ(m_window.SourceLines(), (QStringList{QStringLiteral("one") + line, QString()}));
 
     // Written into the editor quietly: cut later, still no edit.
     m_window.SetDataChanged(false);
