@@ -14,6 +14,7 @@
 #include "core/uLogSink.h"
 #include "core/uPilesorts.h"
 #include "core/ui/uDisplayShared.h"
+#include "core/ui/uSourceEditor.h"
 #include "core/utmat.h"
 #include "pilesorts/fDisplayWin.h"
 #include "pilesorts/fMain.h"
@@ -409,20 +410,17 @@ void BM_KeystrokeInOneLongLine(benchmark::State& state)
     while (text.size() < chars) {
         text += QStringLiteral("word, \"quoted\" {brace} ");
     }
-    QPlainTextEdit editor;
+    TSourceEditor editor;
     QFont fixedPitch(QStringLiteral("Courier New"));
     fixedPitch.setStyleHint(QFont::Monospace);
-    editor.setFont(fixedPitch);
+    editor.SetTextFont(fixedPitch);
     editor.setLineWrapMode(QPlainTextEdit::NoWrap);
     editor.setUndoRedoEnabled(false);
-    PrepareSourceEditor(&editor);
     editor.resize(1200, 800);
-    SetSourceEditorText(&editor, text);
+    editor.SetText(text);
     editor.show();
     QCoreApplication::processEvents();
-    QTextCursor cursor = editor.textCursor();
-    cursor.setPosition(int(text.size() / 2));
-    editor.setTextCursor(cursor);
+    editor.setTextCursor(editor.CursorAt(int(text.size() / 2)));
     editor.setFocus();
     editor.viewport()->repaint();
     QCoreApplication::processEvents();
@@ -436,7 +434,7 @@ void BM_KeystrokeInOneLongLine(benchmark::State& state)
         editor.viewport()->repaint();
         state.SetIterationTime(MillisecondsSince(start) / 1000.0);
     }
-    state.counters["line_chars"] = double(editor.document()->firstBlock().length());
+    state.counters["line_chars"] = double(editor.Lines().front().size());
 }
 BENCHMARK(BM_KeystrokeInOneLongLine)->Arg(10)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 

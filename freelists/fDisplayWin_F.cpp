@@ -14,6 +14,7 @@
 #include "core/ui/uExcelExport.h"
 #include "core/ui/uGridCellSources.h"
 #include "core/ui/uMainIcons.h"
+#include "core/ui/uSourceEditor.h"
 #include "freelists/fTools_F.h"
 #include "freelists/grUtils_F.h"
 #include "platform/uDialogs.h"
@@ -195,7 +196,7 @@ TfrmDisplayWin_F::TfrmDisplayWin_F(QWidget* parent)
     BindTabChange({.HandOver = TEditHandOver::AfterTheBarMoved, .ProcessAfterChange = false});
     connect(reSource, &QPlainTextEdit::textChanged, this, [this]() { SetDataChanged(true); });
     // Any change of the text, quiet or not, makes it differ from what SetSourceText was given.
-    connect(reSource->document(), &QTextDocument::contentsChanged, this, [this]() {
+    connect(this, &TDisplayWinBase::SourceTextChanged, this, [this]() {
         m_sourceTextState = TSourceTextState::None;
         m_sourceText.clear();
     });
@@ -219,15 +220,15 @@ void TfrmDisplayWin_F::AddPage(TTabKind kind, const QString& caption, const QStr
     auto* layout = static_cast<QVBoxLayout*>(page.Sheet->layout());
 
     if (kind == TTabKind::Source) {
-        reSource = new QPlainTextEdit(page.Sheet);
+        reSource = new TSourceEditor(page.Sheet);
         reSource->setObjectName(QStringLiteral("reSource"));
         QFont fixedPitch(QStringLiteral("Courier New"));
         fixedPitch.setPixelSize(12);
-        reSource->setFont(fixedPitch);
+        reSource->SetTextFont(fixedPitch);
         reSource->setLineWrapMode(QPlainTextEdit::NoWrap);
         reSource->setTabChangesFocus(false);
         reSource->setUndoRedoEnabled(false);
-        PrepareSourceEditor(reSource);
+        WatchSource(reSource);
         layout->addWidget(reSource, 1);
     } else {
         page.Grid = new TStringAlignGrid(page.Sheet);
@@ -354,13 +355,13 @@ void TfrmDisplayWin_F::FlushSourceText() const
     }
     const QString text = m_sourceText; // the editor's change event empties the member
     const QSignalBlocker quiet(reSource);
-    SetSourceEditorText(reSource, text);
+    reSource->SetText(text);
     reSource->moveCursor(QTextCursor::Start);
     m_sourceText = text;
     m_sourceTextState = TSourceTextState::Shown;
 }
 
-QPlainTextEdit* TfrmDisplayWin_F::Source() const
+TSourceEditor* TfrmDisplayWin_F::Source() const
 {
     FlushSourceText();
     return reSource;

@@ -12,7 +12,6 @@
 class QFont;
 class QLabel;
 class QMenu;
-class QPlainTextEdit;
 class QPrinter;
 class QSplitter;
 class QTimer;
@@ -59,7 +58,7 @@ public:
     /// start, scrolled to the top. A study of half a million lines takes the editor seconds to take in, so
     /// the editor takes the text when it is first drawn or used (Source() hands it over first), and writing
     /// the text it already holds replaces nothing.
-    void SetSourceText(const QString& text);
+    void SetSourceText(const QString& text) override;
 
     void FillAttributeMatrix(TTabKind kind, const TStringMatrix& data, const TSubjects& subjects,
                              QStringList columnNames);
@@ -105,7 +104,7 @@ public:
 
     void SetCurrentTabKind(TTabKind kind) { m_currentTabKind = kind; }
     /// The Text Data editor, holding the text last set.
-    QPlainTextEdit* Source() const override;
+    TSourceEditor* Source() const override;
     TfrmTools* Tools() const { return m_tools; }
     /// Sets the visibility of the popup's items for the current kind (done before it opens).
     void PreparePopup();
@@ -134,7 +133,7 @@ private:
     IFreelistsDisplayClient* m_client = nullptr;
     QWidget* pnNeedUpdate = nullptr;
     QTimer* TimerNeedUpdate = nullptr;
-    QPlainTextEdit* reSource = nullptr;
+    TSourceEditor* reSource = nullptr;
     TfrmTools* m_tools = nullptr;
     /// The panels of the two report tabs the tools panel docks into, by kind.
     QHash<TTabKind, QWidget*> m_toolsBases;

@@ -23,11 +23,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPrinter>
 #include <QSignalBlocker>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <QWidget>
 
 #include <cmath>

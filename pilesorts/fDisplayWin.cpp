@@ -14,6 +14,7 @@
 #include "core/ui/uExcelExport.h"
 #include "core/ui/uGridCellSources.h"
 #include "core/ui/uMainIcons.h"
+#include "core/ui/uSourceEditor.h"
 #include "core/utmat.h"
 #include "network/ui/uGraphPrinter.h"
 #include "pilesorts/fGraphTab.h"
@@ -162,16 +163,16 @@ QWidget* TfrmDisplayWin::AddPage(TTabKind kind, const QString& caption, const QS
     auto* layout = static_cast<QVBoxLayout*>(page.Sheet->layout());
 
     if (kind == TTabKind::Source) {
-        reSource = new QPlainTextEdit(page.Sheet);
+        reSource = new TSourceEditor(page.Sheet);
         reSource->setObjectName(QStringLiteral("reSource"));
         QFont fixedPitch(QStringLiteral("Courier New"));
         fixedPitch.setPointSize(9);
-        reSource->setFont(fixedPitch);
+        reSource->SetTextFont(fixedPitch);
         reSource->setLineWrapMode(QPlainTextEdit::NoWrap);
         reSource->setTabChangesFocus(false);
         // Undo belongs to the workbench's own history, never to the editor.
         reSource->setUndoRedoEnabled(false);
-        PrepareSourceEditor(reSource);
+        WatchSource(reSource);
         layout->addWidget(reSource, 1);
     } else if (kind == TTabKind::ItemMDS || kind == TTabKind::RespMDS) {
         const bool items = kind == TTabKind::ItemMDS;

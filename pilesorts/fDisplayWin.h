@@ -16,7 +16,6 @@
 
 class QKeyEvent;
 class QMenu;
-class QPlainTextEdit;
 class QPrinter;
 class QTextEdit;
 class QToolButton;
@@ -126,7 +125,7 @@ public:
     TStatus SaveOrPrintMap(TTabKind kind, bool toFile, const QString& fileName, int pixelFormat,
                            const QPrinter* printer = nullptr,
                            const std::function<void(QPrinter&, int)>& preparePrinter = {});
-    QPlainTextEdit* Source() const override { return reSource; }
+    TSourceEditor* Source() const override { return reSource; }
     /// The consensus verdict beside the competence grid: replaced, emptied and read as a whole.
     void SetCompetenceText(const QString& text);
     void ClearCompetenceText();
@@ -167,7 +166,7 @@ private:
 
     IDisplayClient* m_client = nullptr;
     QToolButton* btnHide = nullptr;
-    QPlainTextEdit* reSource = nullptr;
+    TSourceEditor* reSource = nullptr;
     QTextEdit* reCompetenceInfo = nullptr;
     TfrmGraphTab* m_itemsMap = nullptr;
     TfrmGraphTab* m_respondentsMap = nullptr;

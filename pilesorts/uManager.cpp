@@ -31,12 +31,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPrinter>
 #include <QScopeGuard>
 #include <QSignalBlocker>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <QTextEdit>
 #include <QWidget>
 
@@ -247,12 +244,8 @@ TOLMManager::TOLMManager(QWidget* owner, IManagerHost* host)
     m_display->SetClient(this);
     m_display->SetMapHost(this);
     m_display->ClearAll();
-    connect(m_display->Source()->document(), &QTextDocument::contentsChanged, this,
-            [this] { ++m_sourceChanges; });
-    {
-        const QSignalBlocker quiet(m_display->Source());
-        m_display->Source()->clear();
-    }
+    connect(m_display, &TDisplayWinBase::SourceTextChanged, this, [this] { ++m_sourceChanges; });
+    m_display->SetSourceText(QString());
     SetDefaultClusteringOptions();
     m_display->SetDataChanged(false);
     Globals().SetDataProcessed(false);
@@ -424,9 +417,7 @@ bool TOLMManager::ReadSource(const QString& fileName, bool isTemplate, TPilesort
     if (isTemplate) {
         QFile file(fileName);
         if (file.open(QIODevice::ReadOnly)) {
-            const QSignalBlocker quiet(m_display->Source());
-            m_display->Source()->setPlainText(QString::fromUtf8(file.readAll()));
-            m_display->Source()->moveCursor(QTextCursor::Start);
+            m_display->SetSourceText(QString::fromUtf8(file.readAll()));
         } else {
             code = -1;
         }
@@ -668,19 +659,16 @@ void TOLMManager::RefreshTextAndAttributes(const std::shared_ptr<const TPilesort
 
 void TOLMManager::RefreshSourceText(const std::shared_ptr<const TPilesortsImage>& image)
 {
-    QPlainTextEdit* editor = m_display->Source();
     if (image && m_sourceImage && m_sourceChanges == m_sourceChangesWritten &&
         image->SameData(*m_sourceImage)) {
-        editor->moveCursor(QTextCursor::Start); // the text would be written as it reads
+        m_display->SourceCaretToStart(); // the text would be written as it reads
         m_sourceImage = image;
         return;
     }
     QStringList lines;
     m_data->WriteDataSections(lines);
     m_data->WritePilesortsSection(lines);
-    const QSignalBlocker quiet(editor); // rewriting the text is no edit of the user's
-    SetSourceEditorText(editor, lines.join(u'\n'));
-    editor->moveCursor(QTextCursor::Start);
+    m_display->SetSourceText(lines.join(u'\n')); // rewriting the text is no edit of the user's
     m_sourceImage = image;
     m_sourceChangesWritten = m_sourceChanges;
 }
@@ -978,8 +966,7 @@ void TOLMManager::PrintCurrentTab()
     const TTabKind kind = m_display->CurrentTabKind();
     if (kind == TTabKind::Source) {
         if (!IsSourceEmpty()) {
-            printer.setDocName(QStringLiteral("OLM Source Data"));
-            m_display->Source()->print(&printer);
+            m_display->PrintSource(&printer, QStringLiteral("OLM Source Data"));
         }
     } else if (kind == TTabKind::ItemAttr || kind == TTabKind::RespAttr ||
                (kind >= TTabKind::ItemAggProx && kind <= TTabKind::RespComp)) {

@@ -162,8 +162,7 @@ void TPilesortsUndo::PutMapsBack(const TPileSortsMemento& memento)
 void TPilesortsUndo::RestorePendingEdit(const TPileSortsMemento& memento)
 {
     if (!memento.PendingSourceText.isNull()) {
-        const QSignalBlocker quiet(m_display->Source());
-        m_display->Source()->setPlainText(memento.PendingSourceText);
+        m_display->SetSourceText(memento.PendingSourceText);
         m_display->SetDataChanged(true);
     } else if (TStringAlignGrid* grid =
                    memento.PendingGridKind ? m_display->Grid(*memento.PendingGridKind) : nullptr) {

@@ -15,14 +15,10 @@
 #include <QClipboard>
 #include <QFont>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPlainTextEdit>
 #include <QPrinter>
 #include <QScrollBar>
-#include <QTextBlock>
 #include <QTextDocument>
-#include <QTextLayout>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -179,16 +175,6 @@ TStatus SaveOrPrintLines(const QStringList& lines, bool toFile, const QString& f
     return TStatus();
 }
 
-bool IsSourceEditingKey(const QKeyEvent* event)
-{
-    const int key = event->key();
-    return key == Qt::Key_Backspace || key == Qt::Key_Space || key == Qt::Key_Delete ||
-           key == Qt::Key_Insert || (key >= Qt::Key_Home && key <= Qt::Key_PageDown) ||
-           (key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z) ||
-           (key >= Qt::Key_F1 && key <= Qt::Key_F16) ||
-           (!event->text().isEmpty() && event->text().at(0).isPrint());
-}
-
 bool ClearSelectedCells(TStringAlignGrid* grid)
 {
     if (!grid->Editing() || grid->EditorMode()) {
@@ -325,60 +311,4 @@ private:
 void InstallGridMouseRules(TStringAlignGrid* grid)
 {
     new TGridMouseRules(grid);
-}
-
-void PrepareSourceEditor(QPlainTextEdit* editor)
-{
-    // Monospaced data-language text needs no kerning or ligatures: without shaping, laying out a line
-    // costs a look-up per character.
-    QFont font = editor->font();
-    font.setStyleStrategy(QFont::PreferNoShaping);
-    editor->setFont(font);
-    QTextDocument* document = editor->document();
-    // Qt throws a line's glyphs away after laying it out and shapes it again at every paint, and draws a
-    // line in one piece: for a line of megabytes each caret blink would take seconds. Such lines keep their
-    // glyphs (about 25 bytes per character), and while the text holds one the editor wraps at its edge, so
-    // that a paint draws only the rows in view. The wrap goes when a large change leaves no long line.
-    QObject::connect(document, &QTextDocument::contentsChange, editor,
-                     [editor, document](int from, int removed, int added) {
-                         bool longLine = false;
-                         for (QTextBlock block = document->findBlock(from);
-                              block.isValid() && block.position() <= from + added; block = block.next()) {
-                             if (block.length() > LongLineLength) {
-                                 block.layout()->setCacheEnabled(true);
-                                 longLine = true;
-                             }
-                         }
-                         if (!longLine && removed + added > LongLineLength) {
-                             for (QTextBlock block = document->begin(); block.isValid() && !longLine;
-                                  block = block.next()) {
-                                 longLine = block.length() > LongLineLength;
-                             }
-                         } else if (!longLine) {
-                             return; // a small edit leaves the wrap as it was
-                         }
-                         const auto mode = longLine ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap;
-                         if (editor->lineWrapMode() != mode) {
-                             // Not while the document is still announcing its change.
-                             QMetaObject::invokeMethod(
-                                 editor, [editor, mode] { editor->setLineWrapMode(mode); },
-                                 Qt::QueuedConnection);
-                         }
-                     });
-}
-
-void SetSourceEditorText(QPlainTextEdit* editor, const QString& text)
-{
-    bool longLine = false;
-    qsizetype lineStart = 0;
-    while (!longLine) {
-        const qsizetype end = text.indexOf(u'\n', lineStart);
-        longLine = (end < 0 ? text.size() : end) - lineStart > LongLineLength;
-        if (end < 0) {
-            break;
-        }
-        lineStart = end + 1;
-    }
-    editor->setLineWrapMode(longLine ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-    editor->setPlainText(text);
 }

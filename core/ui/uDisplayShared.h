@@ -11,8 +11,6 @@
 
 #include <functional>
 
-class QKeyEvent;
-class QPlainTextEdit;
 class QPrinter;
 class QWidget;
 class TPageControl;
@@ -52,10 +50,6 @@ void PrintPlainText(const QStringList& lines, QPrinter* printer, const QString& 
 TStatus SaveOrPrintLines(const QStringList& lines, bool toFile, const QString& fileName, QPrinter* printer,
                          const QString& docName);
 
-/// The keys that make the first edit of a run of typing in the Text Data: backspace, space, the cursor and
-/// editing block, digits, letters, the function keys and every key that types a character.
-bool IsSourceEditingKey(const QKeyEvent* event);
-
 /// The Delete key on an editable grid outside its cell editor: empties the selected cells below the header
 /// row. False (nothing done) without a selection or when the grid is not being edited that way.
 bool ClearSelectedCells(TStringAlignGrid* grid);
@@ -87,12 +81,3 @@ void DeleteColumnsButEnabled(TStringAlignGrid* grid, int first, int last);
 /// grid, and "Can't export more than 256 columns to Excel.\r\nColumn count in current <what>:  N." for a grid
 /// too wide, both giving false. The grid's selection is kept. True when the export was handed over.
 bool ExportGridToExcel(TStringAlignGrid* grid, const QString& noGridMessage, const QString& what);
-
-/// Readies a Text Data editor for lines of any length: no shaping of its monospaced text; a line longer
-/// than LongLineLength keeps its glyphs once laid out, and while there is one the editor wraps its lines at
-/// its edge, so that drawing (a scroll, the caret) touches only the rows in view.
-void PrepareSourceEditor(QPlainTextEdit* editor);
-constexpr int LongLineLength = 4096;
-/// Puts a whole new text into a Text Data editor prepared so, its wrap set for the text first: a long line
-/// is laid out once, wrapped, and not first in one piece.
-void SetSourceEditorText(QPlainTextEdit* editor, const QString& text);

@@ -15,7 +15,8 @@
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
-#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QSignalBlocker>
 #include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -229,10 +230,37 @@ QString TDisplayWinBase::SourceTitle() const
 
 QStringList TDisplayWinBase::SourceLines() const
 {
-    // The raw text separates blocks by the paragraph separator and keeps every character as typed.
-    QString text = Source()->document()->toRawText();
-    text.replace(QChar::LineSeparator, QChar::ParagraphSeparator);
-    return text.split(QChar::ParagraphSeparator);
+    return Source()->Lines();
+}
+
+void TDisplayWinBase::SetSourceText(const QString& text)
+{
+    TSourceEditor* editor = Source();
+    const QSignalBlocker quiet(editor); // rewriting the text is no edit of the user's
+    editor->SetText(text);
+    editor->moveCursor(QTextCursor::Start);
+}
+
+void TDisplayWinBase::SourceCaretToStart()
+{
+    Source()->moveCursor(QTextCursor::Start);
+}
+
+void TDisplayWinBase::PrintSource(QPrinter* printer, const QString& docName)
+{
+    printer->setDocName(docName);
+    Source()->PrintText(printer);
+}
+
+void TDisplayWinBase::WatchSource(TSourceEditor* editor)
+{
+    // The document's own signal: a blocker on the editor, which keeps a rewrite from counting as an edit,
+    // leaves it alone.
+    connect(editor->document(), &QTextDocument::contentsChanged, this, [this, editor]() {
+        if (!editor->Cutting()) {
+            emit SourceTextChanged();
+        }
+    });
 }
 
 TStatus TDisplayWinBase::SaveOrPrintSource(const QString& fileName)

@@ -4,6 +4,7 @@
 
 #include "core/uResult.h"
 #include "core/uTabKind.h"
+#include "core/ui/uSourceEditor.h"
 
 #include <QList>
 #include <QString>
@@ -16,7 +17,7 @@ class QHBoxLayout;
 class QIcon;
 class QLabel;
 class QMenu;
-class QPlainTextEdit;
+class QPrinter;
 class QVBoxLayout;
 class TElidedLabel;
 class TFindDialog;
@@ -82,7 +83,7 @@ public:
     QString SourceTitle() const;
 
     /// The Text Data editor, holding the text last set.
-    virtual QPlainTextEdit* Source() const = 0;
+    virtual TSourceEditor* Source() const = 0;
     /// The Text Data as typed, line by line: what is saved, printed and read back. No-break spaces stay what
     /// they are (toPlainText() would make blanks of them and change the spelling of items and IDs).
     QStringList SourceLines() const;
@@ -102,6 +103,17 @@ public:
     /// Opens the modeless find dialog on the Text Data, starting with the selected text.
     void Find();
     TFindDialog* FindDialog() const;
+    /// Replaces the Text Data with text, caret at the start: no edit of the user's (textChanged stays quiet,
+    /// SourceTextChanged is emitted).
+    virtual void SetSourceText(const QString& text);
+    /// Puts the Text Data's caret at its start, scrolled into view.
+    void SourceCaretToStart();
+    /// Prints the Text Data as its editor shows it, as the print job docName.
+    void PrintSource(QPrinter* printer, const QString& docName);
+
+signals:
+    /// Any change of the Text Data's text, quiet or not (the editor's cuts of its long lines are none).
+    void SourceTextChanged();
 
 protected:
     TDisplayWinBase(const QString& objectName, QWidget* parent);
@@ -122,6 +134,8 @@ protected:
     void AddPopupItem(const char* name, const QString& caption, std::function<void()> handler);
     void AddPopupSeparator(const char* name);
     void SetPopupItemVisible(const QString& name, bool visible);
+    /// Announces the editor's changes of text as SourceTextChanged; called once its editor is made.
+    void WatchSource(TSourceEditor* editor);
 
     /// Where the programs' change of tab differs. The pile-sort window hands the pending edit over before the
     /// tab bar moves, so a refused edit keeps the user on its tab, and entering a result tab of unprocessed

@@ -1,30 +1,30 @@
 // SPDX-License-Identifier: MIT
 #include "core/ui/uTextFind.h"
 
+#include "core/ui/uSourceEditor.h"
 #include "platform/uDialogs.h"
 #include "platform/uFindDialog.h"
 
-#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
 
-TTextFind::TTextFind(std::function<QPlainTextEdit*()> editor, QWidget* dialogParent)
+TTextFind::TTextFind(std::function<TSourceEditor*()> editor, QWidget* dialogParent)
     : QObject(dialogParent), m_editor(std::move(editor)), m_dialogParent(dialogParent)
 {
 }
 
 void TTextFind::Open()
 {
-    QPlainTextEdit* editor = m_editor();
+    TSourceEditor* editor = m_editor();
     if (m_dialog == nullptr) {
         m_dialog = new TFindDialog(m_dialogParent);
         connect(m_dialog, &TFindDialog::Find, this, [this]() { FindNext(); });
         // The editor repaints the lines the dialog covered.
         connect(m_dialog, &TFindDialog::Closed, this, [this]() { m_editor()->viewport()->update(); });
     }
+    const QString selected = editor->SelectedText();
     QTextCursor cursor = editor->textCursor();
-    const QString selected = cursor.selectedText();
     m_dialog->SetFindText(selected);
     m_lastFindText = selected;
     cursor.movePosition(QTextCursor::Start);
@@ -38,7 +38,7 @@ void TTextFind::Open()
 
 bool TTextFind::FindNext()
 {
-    QPlainTextEdit* editor = m_editor();
+    TSourceEditor* editor = m_editor();
     const QString text = m_dialog->FindText();
     int start = 0;
     if (text != m_lastFindText) {
@@ -54,7 +54,7 @@ bool TTextFind::FindNext()
     if (m_dialog->WholeWord()) {
         flags |= QTextDocument::FindWholeWords;
     }
-    const QTextCursor found = text.isEmpty() ? QTextCursor() : editor->document()->find(text, start, flags);
+    const QTextCursor found = text.isEmpty() ? QTextCursor() : editor->Find(text, start, flags);
     if (!found.isNull()) {
         editor->setTextCursor(found);
         editor->ensureCursorVisible();

@@ -5,8 +5,10 @@
 
 #include "core/uFreelists.h"
 #include "core/uGlobalVars.h"
+#include "core/ui/uSourceEditor.h"
 #include "freelists/uManager_F.h"
 #include "platform/uDialogs.h"
+#include "platform/uFindDialog.h"
 
 #include "WorkbenchTestSupport.h"
 
@@ -16,14 +18,27 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QWheelEvent>
 
 namespace {
 
 const QChar NoBreak(0x00A0);
+
+/// The position, in the text as typed, of the editor's first cut; -1 without one.
+int FirstCut(const TSourceEditor* editor)
+{
+    for (QTextBlock block = editor->document()->begin(); block.isValid(); block = block.next()) {
+        if (editor->IsContinuation(block)) {
+            return editor->TextPosition(block.position());
+        }
+    }
+    return -1;
+}
 
 } // namespace
 
@@ -147,4 +162,56 @@ TEST_F(TFreelistsWorkbenchTest, TheWheelAndTheMouseOnTheGridsFollowTheSelection)
         QCoreApplication::sendEvent(grid->viewport(), &release);
         EXPECT_EQ(grid->Selection().Left < 0, c.deselected);
     }
+}
+
+TEST_F(TFreelistsWorkbenchTest, ALongLineOfTheTextDataIsEditedCopiedAndFoundAsTyped)
+{
+    TDialogScript script;
+    Open(script, Fixture("exampleA.txt"));
+    ClickTab(QStringLiteral("Text Data"));
+    // A line far past LongLineLength, given as the manager gives the text (kept back until shown), with a
+    // no-break space in it: the text as typed keeps it.
+    QString line;
+    for (int word = 0; line.size() < 3 * LongLineLength; ++word) {
+        line += QStringLiteral("w%1").arg(word) + (word == 7 ? NoBreak : QChar(u' '));
+    }
+    const QString text = QStringLiteral("first\n") + line + QStringLiteral("\nlast");
+    Display().SetSourceText(text);
+    TSourceEditor* editor = Display().Source();
+    const int cut = FirstCut(editor);
+    ASSERT_GT(cut, 6) << "the long line is held cut";
+    EXPECT_EQ(Display().SourceLines(), text.split(u'\n'));
+
+    // Copied over the cut.
+    QTextCursor cursor = editor->CursorAt(cut - 2);
+    cursor.setPosition(editor->CursorAt(cut + 2).position(), QTextCursor::KeepAnchor);
+    editor->setTextCursor(cursor);
+    Display().CopySelection();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), text.mid(cut - 2, 4));
+
+    // Found over the cut.
+    const QString word = text.mid(cut - 2, 4);
+    Display().Find();
+    ASSERT_NE(Display().FindDialog(), nullptr);
+    Display().FindDialog()->SetFindText(word);
+    Display().FindDialog()->FindNextButton()->click();
+    QString blanks = text; // a no-break space matches a blank
+    blanks.replace(NoBreak, u' ');
+    EXPECT_EQ(editor->TextPosition(editor->textCursor().selectionStart()), blanks.indexOf(word));
+    EXPECT_EQ(editor->SelectedText(), word);
+    Display().FindDialog()->close();
+
+    // Backspace just after the cut, then Enter: the character before the cut goes, the new break is real.
+    editor->setFocus();
+    cursor = editor->CursorAt(cut);
+    cursor.movePosition(QTextCursor::NextCharacter);
+    ASSERT_TRUE(editor->IsContinuation(cursor.block()));
+    editor->setTextCursor(cursor);
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    QString expected = text;
+    expected.replace(cut - 1, 1, QStringLiteral("\n"));
+    EXPECT_EQ(Display().SourceLines(), expected.split(u'\n'));
+    EXPECT_TRUE(Globals().DataChanged());
 }

@@ -4,6 +4,7 @@
 #include "core/uCommonObjects.h"
 #include "core/uGlobalVars.h"
 #include "core/ui/uDisplayShared.h"
+#include "core/ui/uSourceEditor.h"
 #include "platform/uEvents.h"
 #include "platform/uFindDialog.h"
 #include "platform/uPageControl.h"
@@ -14,9 +15,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 
@@ -96,6 +100,50 @@ protected:
     TSnapshotCounter m_client;
     TfrmDisplayWin m_window;
 };
+
+/// A line of numbered words, length characters long: far past LongLineLength, no two stretches alike.
+QString WordLine(int length)
+{
+    QString line;
+    for (int word = 0; line.size() < length; ++word) {
+        line += QStringLiteral("w%1 ").arg(word);
+    }
+    line.truncate(length);
+    return line;
+}
+
+/// The position, in the text as typed, of the editor's first cut; -1 without one.
+int FirstCut(const TSourceEditor* editor)
+{
+    for (QTextBlock block = editor->document()->begin(); block.isValid(); block = block.next()) {
+        if (editor->IsContinuation(block)) {
+            return editor->TextPosition(block.position());
+        }
+    }
+    return -1;
+}
+
+/// Whether every block of the editor is at most LongLineLength long.
+bool AllBlocksShort(const TSourceEditor* editor)
+{
+    for (QTextBlock block = editor->document()->begin(); block.isValid(); block = block.next()) {
+        if (block.length() - 1 > LongLineLength) {
+            return false;
+        }
+    }
+    return true;
+}
+
+/// Puts the caret at a position of the text as typed; at a cut, on the side asked for.
+void PlaceCaret(TSourceEditor* editor, int textPosition, bool afterCut)
+{
+    QTextCursor cursor = editor->CursorAt(textPosition);
+    if (afterCut) {
+        ASSERT_TRUE(cursor.atBlockEnd() && editor->IsContinuation(cursor.block().next()));
+        cursor.movePosition(QTextCursor::NextCharacter);
+    }
+    editor->setTextCursor(cursor);
+}
 
 } // namespace
 
@@ -311,11 +359,10 @@ TEST_F(TDisplayEditingTest, TypingIntoALongLineReadsBackAsTyped)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SetSourceEditorText(m_window.Source(), QStringLiteral("first\n") + line + QStringLiteral("\nlast"));
+        m_window.Source()->SetText(QStringLiteral("first\n") + line + QStringLiteral("\nlast"));
         m_window.Source()->setFocus();
-        QTextCursor cursor = m_window.Source()->textCursor();
-        cursor.setPosition(int(QStringLiteral("first\n").size() + c.at));
-        m_window.Source()->setTextCursor(cursor);
+        m_window.Source()->setTextCursor(
+            m_window.Source()->CursorAt(int(QStringLiteral("first\n").size() + c.at)));
         QTest::keyClicks(m_window.Source(), c.keys);
         for (int i = 0; i < c.backspaces; ++i) {
             QTest::keyClick(m_window.Source(), Qt::Key_Backspace);
@@ -389,4 +436,224 @@ TEST_F(TDisplayEditingTest, TheSpreadsheetExportTakesAtMost256Columns)
     EXPECT_TRUE(m_window.ExportToExcel());
     EXPECT_EQ(script.Launches().size(), 1u);
     EXPECT_EQ(Items()->Selection(), (TGridRect{2, 2, 2, 2})) << "the selection is kept";
+}
+
+TEST_F(TDisplayEditingTest, KeysAtACutActOnTheLineAsTyped)
+{
+    const QString line = WordLine(3 * LongLineLength);
+    const QString first = QStringLiteral("first\n");
+    TSourceEditor* editor = m_window.Source();
+    editor->SetText(first + line + QStringLiteral("\nlast"));
+    const int cut = FirstCut(editor) - int(first.size());
+    ASSERT_GT(cut, 0) << "the long line is held cut";
+    ASSERT_LT(cut, line.size());
+    // Each case: the caret at cut + at (on which side of the cut), the keys, the text typed after them;
+    // what the line reads as then: erased characters from cut + eraseAt, inserted text at cut + insertAt.
+    struct Case
+    {
+        const char* name;
+        int at;
+        bool afterCut;
+        std::vector<Qt::Key> keys;
+        QString typed;
+        int eraseAt;
+        int erased;
+        int insertAt;
+        QString inserted;
+    };
+    const Case cases[] = {
+        {"Backspace after the cut", 0, true, {Qt::Key_Backspace}, {}, -1, 1, 0, {}},
+        {"Backspace before the cut", 0, false, {Qt::Key_Backspace}, {}, -1, 1, 0, {}},
+        {"two Backspaces over the cut", 1, false, {Qt::Key_Backspace, Qt::Key_Backspace}, {}, -1, 2, 0, {}},
+        {"Delete before the cut", 0, false, {Qt::Key_Delete}, {}, 0, 1, 0, {}},
+        {"Delete after the cut", 0, true, {Qt::Key_Delete}, {}, 0, 1, 0, {}},
+        {"Enter after the cut", 0, true, {Qt::Key_Return}, {}, 0, 0, 0, QStringLiteral("\n")},
+        {"Enter before the cut", 0, false, {Qt::Key_Return}, {}, 0, 0, 0, QStringLiteral("\n")},
+        {"Enter inside the piece after the cut",
+         5,
+         false,
+         {Qt::Key_Return},
+         {},
+         0,
+         0,
+         5,
+         QStringLiteral("\n")},
+        {"Enter inside the piece before the cut",
+         -5,
+         false,
+         {Qt::Key_Return},
+         {},
+         0,
+         0,
+         -5,
+         QStringLiteral("\n")},
+        {"Enter then Backspace", 5, false, {Qt::Key_Return, Qt::Key_Backspace}, {}, 0, 0, 0, {}},
+        {"typed after the cut", 0, true, {}, QStringLiteral("xy"), 0, 0, 0, QStringLiteral("xy")},
+        {"typed before the cut", 0, false, {}, QStringLiteral("xy"), 0, 0, 0, QStringLiteral("xy")},
+        {"Left steps over the cut",
+         0,
+         true,
+         {Qt::Key_Left},
+         QStringLiteral("x"),
+         0,
+         0,
+         -1,
+         QStringLiteral("x")},
+        {"Right steps over the cut",
+         0,
+         false,
+         {Qt::Key_Right},
+         QStringLiteral("x"),
+         0,
+         0,
+         1,
+         QStringLiteral("x")},
+        {"Enter after the cut, then typed",
+         0,
+         true,
+         {Qt::Key_Return},
+         QStringLiteral("x"),
+         0,
+         0,
+         0,
+         QStringLiteral("\nx")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        editor->SetText(first + line + QStringLiteral("\nlast"));
+        ASSERT_EQ(FirstCut(editor), first.size() + cut) << "the same line is cut at the same place";
+        editor->setFocus();
+        PlaceCaret(editor, int(first.size()) + cut + c.at, c.afterCut);
+        for (Qt::Key key : c.keys) {
+            QTest::keyClick(editor, key);
+        }
+        QTest::keyClicks(editor, c.typed);
+        QApplication::processEvents();
+        QString expected = line;
+        expected.remove(cut + c.eraseAt, c.erased);
+        expected.insert(cut + c.insertAt, c.inserted);
+        EXPECT_EQ(m_window.SourceLines(), (first + expected + QStringLiteral("\nlast")).split(u'\n'));
+    }
+}
+
+TEST_F(TDisplayEditingTest, ALongLineGrownByTypingOrPasteIsCutAgainAsNoEdit)
+{
+    TSourceEditor* editor = m_window.Source();
+    const QString line = WordLine(3 * LongLineLength);
+    QSignalSpy changes(editor, &QPlainTextEdit::textChanged);
+
+    // Typed into a piece until it is longer than a line may be held.
+    SetSourceText(QStringLiteral("head ") + line);
+    m_window.SetDataChanged(false);
+    changes.clear();
+    editor->setFocus();
+    PlaceCaret(editor, 10, false);
+    const QString typed = WordLine(LongLineLength / 3);
+    QTest::keyClicks(editor, typed);
+    QApplication::processEvents();
+    EXPECT_EQ(changes.count(), typed.size()) << "one change per key, none for the cuts";
+    EXPECT_TRUE(AllBlocksShort(editor));
+    EXPECT_EQ(m_window.SourceLines(),
+              QStringList{QStringLiteral("head ") + line.left(5) + typed + line.mid(5)});
+
+    // Pasted, the focus in the editor.
+    SetSourceText(QStringLiteral("one\n"));
+    m_window.SetDataChanged(false);
+    changes.clear();
+    PlaceCaret(editor, 3, false);
+    QGuiApplication::clipboard()->setText(line);
+    m_window.PasteIntoTab();
+    QApplication::processEvents();
+    EXPECT_EQ(changes.count(), 1) << "the paste, and nothing for its cuts";
+    EXPECT_TRUE(AllBlocksShort(editor));
+    EXPECT_GT(FirstCut(editor), 0);
+    EXPECT_EQ(m_window.SourceLines(), (QStringList{QStringLiteral("one") + line, QString()}));
+    EXPECT_EQ(m_client.Snapshots, 1) << "one snapshot, for the paste";
+
+    // Dropped from another program: the drop goes in as one change, cut after it.
+    SetSourceText(QStringLiteral("one\n"));
+    m_window.SetDataChanged(false);
+    changes.clear();
+    QMimeData dropped;
+    dropped.setText(line);
+    const QPoint at = editor->cursorRect(editor->CursorAt(3)).center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(editor->viewport(), &enter);
+    QDropEvent drop(at, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(editor->viewport(), &drop);
+    QApplication::processEvents();
+    EXPECT_EQ(changes.count(), 1) << "the drop, and nothing for its cuts";
+    EXPECT_TRUE(AllBlocksShort(editor));
+    EXPECT_EQ(m_window.SourceLines(), (QStringList{QStringLiteral("one") + line, QString()}));
+
+    // Written into the editor quietly: cut later, still no edit.
+    m_window.SetDataChanged(false);
+    {
+        const QSignalBlocker quiet(editor);
+        editor->setPlainText(line);
+    }
+    changes.clear();
+    QApplication::processEvents();
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_FALSE(Globals().DataChanged());
+    EXPECT_TRUE(AllBlocksShort(editor));
+    EXPECT_EQ(m_window.SourceLines(), QStringList{line});
+}
+
+TEST_F(TDisplayEditingTest, CopyAndCutOverACutCarryTheTextAsTyped)
+{
+    TSourceEditor* editor = m_window.Source();
+    const QString line = WordLine(3 * LongLineLength);
+    const QString text = QStringLiteral("first\n") + line + QStringLiteral("\nlast");
+    editor->SetText(text);
+    const int cut = FirstCut(editor);
+    ASSERT_GT(cut, 0);
+    const auto select = [&](int from, int to) {
+        QTextCursor cursor = editor->CursorAt(from);
+        cursor.setPosition(editor->CursorAt(to).position(), QTextCursor::KeepAnchor);
+        editor->setTextCursor(cursor);
+    };
+    select(cut - 3, cut + 3);
+    m_window.CopySelection();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), text.mid(cut - 3, 6));
+    EXPECT_EQ(editor->SelectedText(), text.mid(cut - 3, 6));
+
+    m_window.SelectAllInTab();
+    m_window.CopySelection();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), text);
+
+    select(cut - 3, cut + 3);
+    editor->cut();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), text.mid(cut - 3, 6));
+    EXPECT_EQ(m_window.SourceLines().join(u'\n'), text.left(cut - 3) + text.mid(cut + 3));
+}
+
+TEST_F(TDisplayEditingTest, FindMatchesAcrossACut)
+{
+    TSourceEditor* editor = m_window.Source();
+    QString line = WordLine(3 * LongLineLength);
+    const QString first = QStringLiteral("first\n");
+    editor->SetText(first + line);
+    const int cut = FirstCut(editor) - int(first.size());
+    ASSERT_GT(cut, 0);
+    // A word over the cut (a line of the same length is cut at the same place), and the same word later.
+    line.replace(cut - 4, 8, QStringLiteral(" needle "));
+    line.replace(cut + 100, 8, QStringLiteral(" needle "));
+    editor->SetText(first + line);
+    ASSERT_EQ(FirstCut(editor), first.size() + cut);
+
+    m_window.Find();
+    TFindDialog* dialog = m_window.FindDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->SetFindText(QStringLiteral("needle"));
+    dialog->SetWholeWord(true);
+    const auto findNext = [&]() {
+        dialog->FindNextButton()->click();
+        return editor->TextPosition(editor->textCursor().selectionStart());
+    };
+    EXPECT_EQ(findNext(), first.size() + cut - 3);
+    EXPECT_EQ(editor->SelectedText(), QStringLiteral("needle"));
+    EXPECT_EQ(findNext(), first.size() + cut + 101) << "the search goes on after the match";
+    EXPECT_EQ(editor->SelectedText(), QStringLiteral("needle"));
+    dialog->close();
 }

@@ -5,6 +5,7 @@
 #include "core/uPilesorts.h"
 #include "core/uRegistry.h"
 #include "core/ui/fLog.h"
+#include "core/ui/uSourceEditor.h"
 #include "network/DGraphs.h"
 #include "network/ui/DGraphDisplay.h"
 #include "network/ui/fClusteringOptions.h"
@@ -23,6 +24,7 @@
 #include "common/TestSupport.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -157,6 +159,40 @@ TEST_F(TUndoTest, TypingARunTakesOneSnapshotAndUndoRedoBringItBack)
     EXPECT_EQ(Manager().UndoCount(), 1);
     EXPECT_EQ(Manager().RedoCount(), 0);
     EXPECT_FALSE(Action(TCommand::EditRedo1)->isEnabled());
+}
+
+// A long line pasted into the Text Data is held cut by the editor; the snapshots of the pending text carry it
+// as typed.
+TEST_F(TUndoTest, APendingLongLineComesBackAsTyped)
+{
+    ASSERT_TRUE(GoToTab(TTabKind::Source));
+    const QStringList loaded = Display().SourceLines();
+    QString line;
+    for (int word = 0; line.size() < 3 * LongLineLength; ++word) {
+        line += QStringLiteral("w%1 ").arg(word);
+    }
+    TSourceEditor* editor = Display().Source();
+    m_main->activateWindow();
+    editor->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(editor->hasFocus());
+    QTextCursor cursor(editor->document()->findBlockByNumber(1));
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    editor->setTextCursor(cursor);
+    QGuiApplication::clipboard()->setText(line);
+    Display().PasteIntoTab();
+    QApplication::processEvents();
+    const QStringList pasted = Display().SourceLines();
+    ASSERT_EQ(pasted.size(), loaded.size());
+    ASSERT_EQ(pasted[1], loaded[1] + line);
+    ASSERT_GT(editor->blockCount(), loaded.size()) << "the long line is held cut";
+    EXPECT_EQ(Manager().UndoCount(), 1);
+
+    Trigger(TCommand::EditUndo1);
+    EXPECT_EQ(Display().SourceLines(), loaded);
+    Trigger(TCommand::EditRedo1);
+    EXPECT_EQ(Display().SourceLines(), pasted) << "the pending text comes back as it was typed";
+    EXPECT_TRUE(Globals().DataChanged());
 }
 
 // Grid edits are read back only when the tab is left: undo and redo keep such pending edits as they were
