@@ -24,7 +24,6 @@
 #include "pilesorts/fPilesortsSections.h"
 #include "platform/uDialogs.h"
 #include "platform/uEvents.h"
-#include "platform/uStringAlignGrid.h"
 
 #include <QDate>
 #include <QDir>
@@ -369,15 +368,8 @@ std::unique_ptr<TPileSortsMemento> TOLMManager::CreateMemento()
         memento->PendingSourceText = m_display->SourceLines().join(u'\n');
     } else if (Globals().DataChanged() &&
                (memento->PageKind == tkItemAttr || memento->PageKind == tkRespAttr)) {
-        const TStringAlignGrid* grid = m_display->Grid(memento->PageKind);
         memento->PendingGridKind = memento->PageKind;
-        for (int row = 0; row < grid->RowCount(); ++row) {
-            QStringList cells;
-            for (int col = 0; col < grid->ColCount(); ++col) {
-                cells << grid->Cell(col, row);
-            }
-            memento->PendingGrid << cells;
-        }
+        memento->PendingGrid = m_display->PendingGrid(memento->PageKind);
     }
     CaptureMap(m_display->ItemsMap(), memento->ItemModel, memento->ItemGeometry, m_lastItemModel);
     CaptureMap(m_display->RespondentsMap(), memento->RespondentModel, memento->RespondentGeometry,
@@ -449,20 +441,8 @@ void TOLMManager::RestorePendingEdit(const TPileSortsMemento& memento)
         const QSignalBlocker quiet(m_display->Source());
         m_display->Source()->setPlainText(memento.PendingSourceText);
         m_display->SetDataChanged(true);
-    } else if (TStringAlignGrid* grid = m_display->Grid(memento.PendingGridKind)) {
-        const int rows = int(memento.PendingGrid.size());
-        const int cols = rows > 0 ? int(memento.PendingGrid.front().size()) : 0;
-        grid->SetRowCount(rows);
-        grid->SetColCount(cols);
-        for (int row = 0; row < rows; ++row) {
-            const QStringList& cells = memento.PendingGrid[row];
-            for (int col = 0; col < cols && col < cells.size(); ++col) {
-                if (grid->Cell(col, row) != cells[col]) {
-                    grid->SetCell(col, row, cells[col]);
-                }
-            }
-        }
-        m_display->SetDataChanged(true);
+    } else if (memento.PendingGridKind >= 0) {
+        m_display->RestorePendingGrid(memento.PendingGridKind, memento.PendingGrid);
     }
 }
 
