@@ -15,6 +15,7 @@
 #include "core/ui/uLoadSteps.h"
 #include "interchange/uExpPSDN.h"
 #include "interchange/uExportTrovelFileSystem.h"
+#include "interchange/uTrovelCells.h"
 #include "interchange/ui/fDlgDNML.h"
 #include "network/DGraphs.h"
 #include "network/ui/DGraphDisplay.h"
@@ -41,7 +42,6 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -63,55 +63,8 @@ constexpr int PilesortsTooFewRespondents = -23;
 constexpr int PilesortsNoRespondentBlock = -24;
 constexpr int ResultKinds[] = {tkItemAggProx, tkItemIndProx, tkItemCoord, tkRespAgr, tkRespCoord,
                                tkItemUltr,    tkRespUltr,    tkRespComp,  tkItemMDS, tkRespMDS};
-// Trovel files count rows, columns and levels in 16 bits.
-constexpr int MaxTrovelCount = 32767;
+// The pilesorts program's code in the header of its Trovel files.
 constexpr quint8 TrovelTypeCode = 7;
-
-/// The shortest decimal text that reads back as the same single-precision value.
-QString ShortestText(float value)
-{
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return QString::fromLatin1(buffer, int(result.ptr - buffer));
-}
-
-TStatus CheckTrovelCount(qsizetype count, const QString& what)
-{
-    if (count > MaxTrovelCount) {
-        return TStatus::Failure(
-            QStringLiteral("%1 %2; at most %3 fit").arg(count).arg(what).arg(MaxTrovelCount));
-    }
-    return {};
-}
-
-/// The cells of the items' or respondents' table: numbers as they stand, other values as their ordinal.
-TStatus CollectAttributeCells(const TSubjects& subjects, QStringList& rows, QStringList& cols,
-                              QStringList& cells)
-{
-    rows = GetDisplayLabels(subjects);
-    cols = subjects.GetVariableNames();
-    const TStringMatrix& table = subjects.Data();
-    if (const TStatus counted = CheckTrovelCount(table.RowCount(), QStringLiteral("rows")); !counted) {
-        return counted;
-    }
-    if (const TStatus counted = CheckTrovelCount(cols.size(), QStringLiteral("columns")); !counted) {
-        return counted;
-    }
-    cells.reserve(qsizetype(table.RowCount()) * cols.size());
-    for (int row = 0; row < table.RowCount(); ++row) {
-        for (int col = 0; col < cols.size(); ++col) {
-            const QString value = table.GetCell(col, row);
-            bool number = false;
-            const double parsed = value.trimmed().toDouble(&number);
-            if (number && std::isfinite(parsed)) {
-                cells << value.trimmed();
-            } else {
-                cells << QString::number(GetValueOrdinal(subjects, cols[col], value));
-            }
-        }
-    }
-    return {};
-}
 
 /// A copy of a map tab's model and its view state for an undo snapshot; the model shares what did not change
 /// with earlier, the one captured last, which becomes the new one.
@@ -1068,7 +1021,7 @@ void TOLMManager::ExportAggregateProximity(const QString& fileName)
             cells.reserve(qsizetype(matrix.Rows()) * matrix.Cols());
             for (int row = 1; row <= matrix.Rows(); ++row) {
                 for (int col = 1; col <= matrix.Cols(); ++col) {
-                    cells << ShortestText(matrix.GetCell(row, col));
+                    cells << TrovelCellText(matrix.GetCell(row, col));
                 }
             }
             return TStatus();
@@ -1110,7 +1063,7 @@ void TOLMManager::ExportIndividualProximity(const QString& fileName)
                 }
                 for (int row = 1; row <= order; ++row) {
                     for (int col = 1; col <= order; ++col) {
-                        cells << ShortestText(matrix.GetCell(row, col));
+                        cells << TrovelCellText(matrix.GetCell(row, col));
                     }
                 }
             }
@@ -1129,7 +1082,7 @@ void TOLMManager::ExportItemAttributes(const QString& fileName)
     ExportTrovel(
         fileName, false,
         [this](QStringList& rows, QStringList& cols, QStringList&, QStringList& cells) {
-            return CollectAttributeCells(m_data->Items, rows, cols, cells);
+            return CollectTrovelAttributeCells(m_data->Items, rows, cols, cells);
         },
         QStringLiteral("Item Attribute Matrix exported successfully."),
         QStringLiteral("Unable to export Item Attribute Matrix"));
@@ -1143,7 +1096,7 @@ void TOLMManager::ExportRespondentAttributes(const QString& fileName)
     ExportTrovel(
         fileName, false,
         [this](QStringList& rows, QStringList& cols, QStringList&, QStringList& cells) {
-            return CollectAttributeCells(m_data->Respondents, rows, cols, cells);
+            return CollectTrovelAttributeCells(m_data->Respondents, rows, cols, cells);
         },
         QStringLiteral("Respondant Attribute Matrix exported successfully."),
         QStringLiteral("Unable to export Respondant Attribute Matrix"));
