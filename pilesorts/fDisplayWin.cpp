@@ -13,6 +13,11 @@
 #include "core/ui/uElidedLabel.h"
 #include "core/ui/uExcelExport.h"
 #include "core/ui/uGridCellSources.h"
+#include "core/ui/uGridChecks.h"
+#include "core/ui/uGridEditing.h"
+#include "core/ui/uGridExport.h"
+#include "core/ui/uGridMouse.h"
+#include "core/ui/uGridText.h"
 #include "core/ui/uMainIcons.h"
 #include "core/ui/uSourceEditor.h"
 #include "core/utmat.h"
@@ -634,6 +639,29 @@ bool TfrmDisplayWin::ReadAttributeGrid(TTabKind kind, TSubjects& subjects)
 {
     // Column 0 holds the labels, which are not read back.
     return ReadAttributeTable(kind, 1, subjects);
+}
+
+QList<QStringList> TfrmDisplayWin::PendingGrid(TTabKind kind) const
+{
+    QList<QStringList> cells;
+    if (const TStringAlignGrid* grid = Grid(kind)) {
+        for (int row = 0; row < grid->RowCount(); ++row) {
+            QStringList line;
+            for (int col = 0; col < grid->ColCount(); ++col) {
+                line << grid->Cell(col, row);
+            }
+            cells << line;
+        }
+    }
+    return cells;
+}
+
+void TfrmDisplayWin::RestorePendingGrid(TTabKind kind, const QList<QStringList>& cells)
+{
+    if (TStringAlignGrid* grid = Grid(kind)) {
+        grid->SetTable(cells);
+        SetDataChanged(true);
+    }
 }
 
 namespace {

@@ -101,6 +101,12 @@ public:
     /// Reads the attribute grid of ItemAttr or RespAttr back into subjects; false (with its message) when the
     /// grid is empty or has a blank cell.
     bool ReadAttributeGrid(TTabKind kind, TSubjects& subjects);
+    /// Every cell of the grid of kind, row by row, as an undo snapshot keeps an edit not yet read back; empty
+    /// for a kind without a grid.
+    QList<QStringList> PendingGrid(TTabKind kind) const;
+    /// Puts such cells back into the grid of kind at once (its counts taken from them) and marks the data
+    /// changed; nothing for a kind without a grid.
+    void RestorePendingGrid(TTabKind kind, const QList<QStringList>& cells);
     /// The two map tabs ("Items MDS" and "Resp. MDS"), owned by the window.
     TfrmGraphTab* ItemsMap() const { return m_itemsMap; }
     TfrmGraphTab* RespondentsMap() const { return m_respondentsMap; }

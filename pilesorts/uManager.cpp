@@ -5,6 +5,7 @@
 
 #include "core/uCommonObjects.h"
 #include "core/uGlobalVars.h"
+#include "core/uIndividualMatrixFile.h"
 #include "core/uLogSink.h"
 #include "core/uPSFileReader.h"
 #include "core/uParallel.h"
@@ -14,6 +15,7 @@
 #include "core/ui/uLoadSteps.h"
 #include "interchange/uExpPSDN.h"
 #include "interchange/uExportTrovelFileSystem.h"
+#include "interchange/uTrovelCells.h"
 #include "interchange/ui/fDlgDNML.h"
 #include "network/DGraphs.h"
 #include "network/ui/DGraphDisplay.h"
@@ -24,7 +26,6 @@
 #include "pilesorts/fPilesortsSections.h"
 #include "platform/uDialogs.h"
 #include "platform/uEvents.h"
-#include "platform/uStringAlignGrid.h"
 
 #include <QDate>
 #include <QDir>
@@ -38,10 +39,8 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 
 namespace {
@@ -62,177 +61,8 @@ constexpr int PilesortsNoRespondentBlock = -24;
 constexpr TTabKind ResultKinds[] = {
     TTabKind::ItemAggProx, TTabKind::ItemIndProx, TTabKind::ItemCoord, TTabKind::RespAgr, TTabKind::RespCoord,
     TTabKind::ItemUltr,    TTabKind::RespUltr,    TTabKind::RespComp,  TTabKind::ItemMDS, TTabKind::RespMDS};
-// Trovel files count rows, columns and levels in 16 bits.
-constexpr int MaxTrovelCount = 32767;
+// The pilesorts program's code in the header of its Trovel files.
 constexpr quint8 TrovelTypeCode = 7;
-
-/// The shortest decimal text that reads back as the same single-precision value.
-QString ShortestText(float value)
-{
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return QString::fromLatin1(buffer, int(result.ptr - buffer));
-}
-
-TStatus CheckTrovelCount(qsizetype count, const QString& what)
-{
-    if (count > MaxTrovelCount) {
-        return TStatus::Failure(
-            QStringLiteral("%1 %2; at most %3 fit").arg(count).arg(what).arg(MaxTrovelCount));
-    }
-    return {};
-}
-
-/// The cells of the items' or respondents' table: numbers as they stand, other values as their ordinal.
-TStatus CollectAttributeCells(const TSubjects& subjects, QStringList& rows, QStringList& cols,
-                              QStringList& cells)
-{
-    rows = GetDisplayLabels(subjects);
-    cols = subjects.GetVariableNames();
-    const TStringMatrix& table = subjects.Data();
-    if (const TStatus counted = CheckTrovelCount(table.RowCount(), QStringLiteral("rows")); !counted) {
-        return counted;
-    }
-    if (const TStatus counted = CheckTrovelCount(cols.size(), QStringLiteral("columns")); !counted) {
-        return counted;
-    }
-    cells.reserve(qsizetype(table.RowCount()) * cols.size());
-    for (int row = 0; row < table.RowCount(); ++row) {
-        for (int col = 0; col < cols.size(); ++col) {
-            const QString value = table.GetCell(col, row);
-            bool number = false;
-            const double parsed = value.trimmed().toDouble(&number);
-            if (number && std::isfinite(parsed)) {
-                cells << value.trimmed();
-            } else {
-                cells << QString::number(GetValueOrdinal(subjects, cols[col], value));
-            }
-        }
-    }
-    return {};
-}
-
-/// A respondent ID becomes part of a file name: it may name no other folder.
-bool IsSafeFileNamePart(const QString& part)
-{
-    if (part.isEmpty() || part.contains(u'/') || part.contains(u'\\') ||
-        part.contains(QStringLiteral(".."))) {
-        return false;
-    }
-    for (const QChar c : part) {
-        if (c.unicode() < 32 || c.unicode() == 0x7F) {
-            return false;
-        }
-    }
-    return true;
-}
-
-/// A matrix value as FormatMatrixValue writes it ("%6.3f", "na" when missing), whole numbers (the cells of
-/// an individual proximity matrix) without going through the formatter.
-void AppendMatrixValue(QByteArray& text, float cell)
-{
-    const double value = cell;
-    if (value == std::trunc(value) && std::fabs(value) < 100000.0 && !(value == 0 && std::signbit(value))) {
-        const bool negative = value < 0;
-        auto digits = static_cast<unsigned>(std::fabs(value));
-        char reversed[8];
-        int count = 0;
-        do {
-            reversed[count++] = char('0' + digits % 10);
-            digits /= 10;
-        } while (digits != 0);
-        for (int width = count + 4 + (negative ? 1 : 0); width < 6; ++width) {
-            text += ' ';
-        }
-        if (negative) {
-            text += '-';
-        }
-        while (count > 0) {
-            text += reversed[--count];
-        }
-        text += ".000";
-        return;
-    }
-    text += FormatMatrixValue(value).toLatin1();
-}
-
-/// What every individual proximity matrix file of one Save All Matrices shares: the data's title, the header
-/// row and the items' labels, as the bytes they are written as.
-struct TIndividualFileParts
-{
-    TIndividualFileParts(const QString& title, const QStringList& itemLabels)
-        : Title(title.toUtf8()), HeaderRow((QStringLiteral("\t") + itemLabels.join(u'\t')).toUtf8())
-    {
-        Labels.reserve(itemLabels.size());
-        for (const QString& label : itemLabels) {
-            Labels.push_back(label.toUtf8());
-        }
-    }
-    QByteArray Label(int index) const { return index < Labels.size() ? Labels.at(index) : QByteArray(); }
-
-    QByteArray Title;
-    QByteArray HeaderRow;
-    QList<QByteArray> Labels;
-};
-
-/// A cell of an individual proximity matrix that is a count from 0 to 9 (nearly all are), else -1.
-int SmallCount(float cell)
-{
-    if (!(cell >= 0.0f && cell <= 9.0f)) {
-        return -1; // a missing value too: it has no count to convert to
-    }
-    const int count = int(cell);
-    return float(count) == cell && !(count == 0 && std::signbit(cell)) ? count : -1;
-}
-
-/// Makes in text (its memory reused) the file of one respondent's individual proximity matrix as Save All
-/// Matrices writes it: title, dimensions, then the matrix under the items' labels, rows ended by CR LF, two
-/// empty lines at the end. False when the block has no matrix.
-bool MakeIndividualMatrixFile(const TIndividualFileParts& parts, const TRespPiles& block, QByteArray& text)
-{
-    tsmat matrix;
-    if (!block.GetProximityMatrix(matrix)) {
-        return false;
-    }
-    const int order = matrix.Rows();
-    text.resize(0); // keeps the memory of the last file
-    text.reserve(qsizetype(order + 10) * (qsizetype(order) * 7 + 64));
-    const auto line = [&text](const QByteArray& part) {
-        text += part;
-        text += "\r\n";
-    };
-    line("*title");
-    line(parts.Title);
-    line(QStringLiteral("Respondent %1. Individual Proximity Matrix").arg(block.ID).toUtf8());
-    line("*matrix dimensions");
-    line("rows " + QByteArray::number(order));
-    line("columns " + QByteArray::number(order));
-    line("*matrix data");
-    line(parts.HeaderRow);
-    // A small count is written whole with its separator, seven bytes.
-    static constexpr char SmallCounts[10][8] = {"\t 0.000", "\t 1.000", "\t 2.000", "\t 3.000", "\t 4.000",
-                                                "\t 5.000", "\t 6.000", "\t 7.000", "\t 8.000", "\t 9.000"};
-    for (int row = 1; row <= order; ++row) {
-        text += parts.Label(row - 1);
-        const float* cells = matrix.RowPtr(row);
-        if (std::all_of(cells, cells + order, [](float cell) { return SmallCount(cell) >= 0; })) {
-            const qsizetype at = text.size();
-            text.resize(at + qsizetype(order) * 7);
-            char* out = text.data() + at;
-            for (int col = 0; col < order; ++col, out += 7) {
-                std::memcpy(out, SmallCounts[SmallCount(cells[col])], 7);
-            }
-        } else {
-            for (int col = 0; col < order; ++col) {
-                text += '\t';
-                AppendMatrixValue(text, cells[col]);
-            }
-        }
-        text += "\r\n";
-    }
-    text += "\r\n\r\n";
-    return true;
-}
 
 } // namespace
 
@@ -1049,7 +879,7 @@ void TOLMManager::ExportAggregateProximity(const QString& fileName)
             cells.reserve(qsizetype(matrix.Rows()) * matrix.Cols());
             for (int row = 1; row <= matrix.Rows(); ++row) {
                 for (int col = 1; col <= matrix.Cols(); ++col) {
-                    cells << ShortestText(matrix.GetCell(row, col));
+                    cells << TrovelCellText(matrix.GetCell(row, col));
                 }
             }
             return TStatus();
@@ -1091,7 +921,7 @@ void TOLMManager::ExportIndividualProximity(const QString& fileName)
                 }
                 for (int row = 1; row <= order; ++row) {
                     for (int col = 1; col <= order; ++col) {
-                        cells << ShortestText(matrix.GetCell(row, col));
+                        cells << TrovelCellText(matrix.GetCell(row, col));
                     }
                 }
             }
@@ -1110,7 +940,7 @@ void TOLMManager::ExportItemAttributes(const QString& fileName)
     ExportTrovel(
         fileName, false,
         [this](QStringList& rows, QStringList& cols, QStringList&, QStringList& cells) {
-            return CollectAttributeCells(m_data->Items, rows, cols, cells);
+            return CollectTrovelAttributeCells(m_data->Items, rows, cols, cells);
         },
         QStringLiteral("Item Attribute Matrix exported successfully."),
         QStringLiteral("Unable to export Item Attribute Matrix"));
@@ -1124,7 +954,7 @@ void TOLMManager::ExportRespondentAttributes(const QString& fileName)
     ExportTrovel(
         fileName, false,
         [this](QStringList& rows, QStringList& cols, QStringList&, QStringList& cells) {
-            return CollectAttributeCells(m_data->Respondents, rows, cols, cells);
+            return CollectTrovelAttributeCells(m_data->Respondents, rows, cols, cells);
         },
         QStringLiteral("Respondant Attribute Matrix exported successfully."),
         QStringLiteral("Unable to export Respondant Attribute Matrix"));

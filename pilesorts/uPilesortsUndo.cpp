@@ -53,15 +53,8 @@ std::unique_ptr<TPileSortsMemento> TPilesortsUndo::Capture()
         memento->PendingSourceText = m_display->SourceLines().join(u'\n');
     } else if (Globals().DataChanged() &&
                (memento->PageKind == TTabKind::ItemAttr || memento->PageKind == TTabKind::RespAttr)) {
-        const TStringAlignGrid* grid = m_display->Grid(memento->PageKind);
         memento->PendingGridKind = memento->PageKind;
-        for (int row = 0; row < grid->RowCount(); ++row) {
-            QStringList cells;
-            for (int col = 0; col < grid->ColCount(); ++col) {
-                cells << grid->Cell(col, row);
-            }
-            memento->PendingGrid << cells;
-        }
+        memento->PendingGrid = m_display->PendingGrid(memento->PageKind);
     }
     CaptureMap(m_display->ItemsMap(), memento->ItemModel, memento->ItemGeometry, m_lastItemModel);
     CaptureMap(m_display->RespondentsMap(), memento->RespondentModel, memento->RespondentGeometry,
@@ -164,20 +157,7 @@ void TPilesortsUndo::RestorePendingEdit(const TPileSortsMemento& memento)
     if (!memento.PendingSourceText.isNull()) {
         m_display->SetSourceText(memento.PendingSourceText);
         m_display->SetDataChanged(true);
-    } else if (TStringAlignGrid* grid =
-                   memento.PendingGridKind ? m_display->Grid(*memento.PendingGridKind) : nullptr) {
-        const int rows = int(memento.PendingGrid.size());
-        const int cols = rows > 0 ? int(memento.PendingGrid.front().size()) : 0;
-        grid->SetRowCount(rows);
-        grid->SetColCount(cols);
-        for (int row = 0; row < rows; ++row) {
-            const QStringList& cells = memento.PendingGrid[row];
-            for (int col = 0; col < cols && col < cells.size(); ++col) {
-                if (grid->Cell(col, row) != cells[col]) {
-                    grid->SetCell(col, row, cells[col]);
-                }
-            }
-        }
-        m_display->SetDataChanged(true);
+    } else if (memento.PendingGridKind) {
+        m_display->RestorePendingGrid(*memento.PendingGridKind, memento.PendingGrid);
     }
 }

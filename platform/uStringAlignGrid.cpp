@@ -11,31 +11,10 @@
 #include <QToolTip>
 
 #include <algorithm>
-#include <numeric>
 
 namespace {
 
 constexpr Qt::Alignment DefaultAlignment = Qt::AlignLeft | Qt::AlignVCenter;
-
-/// A range with negative or reversed far edges reaching to the grid's last column and row.
-struct TSpan
-{
-    int Left;
-    int Top;
-    int Right;
-    int Bottom;
-};
-
-TSpan SpanOf(const TGridRect& range, int colCount, int rowCount)
-{
-    const int left = std::max(range.Left, 0);
-    const int top = std::max(range.Top, 0);
-    const int right =
-        range.Right < 0 || range.Right < left ? colCount - 1 : std::min(range.Right, colCount - 1);
-    const int bottom =
-        range.Bottom < 0 || range.Bottom < top ? rowCount - 1 : std::min(range.Bottom, rowCount - 1);
-    return {left, top, right, bottom};
-}
 
 /// \brief Draws a cell as a grid does: background, one line of text clipped to the cell, the focus frame.
 /// Drawing through the style's item-view element lays every text out for eliding, which makes a screen of
@@ -104,50 +83,44 @@ TStringAlignGridModel::TStringAlignGridModel(TStringAlignGrid* grid) : QAbstract
 
 int TStringAlignGridModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : m_grid->RowCount();
+    return parent.isValid() ? 0 : m_store.RowCount();
 }
 
 int TStringAlignGridModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : m_grid->ColCount();
+    return parent.isValid() ? 0 : m_store.ColCount();
 }
 
 QVariant TStringAlignGridModel::data(const QModelIndex& index, int role) const
 {
     const int col = index.column();
     const int row = index.row();
-    if (!index.isValid() || !m_grid->Inside(col, row)) {
+    if (!index.isValid() || !m_store.Inside(col, row)) {
         return {};
     }
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-        return m_grid->CellText(col, row);
+        return m_store.Text(col, row);
     case Qt::TextAlignmentRole:
         return int(m_grid->CellAlignment(col, row).toInt());
     case Qt::ForegroundRole: {
-        const TStringAlignGrid::TCellLook* look = m_grid->LookOf(col, row);
+        const TGridCellLook* look = m_store.Look(col, row);
         if (look && look->Foreground.isValid()) {
             return look->Foreground;
         }
-        const QColor colour = m_grid->SourceFontColor(col, row);
+        const QColor colour = m_store.SourceFontColor(col, row);
         return colour.isValid() ? QVariant(colour) : QVariant();
     }
     case Qt::BackgroundRole: {
-        const TStringAlignGrid::TCellLook* look = m_grid->LookOf(col, row);
+        const TGridCellLook* look = m_store.Look(col, row);
         if (look && look->Background.isValid()) {
             return look->Background;
         }
         return m_grid->IsFixedCell(col, row) ? QVariant(m_grid->FixedColor()) : QVariant();
     }
-    case Qt::FontRole: {
-        const TStringAlignGrid::TCellLook* look = m_grid->LookOf(col, row);
-        if (m_grid->IsFixedCell(col, row) || (look && !look->Family.isEmpty()) ||
-            m_grid->m_colFamily.contains(col)) {
-            return m_grid->FontOfCell(col, row);
-        }
-        return {};
-    }
+    case Qt::FontRole:
+        return m_grid->HasOwnFont(col, row) ? QVariant(m_grid->FontOfCell(col, row)) : QVariant();
     default:
         return {};
     }
@@ -155,15 +128,15 @@ QVariant TStringAlignGridModel::data(const QModelIndex& index, int role) const
 
 bool TStringAlignGridModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (!index.isValid() || role != Qt::EditRole || !m_grid->Inside(index.column(), index.row())) {
+    if (!index.isValid() || role != Qt::EditRole || !m_store.Inside(index.column(), index.row())) {
         return false;
     }
     const QString text = value.toString();
-    if (text == m_grid->Cell(index.column(), index.row())) {
+    if (text == m_store.Text(index.column(), index.row())) {
         return true;
     }
     emit m_grid->BeforeCellEdited(index.column(), index.row());
-    m_grid->SetCell(index.column(), index.row(), text);
+    m_store.SetText(index.column(), index.row(), text);
     emit dataChanged(index, index);
     return true;
 }
@@ -175,7 +148,7 @@ QVariant TStringAlignGridModel::headerData(int section, Qt::Orientation orientat
     const bool mirrored = horizontal ? m_grid->FixedRows() == 1 : m_grid->FixedCols() == 1;
     const int col = horizontal ? section : 0;
     const int row = horizontal ? 0 : section;
-    if (!mirrored || !m_grid->Inside(col, row)) {
+    if (!mirrored || !m_store.Inside(col, row)) {
         return role == Qt::DisplayRole ? QVariant(QString()) : QVariant();
     }
     if (role == Qt::BackgroundRole) {
@@ -201,8 +174,8 @@ Qt::ItemFlags TStringAlignGridModel::flags(const QModelIndex& index) const
 // The grid
 
 TStringAlignGrid::TStringAlignGrid(QWidget* parent)
-    : QTableView(parent), m_model(new TStringAlignGridModel(this)), m_colMap{0}, m_rowMap{0}, m_nextCol(1),
-      m_nextRow(1), m_fixedColor(QToolTip::palette().color(QPalette::ToolTipBase)), m_fixedFont(font())
+    : QTableView(parent), m_model(new TStringAlignGridModel(this)),
+      m_fixedColor(QToolTip::palette().color(QPalette::ToolTipBase)), m_fixedFont(font())
 {
     setModel(m_model);
     setItemDelegate(new TGridDelegate(this));
@@ -242,29 +215,17 @@ TStringAlignGrid::TStringAlignGrid(QWidget* parent)
     ApplyFixedLayout();
 }
 
-void TStringAlignGrid::ResizeMap(std::vector<int>& map, int& nextStored, int count)
-{
-    if (count < int(map.size())) {
-        map.resize(size_t(count));
-        PruneStored();
-        return;
-    }
-    while (int(map.size()) < count) {
-        map.push_back(nextStored++);
-    }
-}
-
 void TStringAlignGrid::SetColCount(int count)
 {
     count = std::max(count, 1);
     const int old = ColCount();
     if (count > old) {
         m_model->beginInsertColumns(QModelIndex(), old, count - 1);
-        ResizeMap(m_colMap, m_nextCol, count);
+        EditStore().SetColCount(count);
         m_model->endInsertColumns();
     } else if (count < old) {
         m_model->beginRemoveColumns(QModelIndex(), count, old - 1);
-        ResizeMap(m_colMap, m_nextCol, count);
+        EditStore().SetColCount(count);
         m_model->endRemoveColumns();
         for (auto it = m_colFamily.begin(); it != m_colFamily.end();) {
             it = it.key() >= count ? m_colFamily.erase(it) : std::next(it);
@@ -280,11 +241,11 @@ void TStringAlignGrid::SetRowCount(int count)
     const int old = RowCount();
     if (count > old) {
         m_model->beginInsertRows(QModelIndex(), old, count - 1);
-        ResizeMap(m_rowMap, m_nextRow, count);
+        EditStore().SetRowCount(count);
         m_model->endInsertRows();
     } else if (count < old) {
         m_model->beginRemoveRows(QModelIndex(), count, old - 1);
-        ResizeMap(m_rowMap, m_nextRow, count);
+        EditStore().SetRowCount(count);
         m_model->endRemoveRows();
     }
     m_fixedRows = std::min(m_fixedRows, count - 1);
@@ -308,88 +269,13 @@ void TStringAlignGrid::SetCellSource(std::shared_ptr<const IGridCellSource> sour
     const int cols = source ? std::max(source->ColCount(), 1) : ColCount();
     const int rows = source ? std::max(source->RowCount(), 1) : RowCount();
     // Counts first, so the view learns of new rows and columns as insertions and keeps its section sizes.
-    m_source.reset();
-    m_sourceCols = 0;
-    m_sourceRows = 0;
+    EditStore().SetSource(nullptr);
     SetColCount(cols);
     SetRowCount(rows);
-    m_texts.clear();
-    m_looks.clear();
-    m_readOnlyCells.clear();
-    std::iota(m_colMap.begin(), m_colMap.end(), 0);
-    std::iota(m_rowMap.begin(), m_rowMap.end(), 0);
-    m_source = std::move(source);
-    m_sourceCols = m_source ? m_source->ColCount() : 0;
-    m_sourceRows = m_source ? m_source->RowCount() : 0;
-    m_nextCol = std::max(cols, m_sourceCols);
-    m_nextRow = std::max(rows, m_sourceRows);
+    EditStore().SetSource(std::move(source));
     emit m_model->dataChanged(m_model->index(0, 0), m_model->index(rows - 1, cols - 1));
     emit m_model->headerDataChanged(Qt::Horizontal, 0, cols - 1);
     emit m_model->headerDataChanged(Qt::Vertical, 0, rows - 1);
-}
-
-QString TStringAlignGrid::CellText(int col, int row) const
-{
-    const int storedCol = m_colMap[size_t(col)];
-    const int storedRow = m_rowMap[size_t(row)];
-    if (!m_texts.isEmpty()) {
-        const auto found = m_texts.constFind(Key(storedCol, storedRow));
-        if (found != m_texts.cend()) {
-            return found.value();
-        }
-    }
-    if (m_source && storedCol < m_sourceCols && storedRow < m_sourceRows) {
-        return m_source->Text(storedCol, storedRow);
-    }
-    return {};
-}
-
-int TStringAlignGrid::CellLength(int col, int row) const
-{
-    if (!Inside(col, row)) {
-        return 0;
-    }
-    const int storedCol = m_colMap[size_t(col)];
-    const int storedRow = m_rowMap[size_t(row)];
-    if (!m_texts.isEmpty()) {
-        const auto found = m_texts.constFind(Key(storedCol, storedRow));
-        if (found != m_texts.cend()) {
-            return int(found.value().size());
-        }
-    }
-    if (m_source && storedCol < m_sourceCols && storedRow < m_sourceRows) {
-        return m_source->TextLength(storedCol, storedRow);
-    }
-    return 0;
-}
-
-QColor TStringAlignGrid::SourceFontColor(int col, int row) const
-{
-    const int storedCol = m_colMap[size_t(col)];
-    const int storedRow = m_rowMap[size_t(row)];
-    if (m_source && storedCol < m_sourceCols && storedRow < m_sourceRows) {
-        return m_source->FontColor(storedCol, storedRow);
-    }
-    return {};
-}
-
-const TStringAlignGrid::TCellLook* TStringAlignGrid::LookOf(int col, int row) const
-{
-    if (m_looks.isEmpty()) {
-        return nullptr;
-    }
-    const auto found = m_looks.constFind(StoredKey(col, row));
-    return found == m_looks.cend() ? nullptr : &found.value();
-}
-
-TStringAlignGrid::TCellLook& TStringAlignGrid::EditLook(int col, int row)
-{
-    return m_looks[StoredKey(col, row)];
-}
-
-QString TStringAlignGrid::Cell(int col, int row) const
-{
-    return Inside(col, row) ? CellText(col, row) : QString();
 }
 
 void TStringAlignGrid::SetCell(int col, int row, const QString& text)
@@ -397,40 +283,57 @@ void TStringAlignGrid::SetCell(int col, int row, const QString& text)
     if (!Inside(col, row)) {
         return;
     }
-    m_texts.insert(StoredKey(col, row), text);
+    EditStore().SetText(col, row, text);
     Repaint();
+}
+
+void TStringAlignGrid::SetTable(const QList<QStringList>& rows)
+{
+    const int rowCount = int(rows.size());
+    const int colCount = rowCount > 0 ? int(rows.front().size()) : 0;
+    SetRowCount(rowCount);
+    SetColCount(colCount);
+    TStringGridStore& store = EditStore();
+    for (int row = 0; row < rowCount && row < RowCount(); ++row) {
+        const QStringList& cells = rows.at(row);
+        for (int col = 0; col < colCount && col < cells.size(); ++col) {
+            if (store.Text(col, row) != cells.at(col)) {
+                store.SetText(col, row, cells.at(col));
+            }
+        }
+    }
+    AnnounceCells({0, 0, ColCount() - 1, RowCount() - 1});
+}
+
+void TStringAlignGrid::ClearCells(const TGridRect& range)
+{
+    if (range.Left < 0 || range.Top < 0 || range.Left >= ColCount() || range.Top >= RowCount()) {
+        return;
+    }
+    const TGridRect span{range.Left, range.Top, std::clamp(range.Right, range.Left, ColCount() - 1),
+                         std::clamp(range.Bottom, range.Top, RowCount() - 1)};
+    TStringGridStore& store = EditStore();
+    for (int row = span.Top; row <= span.Bottom; ++row) {
+        for (int col = span.Left; col <= span.Right; ++col) {
+            store.SetText(col, row, QString());
+        }
+    }
+    AnnounceCells(span);
+}
+
+void TStringAlignGrid::AnnounceCells(const TGridRect& range)
+{
+    emit m_model->dataChanged(m_model->index(range.Top, range.Left),
+                              m_model->index(range.Bottom, range.Right), {Qt::DisplayRole, Qt::EditRole});
+    Repaint(); // the headers mirror the fixed row and column
 }
 
 void TStringAlignGrid::Repaint()
 {
-    // Cells are read when drawn: a repaint is all a change needs, however many cells change at once.
+    // Cells are read when drawn: a repaint is all a change of looks needs, however many cells change at once.
     viewport()->update();
     horizontalHeader()->viewport()->update();
     verticalHeader()->viewport()->update();
-}
-
-void TStringAlignGrid::PruneStored()
-{
-    std::vector<bool> liveCols(size_t(m_nextCol), false);
-    std::vector<bool> liveRows(size_t(m_nextRow), false);
-    for (int stored : m_colMap) {
-        liveCols[size_t(stored)] = true;
-    }
-    for (int stored : m_rowMap) {
-        liveRows[size_t(stored)] = true;
-    }
-    const auto dead = [&](quint64 key) {
-        return !liveCols[size_t(key >> 32)] || !liveRows[size_t(key & 0xffffffffu)];
-    };
-    for (auto it = m_texts.begin(); it != m_texts.end();) {
-        it = dead(it.key()) ? m_texts.erase(it) : std::next(it);
-    }
-    for (auto it = m_looks.begin(); it != m_looks.end();) {
-        it = dead(it.key()) ? m_looks.erase(it) : std::next(it);
-    }
-    for (auto it = m_readOnlyCells.begin(); it != m_readOnlyCells.end();) {
-        it = dead(*it) ? m_readOnlyCells.erase(it) : std::next(it);
-    }
 }
 
 TGridRect TStringAlignGrid::Selection() const
@@ -496,24 +399,6 @@ bool TStringAlignGrid::EditCell(int col, int row)
     return edit(m_model->index(row, col), QAbstractItemView::AllEditTriggers, nullptr);
 }
 
-QString TStringAlignGrid::CopyText(const TGridRect& range, QChar separator) const
-{
-    const TSpan span = SpanOf(range, ColCount(), RowCount());
-    QString text;
-    // Matrix cells are about seven characters: one allocation for the whole text in the usual case.
-    text.reserve(qsizetype(span.Bottom - span.Top + 1) * qsizetype(span.Right - span.Left + 1) * 8);
-    for (int row = span.Top; row <= span.Bottom; ++row) {
-        for (int col = span.Left; col <= span.Right; ++col) {
-            if (col > span.Left) {
-                text += separator;
-            }
-            text += CellText(col, row);
-        }
-        text += QStringLiteral("\r\n");
-    }
-    return text;
-}
-
 void TStringAlignGrid::CopyToClipboard(const TGridRect& range, QChar separator) const
 {
     QGuiApplication::clipboard()->setText(CopyText(range, separator));
@@ -527,17 +412,19 @@ void TStringAlignGrid::PasteText(const QString& text, const TGridRect& range, QC
     if (!lines.isEmpty() && lines.last().isEmpty()) {
         lines.removeLast(); // the line end after the last row starts no row of its own
     }
-    const TSpan span = SpanOf(range, ColCount(), RowCount());
+    const TGridRect span = Store().Span(range);
+    TStringGridStore& store = EditStore();
     for (int line = 0; line < lines.size() && span.Top + line <= span.Bottom; ++line) {
         const QStringList fields = lines.at(line).split(separator);
         for (int field = 0; field < fields.size() && span.Left + field <= span.Right; ++field) {
             const int col = span.Left + field;
             const int row = span.Top + line;
             if (CellEditable(col, row)) {
-                SetCell(col, row, fields.at(field));
+                store.SetText(col, row, fields.at(field));
             }
         }
     }
+    AnnounceCells(span);
 }
 
 void TStringAlignGrid::PasteFromClipboard(const TGridRect& range, QChar separator)
@@ -558,16 +445,12 @@ void TStringAlignGrid::SetCellEditable(int col, int row, bool editable)
     if (!Inside(col, row)) {
         return;
     }
-    if (editable) {
-        m_readOnlyCells.remove(StoredKey(col, row));
-    } else {
-        m_readOnlyCells.insert(StoredKey(col, row));
-    }
+    EditStore().SetReadOnly(col, row, !editable);
 }
 
 bool TStringAlignGrid::CellEditable(int col, int row) const
 {
-    return Inside(col, row) && !IsFixedCell(col, row) && !m_readOnlyCells.contains(StoredKey(col, row));
+    return Inside(col, row) && !IsFixedCell(col, row) && !Store().ReadOnly(col, row);
 }
 
 void TStringAlignGrid::SetCellAlignment(int col, int row, Qt::Alignment alignment)
@@ -575,7 +458,7 @@ void TStringAlignGrid::SetCellAlignment(int col, int row, Qt::Alignment alignmen
     if (!Inside(col, row)) {
         return;
     }
-    TCellLook& look = EditLook(col, row);
+    TGridCellLook& look = EditStore().EditLook(col, row);
     look.Alignment = alignment;
     look.AlignmentOrder = ++m_alignmentOrder;
     Repaint();
@@ -598,7 +481,7 @@ Qt::Alignment TStringAlignGrid::CellAlignment(int col, int row) const
     // The latest of the cell's own, its row's and its column's alignment holds.
     Qt::Alignment result = DefaultAlignment;
     quint64 order = 0;
-    if (const TCellLook* look = Inside(col, row) ? LookOf(col, row) : nullptr; look && look->AlignmentOrder) {
+    if (const TGridCellLook* look = Store().Look(col, row); look && look->AlignmentOrder) {
         result = look->Alignment;
         order = look->AlignmentOrder;
     }
@@ -617,21 +500,21 @@ Qt::Alignment TStringAlignGrid::CellAlignment(int col, int row) const
 void TStringAlignGrid::SetCellColor(int col, int row, const QColor& color)
 {
     if (Inside(col, row)) {
-        EditLook(col, row).Background = color;
+        EditStore().EditLook(col, row).Background = color;
         Repaint();
     }
 }
 
 QColor TStringAlignGrid::CellColor(int col, int row) const
 {
-    const TCellLook* look = Inside(col, row) ? LookOf(col, row) : nullptr;
+    const TGridCellLook* look = Store().Look(col, row);
     return look ? look->Background : QColor();
 }
 
 void TStringAlignGrid::SetCellFontColor(int col, int row, const QColor& color)
 {
     if (Inside(col, row)) {
-        EditLook(col, row).Foreground = color;
+        EditStore().EditLook(col, row).Foreground = color;
         Repaint();
     }
 }
@@ -641,17 +524,17 @@ QColor TStringAlignGrid::CellFontColor(int col, int row) const
     if (!Inside(col, row)) {
         return palette().color(QPalette::Text);
     }
-    if (const TCellLook* look = LookOf(col, row); look && look->Foreground.isValid()) {
+    if (const TGridCellLook* look = Store().Look(col, row); look && look->Foreground.isValid()) {
         return look->Foreground;
     }
-    const QColor colour = SourceFontColor(col, row);
+    const QColor colour = Store().SourceFontColor(col, row);
     return colour.isValid() ? colour : palette().color(QPalette::Text);
 }
 
 void TStringAlignGrid::SetCellFontName(int col, int row, const QString& family)
 {
     if (Inside(col, row)) {
-        EditLook(col, row).Family = family;
+        EditStore().EditLook(col, row).Family = family;
         Repaint();
     }
 }
@@ -669,11 +552,16 @@ void TStringAlignGrid::SetColFontName(int col, const QString& family)
     Repaint();
 }
 
+bool TStringAlignGrid::HasOwnFont(int col, int row) const
+{
+    const TGridCellLook* look = Store().Look(col, row);
+    return IsFixedCell(col, row) || (look && !look->Family.isEmpty()) || m_colFamily.contains(col);
+}
+
 QFont TStringAlignGrid::FontOfCell(int col, int row) const
 {
     QFont base = IsFixedCell(col, row) ? m_fixedFont : font();
-    if (const TCellLook* look = Inside(col, row) ? LookOf(col, row) : nullptr;
-        look && !look->Family.isEmpty()) {
+    if (const TGridCellLook* look = Store().Look(col, row); look && !look->Family.isEmpty()) {
         base.setFamily(look->Family);
     } else if (const auto found = m_colFamily.constFind(col); found != m_colFamily.cend()) {
         base.setFamily(found.value());
@@ -744,8 +632,7 @@ void TStringAlignGrid::DeleteColumn(int col)
         return;
     }
     m_model->beginRemoveColumns(QModelIndex(), col, col);
-    m_colMap.erase(m_colMap.begin() + col);
-    PruneStored();
+    EditStore().RemoveColumn(col);
     m_model->endRemoveColumns();
     if (col < m_fixedCols) {
         --m_fixedCols;
@@ -773,47 +660,19 @@ void TStringAlignGrid::SortByColumn(int col, bool ascending, const TCellCompare&
     if (col < 0 || col >= ColCount() || RowCount() - m_fixedRows < 2) {
         return;
     }
-    struct TRowKey
-    {
-        QString Text;
-        int Stored;
-    };
-    std::vector<TRowKey> rows;
-    rows.reserve(size_t(RowCount() - m_fixedRows));
-    for (int row = m_fixedRows; row < RowCount(); ++row) {
-        rows.push_back({CellText(col, row), m_rowMap[size_t(row)]});
-    }
-    std::stable_sort(rows.begin(), rows.end(), [&](const TRowKey& a, const TRowKey& b) {
-        const int order = compare ? compare(a.Text, b.Text) : QString::compare(a.Text, b.Text);
-        return ascending ? order < 0 : order > 0;
-    });
     emit m_model->layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    for (size_t index = 0; index < rows.size(); ++index) {
-        m_rowMap[size_t(m_fixedRows) + index] = rows[index].Stored;
-    }
+    EditStore().SortRows(m_fixedRows, col, ascending, compare);
     emit m_model->layoutChanged({}, QAbstractItemModel::VerticalSortHint);
     Repaint();
 }
 
 void TStringAlignGrid::OrderRows(int first, const std::vector<int>& order)
 {
-    const int count = int(order.size());
-    if (first < 0 || count < 1 || first + count > RowCount()) {
+    if (!Store().IsRowOrder(first, order)) {
         return;
     }
-    std::vector<bool> seen(static_cast<size_t>(count), false);
-    for (int row : order) {
-        if (row < first || row >= first + count || seen[size_t(row - first)]) {
-            return;
-        }
-        seen[size_t(row - first)] = true;
-    }
-    std::vector<int> stored(static_cast<size_t>(count));
-    for (int index = 0; index < count; ++index) {
-        stored[size_t(index)] = m_rowMap[size_t(order[size_t(index)])];
-    }
     emit m_model->layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    std::copy(stored.begin(), stored.end(), m_rowMap.begin() + first);
+    EditStore().OrderRows(first, order);
     emit m_model->layoutChanged({}, QAbstractItemModel::VerticalSortHint);
     Repaint();
 }

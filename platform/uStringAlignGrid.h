@@ -1,67 +1,33 @@
 // SPDX-License-Identifier: MIT
 // The string grid of every data table: fixed header row and column as cells, per-cell looks, editing that
-// walks down then right, tab-separated copy and paste, sorting. Cells are served on demand by a table model,
-// either from texts set cell by cell or from a cell source over data the window already holds.
+// walks down then right, tab-separated copy and paste, sorting. Cells are served on demand by a table model
+// from the store it owns: texts set on cells over a cell source reading data the window already holds.
 #pragma once
+
+#include "platform/uStringGridStore.h"
 
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QFont>
 #include <QHash>
-#include <QSet>
+#include <QStringList>
 #include <QTableView>
 
-#include <functional>
 #include <memory>
 #include <vector>
-
-/// \brief A rectangle of cells by column (Left, Right) and row (Top, Bottom); (-1, -1, -1, -1) is "no
-/// selection".
-struct TGridRect
-{
-    int Left = -1;
-    int Top = -1;
-    int Right = -1;
-    int Bottom = -1;
-    bool operator==(const TGridRect& other) const = default;
-};
-
-/// Compares two cell texts: negative, zero or positive.
-using TCellCompare = std::function<int(const QString& left, const QString& right)>;
-
-/// \brief Read-only cells of a grid computed from data the caller holds (a matrix, a table, a report), asked
-/// for only when a cell is drawn, copied or read. Columns and rows are the grid's, fixed ones included.
-///
-/// Text and TextLength may be called from several threads at once (the text of a large grid is made in blocks
-/// of rows on all cores): they read the data and change nothing, not even a cache.
-class IGridCellSource
-{
-public:
-    virtual ~IGridCellSource() = default;
-    virtual int ColCount() const = 0;
-    virtual int RowCount() const = 0;
-    /// The text of a cell inside (ColCount, RowCount).
-    virtual QString Text(int col, int row) const = 0;
-    /// The length of Text(col, row) in characters; sources that know it without building the text say so.
-    virtual int TextLength(int col, int row) const { return int(Text(col, row).size()); }
-    /// The font colour of a cell; an invalid colour leaves the grid's own.
-    virtual QColor FontColor(int col, int row) const
-    {
-        Q_UNUSED(col);
-        Q_UNUSED(row);
-        return {};
-    }
-};
 
 class TStringAlignGrid;
 
 /// \brief The table model behind a TStringAlignGrid: every cell of the grid, fixed ones included, as one
-/// model cell. It owns nothing of the data but the texts and looks set on single cells.
+/// model cell. It owns the store of the cells; the grid's own looks (fonts, fixed cells, alignments of rows
+/// and columns) it asks of the grid.
 class TStringAlignGridModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
     explicit TStringAlignGridModel(TStringAlignGrid* grid);
+
+    const TStringGridStore& Store() const { return m_store; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -71,9 +37,10 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
-    friend class TStringAlignGrid; // the grid changes its cells itself and announces it through the model
+    friend class TStringAlignGrid; // the grid changes the store and announces it through the model
 
     TStringAlignGrid* m_grid = nullptr;
+    TStringGridStore m_store;
 };
 
 /// \brief A string grid addressed by (column, row), both 0-based. The first FixedRows rows and FixedCols
@@ -89,8 +56,8 @@ class TStringAlignGrid : public QTableView
 public:
     explicit TStringAlignGrid(QWidget* parent = nullptr);
 
-    int ColCount() const { return int(m_colMap.size()); }
-    int RowCount() const { return int(m_rowMap.size()); }
+    int ColCount() const { return Store().ColCount(); }
+    int RowCount() const { return Store().RowCount(); }
     /// Below 1 gives 1; the fixed count is lowered to leave one scrolling column when it must.
     void SetColCount(int count);
     void SetRowCount(int count);
@@ -104,13 +71,20 @@ public:
     /// dropped, sorting is undone, and the grid takes the source's counts (at least 1). Null leaves an empty
     /// grid of the same counts. Fixed counts, fonts and row and column looks stay.
     void SetCellSource(std::shared_ptr<const IGridCellSource> source);
-    const IGridCellSource* CellSource() const { return m_source.get(); }
+    const IGridCellSource* CellSource() const { return Store().Source(); }
+    /// The cells as the grid shows them: what code on other threads reads (while nothing edits the grid).
+    const TStringGridStore& Store() const { return m_model->Store(); }
 
     /// The text of a cell; empty outside the grid.
-    QString Cell(int col, int row) const;
+    QString Cell(int col, int row) const { return Store().Text(col, row); }
     void SetCell(int col, int row, const QString& text);
     /// The length of Cell(col, row), without building the text where the source need not.
-    int CellLength(int col, int row) const;
+    int CellLength(int col, int row) const { return Store().TextLength(col, row); }
+    /// Sets a table of texts at once: the grid takes rows.size() rows and as many columns as the first row
+    /// has, and cell (c, r) the text rows[r][c] where there is one.
+    void SetTable(const QList<QStringList>& rows);
+    /// Empties the cells of a range (clamped to the grid) at once.
+    void ClearCells(const TGridRect& range);
 
     /// The selected rectangle, or (-1, -1, -1, -1) when nothing is selected.
     TGridRect Selection() const;
@@ -131,8 +105,10 @@ public:
 
     /// The text of a range, one line per row ended by CR LF, cells joined by separator. A Left or Top below
     /// 0 means 0; a Right or Bottom below 0 or below Left/Top means the last column/row.
-    /// It only reads, so blocks of rows may be copied on several threads while nothing edits the grid.
-    QString CopyText(const TGridRect& range, QChar separator) const;
+    QString CopyText(const TGridRect& range, QChar separator) const
+    {
+        return Store().CopyText(range, separator);
+    }
     void CopyToClipboard(const TGridRect& range, QChar separator) const;
     /// Fills the range from text: line i fills row Top + i, its fields the columns from Left on, as far as
     /// the range and the grid reach (the grid never grows); cells that are not editable keep their text.
@@ -173,6 +149,8 @@ public:
     QColor FixedColor() const { return m_fixedColor; }
     /// Font of one cell as drawn: its own family over the grid's font for its kind.
     QFont FontOfCell(int col, int row) const;
+    /// True when the cell's font is another than the grid's font for non-fixed cells.
+    bool HasOwnFont(int col, int row) const;
 
     int ColWidth(int col) const;
     void SetColWidth(int col, int width);
@@ -208,57 +186,21 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    friend class TStringAlignGridModel;
-
-    /// Looks set on one cell; each part applies only when set.
-    struct TCellLook
-    {
-        Qt::Alignment Alignment;
-        quint64 AlignmentOrder = 0; // 0: not set; else when it was set, against row and column alignments
-        QColor Background;
-        QColor Foreground;
-        QString Family;
-    };
     struct TLineAlignment
     {
         Qt::Alignment Alignment;
         quint64 Order = 0;
     };
 
-    static quint64 Key(int storedCol, int storedRow)
-    {
-        return (quint64(quint32(storedCol)) << 32) | quint32(storedRow);
-    }
-    bool Inside(int col, int row) const
-    {
-        return col >= 0 && row >= 0 && col < ColCount() && row < RowCount();
-    }
-    quint64 StoredKey(int col, int row) const { return Key(m_colMap[size_t(col)], m_rowMap[size_t(row)]); }
-    const TCellLook* LookOf(int col, int row) const;
-    TCellLook& EditLook(int col, int row);
-    /// The text of a cell inside the grid.
-    QString CellText(int col, int row) const;
-    QColor SourceFontColor(int col, int row) const;
-    /// Drops what was stored for rows or columns that are no longer shown.
-    void PruneStored();
-    void ResizeMap(std::vector<int>& map, int& nextStored, int count);
+    bool Inside(int col, int row) const { return Store().Inside(col, row); }
+    TStringGridStore& EditStore() { return m_model->m_store; }
+    /// Tells the view that the cells of a range (inside the grid) changed.
+    void AnnounceCells(const TGridRect& range);
     void ApplyFixedLayout();
     void Repaint();
     void MoveToNextCell();
 
     TStringAlignGridModel* m_model = nullptr;
-    std::shared_ptr<const IGridCellSource> m_source;
-    int m_sourceCols = 0;
-    int m_sourceRows = 0;
-    /// Shown column/row -> stored column/row; stored indices at or above the source's counts are the grid's
-    /// own. m_next* is the first stored index never handed out, so a new column or row starts empty.
-    std::vector<int> m_colMap;
-    std::vector<int> m_rowMap;
-    int m_nextCol = 0;
-    int m_nextRow = 0;
-    QHash<quint64, QString> m_texts;
-    QHash<quint64, TCellLook> m_looks;
-    QSet<quint64> m_readOnlyCells;
     QHash<int, TLineAlignment> m_colAlignment; // by shown column
     QHash<int, TLineAlignment> m_rowAlignment; // by shown row
     QHash<int, QString> m_colFamily;           // by shown column

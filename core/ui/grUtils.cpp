@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "core/ui/grUtils.h"
 
-#include "core/uStrings6.h"
 #include "platform/uStringAlignGrid.h"
 
 #include <algorithm>
@@ -53,38 +52,4 @@ void CopyGridCells(TStringAlignGrid* grid, bool fromCorner)
                            selection.Right == grid->ColCount() - 1 &&
                            selection.Bottom == grid->RowCount() - 1;
     grid->CopyToClipboard(wholeGrid ? TGridRect{-1, -1, -1, -1} : selection, GridSeparator);
-}
-
-void PasteIntoGrid(TStringAlignGrid* grid, int cols, int rows)
-{
-    if (!grid || cols < 1 || rows < 1) {
-        return;
-    }
-    const TGridRect selection = grid->Selection();
-    if (selection.Left <= 0 || selection.Top <= 0) {
-        return;
-    }
-    if (selection.Left + cols > grid->ColCount() || selection.Top + rows > grid->RowCount()) {
-        return;
-    }
-    const TGridRect block{selection.Left, selection.Top, selection.Left + cols - 1, selection.Top + rows - 1};
-    grid->SetSelection(block);
-    grid->PasteFromClipboard(block, GridSeparator);
-}
-
-bool CheckNoEmptyCells(TStringAlignGrid* grid, int& col)
-{
-    col = -1;
-    if (!grid) {
-        return false;
-    }
-    for (int column = std::max(grid->FixedCols(), 0); column < grid->ColCount(); ++column) {
-        for (int row = std::max(grid->FixedRows(), 0); row < grid->RowCount(); ++row) {
-            if (TrimBlanks(grid->Cell(column, row)).isEmpty()) {
-                col = column;
-                return false;
-            }
-        }
-    }
-    return true;
 }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Clearing, selecting, copying, pasting and checking the string grids of the display windows.
+// Clearing, selecting and copying the string grids of the display windows.
 #pragma once
 
 #include <QChar>
@@ -20,9 +20,3 @@ void DeselectGridIfNotEditing(TStringAlignGrid* grid);
 /// corner (fromCorner) or from the first data cell, the whole grid goes, header row and label column
 /// included; otherwise the selected block alone.
 void CopyGridCells(TStringAlignGrid* grid, bool fromCorner);
-/// Pastes the clipboard's table of rows x cols into the selection, which must start in a data cell and leave
-/// room for the whole block: the grid never grows, and otherwise nothing happens.
-void PasteIntoGrid(TStringAlignGrid* grid, int cols, int rows);
-/// True when no data cell is blank; otherwise false with col := the leftmost column holding a blank cell
-/// (searched column by column, top to bottom). col is -1 with a true result and for a missing grid.
-bool CheckNoEmptyCells(TStringAlignGrid* grid, int& col);

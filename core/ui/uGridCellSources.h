@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/uTStringMatrix.h"
-#include "platform/uStringAlignGrid.h"
+#include "platform/uStringGridStore.h"
 
 #include <QColor>
 #include <QStringList>

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/ui/grUtils.h"
+#include "core/ui/uGridChecks.h"
+#include "core/ui/uGridEditing.h"
 
 #include "platform/uStringAlignGrid.h"
 
