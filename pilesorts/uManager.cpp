@@ -4,6 +4,7 @@
 #include "core/uTextReader.h"
 
 #include "core/uCommonObjects.h"
+#include "core/uConsensusData.h"
 #include "core/uGlobalVars.h"
 #include "core/uLogSink.h"
 #include "core/uPSFileReader.h"
@@ -616,17 +617,17 @@ bool TOLMManager::CheckIntegrity()
 bool TOLMManager::CheckIntegrity(TPilesortsObject& data)
 {
     SetStatus(QStringLiteral("Data integrity checking ..."));
-    int code = 0;
+    TStatus checked;
     {
         TBusyCursor busy;
         ProcessMessages();
-        code = data.CheckIntegrity();
+        checked = data.CheckIntegrity();
     }
-    if (code != 0) {
-        LogLine(QStringLiteral("Error:  ") + GetPilesortsErrorText(code));
+    if (!checked) {
+        LogLine(QStringLiteral("Error:  ") + checked.error());
     }
     SetStatus(QString());
-    return code == 0;
+    return checked.ok();
 }
 
 bool TOLMManager::LoadSource(bool isTemplate, const QString& readFrom)
@@ -1159,7 +1160,7 @@ void TOLMManager::ExportTrovel(const QString& fileName, bool busy, const TTrovel
     QStringList cols;
     QStringList levels;
     QStringList cells;
-    TResult<bool> written = TResult<bool>::Failure(QString());
+    TWriteResult written = TWriteResult::Failed(QString());
     {
         std::optional<TBusyCursor> hourglass;
         if (busy) {
@@ -1167,7 +1168,7 @@ void TOLMManager::ExportTrovel(const QString& fileName, bool busy, const TTrovel
         }
         const TStatus collected = collect(rows, cols, levels, cells);
         if (!collected) {
-            written = TResult<bool>::Failure(collected.error());
+            written = TWriteResult::Failed(collected);
         } else {
             written = WriteTrovelFiles(dir, base, TrovelDateStamp(QDate::currentDate()), TrovelTypeCode,
                                        m_data->Title, rows, cols, levels, cells, [](const QString& question) {
@@ -1176,7 +1177,7 @@ void TOLMManager::ExportTrovel(const QString& fileName, bool busy, const TTrovel
                                        });
         }
     }
-    if (!written) {
+    if (!written.ok()) {
         // The reason (a full disk, a cell out of range) follows the export's own words, also in the log.
         LogLine(QStringLiteral("Error:  ") + failureText);
         QString message = failureText;
@@ -1185,7 +1186,7 @@ void TOLMManager::ExportTrovel(const QString& fileName, bool busy, const TTrovel
             message += QStringLiteral("\r\n") + written.error();
         }
         TDialogs::MessageDlg(message, TMsgDlgType::Error);
-    } else if (written.value()) {
+    } else if (written.outcome() == TWriteOutcome::Written) {
         TDialogs::MessageDlg(successText, TMsgDlgType::Information);
     }
 }
@@ -1546,6 +1547,11 @@ void TOLMManager::RunConsensus()
         LogLine(QStringLiteral("Error:  ") + text);
         TDialogs::MessageDlg(text, TMsgDlgType::Warning);
     }
+}
+
+void TOLMManager::LoadConsensusData()
+{
+    ShowInfoBox(ConsensusLoadMessage(LoadConsensusDataFile()));
 }
 
 void TOLMManager::ShowItemClusters()
