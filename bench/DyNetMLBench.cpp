@@ -101,10 +101,10 @@ void BM_InsertIntoDyNetML(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        const TResult<bool> merged =
+        const TWriteResult merged =
             InsertIntoDyNetML(bench.Study.Pilesorts.Respondents, bench.Study.Respondents, bench.Study.Items,
                               bench.Target, bench.Titles, host);
-        if (!merged.ok() || !merged.value()) {
+        if (!merged.ok() || merged.outcome() != TWriteOutcome::Written) {
             state.SkipWithError("merge failed");
         }
     }

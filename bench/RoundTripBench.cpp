@@ -93,7 +93,7 @@ void BM_CheckManyRespondents(benchmark::State& state)
     TPilesortsObject data;
     StudyOfRespondents(data, state.range(0));
     for (auto _ : state) {
-        if (data.CheckIntegrity() != 0) {
+        if (data.CheckIntegrity().code() != 0) {
             state.SkipWithError("the study does not check clean");
         }
     }
@@ -169,7 +169,7 @@ void BM_ReadLongAndShortLines(benchmark::State& state)
         case 0: {
             TPilesortsObject data;
             benchmark::DoNotOptimize(data.LoadFromFile(file.Path()));
-            benchmark::DoNotOptimize(data.CheckIntegrity());
+            benchmark::DoNotOptimize(data.CheckIntegrity().code());
             break;
         }
         case 1: {

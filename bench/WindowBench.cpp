@@ -279,7 +279,7 @@ void BM_WindowRoad(benchmark::State& state)
         data.LoadFromFile(fileName);
         readMs = MillisecondsSince(start);
         start = TClock::now();
-        data.CheckIntegrity();
+        data.CheckIntegrity().code();
         checkMs = MillisecondsSince(start);
         start = TClock::now();
         data.Process();
@@ -358,7 +358,7 @@ void BM_WindowRoadOfOneLongLine(benchmark::State& state)
         TPilesortsObject data;
         const auto start = TClock::now();
         data.LoadFromFile(fileName);
-        data.CheckIntegrity();
+        data.CheckIntegrity().code();
         readMs = MillisecondsSince(start);
         SetLogSink(previous);
     }

@@ -113,7 +113,7 @@ void CheckAndWrite(benchmark::State& state)
     FillSet(object.Respondents, int(state.range(0)), 6);
     QStringList lines;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(object.CheckData());
+        benchmark::DoNotOptimize(object.CheckData().code());
         object.WriteDataSections(lines);
         benchmark::DoNotOptimize(lines.size());
     }

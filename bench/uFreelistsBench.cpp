@@ -65,7 +65,7 @@ void BM_FreelistsLoadAndProcess(benchmark::State& state)
         }
         data.BuildItemList();
         data.BuildPositionMatrix();
-        if (data.Process({}, {}, flsAll) != 0) {
+        if (data.Process({}, {}, flsAll).code() != 0) {
             state.SkipWithError("the study does not process");
             break;
         }
@@ -90,7 +90,7 @@ void BM_FreelistsProcess(benchmark::State& state)
     }
     data.BuildItemList();
     for (auto _ : state) {
-        if (data.Process({}, {}, flsAll) != 0) {
+        if (data.Process({}, {}, flsAll).code() != 0) {
             state.SkipWithError("the study does not process");
             break;
         }

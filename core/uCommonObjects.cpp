@@ -1440,12 +1440,6 @@ void ExtractEnabledMatrix(const tsmat& source, const TSubjects& subjects, tsmat&
 // ---------------------------------------------------------------------------------------------------------------
 // Result messages
 
-QString& PilesortsErrorDetail()
-{
-    static QString detail;
-    return detail;
-}
-
 QString GetPilesortsErrorText(int code, const QString& detail)
 {
     QString message;
@@ -1540,9 +1534,12 @@ QString GetPilesortsErrorText(int code, const QString& detail)
     return message;
 }
 
-QString GetPilesortsErrorText(int code)
+TStatus PilesortsStatus(int code, const QString& detail)
 {
-    return GetPilesortsErrorText(code, PilesortsErrorDetail());
+    if (code == 0) {
+        return TStatus();
+    }
+    return TStatus::Failure(GetPilesortsErrorText(code, detail), code, detail);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -1577,16 +1574,15 @@ int TDLObject::AddFromFile(const QString& /*fileName*/, TDLSections /*sections*/
     return 0;
 }
 
-int TDLObject::CheckData()
+TStatus TDLObject::CheckData()
 {
     LogLine(QStringLiteral("Checking integrity of data"));
     if (Title.isEmpty()) {
         Title = QStringLiteral("No title");
     }
     Items.PadColumns();
-    const int itemResult = CheckItems();
-    if (itemResult != 0) {
-        return itemResult;
+    if (TStatus checked = CheckItems(); !checked) {
+        return checked;
     }
     Respondents.PadColumns();
     return CheckRespondents();
@@ -1609,48 +1605,46 @@ void TDLObject::Clear()
     Respondents.Clear();
 }
 
-int TDLObject::CheckSubjects(TSubjects& subjects, const int codes[5])
+TStatus TDLObject::CheckSubjects(TSubjects& subjects, const int codes[5])
 {
-    PilesortsErrorDetail().clear();
     const int variables = subjects.VariableCount();
     const int columns = subjects.Data().ColCount();
     if (variables == 0) {
-        return codes[0];
+        return PilesortsStatus(codes[0]);
     }
     if (subjects.Variables().IndexOfKind(vkKey) < 0) {
-        return codes[1];
+        return PilesortsStatus(codes[1]);
     }
     if (subjects.Data().RowCount() == 0) {
-        return codes[2];
+        return PilesortsStatus(codes[2]);
     }
     if (variables < columns) {
-        return codes[0];
+        return PilesortsStatus(codes[0]);
     }
     if (variables > columns) {
-        return codes[3];
+        return PilesortsStatus(codes[3]);
     }
     TSortedStringList seen;
     for (const QString& id : subjects.GetIDs()) {
         // An item row too short to reach its key column has no ID: it could not be written and read back.
         // (Respondents without an ID are reported by the pile-sort and free-list checks.)
         if (id.isEmpty() && &subjects == &Items) {
-            return codes[3];
+            return PilesortsStatus(codes[3]);
         }
         if (!seen.Add(id)) {
-            PilesortsErrorDetail() = id;
-            return codes[4];
+            return PilesortsStatus(codes[4], id);
         }
     }
-    return 0;
+    return TStatus();
 }
 
-int TDLObject::CheckItems()
+TStatus TDLObject::CheckItems()
 {
     static const int codes[5] = {-5, -6, -7, -8, -9};
     return CheckSubjects(Items, codes);
 }
 
-int TDLObject::CheckRespondents()
+TStatus TDLObject::CheckRespondents()
 {
     static const int codes[5] = {-10, -11, -12, -13, -14};
     return CheckSubjects(Respondents, codes);

@@ -3,6 +3,7 @@
 // checks them and writes them back as data-language text.
 #pragma once
 
+#include "core/uResult.h"
 #include "core/uTStringMatrix.h"
 #include "core/utmat.h"
 #include "core/utvec.h"
@@ -364,14 +365,11 @@ enum TMatrixKind : int
     mkRespByResp = 2,
 };
 
-/// The detail (usually an ID) that a failing integrity check leaves for the "%s" of its message.
-QString& PilesortsErrorDetail();
 /// The message of a result code (0 to -25; any other code gives "Pilesorts: unknown error"). The detail
-/// replaces
-/// "%s" as plain text; an empty detail deletes the two characters "%s".
-QString GetPilesortsErrorText(int code, const QString& detail);
-/// The same with the process-wide PilesortsErrorDetail().
-QString GetPilesortsErrorText(int code);
+/// (usually an ID) replaces "%s" as plain text; an empty detail deletes the two characters "%s".
+QString GetPilesortsErrorText(int code, const QString& detail = QString());
+/// Success for code 0; otherwise a failure with the code, the detail and the message of the pile-sort table.
+TStatus PilesortsStatus(int code, const QString& detail = QString());
 
 /// \brief The data object of both programs: a title, the item and respondent sets, a result matrix for each,
 /// and the sections found in the file most recently scanned or read. Result codes: 0 success, negative error.
@@ -390,17 +388,17 @@ public:
     virtual int LoadFromFile(const QString& fileName);
     virtual int AddFromFile(const QString& fileName, TDLSections sections);
     /// Logs "Checking integrity of data", gives an empty title "No title", pads both tables to their
-    /// variables and runs the item check, then the respondent check; the first error code decides.
-    virtual int CheckData();
+    /// variables and runs the item check, then the respondent check; the first failure decides.
+    virtual TStatus CheckData();
     virtual int Process();
     virtual bool SaveMatrices(const QString& folder);
 
     /// Title "No title", both sets cleared; Sections and the matrices stay.
     void Clear();
     /// -5 no variable, -6 no key, -7 no row, -5 fewer variables than columns, -8 more, -9 duplicate ID.
-    int CheckItems();
+    TStatus CheckItems();
     /// -10 no variable, -11 no key, -12 no row, -10 fewer variables than columns, -13 more, -14 duplicate ID.
-    int CheckRespondents();
+    TStatus CheckRespondents();
 
     /// Appends "*title", the title and an empty line.
     void WriteTitleSection(QStringList& lines) const;
@@ -425,6 +423,6 @@ public:
 
 private:
     /// The shared item and respondent check. Codes: no variable (also fewer variables than columns), no key,
-    /// no row, more variables than columns, duplicate ID.
-    int CheckSubjects(TSubjects& subjects, const int codes[5]);
+    /// no row, more variables than columns, duplicate ID (the ID is the detail).
+    TStatus CheckSubjects(TSubjects& subjects, const int codes[5]);
 };

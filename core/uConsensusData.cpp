@@ -8,17 +8,21 @@
 
 #include <exception>
 
-int TConsensusObject::LoadFromFile(const QString& fileName)
+TStatus TConsensusObject::Load(const QString& fileName)
 {
     LogLine(QStringLiteral("Loading objects"));
     TConsensusReader reader(*this);
-    if (reader.LoadFromFile(fileName) != 0) {
-        ShowInfoBox(QStringLiteral("Cannot read the consensus data file \"%1\": %2.")
-                        .arg(fileName, reader.ErrorText()));
-        return -1;
+    if (const TConsensusReadResult read = reader.LoadFromFile(fileName); read != crRead) {
+        return TStatus::Failure(QStringLiteral("Cannot read the consensus data file \"%1\": %2.")
+                                    .arg(fileName, reader.ErrorText()),
+                                read, fileName);
     }
-    ShowInfoBox(QStringLiteral("Done"));
-    return 0;
+    return TStatus();
+}
+
+int TConsensusObject::LoadFromFile(const QString& fileName)
+{
+    return Load(fileName).code();
 }
 
 QString ConsensusDataFile()
@@ -33,13 +37,18 @@ QString ConsensusDataFile()
     return UserDataDir() + QStringLiteral("aaa.txt");
 }
 
-int LoadConsensusDataFile()
+TStatus LoadConsensusDataFile()
 {
     try {
         TConsensusObject data;
-        return data.LoadFromFile(ConsensusDataFile());
+        return data.Load(ConsensusDataFile());
     } catch (const std::exception& error) {
-        ShowInfoBox(QString::fromLocal8Bit(error.what()));
-        return -1;
+        // Out of memory on a huge file, say: the command ends with the reason, never with "Done".
+        return TStatus::Failure(QString::fromLocal8Bit(error.what()));
     }
+}
+
+QString ConsensusLoadMessage(const TStatus& loaded)
+{
+    return loaded ? QStringLiteral("Done") : loaded.error();
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/uCommonObjects.h"
+#include "core/uResult.h"
 #include "core/uTStringMatrix.h"
 
 #include <QString>
@@ -23,8 +24,10 @@ public:
 class TConsensusObject : public TDLObject
 {
 public:
-    /// Logs "Loading objects", reads the file with a TConsensusReader and shows "Done". A file that cannot be
-    /// read gives a message naming it and the reason (and no "Done"), result -1; otherwise the result is 0.
+    /// Logs "Loading objects" and reads the file with a TConsensusReader. A file that cannot be read gives a
+    /// failure (code -1) whose message names it and the reason.
+    TStatus Load(const QString& fileName);
+    /// Load's code: 0, or -1 when the file cannot be read.
     int LoadFromFile(const QString& fileName) override;
 
     TConsensusData ConsensusData;
@@ -35,5 +38,8 @@ public:
 QString ConsensusDataFile();
 
 /// Loads the consensus data file into a throw-away object (the workbench's own data stay untouched); the
-/// command of the tool button. Returns the load's result.
-int LoadConsensusDataFile();
+/// work of the tool button. Returns the load's status (a failure of any kind is one, never an exception).
+TStatus LoadConsensusDataFile();
+
+/// What the tool button tells the user after a load: "Done", or why the file could not be read.
+QString ConsensusLoadMessage(const TStatus& loaded);

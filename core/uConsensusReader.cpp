@@ -89,21 +89,21 @@ std::vector<TConsensusToken> TokenizeConsensusLines(const QStringList& lines)
     return tokens;
 }
 
-int TConsensusReader::LoadFromFile(const QString& fileName)
+TConsensusReadResult TConsensusReader::LoadFromFile(const QString& fileName)
 {
     m_data.Clear();
     m_data.ConsensusData.Clear();
     return ReadFile(fileName);
 }
 
-int TConsensusReader::ReadFile(const QString& fileName)
+TConsensusReadResult TConsensusReader::ReadFile(const QString& fileName)
 {
     m_error.clear();
     m_stoppedAt = 0;
     SetFileName(fileName);
     if (!Open()) {
         m_error = ReadFailed() ? ErrorString() : QStringLiteral("the file does not exist");
-        return -1;
+        return crNotRead;
     }
     QStringList lines;
     while (!AtEnd()) {
@@ -146,7 +146,7 @@ int TConsensusReader::ReadFile(const QString& fileName)
         }
         if (consensus && (line.size() < 2 || line.at(1).toLower() != QLatin1String("data"))) {
             m_stoppedAt = int(row) + 1;
-            return 0;
+            return crRead;
         }
         ++row;
         if (row >= rows.size() || isSectionLine(row)) {
@@ -169,10 +169,10 @@ int TConsensusReader::ReadFile(const QString& fileName)
         for (; row < rows.size() && !isSectionLine(row); ++row) {
             if (rows[row].size() != width) {
                 m_stoppedAt = int(row) + 1;
-                return 0;
+                return crRead;
             }
             table.AddRow(rows[row]);
         }
     }
-    return 0;
+    return crRead;
 }

@@ -11,6 +11,13 @@
 
 class TConsensusObject;
 
+/// Results of the consensus data reader.
+enum TConsensusReadResult : int
+{
+    crRead = 0,
+    crNotRead = -1, ///< the file cannot be read; ErrorText says why
+};
+
 /// \brief One token of a consensus data file and the number (from 1) of the line it stands on.
 struct TConsensusToken
 {
@@ -35,9 +42,9 @@ public:
     explicit TConsensusReader(TConsensusObject& dataObject) : m_data(dataObject) {}
 
     /// Clears the bound object (title "No title", items and respondents emptied), then ReadFile.
-    int LoadFromFile(const QString& fileName);
-    /// Reads and walks the file: 0, or -1 when it cannot be read (ErrorText says why).
-    int ReadFile(const QString& fileName);
+    TConsensusReadResult LoadFromFile(const QString& fileName);
+    /// Reads and walks the file.
+    TConsensusReadResult ReadFile(const QString& fileName);
     /// Why the last read failed.
     const QString& ErrorText() const { return m_error; }
     /// Number of the line at which the walk stopped early (0 when it reached the end).

@@ -7,16 +7,16 @@
 
 #include <optional>
 
-int TFLFileReader::LoadFromFile(const QString& fileName)
+TFLFileResult TFLFileReader::LoadFromFile(const QString& fileName)
 {
     m_data.Clear();
     return Read(fileName);
 }
 
-int TFLFileReader::Read(const QString& fileName)
+TFLFileResult TFLFileReader::Read(const QString& fileName)
 {
-    if (const int opened = OpenDataFile(fileName); opened != 0) {
-        return opened;
+    if (const TOpenDataResult opened = OpenDataFile(fileName); opened != odOpened) {
+        return TFLFileResult(opened);
     }
     m_data.Title = QStringLiteral("No title");
     SkipWhile(BlankChars);
@@ -65,5 +65,5 @@ int TFLFileReader::Read(const QString& fileName)
     commit();
     m_data.Respondents.EnableAll(true);
     Close();
-    return anyRespondent ? 0 : -3;
+    return anyRespondent ? flfRead : flfNoList;
 }

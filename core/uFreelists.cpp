@@ -189,46 +189,44 @@ int TFreelistsObject::AddFromFile(const QString& fileName, TDLSections sections)
 
 // ---- checks -----------------------------------------------------------------------------------------------
 
-int TFreelistsObject::CheckIntegrity()
+TStatus TFreelistsObject::CheckIntegrity()
 {
-    const int result = CheckData();
-    return result != 0 ? result : CheckFreelists();
+    if (TStatus checked = CheckData(); !checked) {
+        return checked;
+    }
+    return CheckFreelists();
 }
 
-int TFreelistsObject::CheckFreelists()
+TStatus TFreelistsObject::CheckFreelists()
 {
-    FreelistsErrorDetail().clear();
     if (Freelists.Count() == 0) {
-        return -115;
+        return FreelistsStatus(-115);
     }
     // A respondent row without an ID could not be written and read back as the same respondent.
     if (Respondents.GetIDs().contains(QString())) {
-        return -116;
+        return FreelistsStatus(-116);
     }
     for (const TRespFreelist& list : Freelists.Lists) {
         if (list.ID.isEmpty()) {
-            return -116;
+            return FreelistsStatus(-116);
         }
         // The key cell equals the ID or the ID in lower case.
         if (Respondents.IndexOfID(list.ID) < 0) {
-            PilesortsErrorDetail() = list.ID;
-            return -17;
+            return FreelistsStatus(-17, list.ID);
         }
         if (list.Items.isEmpty()) {
-            FreelistsErrorDetail() = QStringLiteral("Respondent \"%1\"").arg(list.ID);
-            return -118;
+            return FreelistsStatus(-118, QStringLiteral("Respondent \"%1\"").arg(list.ID));
         }
     }
     QSet<QString> seen;
     for (const TRespFreelist& list : Freelists.Lists) {
         const QString folded = list.ID.toCaseFolded();
         if (seen.contains(folded)) {
-            FreelistsErrorDetail() = list.ID;
-            return -120;
+            return FreelistsStatus(-120, list.ID);
         }
         seen.insert(folded);
     }
-    return 0;
+    return TStatus();
 }
 
 int TFreelistsObject::CheckEnabledCounts() const
@@ -545,24 +543,23 @@ TFreelistStatsInput TFreelistsObject::StatsInput() const
     return input;
 }
 
-int TFreelistsObject::Process(const std::vector<TGroupVariable>& groups,
-                              const std::vector<TCategoryFolder>& categories, int statistics)
+TStatus TFreelistsObject::Process(const std::vector<TGroupVariable>& groups,
+                                  const std::vector<TCategoryFolder>& categories, int statistics)
 {
     LogLine(QStringLiteral("Processing freelists data"));
     // Reports come only from checked data and a position matrix that matches the current tables.
-    const int check = CheckIntegrity();
-    if (check != 0) {
-        return check;
+    if (TStatus checked = CheckIntegrity(); !checked) {
+        return checked;
     }
     BuildPositionMatrix();
     const TFreelistStatsInput input = StatsInput();
     LogLine(QStringLiteral("Processing item frequences"));
     const int result = BuildItemReport(input, groups, categories, statistics);
     if (result != 0) {
-        return result;
+        return FreelistsStatus(result);
     }
     LogLine(QStringLiteral("Processing respondent frequences"));
-    return BuildRespondentReport(input);
+    return FreelistsStatus(BuildRespondentReport(input));
 }
 
 int TFreelistsObject::BuildItemReport(const std::vector<TGroupVariable>& groups,

@@ -75,9 +75,10 @@ public:
     int AddFromFile(const QString& fileName, TDLSections sections) override;
 
     /// The base item and respondent check, then CheckFreelists.
-    int CheckIntegrity();
-    /// -115 no list, -116 empty ID, -17 ID not a respondent, -118 list without items, -120 an ID twice.
-    int CheckFreelists();
+    TStatus CheckIntegrity();
+    /// -115 no list, -116 empty ID, -17 ID not a respondent, -118 list without items, -120 an ID twice; the
+    /// detail names the list.
+    TStatus CheckFreelists();
     /// -123 when no respondent row is enabled, else -122 when no item row is enabled, else 0.
     int CheckEnabledCounts() const;
 
@@ -111,9 +112,9 @@ public:
 
     /// Logs "Processing freelists data", checks the data and rebuilds the position matrix, then builds both
     /// reports (logging "Processing item frequences" and "Processing respondent frequences"). Returns the
-    /// first non-zero code.
-    int Process(const std::vector<TGroupVariable>& groups, const std::vector<TCategoryFolder>& categories,
-                int statistics);
+    /// first failure.
+    TStatus Process(const std::vector<TGroupVariable>& groups, const std::vector<TCategoryFolder>& categories,
+                    int statistics);
     /// Rebuilds ItemStats from the current position matrix; -123 or -122 leave it empty.
     int BuildItemReport(const std::vector<TGroupVariable>& groups,
                         const std::vector<TCategoryFolder>& categories, int statistics);

@@ -70,16 +70,10 @@ const TCodeMessage FreelistsMessages[] = {
 
 } // namespace
 
-QString& FreelistsErrorDetail()
-{
-    static QString detail;
-    return detail;
-}
-
 QString GetFreelistsErrorText(int code, const QString& detail)
 {
     if (code <= 0 && code >= -99) {
-        return GetPilesortsErrorText(code);
+        return GetPilesortsErrorText(code, detail);
     }
     for (const TCodeMessage& entry : FreelistsMessages) {
         if (entry.Code == code) {
@@ -92,9 +86,12 @@ QString GetFreelistsErrorText(int code, const QString& detail)
     return QStringLiteral("Pilesorts: unknown error");
 }
 
-QString GetFreelistsErrorText(int code)
+TStatus FreelistsStatus(int code, const QString& detail)
 {
-    return GetFreelistsErrorText(code, FreelistsErrorDetail());
+    if (code == 0) {
+        return TStatus();
+    }
+    return TStatus::Failure(GetFreelistsErrorText(code, detail), code, detail);
 }
 
 bool IsFreelistsKeyword(const QString& word)
@@ -149,21 +146,21 @@ bool TFreelistsReader::ScanSections(const QString& fileName)
     return m_data.Sections != TDLSections();
 }
 
-int TFreelistsReader::LoadFromFile(const QString& fileName)
+TFreelistsReadResult TFreelistsReader::LoadFromFile(const QString& fileName)
 {
     m_data.Clear();
     return ReadSections(fileName, AllDLSections);
 }
 
-int TFreelistsReader::ReadSections(const QString& fileName, TDLSections sections)
+TFreelistsReadResult TFreelistsReader::ReadSections(const QString& fileName, TDLSections sections)
 {
-    if (const int opened = OpenDataFile(fileName); opened != 0) {
-        return opened;
+    if (const TOpenDataResult opened = OpenDataFile(fileName); opened != odOpened) {
+        return TFreelistsReadResult(opened);
     }
-    int result = 0;
+    TFreelistsReadResult result = flrRead;
     bool anyRead = false;
     QString word;
-    while (result == 0 && NextTagWord(word)) {
+    while (result == flrRead && NextTagWord(word)) {
         if (IsCommentTag(word)) {
             continue;
         }
@@ -185,7 +182,7 @@ int TFreelistsReader::ReadSections(const QString& fileName, TDLSections sections
                 BeginSection();
                 anyRead = true;
                 if (!ReadDataSection(items ? m_data.Items : m_data.Respondents)) {
-                    result = items ? -125 : -126;
+                    result = items ? flrItemColumnsMismatch : flrRespondentColumnsMismatch;
                 }
             }
         } else if (IsPilesortsTag(word)) {
@@ -198,14 +195,14 @@ int TFreelistsReader::ReadSections(const QString& fileName, TDLSections sections
             }
         }
     }
-    if (result == 0) {
+    if (result == flrRead) {
         m_data.Respondents.EnableAll(true);
     }
     Close();
-    if (result == 0 && !anyRead) {
-        result = -3;
+    if (result == flrRead && !anyRead) {
+        result = flrNoSection;
     }
-    if (result == 0 && m_data.Title.isEmpty()) {
+    if (result == flrRead && m_data.Title.isEmpty()) {
         m_data.Title = QStringLiteral("No title");
     }
     return result;

@@ -109,19 +109,19 @@ void ShowInfoBox(const QString& text)
     }
 }
 
-bool LaunchDefaultViewer(const QString& fileName, const QString& parameters)
+TStatus StartDefaultViewer(const QString& fileName, const QString& parameters)
 {
     if (fileName.isEmpty()) {
-        return false;
+        return TStatus::Failure(QString());
     }
     const QStringList arguments = QProcess::splitCommand(parameters);
     if (Launcher()(fileName, arguments)) {
-        return true;
+        return TStatus();
     }
-    ShowInfoBox(
+    return TStatus::Failure(
         QStringLiteral("Launching your default viewer on the \"%1\" failed.\r\nTry to open it manually.")
-            .arg(fileName));
-    return false;
+            .arg(fileName),
+        -1, fileName);
 }
 
 QString UserDataDir()

@@ -2,6 +2,8 @@
 // Values every window of one program shares for the whole run, and three small shell helpers.
 #pragma once
 
+#include "core/uResult.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -46,16 +48,17 @@ QString GetFileVersionStr(const QString& fileName);
 
 /// Starts the default program for a file (or runs a program) with arguments. Tests install their own.
 using TLauncher = std::function<bool(const QString& fileName, const QStringList& arguments)>;
-/// Shows an information box with an OK button. The user interface installs one; tests record the texts.
+/// Shows an information box with an OK button. The user interface installs one and calls it (the core never
+/// does: it returns its messages); tests record the texts.
 using TInfoBox = std::function<void(const QString& text)>;
 TLauncher SetLauncher(TLauncher launcher);
 TInfoBox SetInfoBox(TInfoBox infoBox);
 void ShowInfoBox(const QString& text);
 
 /// Opens FileName with the desktop's default program (a program file is started itself), passing Parameters
-/// as separate arguments (never through a shell). False, with an information box, when that fails; an empty
-/// FileName returns false at once.
-bool LaunchDefaultViewer(const QString& fileName, const QString& parameters = QString());
+/// as separate arguments (never through a shell). A failure carries the message that asks the user to open
+/// the file by hand; an empty FileName fails at once with no message. Shows nothing itself.
+TStatus StartDefaultViewer(const QString& fileName, const QString& parameters = QString());
 
 /// Folder for the files the programs write at run time (log, temporary source): $OLM_DATA_DIR when set,
 /// else the per-user data folder + "/OLM"; created on demand. Ends with "/".

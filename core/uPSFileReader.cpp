@@ -32,16 +32,16 @@ QString AsOneValue(const QString& text)
 
 } // namespace
 
-int TPSFileReader::LoadFromFile(const QString& fileName)
+TPSFileResult TPSFileReader::LoadFromFile(const QString& fileName)
 {
     m_data.Clear();
     return ReadFile(fileName);
 }
 
-int TPSFileReader::ReadFile(const QString& fileName)
+TPSFileResult TPSFileReader::ReadFile(const QString& fileName)
 {
-    if (const int opened = OpenDataFile(fileName); opened != 0) {
-        return opened;
+    if (const TOpenDataResult opened = OpenDataFile(fileName); opened != odOpened) {
+        return TPSFileResult(opened);
     }
     // Lines of blanks before the header are passed over; an empty line ends the search.
     QString header;
@@ -50,7 +50,7 @@ int TPSFileReader::ReadFile(const QString& fileName)
     }
     if (!header.startsWith(QLatin1String("dl "))) {
         Close();
-        return -3;
+        return psfInvalidFormat;
     }
 
     m_data.Title = QStringLiteral("No title");
@@ -75,7 +75,7 @@ int TPSFileReader::ReadFile(const QString& fileName)
     m_data.Respondents.EnableAll(true);
     Close();
     if (!found) {
-        return -3;
+        return psfInvalidFormat;
     }
     // What the import filled is part of the study written back, the items included.
     TDLSections sections = dsTitle | dsRespondentData;
@@ -86,7 +86,7 @@ int TPSFileReader::ReadFile(const QString& fileName)
         sections |= dsPilesorts;
     }
     m_data.Sections = sections;
-    return 0;
+    return psfRead;
 }
 
 bool TPSFileReader::ReadLabels(const QString& labelLine, QString& dataLine)

@@ -545,45 +545,43 @@ int TPilesortsObject::AddFromFile(const QString& fileName, TDLSections sections)
     return result;
 }
 
-int TPilesortsObject::CheckIntegrity()
+TStatus TPilesortsObject::CheckIntegrity()
 {
-    const int result = CheckData();
-    return result != 0 ? result : CheckPilesorts();
+    if (TStatus checked = CheckData(); !checked) {
+        return checked;
+    }
+    return CheckPilesorts();
 }
 
-int TPilesortsObject::CheckPilesorts()
+TStatus TPilesortsObject::CheckPilesorts()
 {
-    PilesortsErrorDetail().clear();
     if (Pilesorts.Respondents.empty()) {
-        return -15;
+        return PilesortsStatus(-15);
     }
     // A respondent row too short to reach its key column has no ID either: it could not be written and read
     // back as the same respondent.
     if (Respondents.GetIDs().contains(QString())) {
-        return -16;
+        return PilesortsStatus(-16);
     }
     for (const TRespPiles& block : Pilesorts.Respondents) {
         if (block.ID.isEmpty()) {
-            return -16;
+            return PilesortsStatus(-16);
         }
         if (Respondents.IndexOfID(block.ID) < 0) {
-            PilesortsErrorDetail() = block.ID;
-            return -17;
+            return PilesortsStatus(-17, block.ID);
         }
         const QString respondent = QStringLiteral("Respondent \"") + block.ID + QLatin1Char('"');
         if (block.Piles.empty()) {
-            PilesortsErrorDetail() = respondent;
-            return -18;
+            return PilesortsStatus(-18, respondent);
         }
         for (const TPile& pile : block.Piles) {
             if (pile.Items.isEmpty()) {
-                PilesortsErrorDetail() = respondent;
-                return -21;
+                return PilesortsStatus(-21, respondent);
             }
             for (const QString& item : pile.Items) {
                 if (Items.IndexOfID(item) < 0) {
-                    PilesortsErrorDetail() = respondent + QStringLiteral(", ID \"") + item + QLatin1Char('"');
-                    return -19;
+                    return PilesortsStatus(-19,
+                                           respondent + QStringLiteral(", ID \"") + item + QLatin1Char('"'));
                 }
             }
         }
@@ -591,11 +589,10 @@ int TPilesortsObject::CheckPilesorts()
     TSortedStringList ids;
     for (const TRespPiles& block : Pilesorts.Respondents) {
         if (!ids.Add(block.ID)) {
-            PilesortsErrorDetail() = block.ID;
-            return -20;
+            return PilesortsStatus(-20, block.ID);
         }
     }
-    return 0;
+    return TStatus();
 }
 
 void TPilesortsObject::WritePilesortsSection(QStringList& lines) const

@@ -168,10 +168,10 @@ public:
 
     /// TDLObject::Clear, then the pile sorts.
     void Clear();
-    /// -15 to -21 (see GetPilesortsErrorText); detail in PilesortsErrorDetail().
-    int CheckPilesorts();
+    /// Codes -15 to -21 (see GetPilesortsErrorText), with the respondent (and item) they name as the detail.
+    TStatus CheckPilesorts();
     /// CheckData, then CheckPilesorts.
-    int CheckIntegrity();
+    TStatus CheckIntegrity();
     /// Appends the "*pilesorts" section.
     void WritePilesortsSection(QStringList& lines) const;
     /// Drops blocks of respondents that are gone and items that are gone from the piles (and piles left

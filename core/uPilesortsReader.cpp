@@ -125,17 +125,17 @@ bool TPilesortsReader::ScanSections(const QString& fileName)
 // ---- reading
 // --------------------------------------------------------------------------------------------------
 
-int TPilesortsReader::LoadFromFile(const QString& fileName)
+TPilesortsReadResult TPilesortsReader::LoadFromFile(const QString& fileName)
 {
     m_data.Clear();
     return ReadSections(fileName, AllDLSections);
 }
 
-int TPilesortsReader::ReadSections(const QString& fileName, TDLSections sections)
+TPilesortsReadResult TPilesortsReader::ReadSections(const QString& fileName, TDLSections sections)
 {
     ScanSections(fileName);
-    if (const int opened = OpenDataFile(fileName); opened != 0) {
-        return opened;
+    if (const TOpenDataResult opened = OpenDataFile(fileName); opened != odOpened) {
+        return TPilesortsReadResult(opened);
     }
     bool anyRead = false;
     for (TTag tag = NextTag(); tag != TTag::End; tag = NextTag()) {
@@ -178,12 +178,12 @@ int TPilesortsReader::ReadSections(const QString& fileName, TDLSections sections
     m_data.Respondents.EnableAll(true);
     Close();
     if (!anyRead) {
-        return -3;
+        return psrNoSection;
     }
     if (m_data.Title.isEmpty()) {
         m_data.Title = QStringLiteral("No title");
     }
-    return 0;
+    return psrRead;
 }
 
 void TPilesortsReader::ReadTitleSection()

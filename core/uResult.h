@@ -36,20 +36,64 @@ private:
 };
 
 /// \brief Success or an error message, for operations that produce no value.
+///
+/// A failure carries the message fit to show a user, the numeric code that stored logs and messages know,
+/// and the detail the message names (usually an ID from the data; empty when it names none). A success has
+/// code 0 and neither message nor detail.
 class TStatus
 {
 public:
     TStatus() = default;
-    static TStatus Failure(QString message, int code = -1) { return TStatus(std::move(message), code); }
+    static TStatus Failure(QString message, int code = -1, QString detail = QString())
+    {
+        return TStatus(std::move(message), code, std::move(detail));
+    }
 
     bool ok() const { return m_failed == false; }
     explicit operator bool() const { return ok(); }
     const QString& error() const { return m_error; }
     int code() const { return m_code; }
+    const QString& detail() const { return m_detail; }
 
 private:
-    TStatus(QString message, int code) : m_failed(true), m_error(std::move(message)), m_code(code) {}
+    TStatus(QString message, int code, QString detail)
+        : m_failed(true), m_error(std::move(message)), m_code(code), m_detail(std::move(detail))
+    {
+    }
     bool m_failed = false;
     QString m_error;
     int m_code = 0;
+    QString m_detail;
+};
+
+/// What became of a write that may be turned down before anything is written.
+enum class TWriteOutcome
+{
+    Written,  ///< the files were written
+    Declined, ///< nothing was written, and the user has been told what there is to tell (or asked and said
+              ///< no)
+    Failed,   ///< nothing was written; the status says why
+};
+
+/// \brief A write's outcome with the status that says why it failed (a success unless the outcome is Failed).
+class TWriteResult
+{
+public:
+    static TWriteResult Written() { return TWriteResult(TWriteOutcome::Written, TStatus()); }
+    static TWriteResult Declined() { return TWriteResult(TWriteOutcome::Declined, TStatus()); }
+    static TWriteResult Failed(TStatus status)
+    {
+        return TWriteResult(TWriteOutcome::Failed, std::move(status));
+    }
+    static TWriteResult Failed(QString message) { return Failed(TStatus::Failure(std::move(message))); }
+
+    TWriteOutcome outcome() const { return m_outcome; }
+    bool ok() const { return m_outcome != TWriteOutcome::Failed; }
+    const TStatus& status() const { return m_status; }
+    const QString& error() const { return m_status.error(); }
+
+private:
+    TWriteResult(TWriteOutcome outcome, TStatus status) : m_outcome(outcome), m_status(std::move(status)) {}
+    TWriteOutcome m_outcome;
+    TStatus m_status;
 };

@@ -213,15 +213,15 @@ void TTextReader::SkipWhile(const TCharSet& set)
     }
 }
 
-int TTextReader::OpenDataFile(const QString& fileName)
+TOpenDataResult TTextReader::OpenDataFile(const QString& fileName)
 {
     SetFileName(fileName);
     if (!Open()) {
-        return -1;
+        return odNotRead;
     }
     if (AtEnd()) {
         Close();
-        return -2;
+        return odEmpty;
     }
-    return 0;
+    return odOpened;
 }

@@ -12,6 +12,15 @@
 /// is dropped; the rest is UTF-8 when it is valid UTF-8, else Windows-1252.
 QString DecodeTextFile(const QByteArray& bytes);
 
+/// What OpenDataFile found. Every data-file reader starts its own result codes with these numbers, which
+/// stored logs and messages know.
+enum TOpenDataResult : int
+{
+    odOpened = 0,
+    odNotRead = -1, ///< no such file, or the file cannot be read
+    odEmpty = -2,   ///< the file holds no text (it is closed again)
+};
+
 /// \brief Reads a whole text file once and delivers it one character at a time, with line ends folded.
 ///
 /// CR LF, CR CR LF (any run of CRs before an LF) and CRs before the end read as one line end (an LF, or the
@@ -32,9 +41,8 @@ public:
     /// empty, no such file exists (ReadFailed() false) or the file exists but cannot be read (ReadFailed()
     /// true, ErrorString() says why). An empty file opens and is at the end at once.
     bool Open();
-    /// Sets the file name and opens it the way every data-file reader starts: 0 when there is text to read,
-    /// -1 when the file cannot be opened or read, -2 when it is empty (then it is closed again).
-    int OpenDataFile(const QString& fileName);
+    /// Sets the file name and opens it the way every data-file reader starts.
+    TOpenDataResult OpenDataFile(const QString& fileName);
     /// Reads the given text instead of a file, with the same line-end folding; a NUL in it ends the text.
     void OpenText(const QString& text);
     /// Drops the text; the reader is at the end.

@@ -536,25 +536,24 @@ bool TOLMManager::CheckIntegrity()
 bool TOLMManager::CheckIntegrity(TFreelistsObject& data)
 {
     SetStatus(QStringLiteral("Data integrity checking ..."));
-    int code = 0;
+    TStatus checked;
     {
         TBusyCursor busy;
         ProcessMessages();
-        code = data.CheckIntegrity();
+        checked = data.CheckIntegrity();
     }
-    if (code == -17) {
-        const QString id = PilesortsErrorDetail();
-        QString hint = id;
+    if (checked.code() == -17) {
+        QString hint = checked.detail();
         for (int col = 1; col < data.Respondents.Data().ColCount(); ++col) {
             hint += QStringLiteral(" NA");
         }
-        LogLine(QStringLiteral("Error:  ") + GetFreelistsErrorText(code) +
+        LogLine(QStringLiteral("Error:  ") + checked.error() +
                 QStringLiteral("\r\nPlease add to the line:\r\n") + hint);
-    } else if (code != 0) {
-        LogLine(QStringLiteral("Error:  ") + GetFreelistsErrorText(code));
+    } else if (!checked) {
+        LogLine(QStringLiteral("Error:  ") + checked.error());
     }
     SetStatus(QString());
-    return code == 0;
+    return checked.ok();
 }
 
 void TOLMManager::ClearResults()
@@ -567,7 +566,7 @@ bool TOLMManager::ProcessData()
 {
     SetStatus(QStringLiteral("Processing freelists ..."));
     LogLine(QStringLiteral("Running data processing"));
-    int code = 0;
+    TStatus processed;
     {
         TBusyCursor busy;
         ProcessMessages();
@@ -575,17 +574,17 @@ bool TOLMManager::ProcessData()
             m_host->ShowProgressGauge(true);
         }
         m_progressClock.invalidate(); // the first step of a run is always shown
-        code = m_data->Process(m_groups, m_categories, m_statistics);
+        processed = m_data->Process(m_groups, m_categories, m_statistics);
         if (m_host) {
             m_host->ShowProgressGauge(false);
         }
     }
-    if (code != 0) {
+    if (!processed) {
         // No stale results stand as current: the reports go, and the report tabs say they need an update.
         ClearResults();
         Globals().SetDataProcessed(false);
         m_display->ShowNeedUpdate(true);
-        const QString text = GetFreelistsErrorText(code);
+        const QString& text = processed.error();
         LogLine(QStringLiteral("Error:  ") + text);
         TDialogs::MessageDlg(text, TMsgDlgType::Information);
         SetStatus(QString());

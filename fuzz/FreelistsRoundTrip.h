@@ -21,7 +21,7 @@ inline void CompleteItems(TFreelistsObject& data)
 inline void RoundTripFreelists(TFreelistsObject& data)
 {
     CompleteItems(data);
-    if (data.CheckIntegrity() != 0) {
+    if (data.CheckIntegrity().code() != 0) {
         return;
     }
     if (IsSmall(data)) {
@@ -38,7 +38,7 @@ inline void RoundTripFreelists(TFreelistsObject& data)
         Differs(QStringLiteral("readability"), QStringLiteral("0"), QString::number(read), written);
     }
     CompleteItems(again);
-    const int checked = again.CheckIntegrity();
+    const int checked = again.CheckIntegrity().code();
     if (checked != 0) {
         Differs(QStringLiteral("check"), QStringLiteral("No errors"), GetFreelistsErrorText(checked),
                 written);

@@ -46,7 +46,7 @@ inline void ComparePilesorts(const TPilesortsObject& before, const TPilesortsObj
 /// which add columns), written, read back, checked again and compared.
 inline void RoundTripPilesorts(TPilesortsObject& data)
 {
-    if (data.CheckIntegrity() != 0) {
+    if (data.CheckIntegrity().code() != 0) {
         return;
     }
     if (IsSmall(data) && data.Process() == 0) {
@@ -63,7 +63,7 @@ inline void RoundTripPilesorts(TPilesortsObject& data)
     if (read != 0) {
         Differs(QStringLiteral("readability"), QStringLiteral("0"), QString::number(read), written);
     }
-    const int checked = again.CheckIntegrity();
+    const int checked = again.CheckIntegrity().code();
     if (checked != 0) {
         Differs(QStringLiteral("check"), QStringLiteral("No errors"), GetPilesortsErrorText(checked),
                 written);

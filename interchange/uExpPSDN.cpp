@@ -362,21 +362,26 @@ TStatus WriteDyNetML(const std::vector<TRespPiles>& blocks, const TSubjects& res
     return document.SaveToFile(fileName);
 }
 
-TResult<bool> InsertIntoDyNetML(const std::vector<TRespPiles>& blocks, const TSubjects& respondents,
-                                const TSubjects& items, const QString& fileName,
-                                const TDyNetExportTitles& titles, IDyNetExportHost& host)
+TWriteResult InsertIntoDyNetML(const std::vector<TRespPiles>& blocks, const TSubjects& respondents,
+                               const TSubjects& items, const QString& fileName,
+                               const TDyNetExportTitles& titles, IDyNetExportHost& host)
 {
     if (const TStatus checked = CheckTables(respondents, items); !checked) {
-        return TResult<bool>::Failure(checked.error());
+        return TWriteResult::Failed(checked.error());
     }
     const TResult<TTableColumns> respondentColumns = FindColumns(respondents, false, "respondents");
     const TAttributeRows respondentRows(respondents);
     const TStatusGuard status(host, QStringLiteral("Inserting to DyNetML..."));
     TDNSystem document;
+    const TStatus loaded = document.LoadFromFile(fileName);
+    if (!loaded) {
+        // The box gives the user the invalid-format message only; the log keeps why the file was refused.
+        LogLine(QStringLiteral("Error:  ") + loaded.error());
+    }
     // Content the document cannot hold would be lost by writing the file back: refuse it like a broken file.
-    if (!document.LoadFromFile(fileName).ok() || document.UnmappedCount() > 0) {
+    if (!loaded || document.UnmappedCount() > 0) {
         host.ShowMessage(QString::fromLatin1(DyNetInvalidFormatMessage));
-        return false;
+        return TWriteResult::Declined();
     }
 
     if (document.MetaMatrixes().Count() == 0) {
@@ -462,9 +467,9 @@ TResult<bool> InsertIntoDyNetML(const std::vector<TRespPiles>& blocks, const TSu
     }
 
     if (const TStatus saved = document.SaveToFile(fileName); !saved) {
-        return TResult<bool>::Failure(saved.error());
+        return TWriteResult::Failed(saved.error());
     }
-    return true;
+    return TWriteResult::Written();
 }
 
 TStatus ExportToDyNetML(const std::vector<TRespPiles>& blocks, const TSubjects& respondents,
@@ -482,12 +487,7 @@ TStatus ExportToDyNetML(const std::vector<TRespPiles>& blocks, const TSubjects& 
     case TDyNetExistingFileChoice::Overwrite:
         return WriteDyNetML(blocks, respondents, items, fileName, titles, host);
     case TDyNetExistingFileChoice::Insert:
-        if (const TResult<bool> merged =
-                InsertIntoDyNetML(blocks, respondents, items, fileName, titles, host);
-            !merged) {
-            return TStatus::Failure(merged.error());
-        }
-        return TStatus();
+        return InsertIntoDyNetML(blocks, respondents, items, fileName, titles, host).status();
     case TDyNetExistingFileChoice::Cancel:
         break;
     }

@@ -81,10 +81,10 @@ TStatus WriteDyNetML(const std::vector<TRespPiles>& blocks, const TSubjects& res
 /// Merges the data into the DyNetML document in FileName and writes it back: the question of the data title
 /// is refilled, each block's response to it replaced, new respondents appended; everything else stays. A file
 /// that cannot be loaded, or holds content the document model cannot keep, gets the invalid-format message
-/// and is left untouched (result false). True when the merged document was written.
-TResult<bool> InsertIntoDyNetML(const std::vector<TRespPiles>& blocks, const TSubjects& respondents,
-                                const TSubjects& items, const QString& fileName,
-                                const TDyNetExportTitles& titles, IDyNetExportHost& host);
+/// and is left untouched (declined: the message has told the user).
+TWriteResult InsertIntoDyNetML(const std::vector<TRespPiles>& blocks, const TSubjects& respondents,
+                               const TSubjects& items, const QString& fileName,
+                               const TDyNetExportTitles& titles, IDyNetExportHost& host);
 
 /// The export command: asks for a file, and for an existing one whether to overwrite it or merge into it.
 /// Cancelling writes nothing. A failure of writing is returned for the command to report.

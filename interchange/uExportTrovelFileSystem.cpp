@@ -190,24 +190,24 @@ TResult<QByteArray> TrovelHeaderBytes(const TTrovelStamp& stamp, quint8 typeCode
     return bytes;
 }
 
-TResult<bool> WriteTrovelFiles(const QString& dir, const QString& baseName, const TTrovelStamp& stamp,
-                               quint8 typeCode, const QString& title, const QStringList& rowLabels,
-                               const QStringList& colLabels, const QStringList& levelLabels,
-                               const QStringList& cells, const TConfirmOverwrite& confirmOverwrite)
+TWriteResult WriteTrovelFiles(const QString& dir, const QString& baseName, const TTrovelStamp& stamp,
+                              quint8 typeCode, const QString& title, const QStringList& rowLabels,
+                              const QStringList& colLabels, const QStringList& levelLabels,
+                              const QStringList& cells, const TConfirmOverwrite& confirmOverwrite)
 {
     const QString headerName = dir + baseName + QStringLiteral(".##h");
     const QString dataName = dir + baseName + QStringLiteral(".##d");
     if (QFile::exists(headerName)) {
         const QString question = headerName + QStringLiteral(" already exists. Do you wish to overwrite ?");
         if (!confirmOverwrite || !confirmOverwrite(question)) {
-            return false;
+            return TWriteResult::Declined();
         }
     }
 
     const TResult<QByteArray> header =
         TrovelHeaderBytes(stamp, typeCode, title, rowLabels, colLabels, levelLabels);
     if (!header) {
-        return TResult<bool>::Failure(header.error());
+        return TWriteResult::Failed(header.error());
     }
     // Every cell is converted before any file is touched: an overflow leaves the old dataset whole.
     QByteArray data;
@@ -215,7 +215,7 @@ TResult<bool> WriteTrovelFiles(const QString& dir, const QString& baseName, cons
     for (const QString& cell : cells) {
         const TResult<float> value = TrovelCellValue(cell);
         if (!value) {
-            return TResult<bool>::Failure(value.error());
+            return TWriteResult::Failed(value.error());
         }
         AppendF32(data, value.value());
     }
@@ -224,20 +224,20 @@ TResult<bool> WriteTrovelFiles(const QString& dir, const QString& baseName, cons
     TStagedFile headerFile(headerName);
     TStagedFile dataFile(dataName);
     if (const TStatus written = StageWhole(headerFile, headerName, header.value()); !written) {
-        return TResult<bool>::Failure(written.error());
+        return TWriteResult::Failed(written.error());
     }
     if (!cells.isEmpty()) {
         if (const TStatus written = StageWhole(dataFile, dataName, data); !written) {
-            return TResult<bool>::Failure(written.error());
+            return TWriteResult::Failed(written.error());
         }
         if (!dataFile.Commit()) {
-            return TResult<bool>::Failure(
+            return TWriteResult::Failed(
                 QStringLiteral("Cannot write file %1: %2").arg(dataName, dataFile.Error()));
         }
     }
     if (!headerFile.Commit()) {
-        return TResult<bool>::Failure(
+        return TWriteResult::Failed(
             QStringLiteral("Cannot write file %1: %2").arg(headerName, headerFile.Error()));
     }
-    return true;
+    return TWriteResult::Written();
 }

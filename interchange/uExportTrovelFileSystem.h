@@ -37,11 +37,11 @@ TResult<QByteArray> TrovelHeaderBytes(const TTrovelStamp& stamp, quint8 typeCode
 
 /// Writes Dir + BaseName + ".##h" and, when Cells is not empty, Dir + BaseName + ".##d" (one little-endian
 /// single per cell, in the order given). An existing header file is replaced only after ConfirmOverwrite
-/// says yes to "<Dir><BaseName>.##h already exists. Do you wish to overwrite ?"; no gives false and writes
+/// says yes to "<Dir><BaseName>.##h already exists. Do you wish to overwrite ?"; no declines and writes
 /// nothing. Every cell is converted before anything is written, and each file is written beside its target
 /// and renamed over it, so a failure leaves the old files whole. An empty Cells leaves an existing data
 /// file untouched.
-TResult<bool> WriteTrovelFiles(const QString& dir, const QString& baseName, const TTrovelStamp& stamp,
-                               quint8 typeCode, const QString& title, const QStringList& rowLabels,
-                               const QStringList& colLabels, const QStringList& levelLabels,
-                               const QStringList& cells, const TConfirmOverwrite& confirmOverwrite);
+TWriteResult WriteTrovelFiles(const QString& dir, const QString& baseName, const TTrovelStamp& stamp,
+                              quint8 typeCode, const QString& title, const QStringList& rowLabels,
+                              const QStringList& colLabels, const QStringList& levelLabels,
+                              const QStringList& cells, const TConfirmOverwrite& confirmOverwrite);

@@ -311,7 +311,7 @@ void TfrmMain::BuildToolBar()
     QAction* consensusFile = AddCommand(nullptr, TCommand::FileLoad2, QString());
     m_toolBar->addAction(consensusFile);
     // Reads the consensus data file into a throw-away object; the workbench's own data stay as they are.
-    connect(consensusFile, &QAction::triggered, this, [] { LoadConsensusDataFile(); });
+    connect(consensusFile, &QAction::triggered, this, [this] { m_manager->LoadConsensusData(); });
 
     connect(import, &QAction::triggered, this, &TfrmMain::FileImport1Execute);
     connect(itemsMap, &QAction::triggered, this, &TfrmMain::ItemsMDS2Execute);

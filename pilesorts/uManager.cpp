@@ -4,6 +4,7 @@
 #include "core/uTextReader.h"
 
 #include "core/uCommonObjects.h"
+#include "core/uConsensusData.h"
 #include "core/uGlobalVars.h"
 #include "core/uIndividualMatrixFile.h"
 #include "core/uLogSink.h"
@@ -287,17 +288,17 @@ bool TOLMManager::CheckIntegrity()
 bool TOLMManager::CheckIntegrity(TPilesortsObject& data)
 {
     SetStatus(QStringLiteral("Data integrity checking ..."));
-    int code = 0;
+    TStatus checked;
     {
         TBusyCursor busy;
         ProcessMessages();
-        code = data.CheckIntegrity();
+        checked = data.CheckIntegrity();
     }
-    if (code != 0) {
-        LogLine(QStringLiteral("Error:  ") + GetPilesortsErrorText(code));
+    if (!checked) {
+        LogLine(QStringLiteral("Error:  ") + checked.error());
     }
     SetStatus(QString());
-    return code == 0;
+    return checked.ok();
 }
 
 bool TOLMManager::LoadSource(bool isTemplate, const QString& readFrom)
@@ -828,7 +829,7 @@ void TOLMManager::ExportTrovel(const QString& fileName, bool busy, const TTrovel
     QStringList cols;
     QStringList levels;
     QStringList cells;
-    TResult<bool> written = TResult<bool>::Failure(QString());
+    TWriteResult written = TWriteResult::Failed(QString());
     {
         std::optional<TBusyCursor> hourglass;
         if (busy) {
@@ -836,7 +837,7 @@ void TOLMManager::ExportTrovel(const QString& fileName, bool busy, const TTrovel
         }
         const TStatus collected = collect(rows, cols, levels, cells);
         if (!collected) {
-            written = TResult<bool>::Failure(collected.error());
+            written = TWriteResult::Failed(collected);
         } else {
             written = WriteTrovelFiles(dir, base, TrovelDateStamp(QDate::currentDate()), TrovelTypeCode,
                                        m_data->Title, rows, cols, levels, cells, [](const QString& question) {
@@ -845,7 +846,7 @@ void TOLMManager::ExportTrovel(const QString& fileName, bool busy, const TTrovel
                                        });
         }
     }
-    if (!written) {
+    if (!written.ok()) {
         // The reason (a full disk, a cell out of range) follows the export's own words, also in the log.
         LogLine(QStringLiteral("Error:  ") + failureText);
         QString message = failureText;
@@ -854,7 +855,7 @@ void TOLMManager::ExportTrovel(const QString& fileName, bool busy, const TTrovel
             message += QStringLiteral("\r\n") + written.error();
         }
         TDialogs::MessageDlg(message, TMsgDlgType::Error);
-    } else if (written.value()) {
+    } else if (written.outcome() == TWriteOutcome::Written) {
         TDialogs::MessageDlg(successText, TMsgDlgType::Information);
     }
 }
@@ -1214,6 +1215,11 @@ void TOLMManager::RunConsensus()
         LogLine(QStringLiteral("Error:  ") + text);
         TDialogs::MessageDlg(text, TMsgDlgType::Warning);
     }
+}
+
+void TOLMManager::LoadConsensusData()
+{
+    ShowInfoBox(ConsensusLoadMessage(LoadConsensusDataFile()));
 }
 
 void TOLMManager::ShowItemClusters()

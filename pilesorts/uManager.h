@@ -128,6 +128,8 @@ public:
     void ClusterByAttribute(bool items);
     /// Consensus over the respondents: competence ("_competence"), eigenvalue and ratio with the verdict.
     void RunConsensus();
+    /// The captionless tool button: loads the consensus data file on its own and tells the user how it went.
+    void LoadConsensusData();
     /// The cluster panel of the items or respondents map.
     void ShowItemClusters();
     void ShowRespondentClusters();

@@ -393,3 +393,12 @@ void TDialogs::Install()
     SetLauncher(
         [](const QString& fileName, const QStringList& arguments) { return Launch(fileName, arguments); });
 }
+
+bool LaunchDefaultViewer(const QString& fileName, const QString& parameters)
+{
+    const TStatus started = StartDefaultViewer(fileName, parameters);
+    if (!started && !started.error().isEmpty()) {
+        ShowInfoBox(started.error());
+    }
+    return started.ok();
+}

@@ -135,3 +135,7 @@ public:
     /// pattern matches in either case, as names do on the desktop the filters were written for.
     static QStringList NameFilters(const QString& filter);
 };
+
+/// Opens FileName with the desktop's default program (StartDefaultViewer); false, with an information box
+/// that asks the user to open it by hand, when that fails. An empty FileName returns false and shows nothing.
+bool LaunchDefaultViewer(const QString& fileName, const QString& parameters = QString());

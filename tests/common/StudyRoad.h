@@ -92,7 +92,7 @@ inline bool CarriedByDataLanguage(const QStringList& written)
 inline void FollowLoadedStudy(TPilesortsObject& data, TScratchFile& scratch)
 {
     const QStringList written = WrittenText(data);
-    const int check = data.CheckIntegrity();
+    const int check = data.CheckIntegrity().code();
     if (check != 0) {
         ExpectClearMessage(check);
     } else {
@@ -112,7 +112,7 @@ inline void FollowLoadedStudy(TPilesortsObject& data, TScratchFile& scratch)
     TPilesortsObject again;
     const int reread = again.LoadFromFile(scratch.Write(written.join(QStringLiteral("\r\n")).toUtf8()));
     ASSERT_EQ(reread, 0) << written.join(QLatin1Char('\n')).toStdString();
-    const int checkAgain = again.CheckIntegrity();
+    const int checkAgain = again.CheckIntegrity().code();
     EXPECT_EQ(checkAgain == 0, check == 0) << GetPilesortsErrorText(check).toStdString() << " / "
                                            << GetPilesortsErrorText(checkAgain).toStdString();
     if (check == 0 && CarriedByDataLanguage(written)) {

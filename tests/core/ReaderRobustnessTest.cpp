@@ -67,11 +67,11 @@ QStringList WrittenFreelists(const TFreelistsObject& data)
 void FollowLoadedFreelists(TFreelistsObject& data, TScratchFile& scratch)
 {
     const QStringList written = WrittenFreelists(data);
-    const int check = data.CheckIntegrity();
+    const int check = data.CheckIntegrity().code();
     if (check != 0) {
         ExpectClearFreelistsMessage(check);
     } else {
-        const int processed = data.Process({}, {}, flsAll);
+        const int processed = data.Process({}, {}, flsAll).code();
         if (processed != 0) {
             ExpectClearFreelistsMessage(processed);
         }
@@ -81,7 +81,7 @@ void FollowLoadedFreelists(TFreelistsObject& data, TScratchFile& scratch)
     again.ScanSections(path); // as the workbench does before it reads
     const int reread = again.LoadFromFile(path);
     ASSERT_EQ(reread, 0) << written.join(QLatin1Char('\n')).toStdString();
-    const int checkAgain = again.CheckIntegrity();
+    const int checkAgain = again.CheckIntegrity().code();
     EXPECT_EQ(checkAgain == 0, check == 0) << GetFreelistsErrorText(check).toStdString() << " / "
                                            << GetFreelistsErrorText(checkAgain).toStdString();
     if (check == 0 && CarriedByDataLanguage(written)) {

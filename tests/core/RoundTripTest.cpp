@@ -31,7 +31,7 @@ std::unique_ptr<TPilesortsObject> ReadBack(const TPilesortsObject& data, TScratc
     auto again = std::make_unique<TPilesortsObject>();
     const QStringList written = WrittenText(data);
     EXPECT_EQ(again->LoadFromFile(scratch.Write(written.join(QStringLiteral("\r\n")).toUtf8())), 0);
-    const int check = again->CheckIntegrity();
+    const int check = again->CheckIntegrity().code();
     EXPECT_EQ(check, 0) << GetPilesortsErrorText(check).toStdString() << "\n"
                         << written.join(QLatin1Char('\n')).toStdString();
     return again;
@@ -103,7 +103,7 @@ TEST(RoundTrip, ItemValuesReadBackInTheirColumns)
                              QString::fromUtf8(ThreeRespondents)
                                  .replace(QLatin1String(" 4"), QLatin1String(" ") + QString::fromUtf8(c.id));
         ASSERT_EQ(data.LoadFromFile(scratch.Write(text.toUtf8())), 0);
-        ASSERT_EQ(data.CheckIntegrity(), 0) << GetPilesortsErrorText(data.CheckIntegrity()).toStdString();
+        ASSERT_EQ(data.CheckIntegrity().code(), 0) << data.CheckIntegrity().error().toStdString();
         const QString id = QString::fromUtf8(c.id);
         const QString variable = QString::fromLatin1(c.variable);
         const QString before = Cell(data.Items, id, variable);
@@ -123,7 +123,7 @@ TEST(RoundTrip, AnEmptyCellIsWrittenAsTheMissingMarker)
                                            "2 b x\r\n3 c y\r\n*item data\r\nkind id name\r\ny 4\r\n") +
                                 ThreeRespondents)),
               0);
-    ASSERT_EQ(data.CheckIntegrity(), 0);
+    ASSERT_EQ(data.CheckIntegrity().code(), 0);
     EXPECT_TRUE(WrittenText(data).contains(QStringLiteral("4\tna\ty")));
 }
 
@@ -136,7 +136,7 @@ TEST(RoundTrip, ALineOfAnEmptyQuotedValueIsNoRow)
             QByteArray("*item data\r\nid name\r\n1 a\r\n2 b\r\n\"\"\r\n3 c\r\n4 d\r\n") + ThreeRespondents)),
         0);
     EXPECT_EQ(data.Items.GetIDs(), (QStringList{"1", "2", "3", "4"}));
-    ASSERT_EQ(data.CheckIntegrity(), 0);
+    ASSERT_EQ(data.CheckIntegrity().code(), 0);
     EXPECT_EQ(ReadBack(data, scratch)->Items.GetIDs(), data.Items.GetIDs());
 }
 
@@ -148,13 +148,13 @@ TEST(RoundTrip, ARowTooShortToHoldItsIDFailsTheCheck)
                   QByteArray("*item data\r\nname id\r\na 1\r\nb 2\r\nc 3\r\nd 4\r\nlonely\r\n") +
                   ThreeRespondents)),
               0);
-    EXPECT_EQ(data.CheckIntegrity(), -8);
+    EXPECT_EQ(data.CheckIntegrity().code(), -8);
     TPilesortsObject respondents;
     ASSERT_EQ(respondents.LoadFromFile(
                   scratch.Write("*item data\r\nid\r\n1\r\n*respondent data\r\nname id\r\nann r1\r\nbob\r\n"
                                 "*pilesorts\r\nrespondent r1\r\npile 1: 1\r\n")),
               0);
-    EXPECT_EQ(respondents.CheckIntegrity(), -16) << "One or more respondents ID is empty";
+    EXPECT_EQ(respondents.CheckIntegrity().code(), -16) << "One or more respondents ID is empty";
 }
 
 TEST(RoundTrip, GridCellsAreReadAsTheDataLanguageCarriesThem)
@@ -202,7 +202,7 @@ TEST(RoundTrip, GridCellsAreReadAsTheDataLanguageCarriesThem)
             log.lines().join(QLatin1Char('\n')).contains(QLatin1String("the data language cannot hold it")),
             c.logged)
             << log.lines().join(QLatin1Char('\n')).toStdString();
-        ASSERT_EQ(data.CheckIntegrity(), 0);
+        ASSERT_EQ(data.CheckIntegrity().code(), 0);
         QStringList readBack = c.cells;
         readBack.replaceInStrings(QRegularExpression(QStringLiteral("^$")), QStringLiteral("na"));
         EXPECT_EQ(ReadBack(data, scratch)->Items.Data().GetRow(1), readBack);
@@ -238,7 +238,7 @@ TEST(RoundTrip, RespondentIDsOfOlderFilesReadBackAlike)
         const QByteArray text = QByteArray("DL n=3\r\nlabels:\r\napple\r\npear\r\nlemon\r\ndata:\r\n") +
                                 c.line + "\r\n1 2\r\n3\r\n#second\r\n1 2 3\r\n";
         ASSERT_EQ(reader.LoadFromFile(scratch.Write(text)), 0);
-        ASSERT_EQ(data.CheckIntegrity(), 0) << GetPilesortsErrorText(data.CheckIntegrity()).toStdString();
+        ASSERT_EQ(data.CheckIntegrity().code(), 0) << data.CheckIntegrity().error().toStdString();
         EXPECT_EQ(BlockIDs(data), (QStringList{QString::fromUtf8(c.id), "second"}));
         EXPECT_EQ(data.Respondents.GetIDs(), BlockIDs(data));
         EXPECT_EQ(
@@ -258,7 +258,7 @@ TEST(RoundTrip, AFreeListRespondentWithQuotesReadsBackAsOneID)
     TFLFileReader reader(data);
     ASSERT_EQ(reader.LoadFromFile(scratch.Write("#ann \"x\",y\r\napple\r\npear\r\n#c;d\r\nx,y\r\n")), 0);
     data.BuildItemList();
-    ASSERT_EQ(data.CheckIntegrity(), 0);
+    ASSERT_EQ(data.CheckIntegrity().code(), 0);
     ASSERT_EQ(data.Freelists.Count(), 2);
     EXPECT_EQ(data.Freelists.Lists[0].ID, QStringLiteral("ann__x_y"));
     EXPECT_EQ(data.Freelists.Lists[1].ID, QStringLiteral("c_d"));
@@ -272,7 +272,7 @@ TEST(RoundTrip, AFreeListRespondentWithQuotesReadsBackAsOneID)
     reread.ScanSections(again.Write(written.join(QStringLiteral("\r\n")).toUtf8()));
     ASSERT_EQ(reread.LoadFromFile(again.Path()), 0);
     reread.BuildItemList();
-    EXPECT_EQ(reread.CheckIntegrity(), 0);
+    EXPECT_EQ(reread.CheckIntegrity().code(), 0);
     EXPECT_EQ(reread.Respondents.GetIDs(), data.Respondents.GetIDs());
     EXPECT_EQ(reread.Freelists.Lists[0].ID, data.Freelists.Lists[0].ID);
     EXPECT_EQ(reread.Freelists.Lists[1].Items, data.Freelists.Lists[1].Items);
@@ -287,7 +287,7 @@ TEST(RoundTrip, APileLabelBegunOnTheNextLineGainsNoBlank)
                                 "respondent r1\r\npile label 1:\r\nsweet things\r\npile 1: 1\r\n"
                                 "pile label 2: sour\r\nand green\r\npile 2: 2\r\n")),
               0);
-    ASSERT_EQ(data.CheckIntegrity(), 0);
+    ASSERT_EQ(data.CheckIntegrity().code(), 0);
     const auto& piles = data.Pilesorts.Respondents.at(0).Piles;
     EXPECT_EQ(piles.at(0).Label, QStringLiteral("sweet things"));
     EXPECT_EQ(piles.at(1).Label, QStringLiteral("sour and green"));
@@ -305,7 +305,7 @@ TEST(RoundTrip, FreeListSpellingsOfSeveralWordsReadBackAsItems)
                                     "respondent r1\r\ngrey wolf\r\ndog\r\n\r\nrespondent r2\r\ndog\r\n"));
     ASSERT_EQ(data.LoadFromFile(scratch.Path()), 0);
     ASSERT_TRUE(data.BuildItemList());
-    ASSERT_EQ(data.CheckIntegrity(), 0);
+    ASSERT_EQ(data.CheckIntegrity().code(), 0);
     QStringList written;
     data.WriteDataSections(written);
     data.WriteFreelistsSection(written);
@@ -316,7 +316,7 @@ TEST(RoundTrip, FreeListSpellingsOfSeveralWordsReadBackAsItems)
     reread.ScanSections(again.Write(written.join(QStringLiteral("\r\n")).toUtf8()));
     ASSERT_EQ(reread.LoadFromFile(again.Path()), 0);
     ASSERT_TRUE(reread.BuildItemList());
-    EXPECT_EQ(reread.CheckIntegrity(), 0);
+    EXPECT_EQ(reread.CheckIntegrity().code(), 0);
     EXPECT_EQ(reread.Items.GetIDs(), data.Items.GetIDs());
     EXPECT_TRUE(reread.Items.GetIDs().contains(QStringLiteral("grey wolf")));
 
@@ -364,7 +364,7 @@ std::unique_ptr<TFreelistsObject> ReadBackFreelists(const TFreelistsObject& data
     again->ScanSections(scratch.Write(written.join(QStringLiteral("\r\n")).toUtf8()));
     EXPECT_EQ(again->LoadFromFile(scratch.Path()), 0) << written.join(QLatin1Char('\n')).toStdString();
     CompleteFreelists(*again);
-    const int check = again->CheckIntegrity();
+    const int check = again->CheckIntegrity().code();
     EXPECT_EQ(check, 0) << GetFreelistsErrorText(check).toStdString() << "\n"
                         << written.join(QLatin1Char('\n')).toStdString();
     return again;
@@ -408,7 +408,7 @@ TEST(RoundTrip, ControlCharactersBetweenSlashesMakeNoCommentLater)
         TFreelistsObject data;
         ASSERT_EQ(ReadFreelistsFile(data, c.fileName, c.text), 0);
         CompleteFreelists(data);
-        ASSERT_EQ(data.CheckIntegrity(), 0) << GetFreelistsErrorText(data.CheckIntegrity()).toStdString();
+        ASSERT_EQ(data.CheckIntegrity().code(), 0) << data.CheckIntegrity().error().toStdString();
         EXPECT_EQ(data.Respondents.GetIDs(), c.respondents);
         ASSERT_GE(data.Freelists.Count(), 1);
         EXPECT_EQ(data.Freelists.Lists[0].Items, c.firstList);
@@ -437,7 +437,7 @@ TEST(RoundTrip, ControlCharactersBetweenSlashesInPileSortsReadBackAlike)
                   "respondent r1\r\npile label 1: sweet /\x0b/ sour\r\npile 1: 1 2\r\npile 2: 3\r\n"
                   "respondent r/\x0b/2\r\npile 1: 1 2 3\r\nrespondent r3\r\npile 1: 1\r\npile 2: 2 3\r\n")),
               0);
-    ASSERT_EQ(data.CheckIntegrity(), 0) << GetPilesortsErrorText(data.CheckIntegrity()).toStdString();
+    ASSERT_EQ(data.CheckIntegrity().code(), 0) << data.CheckIntegrity().error().toStdString();
     EXPECT_EQ(data.Items.Data().GetRow(0), (QStringList{"1", "a"}));
     EXPECT_EQ(data.Respondents.GetIDs(), (QStringList{"r1", "r", "r3"}));
 
@@ -490,7 +490,7 @@ TEST(RoundTrip, GridNamesWithQuotesReadBackInTheirColumns)
         EXPECT_EQ(data.Items.GetVariableNames(), c.kept);
         EXPECT_TRUE(
             log.lines().join(QLatin1Char('\n')).contains(QLatin1String("the data language cannot hold it")));
-        ASSERT_EQ(data.CheckIntegrity(), 0) << GetPilesortsErrorText(data.CheckIntegrity()).toStdString();
+        ASSERT_EQ(data.CheckIntegrity().code(), 0) << data.CheckIntegrity().error().toStdString();
         const auto again = ReadBack(data, scratch);
         EXPECT_EQ(again->Items.GetVariableNames(), data.Items.GetVariableNames());
         EXPECT_EQ(again->Items.Data().GetRow(1), data.Items.Data().GetRow(1));
@@ -524,7 +524,7 @@ TEST(RoundTrip, ListItemsToBeQuotedLoseTheirOwnQuotes)
             log.lines().join(QLatin1Char('\n')).contains(QLatin1String("the data language cannot hold it")))
             << log.lines().join(QLatin1Char('\n')).toStdString();
         CompleteFreelists(data);
-        ASSERT_EQ(data.CheckIntegrity(), 0) << GetFreelistsErrorText(data.CheckIntegrity()).toStdString();
+        ASSERT_EQ(data.CheckIntegrity().code(), 0) << data.CheckIntegrity().error().toStdString();
         ASSERT_EQ(data.Freelists.Count(), 1);
         EXPECT_EQ(data.Freelists.Lists[0].Items, c.firstList);
         const auto again = ReadBackFreelists(data);
@@ -557,7 +557,7 @@ TEST(RoundTrip, ListItemsKeepNoBracesThatTheNextReadingWouldCut)
         TFreelistsObject data;
         ASSERT_EQ(ReadFreelistsFile(data, c.fileName, c.text), 0);
         CompleteFreelists(data);
-        ASSERT_EQ(data.CheckIntegrity(), 0) << GetFreelistsErrorText(data.CheckIntegrity()).toStdString();
+        ASSERT_EQ(data.CheckIntegrity().code(), 0) << data.CheckIntegrity().error().toStdString();
         ASSERT_EQ(data.Freelists.Count(), 1);
         EXPECT_EQ(data.Freelists.Lists[0].Items, c.firstList);
         const auto again = ReadBackFreelists(data);
@@ -602,7 +602,7 @@ TEST(RoundTrip, HeaderNamesWithALoneQuoteReadBackInTheirColumns)
                   0);
         EXPECT_TRUE(
             log.lines().join(QLatin1Char('\n')).contains(QLatin1String("the data language cannot hold it")));
-        ASSERT_EQ(data.CheckIntegrity(), 0) << GetPilesortsErrorText(data.CheckIntegrity()).toStdString();
+        ASSERT_EQ(data.CheckIntegrity().code(), 0) << data.CheckIntegrity().error().toStdString();
         EXPECT_EQ(data.Items.GetVariableNames(), c.variables);
         const auto again = ReadBack(data, scratch);
         EXPECT_EQ(again->Items.GetVariableNames(), c.variables);
@@ -624,7 +624,7 @@ TEST(RoundTrip, AFreeListHeaderNameWithAQuoteKeepsItsKey)
             "*freelists\r\nrespondent r1\r\napple\r\nrespondent r2\r\npear\r\nrespondent r3\r\nfig\r\n"),
         0);
     CompleteFreelists(data);
-    ASSERT_EQ(data.CheckIntegrity(), 0) << GetFreelistsErrorText(data.CheckIntegrity()).toStdString();
+    ASSERT_EQ(data.CheckIntegrity().code(), 0) << data.CheckIntegrity().error().toStdString();
     EXPECT_EQ(data.Respondents.GetVariableNames(), (QStringList{"ID", "*full"}));
     EXPECT_EQ(data.Respondents.GetIDs(), (QStringList{"r1", "r2", "r3"}));
     const auto again = ReadBackFreelists(data);
@@ -643,7 +643,7 @@ TEST(RoundTrip, AnAttributePartitionOfANameWithAQuoteReadsBack)
                                                    "3 y\r\n4 y\r\n") +
                                         ThreeRespondents)),
         0);
-    ASSERT_EQ(data.CheckIntegrity(), 0);
+    ASSERT_EQ(data.CheckIntegrity().code(), 0);
     data.Items.AddAttributePartition(QStringLiteral("kind"));
     EXPECT_EQ(data.Items.GetVariableNames(), (QStringList{"id", "kind", "_partition_kind"}));
     const auto again = ReadBack(data, scratch);
@@ -661,7 +661,7 @@ TEST(RoundTrip, ListItemsWithABlankAtAnEndReadBackAlike)
                                 "\"plum \"\r\npear\r\n"),
               0);
     CompleteFreelists(data);
-    ASSERT_EQ(data.CheckIntegrity(), 0) << GetFreelistsErrorText(data.CheckIntegrity()).toStdString();
+    ASSERT_EQ(data.CheckIntegrity().code(), 0) << data.CheckIntegrity().error().toStdString();
     ASSERT_EQ(data.Freelists.Count(), 1);
     const QStringList items{" fig", "plum ", "pear"};
     EXPECT_EQ(data.Freelists.Lists[0].Items, items);
@@ -717,7 +717,7 @@ TEST(RoundTrip, PileItemsThatNothingIsLeftOfAreDropped)
         } else {
             ASSERT_EQ(data.LoadFromFile(scratch.Write(c.text)), 0);
         }
-        ASSERT_EQ(data.CheckIntegrity(), 0) << GetPilesortsErrorText(data.CheckIntegrity()).toStdString();
+        ASSERT_EQ(data.CheckIntegrity().code(), 0) << data.CheckIntegrity().error().toStdString();
         ASSERT_GE(data.Pilesorts.Count(), 1);
         EXPECT_EQ(data.Pilesorts.Respondents.at(0).Piles.at(0).Items, c.pile);
         EXPECT_EQ(
@@ -748,7 +748,7 @@ TEST(RoundTrip, ADelInARespondentIDIsDropped)
                                               "1\r\n*pilesorts\r\nrespondent r\x7f"
                                               "1\r\npile 1: 1 2\r\n")),
               0);
-    ASSERT_EQ(data.CheckIntegrity(), 0) << GetPilesortsErrorText(data.CheckIntegrity()).toStdString();
+    ASSERT_EQ(data.CheckIntegrity().code(), 0) << data.CheckIntegrity().error().toStdString();
     EXPECT_EQ(data.Respondents.GetIDs(), QStringList{"r1"});
     EXPECT_EQ(BlockIDs(data), QStringList{"r1"});
     EXPECT_TRUE(
@@ -783,7 +783,7 @@ TEST(RoundTrip, AFreeListItemRowOfOnlyControlCharactersIsNoRow)
         TFreelistsObject data;
         ASSERT_EQ(ReadFreelistsFile(data, "lists.txt", c.text), 0);
         CompleteFreelists(data);
-        ASSERT_EQ(data.CheckIntegrity(), 0) << GetFreelistsErrorText(data.CheckIntegrity()).toStdString();
+        ASSERT_EQ(data.CheckIntegrity().code(), 0) << data.CheckIntegrity().error().toStdString();
         EXPECT_EQ(data.Items.GetVariableNames(), c.itemVariables);
         EXPECT_EQ(data.Items.GetIDs(), (QStringList{"apple", "pear"}));
         const auto again = ReadBackFreelists(data);
@@ -804,11 +804,11 @@ TEST(RoundTrip, ARowWiderThanASecondSectionsHeaderKeepsItsCheckMessage)
             data.LoadFromFile(scratch.Write("*title\r\nT\r\n*item data\r\ne\r\n*item data\r\n)\r\n: e\r\n" +
                                             QByteArray(ThreeRespondents))),
             0);
-        ASSERT_EQ(data.CheckIntegrity(), -6);
+        ASSERT_EQ(data.CheckIntegrity().code(), -6);
         TPilesortsObject again;
         ASSERT_EQ(again.LoadFromFile(scratch.Write(WrittenText(data).join(QStringLiteral("\r\n")).toUtf8())),
                   0);
-        EXPECT_EQ(again.CheckIntegrity(), -6) << GetPilesortsErrorText(again.CheckIntegrity()).toStdString();
+        EXPECT_EQ(again.CheckIntegrity().code(), -6) << again.CheckIntegrity().error().toStdString();
     }
     {
         SCOPED_TRACE("free lists");
@@ -818,7 +818,7 @@ TEST(RoundTrip, ARowWiderThanASecondSectionsHeaderKeepsItsCheckMessage)
                                     "respondent d\r\napple\r\n"),
                   0);
         CompleteFreelists(data);
-        const int check = data.CheckIntegrity();
+        const int check = data.CheckIntegrity().code();
         ASSERT_EQ(check, -11) << GetFreelistsErrorText(check).toStdString();
         QStringList written;
         data.WriteDataSections(written);
@@ -826,7 +826,6 @@ TEST(RoundTrip, ARowWiderThanASecondSectionsHeaderKeepsItsCheckMessage)
         TFreelistsObject again;
         ASSERT_EQ(ReadFreelistsFile(again, "lists.txt", written.join(QStringLiteral("\r\n")).toUtf8()), 0);
         CompleteFreelists(again);
-        EXPECT_EQ(again.CheckIntegrity(), check)
-            << GetFreelistsErrorText(again.CheckIntegrity()).toStdString();
+        EXPECT_EQ(again.CheckIntegrity().code(), check) << again.CheckIntegrity().error().toStdString();
     }
 }

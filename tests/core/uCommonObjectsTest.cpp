@@ -385,7 +385,7 @@ TEST(TSubjects, ReplaceDataTextReadsBackToTheSameTable)
     ReadStudyText(JoinCrLf(lines), again);
     EXPECT_EQ(again.Respondents.GetVariableNames(), (QStringList{"id", "home_city"}));
     EXPECT_EQ(again.Respondents.Data().GetRow(1), (QStringList{"r2", "La_Paz_Bolivia"}));
-    EXPECT_EQ(again.CheckRespondents(), 0);
+    EXPECT_EQ(again.CheckRespondents().code(), 0);
 }
 
 TEST(TSubjects, ApplyEnabledListMatchesFlagsById)
@@ -806,9 +806,10 @@ TEST(TDLObject, CheckCodesOfItemsAndRespondents)
         TDLObject object;
         ReadStudyText(text, object);
         TCaptureLogSink log;
-        const int code = object.CheckData();
+        const TStatus checked = object.CheckData();
+        const int code = checked.code();
         EXPECT_EQ(code, c.code);
-        EXPECT_EQ(GetPilesortsErrorText(code), c.message);
+        EXPECT_EQ(GetPilesortsErrorText(code, checked.detail()), c.message);
         EXPECT_EQ(log.lines(), QStringList{"Checking integrity of data"});
     }
 }
@@ -817,9 +818,11 @@ TEST(TDLObject, DuplicateIdsDifferingInCaseNameTheSecond)
 {
     TDLObject object;
     FillSubjects(object.Items, QStringLiteral("id x"), {QStringLiteral("A 1"), QStringLiteral("a 2")});
-    EXPECT_EQ(object.CheckItems(), -9);
-    EXPECT_EQ(PilesortsErrorDetail(), QStringLiteral("a"));
-    EXPECT_EQ(GetPilesortsErrorText(-9), QStringLiteral("Item data section:  Duplicate ID \"a\""));
+    const TStatus checked = object.CheckItems();
+    EXPECT_EQ(checked.code(), -9);
+    EXPECT_EQ(checked.detail(), QStringLiteral("a"));
+    EXPECT_EQ(GetPilesortsErrorText(-9, checked.detail()),
+              QStringLiteral("Item data section:  Duplicate ID \"a\""));
 }
 
 TEST(TDLObject, ShapeChecksOfOneSet)
@@ -859,8 +862,8 @@ TEST(TDLObject, ShapeChecksOfOneSet)
         TDLObject object;
         c.build(object.Items);
         c.build(object.Respondents);
-        EXPECT_EQ(object.CheckItems(), c.itemCode);
-        EXPECT_EQ(object.CheckRespondents(), c.respondentCode);
+        EXPECT_EQ(object.CheckItems().code(), c.itemCode);
+        EXPECT_EQ(object.CheckRespondents().code(), c.respondentCode);
     }
 }
 
@@ -873,7 +876,7 @@ TEST(TDLObject, CheckDataPadsShortTablesAndNamesAnEmptyTitle)
     object.Items.AddDataRow(QStringLiteral("1"));
     FillSubjects(object.Respondents, QStringLiteral("id"), {QStringLiteral("r1")});
     TCaptureLogSink log;
-    EXPECT_EQ(object.CheckData(), 0);
+    EXPECT_EQ(object.CheckData().code(), 0);
     EXPECT_EQ(object.Title, QStringLiteral("No title"));
     EXPECT_EQ(object.Items.Data().GetRow(0), (QStringList{"1", "na"}));
 }
@@ -945,9 +948,8 @@ TEST(GetPilesortsErrorText, FillsTheDetailAsPlainText)
         SCOPED_TRACE(c.code);
         EXPECT_EQ(GetPilesortsErrorText(c.code, c.detail), c.message);
     }
-    PilesortsErrorDetail() = QStringLiteral("R1");
-    EXPECT_EQ(GetPilesortsErrorText(-14), QStringLiteral("Respondent data section:  Duplicate ID \"R1\""));
-    PilesortsErrorDetail().clear();
+    EXPECT_EQ(GetPilesortsErrorText(-14, QStringLiteral("R1")),
+              QStringLiteral("Respondent data section:  Duplicate ID \"R1\""));
 }
 
 // ---------------------------------------------------------------------------------------------------------------

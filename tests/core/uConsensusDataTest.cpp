@@ -34,34 +34,42 @@ TEST(TConsensusObject, LoadLogsShowsDoneAndLeavesNothingElse)
 {
     TCaptureLogSink log;
     TInfoBoxes boxes;
+    QStringList messages;
     for (int press = 0; press < 2; ++press) {
         TConsensusObject data;
-        EXPECT_EQ(data.LoadFromFile(Fixture("only_comments.txt")), 0);
+        const TStatus loaded = data.Load(Fixture("only_comments.txt"));
+        EXPECT_EQ(loaded.code(), 0);
+        messages << ConsensusLoadMessage(loaded);
         EXPECT_EQ(data.Title, QStringLiteral("No title"));
     }
     EXPECT_EQ(log.lines(), QStringList({"Loading objects", "Loading objects"}));
-    EXPECT_EQ(boxes.Shown, QStringList({"Done", "Done"}));
+    EXPECT_EQ(messages, QStringList({"Done", "Done"}));
+    EXPECT_TRUE(boxes.Shown.isEmpty()) << "the command shows the box, never the data object";
 }
 
 TEST(TConsensusObject, MissingFileGivesAClearMessageInsteadOfDone)
 {
     TCaptureLogSink log;
-    TInfoBoxes boxes;
     TConsensusObject data;
     const QString path = Fixture("no_such_file.txt");
+    const TStatus loaded = data.Load(path);
+    EXPECT_EQ(loaded.code(), -1);
     EXPECT_EQ(data.LoadFromFile(path), -1);
-    EXPECT_EQ(log.lines(), QStringList{QStringLiteral("Loading objects")});
-    EXPECT_EQ(boxes.Shown, QStringList{QStringLiteral("Cannot read the consensus data file \"") + path +
-                                       QStringLiteral("\": the file does not exist.")});
+    EXPECT_EQ(log.lines(),
+              QStringList({QStringLiteral("Loading objects"), QStringLiteral("Loading objects")}));
+    EXPECT_EQ(QStringList{ConsensusLoadMessage(loaded)},
+              QStringList{QStringLiteral("Cannot read the consensus data file \"") + path +
+                          QStringLiteral("\": the file does not exist.")});
 }
 
 TEST(TConsensusObject, DataFileIsASettingWithAFileInTheUserDataFolderByDefault)
 {
     EXPECT_EQ(ConsensusDataFile(), UserDataDir() + QStringLiteral("aaa.txt"));
     // the default file does not exist in the test's data folder: a message, no crash
-    TInfoBoxes boxes;
     TCaptureLogSink log;
-    EXPECT_EQ(LoadConsensusDataFile(), -1);
-    ASSERT_EQ(boxes.Shown.size(), 1);
-    EXPECT_TRUE(boxes.Shown[0].startsWith(QStringLiteral("Cannot read the consensus data file")));
+    const TStatus loaded = LoadConsensusDataFile();
+    EXPECT_EQ(loaded.code(), -1);
+    const QStringList shown{ConsensusLoadMessage(loaded)};
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("Cannot read the consensus data file")));
 }

@@ -46,7 +46,7 @@ TEST(TFLFileReader, CleansIDsAndItems)
     EXPECT_EQ(data.Freelists.Lists[3].Items, (QStringList{"fig"}));
     EXPECT_EQ(data.Freelists.Lists[4].Items, (QStringList{"plum"}));
     data.BuildItemList();
-    EXPECT_EQ(data.CheckIntegrity(), -116);
+    EXPECT_EQ(data.CheckIntegrity().code(), -116);
 }
 
 TEST(TFLFileReader, ReportsFilesWithoutRespondents)
@@ -80,5 +80,5 @@ TEST(TFLFileReader, KeepsAnExistingKeyAndReportsARepeatedRespondent)
     EXPECT_EQ(data.Respondents.GetVariableNames(), (QStringList{"id"}));
     EXPECT_EQ(data.Respondents.GetIDs(), (QStringList{"1", "2", "1", "2"}));
     data.BuildItemList();
-    EXPECT_EQ(data.CheckIntegrity(), -14);
+    EXPECT_EQ(data.CheckIntegrity().code(), -14);
 }

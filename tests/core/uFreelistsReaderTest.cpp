@@ -90,11 +90,7 @@ TEST(GetFreelistsErrorText, TakesTheDetailAsPlainText)
 
 TEST(GetFreelistsErrorText, FillsPileSortCodesFromTheirOwnDetail)
 {
-    PilesortsErrorDetail() = "R9";
-    FreelistsErrorDetail() = "ignored";
-    EXPECT_EQ(GetFreelistsErrorText(-17), "Respondent ID not found in respondents list: \"R9\"");
-    PilesortsErrorDetail().clear();
-    FreelistsErrorDetail().clear();
+    EXPECT_EQ(GetFreelistsErrorText(-17, "R9"), "Respondent ID not found in respondents list: \"R9\"");
 }
 
 TEST(IsFreelistsKeyword, AcceptsEveryWordBeginningWithFreelist)

@@ -100,7 +100,7 @@ TEST(TFreelistsObject, BuildsItemsAndPositionsOfTheExampleStudy)
     };
     EXPECT_EQ(Positions(data), expected);
     EXPECT_EQ(log.lines(), (QStringList{"Loading objects", "Updating item Position Matrix"}));
-    EXPECT_EQ(data.CheckIntegrity(), 0);
+    EXPECT_EQ(data.CheckIntegrity().code(), 0);
 }
 
 TEST(TFreelistsObject, KeepsTheSpellingMetFirstAndPairsListsIgnoringCase)
@@ -109,7 +109,7 @@ TEST(TFreelistsObject, KeepsTheSpellingMetFirstAndPairsListsIgnoringCase)
     Load(data, FixturePath("case_variants.txt"));
     EXPECT_EQ(data.Items.GetIDs(), (QStringList{"Apple", "banana", "Cherry"}));
     // List "R2" belongs to the respondent "r2" (the check accepts it, so the pairing must too).
-    ASSERT_EQ(data.CheckIntegrity(), 0);
+    ASSERT_EQ(data.CheckIntegrity().code(), 0);
     ASSERT_NE(data.FindList("r2"), nullptr);
     EXPECT_EQ(data.FindList("r2")->ID, "R2");
     const std::vector<std::vector<int>> expected = {{1, 2, 0}, {1, 2, 3}, {2, 0, 1}};
@@ -160,8 +160,9 @@ TEST(TFreelistsObject, ChecksReportTheFirstErrorWithItsMessage)
         SCOPED_TRACE(c.file);
         TFreelistsObject data;
         Load(data, FixturePath(c.file));
-        EXPECT_EQ(data.CheckIntegrity(), c.code);
-        EXPECT_EQ(GetFreelistsErrorText(c.code), QString::fromUtf8(c.message));
+        const TStatus checked = data.CheckIntegrity();
+        EXPECT_EQ(checked.code(), c.code);
+        EXPECT_EQ(GetFreelistsErrorText(c.code, checked.detail()), QString::fromUtf8(c.message));
     }
 }
 
@@ -170,8 +171,8 @@ TEST(TFreelistsObject, ReportsAStudyWithoutLists)
     TFreelistsObject data;
     Load(data, FixturePath("check_no_lists.txt"));
     // Items come only from the lists, so the item check speaks first; the list check itself says -115.
-    EXPECT_EQ(data.CheckIntegrity(), -5);
-    EXPECT_EQ(data.CheckFreelists(), -115);
+    EXPECT_EQ(data.CheckIntegrity().code(), -5);
+    EXPECT_EQ(data.CheckFreelists().code(), -115);
     EXPECT_EQ(GetFreelistsErrorText(-115), "Respondents/Freelists data not found");
 }
 
@@ -184,7 +185,7 @@ TEST(TFreelistsObject, CountsEnabledRespondentsBeforeItems)
     EXPECT_EQ(data.CheckEnabledCounts(), -122);
     data.Respondents.EnableAll(false);
     EXPECT_EQ(data.CheckEnabledCounts(), -123);
-    EXPECT_EQ(data.Process({}, {}, flsAll), -123);
+    EXPECT_EQ(data.Process({}, {}, flsAll).code(), -123);
     EXPECT_EQ(data.ItemStats.RowCount(), 0);
     EXPECT_EQ(data.ItemStats.ColCount(), 0);
 }
@@ -309,7 +310,7 @@ TEST(TFreelistsObject, AddsListsWithTheirNewItems)
     EXPECT_EQ(data.Items.GetIDs(), (QStringList{"apple", "pear"}));
     EXPECT_FALSE(data.Items.IsEnabled(0));
     EXPECT_TRUE(data.Items.IsEnabled(1));
-    EXPECT_EQ(data.CheckIntegrity(), 0);
+    EXPECT_EQ(data.CheckIntegrity().code(), 0);
 }
 
 TEST(TFreelistsObject, FailedAddLeavesTheStudyWhole)
@@ -336,7 +337,7 @@ TEST(TFreelistsObject, ProcessesTheExampleStudy)
         ++calls;
         overshoot = overshoot || current > total;
     };
-    ASSERT_EQ(data.Process({}, {}, 0), 0);
+    ASSERT_EQ(data.Process({}, {}, 0).code(), 0);
     EXPECT_EQ(data.ItemStats.ColNames(), (QStringList{"Item", "Frequency (%)", "Average Rank", "Salience"}));
     EXPECT_EQ(TableRows(data.ItemStats), ExampleItemReport);
     EXPECT_EQ(data.RespStats.ColNames(),
@@ -356,7 +357,7 @@ TEST(TFreelistsObject, ProcessesGroupsAndCategories)
     const std::vector<TGroupVariable> groups = {TGroupVariable{"sex", {{"f", true}, {"M", true}}}};
     const std::vector<TCategoryFolder> categories = {{"Other", {"apple", "cherry", "kiwi"}},
                                                      {"Sweet", {"banana", "grape"}}};
-    ASSERT_EQ(data.Process(groups, categories, flsFrequency | flsSalience), 0);
+    ASSERT_EQ(data.Process(groups, categories, flsFrequency | flsSalience).code(), 0);
     EXPECT_EQ(data.ItemStats.ColNames(),
               (QStringList{"Category", "Item", "OVERALL_FREQUENCY (%)", "f_Frequency", "M_Frequency",
                            "OVERALL_SALIENCE", "f_Salience", "M_Salience"}));
@@ -385,7 +386,7 @@ TEST(TFreelistsObject, ProcessRefusesDataThatFailTheCheck)
 {
     TFreelistsObject data;
     Load(data, FixturePath("check_unknown_respondent.txt"));
-    EXPECT_EQ(data.Process({}, {}, flsAll), -17);
+    EXPECT_EQ(data.Process({}, {}, flsAll).code(), -17);
     EXPECT_EQ(data.ItemStats.RowCount(), 0);
     EXPECT_EQ(data.RespStats.RowCount(), 0);
 }
@@ -405,7 +406,7 @@ TEST(TFreelistsObject, ProcessPairsReorderedRowsByID)
     data.Items.ReplaceData({"ID"}, itemLines);
 
     // When processing
-    ASSERT_EQ(data.Process({}, {}, flsAll), 0);
+    ASSERT_EQ(data.Process({}, {}, flsAll).code(), 0);
 
     // Then every value stays with its own item and respondent
     std::vector<QStringList> items = ExampleItemReport;
@@ -422,7 +423,7 @@ TEST(TFreelistsObject, ProcessUsesTheRespondentsAddedSinceTheMatrixWasBuilt)
     Load(data, FixturePath("add_base.txt"));
     ASSERT_EQ(data.AddFromFile(FixturePath("add_fits.txt"), AllDLSections), 0);
     // no position matrix rebuild in between: processing rebuilds it
-    ASSERT_EQ(data.Process({}, {}, flsAll), 0);
+    ASSERT_EQ(data.Process({}, {}, flsAll).code(), 0);
     EXPECT_EQ(TableRows(data.ItemStats), (std::vector<QStringList>{{"apple", "100.0", " 1.00", " 1.000"},
                                                                    {"pear", " 50.0", " 2.00", " 0.250"}}));
     EXPECT_EQ(TableRows(data.RespStats), (std::vector<QStringList>{{"R1", " 1.0", "100.0", "100.00"},
@@ -434,7 +435,7 @@ TEST(TFreelistsObject, RespondentWithoutAListShowsEmptyCells)
     TFreelistsObject data;
     Load(data, FixturePath("empty_and_missing_lists.txt"));
     // the missing list of R2 fails no check: it is a respondent who named nothing
-    ASSERT_EQ(data.Process({}, {}, flsAll), 0);
+    ASSERT_EQ(data.Process({}, {}, flsAll).code(), 0);
     EXPECT_EQ(data.RespStats.GetRow(1), (QStringList{"R2", "", "", ""}));
     EXPECT_EQ(data.ItemStats.GetRow(0), (QStringList{"apple", " 33.3", " 1.00", " 0.333"}));
 }
@@ -470,7 +471,7 @@ TEST(TFreelistsObject, MergesChainsOfSpellings)
                                    {"fruit", "fruit", "banana"}, {"fruit", "fruit"}, {"banana", "banana"}}));
     EXPECT_EQ(data.Items.GetIDs(), (QStringList{"banana", "fruit"}));
     data.BuildPositionMatrix();
-    EXPECT_EQ(data.CheckIntegrity(), 0);
+    EXPECT_EQ(data.CheckIntegrity().code(), 0);
 }
 
 TEST(TFreelistsObject, RecodingKeepsMentionsThatDifferInCase)
@@ -518,7 +519,7 @@ TEST(TFreelistsObject, SpellingWithoutARowLeavesTheLists)
     data.ApplySpellingMap();
     EXPECT_EQ(ListItems(data), (std::vector<QStringList>{{"Apple", "aple"}, {"apel", "apple"}, {}}));
     data.BuildPositionMatrix();
-    EXPECT_EQ(data.CheckIntegrity(), -118);
+    EXPECT_EQ(data.CheckIntegrity().code(), -118);
 }
 
 // ---- the example study -----------------------------------------------------------------------------------
@@ -531,8 +532,8 @@ TEST(TFreelistsObject, ExampleStudyLoadsChecksAndProcesses)
     Load(data, ExampleDataPath("fruits_freelists.txt"));
     EXPECT_EQ(data.Respondents.Data().RowCount(), 30);
     EXPECT_EQ(data.Freelists.Count(), 30);
-    ASSERT_EQ(data.CheckIntegrity(), 0) << GetFreelistsErrorText(data.CheckIntegrity()).toStdString();
-    ASSERT_EQ(data.Process({}, {}, flsAll), 0);
+    ASSERT_EQ(data.CheckIntegrity().code(), 0) << data.CheckIntegrity().error().toStdString();
+    ASSERT_EQ(data.Process({}, {}, flsAll).code(), 0);
     EXPECT_EQ(data.ItemStats.RowCount(), data.Items.Data().RowCount());
     EXPECT_EQ(data.RespStats.RowCount(), 30);
 }

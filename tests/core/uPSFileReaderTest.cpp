@@ -42,7 +42,7 @@ TEST(TPSFileReader, ReadsLabelsRespondentsAndPiles)
     ASSERT_EQ(r2.Piles.size(), 1u);
     EXPECT_EQ(r2.Piles[0].Items, QStringList({"5", "4"}));
     EXPECT_EQ(data.Items.EnabledCount(), 5);
-    EXPECT_EQ(data.CheckIntegrity(), 0);
+    EXPECT_EQ(data.CheckIntegrity().code(), 0);
 }
 
 TEST(TPSFileReader, ImportedItemsAreWrittenBackAndReadAgain)
@@ -59,7 +59,7 @@ TEST(TPSFileReader, ImportedItemsAreWrittenBackAndReadAgain)
     ASSERT_TRUE(WriteFileBytes(path, lines.join(QLatin1Char('\n')).toUtf8()));
     TPilesortsObject again;
     ASSERT_EQ(again.LoadFromFile(path), 0);
-    EXPECT_EQ(again.CheckIntegrity(), 0);
+    EXPECT_EQ(again.CheckIntegrity().code(), 0);
     EXPECT_EQ(Column(again.Items, 1), Column(data.Items, 1));
     EXPECT_EQ(again.Pilesorts.Count(), 2);
 }
@@ -98,7 +98,7 @@ TEST(TPSFileReader, LabelsWithoutDataGiveItemsOnly)
     ASSERT_EQ(reader.LoadFromFile(Fixture("labels_only.ps")), 0);
     EXPECT_EQ(Column(data.Items, 1), QStringList({"red_apple", "pear", "fig"}));
     EXPECT_EQ(data.Pilesorts.Count(), 0);
-    EXPECT_EQ(data.CheckIntegrity(), -10);
+    EXPECT_EQ(data.CheckIntegrity().code(), -10);
 }
 
 TEST(TPSFileReader, CommentsNeverStartRespondentsAndQuotedNamesStayWhole)

@@ -71,14 +71,14 @@ void LoadStudy(TPilesortsObject& data, const QStringList& lines)
 {
     TScratchFile file;
     ASSERT_EQ(data.LoadFromFile(file.Write(lines.join(u'\n').toUtf8())), 0);
-    ASSERT_EQ(data.CheckIntegrity(), 0);
+    ASSERT_EQ(data.CheckIntegrity().code(), 0);
 }
 
 /// The small study of the notes, processed and with its consensus computed.
 void LoadProcessedFruit(TPilesortsObject& data)
 {
     ASSERT_EQ(data.LoadFromFile(TestDataPath(QStringLiteral("core/uPilesortsReader/fruit_and_nuts.txt"))), 0);
-    ASSERT_EQ(data.CheckIntegrity(), 0);
+    ASSERT_EQ(data.CheckIntegrity().code(), 0);
     ASSERT_EQ(data.Process(), 0);
     ASSERT_EQ(data.RunConsensus(), 0);
 }

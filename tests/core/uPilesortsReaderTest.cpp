@@ -73,7 +73,7 @@ TEST(TPilesortsReader, ReadsTheWorkedStudy)
     EXPECT_EQ(blocks[2].Piles[0].Label, QStringLiteral("Sweet things")); // label after its pile
     EXPECT_EQ(PileItems(data, 2, 1), QStringList({"5", "6"}));
     EXPECT_EQ(blocks[3].ID, QStringLiteral("r4"));
-    EXPECT_EQ(data.CheckIntegrity(), 0);
+    EXPECT_EQ(data.CheckIntegrity().code(), 0);
 }
 
 TEST(TPilesortsReader, WritesTheStudyBackExactlyAndReadsItAgainUnchanged)
@@ -142,7 +142,7 @@ TEST(TPilesortsReader, ResultCodesOfReading)
     TPilesortsObject titleOnly;
     ASSERT_EQ(titleOnly.LoadFromFile(Fixture("title_only.txt")), 0);
     EXPECT_EQ(titleOnly.Title, QStringLiteral("A lonely title"));
-    EXPECT_EQ(titleOnly.CheckIntegrity(), -5);
+    EXPECT_EQ(titleOnly.CheckIntegrity().code(), -5);
 }
 
 TEST(TPilesortsReader, EveryCheckCodeOfAStudyHasItsExactMessage)
@@ -203,9 +203,10 @@ TEST(TPilesortsReader, EveryCheckCodeOfAStudyHasItsExactMessage)
         TTextFile file(text);
         TPilesortsObject data;
         ASSERT_EQ(data.LoadFromFile(file.Path()), 0);
-        const int code = data.CheckIntegrity();
+        const TStatus checked = data.CheckIntegrity();
+        const int code = checked.code();
         EXPECT_EQ(code, c.code);
-        EXPECT_EQ(GetPilesortsErrorText(code), QString::fromUtf8(c.message));
+        EXPECT_EQ(GetPilesortsErrorText(code, checked.detail()), QString::fromUtf8(c.message));
     }
 }
 
@@ -239,9 +240,10 @@ TEST(TPilesortsReader, TypicalErrorsAreReportedOneAtATime)
         TTextFile file(text);
         TPilesortsObject data;
         ASSERT_EQ(data.LoadFromFile(file.Path()), 0);
-        const int code = data.CheckIntegrity();
+        const TStatus checked = data.CheckIntegrity();
+        const int code = checked.code();
         EXPECT_EQ(code, c.code);
-        EXPECT_EQ(GetPilesortsErrorText(code), QString::fromUtf8(c.message));
+        EXPECT_EQ(GetPilesortsErrorText(code, checked.detail()), QString::fromUtf8(c.message));
     }
 }
 

@@ -70,7 +70,7 @@ TEST(TPilesortsMatrices, WorkedStudyGivesTheHandComputedAggregateAndAgreement)
 {
     TPilesortsObject data;
     LoadFruitStudy(data);
-    ASSERT_EQ(data.CheckIntegrity(), 0);
+    ASSERT_EQ(data.CheckIntegrity().code(), 0);
     ASSERT_EQ(data.Process(), 0);
     EXPECT_EQ(data.ItemMatrix.Title(), QStringLiteral("Aggregate Proximity Matrix"));
     ExpectMatrixNear(data.ItemMatrix,
@@ -102,7 +102,7 @@ TEST(TPilesortsMatrices, SecondWorkedStudyAndItsConsensus)
     study.AddSort(QStringLiteral("r3"),
                   {QStringLiteral("i1"), QStringLiteral("i2"), QStringLiteral("i3 i4")});
     TPilesortsObject& data = study.Data;
-    ASSERT_EQ(data.CheckIntegrity(), 0);
+    ASSERT_EQ(data.CheckIntegrity().code(), 0);
     ASSERT_EQ(data.Process(), 0);
     const double t = 2.0 / 3, h = 1.0 / 3;
     ExpectMatrixNear(data.ItemMatrix, {{1, t, h, 0}, {t, 1, h, 0}, {h, h, 1, t}, {0, 0, t, 1}}, 1e-6);
@@ -296,7 +296,7 @@ TEST(TPilesortsMatrices, AgreementIsIndexedByRespondentRowThroughTheBlockID)
     study.AddSort(QStringLiteral("r4"), {QStringLiteral("i1 i2"), QStringLiteral("i3")});
     study.AddSort(QStringLiteral("r1"), {QStringLiteral("i1 i2"), QStringLiteral("i3")});
     study.AddSort(QStringLiteral("r3"), {QStringLiteral("i1"), QStringLiteral("i2"), QStringLiteral("i3")});
-    ASSERT_EQ(study.Data.CheckIntegrity(), 0);
+    ASSERT_EQ(study.Data.CheckIntegrity().code(), 0);
     ASSERT_EQ(study.Data.Process(), 0);
     const double third = 2.0 * 2 / 6; // r3 agrees with the others on 2 of 3 pairs
     ExpectMatrixNear(study.Data.RespondentMatrix,
@@ -671,7 +671,7 @@ TEST(TPilesortsModel, SynchronizeFollowsEditedTablesButNeverWipesWithoutAKey)
     keyless.SynchronizeWithSubjects();
     EXPECT_EQ(keyless.Pilesorts.Count(), 4);
     EXPECT_EQ(keyless.Pilesorts.Respondents[0].Piles[1].Items, QStringList({"4", "5", "6"}));
-    EXPECT_EQ(keyless.CheckIntegrity(), -6);
+    EXPECT_EQ(keyless.CheckIntegrity().code(), -6);
 }
 
 TEST(TPilesortsModel, SynchronizeListsUnsortedItemsInLowerCase)
@@ -767,7 +767,7 @@ TEST(TPilesortsModel, ExampleStudyLoadsChecksAndProcesses)
     EXPECT_EQ(data.Items.Data().RowCount(), 20);
     EXPECT_EQ(data.Respondents.Data().RowCount(), 15);
     EXPECT_EQ(data.Respondents.VariableCount(), 3);
-    ASSERT_EQ(data.CheckIntegrity(), 0);
+    ASSERT_EQ(data.CheckIntegrity().code(), 0);
     ASSERT_EQ(data.Process(), 0);
     // v12 left the bat card out: the share of respondents who sorted it is 14 of 15
     const int bat = data.Items.IndexOfID(QStringLiteral("bat")) + 1;

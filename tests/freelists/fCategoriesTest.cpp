@@ -90,7 +90,7 @@ protected:
     }
     std::vector<QStringList> Report()
     {
-        EXPECT_EQ(m_data.Process({}, m_dialog.Folders(), flsAll), 0);
+        EXPECT_EQ(m_data.Process({}, m_dialog.Folders(), flsAll).code(), 0);
         return ReportRows(m_data.ItemStats);
     }
 };
@@ -260,7 +260,7 @@ TEST_F(TfrmCategoriesTest, EmptyFoldersAreRefusedUnlessThereIsOnlyOne)
     m_dialog.DeleteButton()->click();
     m_dialog.OkButton()->click();
     EXPECT_EQ(m_dialog.result(), int(QDialog::Accepted)) << "a single empty folder is accepted";
-    EXPECT_TRUE(m_data.Process({}, m_dialog.Folders(), flsAll) == 0);
+    EXPECT_TRUE(m_data.Process({}, m_dialog.Folders(), flsAll).code() == 0);
     EXPECT_EQ(m_data.ItemStats.ColNames(), (QStringList{"Item", "Frequency (%)", "Average Rank", "Salience"}))
         << "a folder without items means no categories";
 }

@@ -45,7 +45,7 @@ protected:
     }
     std::vector<QStringList> Report(int statistics)
     {
-        EXPECT_EQ(m_data.Process(m_dialog.Groups(), {}, statistics), 0);
+        EXPECT_EQ(m_data.Process(m_dialog.Groups(), {}, statistics).code(), 0);
         std::vector<QStringList> rows{m_data.ItemStats.ColNames()};
         for (const QStringList& row : ReportRows(m_data.ItemStats)) {
             rows.push_back(row);

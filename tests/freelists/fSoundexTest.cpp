@@ -147,7 +147,7 @@ TEST_F(TfrmSoundexTest, MergesIntoATargetThenIntoANewSpellingAndRecomputes)
     // fruit:   M 2, D 4, S = 2/3 + 1/2 = 1.1667 -> 66.7, 2.00, 0.389
     // banana:  M 2, D 4, S = 1/3 + 2/2 = 1.3333 -> 66.7, 2.00, 0.444
     // bananna: M 1, D 2, S = 1/2              -> 33.3, 2.00, 0.167
-    ASSERT_EQ(m_data.Process({}, {}, flsAll), 0);
+    ASSERT_EQ(m_data.Process({}, {}, flsAll).code(), 0);
     EXPECT_EQ(ReportRows(m_data.ItemStats),
               (std::vector<QStringList>{{"banana", " 66.7", " 2.00", " 0.444"},
                                         {"bananna", " 33.3", " 2.00", " 0.167"},

@@ -513,9 +513,9 @@ TEST(TDNSystem, SavedBytesOfGeneratedStudiesAreThoseOfTheTreeAndTidyRoute)
         EXPECT_TRUE(ReadFileBytes(file) == ReferenceSave(exported)) << "export";
 
         const TDyNetExportTitles other{QStringLiteral("Second study"), titles.AppTitle, titles.TimePeriod};
-        const TResult<bool> merged =
+        const TWriteResult merged =
             InsertIntoDyNetML(study.Pilesorts.Respondents, study.Respondents, study.Items, file, other, host);
-        ASSERT_TRUE(merged.ok() && merged.value());
+        ASSERT_TRUE(merged.ok() && merged.outcome() == TWriteOutcome::Written);
         TDNSystem both;
         ASSERT_TRUE(both.LoadFromFile(file).ok());
         EXPECT_TRUE(ReadFileBytes(file) == ReferenceSave(both)) << "merge";

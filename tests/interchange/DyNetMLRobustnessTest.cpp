@@ -94,14 +94,14 @@ void MergeInto(const QString& path, const TPilesortsObject& study)
     TQuietHost host;
     const TDyNetExportTitles titles{study.Title, QStringLiteral("OLM Pilesorts"),
                                     QStringLiteral("01/02/2026 10:00:00")};
-    const TResult<bool> merged =
+    const TWriteResult merged =
         InsertIntoDyNetML(study.Pilesorts.Respondents, study.Respondents, study.Items, path, titles, host);
     if (!merged.ok()) {
         EXPECT_FALSE(merged.error().isEmpty());
         EXPECT_EQ(ReadFileBytes(path), before);
         return;
     }
-    if (!merged.value()) {
+    if (merged.outcome() != TWriteOutcome::Written) {
         EXPECT_FALSE(host.Messages.isEmpty());
         EXPECT_EQ(ReadFileBytes(path), before);
         return;
@@ -145,7 +145,7 @@ TEST(DyNetMLRobustness, MergingIntoMutatedDocumentsRefusesOrWritesWhole)
     TCaptureLogSink log;
     TPilesortsObject study;
     ASSERT_EQ(study.LoadFromFile(TestDataPath(QStringLiteral("interchange/uExpPSDN/fruit.txt"))), 0);
-    ASSERT_EQ(study.CheckIntegrity(), 0);
+    ASSERT_EQ(study.CheckIntegrity().code(), 0);
     TScratchFile scratch(QStringLiteral("document.xml"));
     for (const TMutant& mutant : TMutator(Fixture("interchange/uExpPSDN/fruit.xml"), 61).Take(MutantCount)) {
         FollowDocument(mutant, scratch, &study);

@@ -357,7 +357,7 @@ TEST(WriteDyNetML, RoundTripThroughTheDataLanguageKeepsTheStudy)
         // Given a study read from a file
         TPilesortsObject original;
         ASSERT_EQ(original.LoadFromFile(Fixture(c.file)), 0);
-        ASSERT_EQ(original.CheckIntegrity(), 0);
+        ASSERT_EQ(original.CheckIntegrity().code(), 0);
 
         // When it goes to DyNetML and back
         QTemporaryDir dir;
@@ -373,7 +373,7 @@ TEST(WriteDyNetML, RoundTripThroughTheDataLanguageKeepsTheStudy)
         ASSERT_EQ(again.LoadFromFile(translated.value()->fileName()), 0);
 
         // Then it holds the same data and passes the checks
-        EXPECT_EQ(again.CheckIntegrity(), 0) << GetPilesortsErrorText(again.CheckIntegrity()).toStdString();
+        EXPECT_EQ(again.CheckIntegrity().code(), 0) << again.CheckIntegrity().error().toStdString();
         EXPECT_EQ(again.Title, file + QStringLiteral(" Translation"));
         for (TRespPiles& block : original.Pilesorts.Respondents) {
             for (size_t pile = 0; pile < block.Piles.size(); ++pile) {
@@ -412,7 +412,7 @@ TEST(WriteDyNetML, IdsWithDelimitersStayOneTokenAfterTranslation)
     ASSERT_TRUE(translated.ok() && translated.value() != nullptr);
     TPilesortsObject study;
     ASSERT_EQ(study.LoadFromFile(translated.value()->fileName()), 0);
-    EXPECT_EQ(study.CheckIntegrity(), 0) << GetPilesortsErrorText(study.CheckIntegrity()).toStdString();
+    EXPECT_EQ(study.CheckIntegrity().code(), 0) << study.CheckIntegrity().error().toStdString();
     EXPECT_EQ(study.Items.GetIDs(), (QStringList{QStringLiteral("a_1"), QStringLiteral("b_2"),
                                                  QStringLiteral("c_3"), QStringLiteral("d\"4")}));
     ASSERT_EQ(study.Pilesorts.Count(), 1);
@@ -460,7 +460,7 @@ TEST(TranslateDyNetML, ANodeWithoutPropertiesKeepsAnIDWithADelimiter)
         ASSERT_TRUE(WriteFileBytes(translated, text.toUtf8()));
         TPilesortsObject study;
         ASSERT_EQ(study.LoadFromFile(translated), 0);
-        EXPECT_EQ(study.CheckIntegrity(), 0) << GetPilesortsErrorText(study.CheckIntegrity()).toStdString();
+        EXPECT_EQ(study.CheckIntegrity().code(), 0) << study.CheckIntegrity().error().toStdString();
         EXPECT_EQ(study.Respondents.GetIDs(), QStringList{QString::fromUtf8(c.read)});
         ASSERT_EQ(study.Pilesorts.Count(), 1);
         EXPECT_EQ(study.Pilesorts.Respondents[0].ID, QString::fromUtf8(c.read));
@@ -523,7 +523,7 @@ protected:
         ASSERT_TRUE(
             WriteDyNetML(Study.Blocks, Study.Respondents, Study.Items, File, FruitTitles(), Host).ok());
     }
-    TResult<bool> Merge(const QString& file, const QString& dataTitle = QStringLiteral("Fruit study"))
+    TWriteResult Merge(const QString& file, const QString& dataTitle = QStringLiteral("Fruit study"))
     {
         return InsertIntoDyNetML(Study.Blocks, Study.Respondents, Study.Items, file, FruitTitles(dataTitle),
                                  Host);
@@ -538,9 +538,9 @@ protected:
 TEST_F(InsertIntoDyNetMLTest, MergingTheSameDataTwiceChangesNothing)
 {
     const QByteArray exported = ReadFileBytes(File);
-    ASSERT_TRUE(Merge(File).value());
+    ASSERT_TRUE((Merge(File).outcome() == TWriteOutcome::Written));
     const QByteArray once = ReadFileBytes(File);
-    ASSERT_TRUE(Merge(File).value());
+    ASSERT_TRUE((Merge(File).outcome() == TWriteOutcome::Written));
     EXPECT_EQ(ReadFileBytes(File), once);
     // Merging the data a document came from refills it to the same content.
     EXPECT_EQ(once, exported);
@@ -559,9 +559,9 @@ TEST_F(InsertIntoDyNetMLTest, DocumentsThatCannotBeKeptWholeAreRefusedUntouched)
         QFile::remove(copy);
         ASSERT_TRUE(QFile::copy(Fixture(name), copy));
         Host.Messages.clear();
-        const TResult<bool> merged = Merge(copy);
+        const TWriteResult merged = Merge(copy);
         ASSERT_TRUE(merged.ok());
-        EXPECT_FALSE(merged.value());
+        EXPECT_FALSE(merged.outcome() == TWriteOutcome::Written);
         EXPECT_EQ(Host.Messages, QStringList{QString::fromLatin1(DyNetInvalidFormatMessage)});
         EXPECT_EQ(ReadFileBytes(copy), ReadFileBytes(Fixture(name)));
     }
@@ -599,7 +599,7 @@ TEST_F(InsertIntoDyNetMLTest, NewDataJoinTheDocumentAndOtherAnswersStay)
     }
 
     // When the study is merged into it
-    ASSERT_TRUE(Merge(File).value());
+    ASSERT_TRUE((Merge(File).outcome() == TWriteOutcome::Written));
 
     // Then a third question holds the items, R1 keeps its properties and its free-list answer and gains a
     // pile answer, and "r2 " is not r2
@@ -640,7 +640,7 @@ TEST_F(InsertIntoDyNetMLTest, RecordsWithoutAnyValueStayInTheMergedFile)
                                      "<node id=\"R1\"><Korvanta_Response Response_ID=\"9\"><Korvanta_Pile/>"
                                      "</Korvanta_Response></node></nodeset></nodes></MetaMatrix>"
                                      "</DynamicNetwork>\r\n"));
-    ASSERT_TRUE(Merge(File).value());
+    ASSERT_TRUE((Merge(File).outcome() == TWriteOutcome::Written));
     TDNSystem document;
     ASSERT_TRUE(document.LoadFromFile(File).ok());
     const TDyNetNodes nodeSets = document.MetaMatrixes().GetItem(0).Nodes();
@@ -656,7 +656,7 @@ TEST_F(InsertIntoDyNetMLTest, ADocumentWithoutMetaMatrixOrQuestionGetsThem)
 {
     const QString empty = Dir.filePath(QStringLiteral("empty.xml"));
     ASSERT_TRUE(TDNSystem().SaveToFile(empty).ok());
-    ASSERT_TRUE(Merge(empty).value());
+    ASSERT_TRUE((Merge(empty).outcome() == TWriteOutcome::Written));
     // The merged empty document is the new document.
     EXPECT_EQ(ReadFileBytes(empty), ReadFileBytes(File));
 }
@@ -889,7 +889,7 @@ TEST(WriteDyNetML, ExportedStudiesReadBackWholeByTheTranslationAndIndependentRea
         QTemporaryDir dir;
         TPilesortsObject original;
         ASSERT_EQ(original.LoadFromFile(study.File(dir)), 0);
-        ASSERT_EQ(original.CheckIntegrity(), 0);
+        ASSERT_EQ(original.CheckIntegrity().code(), 0);
 
         const QString file = dir.filePath(QStringLiteral("study.xml"));
         TTestHost host;
@@ -904,7 +904,7 @@ TEST(WriteDyNetML, ExportedStudiesReadBackWholeByTheTranslationAndIndependentRea
         ASSERT_NE(translated.value(), nullptr);
         TPilesortsObject again;
         ASSERT_EQ(again.LoadFromFile(translated.value()->fileName()), 0);
-        EXPECT_EQ(again.CheckIntegrity(), 0) << GetPilesortsErrorText(again.CheckIntegrity()).toStdString();
+        EXPECT_EQ(again.CheckIntegrity().code(), 0) << again.CheckIntegrity().error().toStdString();
         EXPECT_EQ(AttributeDump(again.Items, 2), AttributeDump(original.Items, 2));
         EXPECT_EQ(AttributeDump(again.Respondents, 1), AttributeDump(original.Respondents, 1));
         std::vector<TRespPiles> blocks = original.Pilesorts.Respondents;
@@ -1165,9 +1165,9 @@ TEST(ExportToDyNetML, EdgeCasesOfTheExportAndTheMerge)
         c.change(study);
         TTestHost host;
         const auto merge = [&]() {
-            const TResult<bool> merged =
+            const TWriteResult merged =
                 InsertIntoDyNetML(study.Blocks, study.Respondents, study.Items, file, FruitTitles(), host);
-            ASSERT_TRUE(merged.ok() && merged.value());
+            ASSERT_TRUE(merged.ok() && merged.outcome() == TWriteOutcome::Written);
         };
         switch (c.action) {
         case Action::Write:

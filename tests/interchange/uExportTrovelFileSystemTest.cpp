@@ -40,11 +40,11 @@ TEST(WriteTrovelFiles, WritesTheGoldenHeaderAndCells)
 {
     QTemporaryDir dir;
     TAnswer answer;
-    const TResult<bool> written = WriteTrovelFiles(
+    const TWriteResult written = WriteTrovelFiles(
         dir.path() + QLatin1Char('/'), QStringLiteral("agpm"), TrovelDateStamp(QDate(2024, 5, 3)), 7,
         QStringLiteral("ab"), XY, XY, {}, {QStringLiteral("0.5"), QStringLiteral("-1")}, answer.Callback());
     ASSERT_TRUE(written.ok()) << written.error().toStdString();
-    EXPECT_TRUE(written.value());
+    EXPECT_TRUE(written.outcome() == TWriteOutcome::Written);
     EXPECT_TRUE(answer.Questions.isEmpty());
     EXPECT_EQ(ReadFileBytes(dir.filePath(QStringLiteral("agpm.##h"))),
               QByteArray::fromHex("05444154453A"
@@ -189,7 +189,7 @@ TEST(WriteTrovelFiles, OverflowWritesNothingAndKeepsTheOldDataset)
     ASSERT_TRUE(WriteFileBytes(base + QStringLiteral("m.##h"), "old header"));
     ASSERT_TRUE(WriteFileBytes(base + QStringLiteral("m.##d"), "old data"));
     TAnswer answer;
-    const TResult<bool> written =
+    const TWriteResult written =
         WriteTrovelFiles(base, QStringLiteral("m"), {}, 7, QStringLiteral("t"), XY, XY, {},
                          {QStringLiteral("1"), QStringLiteral("1e39")}, answer.Callback());
     EXPECT_FALSE(written.ok());
@@ -204,20 +204,20 @@ TEST(WriteTrovelFiles, AsksBeforeReplacingAnExistingHeader)
     ASSERT_TRUE(WriteFileBytes(base + QStringLiteral("m.##h"), "old header"));
     TAnswer answer;
     answer.Yes = false;
-    const TResult<bool> declined = WriteTrovelFiles(base, QStringLiteral("m"), {}, 7, QStringLiteral("t"), XY,
-                                                    XY, {}, {QStringLiteral("1")}, answer.Callback());
+    const TWriteResult declined = WriteTrovelFiles(base, QStringLiteral("m"), {}, 7, QStringLiteral("t"), XY,
+                                                   XY, {}, {QStringLiteral("1")}, answer.Callback());
     ASSERT_TRUE(declined.ok());
-    EXPECT_FALSE(declined.value());
+    EXPECT_FALSE(declined.outcome() == TWriteOutcome::Written);
     EXPECT_EQ(answer.Questions,
               QStringList{base + QStringLiteral("m.##h already exists. Do you wish to overwrite ?")});
     EXPECT_EQ(ReadFileBytes(base + QStringLiteral("m.##h")), QByteArray("old header"));
     EXPECT_FALSE(QFile::exists(base + QStringLiteral("m.##d")));
 
     answer.Yes = true;
-    const TResult<bool> replaced = WriteTrovelFiles(base, QStringLiteral("m"), {}, 7, QStringLiteral("t"), XY,
-                                                    XY, {}, {QStringLiteral("1")}, answer.Callback());
+    const TWriteResult replaced = WriteTrovelFiles(base, QStringLiteral("m"), {}, 7, QStringLiteral("t"), XY,
+                                                   XY, {}, {QStringLiteral("1")}, answer.Callback());
     ASSERT_TRUE(replaced.ok());
-    EXPECT_TRUE(replaced.value());
+    EXPECT_TRUE(replaced.outcome() == TWriteOutcome::Written);
     EXPECT_EQ(ReadFileBytes(base + QStringLiteral("m.##h")).left(6), QByteArray("\x05"
                                                                                 "DATE:"));
     EXPECT_EQ(ReadFileBytes(base + QStringLiteral("m.##d")), QByteArray::fromHex("0000803F"));
@@ -229,8 +229,8 @@ TEST(WriteTrovelFiles, WithoutCellsWritesOnlyTheHeader)
     const QString base = dir.path() + QLatin1Char('/');
     ASSERT_TRUE(WriteFileBytes(base + QStringLiteral("m.##d"), "old data"));
     TAnswer answer;
-    const TResult<bool> written = WriteTrovelFiles(base, QStringLiteral("m"), {}, 7, QStringLiteral("t"), XY,
-                                                   XY, {}, {}, answer.Callback());
+    const TWriteResult written = WriteTrovelFiles(base, QStringLiteral("m"), {}, 7, QStringLiteral("t"), XY,
+                                                  XY, {}, {}, answer.Callback());
     ASSERT_TRUE(written.ok());
     EXPECT_TRUE(QFile::exists(base + QStringLiteral("m.##h")));
     EXPECT_EQ(ReadFileBytes(base + QStringLiteral("m.##d")), QByteArray("old data"));
@@ -240,7 +240,7 @@ TEST(WriteTrovelFiles, AFolderThatCannotBeWrittenFails)
 {
     QTemporaryDir dir;
     TAnswer answer;
-    const TResult<bool> written =
+    const TWriteResult written =
         WriteTrovelFiles(dir.path() + QStringLiteral("/missing/"), QStringLiteral("m"), {}, 7,
                          QStringLiteral("t"), XY, XY, {}, {QStringLiteral("1")}, answer.Callback());
     EXPECT_FALSE(written.ok());

@@ -25,6 +25,33 @@ TEST(TDialogs, MessageBoxesReachTheHookWithTextKindAndCaption)
     EXPECT_EQ(int(script.Requests()[0].Buttons), int(TMsgButtons::YesNo));
 }
 
+TEST(LaunchDefaultViewer, ReportsFailureWithInformationBox)
+{
+    QStringList shown;
+    QStringList launchedArgs;
+    TInfoBox oldBox = SetInfoBox([&](const QString& text) { shown << text; });
+    TLauncher oldLauncher = SetLauncher([&](const QString&, const QStringList& args) {
+        launchedArgs = args;
+        return false;
+    });
+
+    EXPECT_FALSE(LaunchDefaultViewer(QString()));
+    EXPECT_TRUE(shown.isEmpty()) << "an empty name shows nothing";
+
+    EXPECT_FALSE(LaunchDefaultViewer(QStringLiteral("/opt/olm/OLMHelp.hlp"), QStringLiteral("skiplogo")));
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0], QStringLiteral("Launching your default viewer on the \"/opt/olm/OLMHelp.hlp\" failed."
+                                       "\r\nTry to open it manually."));
+    EXPECT_EQ(launchedArgs, QStringList{QStringLiteral("skiplogo")});
+
+    SetLauncher([](const QString&, const QStringList&) { return true; });
+    EXPECT_TRUE(LaunchDefaultViewer(QStringLiteral("/opt/olm/OLMMeth.doc")));
+    EXPECT_EQ(shown.size(), 1);
+
+    SetLauncher(oldLauncher);
+    SetInfoBox(oldBox);
+}
+
 TEST(TDialogs, CoreInformationBoxAndLauncherGoThroughTheService)
 {
     TDialogScript script;

@@ -13,7 +13,7 @@ TEST(MapShowcase, ExampleStudyScalesIntoAClusteredMap)
 {
     TPilesortsObject data;
     ASSERT_EQ(data.LoadFromFile(ExampleDataPath("animals.txt")), 0);
-    ASSERT_EQ(data.CheckIntegrity(), 0);
+    ASSERT_EQ(data.CheckIntegrity().code(), 0);
     ASSERT_EQ(data.Process(), 0);
     tsmat config;
     long double stress = 0;
