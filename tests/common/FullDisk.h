@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QtGlobal>
 
 #include <sys/mount.h>
 #include <unistd.h>
@@ -15,6 +16,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
+#include <ostream>
 
 /// \brief A 1 MiB tmpfs mounted on a fresh temporary folder of its own (parallel tests never share one) and
 /// unmounted when the object goes, also when the test fails. Mounting needs the right to mount (the
@@ -92,4 +95,36 @@ private:
     QByteArray m_path;
     QString m_why;
     bool m_mounted = false;
+};
+
+/// One save of a full-disk table: the files it writes (names on the disk), whether they exist before, and the
+/// command itself, driven through the window of the test with the dialogs it shows. Save returns the log
+/// lines the failure must end with.
+template <class TTest> struct TFullDiskSave
+{
+    const char* Name;
+    QStringList Files;
+    bool Existing;
+    std::function<QStringList(TTest&)> Save;
+};
+
+template <class TTest> void PrintTo(const TFullDiskSave<TTest>& save, std::ostream* os)
+{
+    *os << save.Name;
+}
+
+/// OLM_DATA_DIR names another folder while the object lives, so the temporary files go to the full disk.
+class TDataDirScope
+{
+public:
+    explicit TDataDirScope(const QString& folder) : m_previous(qgetenv("OLM_DATA_DIR"))
+    {
+        qputenv("OLM_DATA_DIR", QFile::encodeName(folder));
+    }
+    ~TDataDirScope() { qputenv("OLM_DATA_DIR", m_previous); }
+    TDataDirScope(const TDataDirScope&) = delete;
+    TDataDirScope& operator=(const TDataDirScope&) = delete;
+
+private:
+    QByteArray m_previous;
 };

@@ -22,20 +22,7 @@ const QString DiskFull = QStringLiteral("No space left on device");
 
 class TFullDiskTest;
 
-/// One save of the table: the files it writes (names on the disk), whether they exist before, and the
-/// command driven through the window with the dialogs it shows; Save returns the log lines of the failure.
-struct TFullDiskCase
-{
-    const char* Name;
-    QStringList Files;
-    bool Existing;
-    std::function<QStringList(TFullDiskTest&)> Save;
-};
-
-void PrintTo(const TFullDiskCase& c, std::ostream* os)
-{
-    *os << c.Name;
-}
+using TFullDiskCase = TFullDiskSave<TFullDiskTest>;
 
 /// The free-list workbench with a study open, and a full disk of its own.
 class TFullDiskTest : public TFreelistsWorkbenchTest, public ::testing::WithParamInterface<TFullDiskCase>
@@ -86,8 +73,7 @@ protected:
     /// An edit of the Text Data taken over: its text goes through the temporary source file first.
     QStringList TakeOverEdit()
     {
-        const QByteArray previous = qgetenv("OLM_DATA_DIR");
-        qputenv("OLM_DATA_DIR", QFile::encodeName(m_disk.Dir()));
+        const TDataDirScope dataDir(m_disk.Dir());
         ClickTab(QStringLiteral("Text Data"));
         Display().SetDataChanged(true);
         const QString failure = QStringLiteral("TempFile save error: OLM_Source.txt");
@@ -96,7 +82,6 @@ protected:
             script.Message(failure + QStringLiteral("\r\n") + DiskFull, TMsgDlgType::Warning);
             EXPECT_FALSE(Manager().ApplyEdits());
         }
-        qputenv("OLM_DATA_DIR", previous);
         return {QStringLiteral("Error:  ") + failure, QStringLiteral("Error:  ") + DiskFull};
     }
 

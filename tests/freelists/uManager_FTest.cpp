@@ -45,7 +45,6 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStandardPaths>
-#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -806,19 +805,7 @@ TEST_F(TFreelistsWorkbenchTest, AGridEditEndedWithEnterIsOneUndoStep)
 
 TEST_F(TFreelistsWorkbenchTest, HelpCommandsOpenTheDocumentsBesideTheProgramOrSayTheViewerFailed)
 {
-    for (const auto& [action, document] : {std::pair{TCommand::HelpKorvanta1, "OLMHelp.hlp"},
-                                           std::pair{TCommand::HelpMethods1, "OLMMeth.doc"}}) {
-        SCOPED_TRACE(CommandName(action).toStdString());
-        const QString file = Globals().AppDir + QLatin1String(document);
-        TDialogScript script;
-        script.SetLaunchResult(false);
-        script.Message(QStringLiteral("Launching your default viewer on the \"") + file +
-                           QStringLiteral("\" failed.\r\nTry to open it manually."),
-                       TMsgDlgType::Information);
-        m_main->Action(action)->trigger();
-        ASSERT_EQ(script.Launches().size(), 1u);
-        EXPECT_EQ(script.Launches()[0].FileName, file);
-    }
+    ExpectHelpCommandsOpenTheDocumentsOrSayTheViewerFailed(*m_main);
 }
 
 TEST_F(TFreelistsWorkbenchTest, ToolButtonsOnAnEmptySourceAndTheOtherProgram)
@@ -1047,15 +1034,7 @@ TEST_F(TFreelistsWorkbenchTest, TheSpreadsheetExportNamesAWorkbookNothingOpenedA
                                                  kept +
                                                  QStringLiteral("\" failed.\r\nTry to open it manually."));
 
-    script.SetLaunchResult(true);
-    m_main->Action(TCommand::FileMSExcel1)->trigger();
-    ASSERT_EQ(script.Launches().size(), 2u);
-    const QString opened = script.Launches().back().FileName;
-    EXPECT_TRUE(QFile::exists(opened));
-    EXPECT_EQ(TExcelExport::RemoveOpenedWorkbooks(), QStringList{opened}) << "as the program ends";
-    EXPECT_FALSE(QFile::exists(opened));
-    EXPECT_TRUE(QFile::exists(kept)) << "the workbook named to the user stays";
-    QFile::remove(kept);
+    ExpectAnOpenedWorkbookGoesAtTheEndAndTheNamedOneStays(script, *m_main, kept);
 }
 
 TEST_F(TFreelistsWorkbenchTest, ExportWithoutAGridTabSaysSo)

@@ -11,6 +11,7 @@
 
 #include "common/DialogScript.h"
 #include "common/TestSupport.h"
+#include "common/WorkbenchWindowTest.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -19,7 +20,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
-#include <QTabBar>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -92,17 +92,7 @@ protected:
         SetDelaysEnabled(true);
     }
 
-    void ClickTab(const QString& caption)
-    {
-        QTabBar* bar = m_window.Tabs()->tabBar();
-        for (int index = 0; index < bar->count(); ++index) {
-            if (bar->tabText(index) == caption && bar->isTabVisible(index)) {
-                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
-                return;
-            }
-        }
-        ADD_FAILURE() << "no visible tab " << caption.toStdString();
-    }
+    void ClickTab(const QString& caption) { ClickVisibleTab(m_window.Tabs(), caption); }
     void FillItemAttributes()
     {
         m_window.FillAttributeMatrix(TTabKind::ItemAttr, m_items.Data(), m_items, m_items.GetVariableNames());

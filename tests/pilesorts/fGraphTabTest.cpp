@@ -38,7 +38,6 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStyle>
-#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -865,16 +864,8 @@ protected:
     }
     void ClickTab(const QString& caption)
     {
-        QTabBar* bar = Display().Tabs()->tabBar();
-        for (int index = 0; index < bar->count(); ++index) {
-            if (bar->tabText(index) == caption && bar->isTabVisible(index)) {
-                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
-                QApplication::processEvents(); // the processing after the change runs when the loop gets
-                                               // there
-                return;
-            }
-        }
-        ADD_FAILURE() << "no visible tab " << caption.toStdString();
+        ClickVisibleTab(Display().Tabs(), caption);
+        QApplication::processEvents(); // the processing after the change runs when the loop gets there
     }
     void ResizeWindow(int width, int height)
     {

@@ -486,19 +486,7 @@ TEST_F(TfrmMainTest, WorkingCommandsLaunchOrAnswerThroughTheDialogService)
 TEST_F(TfrmMainTest, HelpCommandsOpenTheDocumentsBesideTheProgramOrSayTheViewerFailed)
 {
     TfrmMain main;
-    for (const auto& [action, document] : {std::pair{TCommand::HelpKorvanta1, "OLMHelp.hlp"},
-                                           std::pair{TCommand::HelpMethods1, "OLMMeth.doc"}}) {
-        SCOPED_TRACE(CommandName(action).toStdString());
-        const QString file = Globals().AppDir + QLatin1String(document);
-        TDialogScript script;
-        script.SetLaunchResult(false);
-        script.Message(QStringLiteral("Launching your default viewer on the \"") + file +
-                           QStringLiteral("\" failed.\r\nTry to open it manually."),
-                       TMsgDlgType::Information);
-        main.Action(action)->trigger();
-        ASSERT_EQ(script.Launches().size(), 1u);
-        EXPECT_EQ(script.Launches()[0].FileName, file);
-    }
+    ExpectHelpCommandsOpenTheDocumentsOrSayTheViewerFailed(main);
 }
 
 TEST_F(TfrmMainTest, CaptionlessButtonReadsTheConsensusFileAndLeavesTheWorkbenchAlone)

@@ -45,39 +45,9 @@ public:
     QStringList Messages;
 };
 
-/// OLM_DATA_DIR names another folder while the object lives.
-class TDataDirScope
-{
-public:
-    explicit TDataDirScope(const QString& folder) : m_previous(qgetenv("OLM_DATA_DIR"))
-    {
-        qputenv("OLM_DATA_DIR", QFile::encodeName(folder));
-    }
-    ~TDataDirScope() { qputenv("OLM_DATA_DIR", m_previous); }
-    TDataDirScope(const TDataDirScope&) = delete;
-    TDataDirScope& operator=(const TDataDirScope&) = delete;
-
-private:
-    QByteArray m_previous;
-};
-
 class TFullDiskTest;
 
-/// One save of the table: the files it writes (names on the disk), whether they exist before, and the
-/// command itself, driven through the window with the dialogs it shows. Save returns the log lines the
-/// failure must end with.
-struct TFullDiskCase
-{
-    const char* Name;
-    QStringList Files;
-    bool Existing;
-    std::function<QStringList(TFullDiskTest&)> Save;
-};
-
-void PrintTo(const TFullDiskCase& c, std::ostream* os)
-{
-    *os << c.Name;
-}
+using TFullDiskCase = TFullDiskSave<TFullDiskTest>;
 
 /// The shown main window with the small study open, and a full disk of its own.
 class TFullDiskTest : public TPilesortsWindowTest, public ::testing::WithParamInterface<TFullDiskCase>

@@ -512,15 +512,7 @@ TEST_F(TSavingTest, TheSpreadsheetExportNamesAWorkbookNothingOpenedAndRemovesOpe
                                              QStringLiteral("\" failed.\r\nTry to open it manually."));
     EXPECT_EQ(int(script.Requests()[0].MsgType), int(TMsgDlgType::Information));
 
-    script.SetLaunchResult(true);
-    Trigger(TCommand::FileMSExcel1);
-    ASSERT_EQ(script.Launches().size(), 2u);
-    const QString opened = script.Launches().back().FileName;
-    EXPECT_TRUE(QFile::exists(opened));
-    EXPECT_EQ(TExcelExport::RemoveOpenedWorkbooks(), QStringList{opened}) << "as the program ends";
-    EXPECT_FALSE(QFile::exists(opened));
-    EXPECT_TRUE(QFile::exists(kept)) << "the workbook named to the user stays";
-    QFile::remove(kept);
+    ExpectAnOpenedWorkbookGoesAtTheEndAndTheNamedOneStays(script, *m_main, kept);
 }
 
 TEST_F(TSavingTest, TheSpreadsheetExportNeedsAGridTab)

@@ -22,7 +22,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QTabBar>
 #include <QTest>
 
 namespace {
@@ -36,22 +35,7 @@ protected:
         return TestDataPath(QStringLiteral("pilesorts/uManager/") + QString::fromLatin1(name));
     }
 
-    void Open(TDialogScript& script, const QString& fileName)
-    {
-        script.OpenFile(fileName);
-        m_main->Action(TCommand::FileOpen1)->trigger();
-    }
-    void ClickTab(const QString& caption)
-    {
-        QTabBar* bar = Display().Tabs()->tabBar();
-        for (int index = 0; index < bar->count(); ++index) {
-            if (bar->tabText(index) == caption && bar->isTabVisible(index)) {
-                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
-                return;
-            }
-        }
-        ADD_FAILURE() << "no visible tab " << caption.toStdString();
-    }
+    void ClickTab(const QString& caption) { ClickVisibleTab(Display().Tabs(), caption); }
 };
 
 } // namespace

@@ -1,0 +1,120 @@
+// SPDX-License-Identifier: MIT
+// The shown main window either program's workbench tests drive, with settings in a throw-away folder, and the
+// steps both programs' tests take on it alike.
+#pragma once
+
+#include "core/uGlobalVars.h"
+#include "core/uRegistry.h"
+#include "core/ui/fLog.h"
+#include "core/ui/uCommand.h"
+#include "core/ui/uExcelExport.h"
+#include "core/ui/uWorkbenchWindow.h"
+#include "platform/uEvents.h"
+
+#include "common/DialogScript.h"
+
+#include <QAction>
+#include <QFile>
+#include <QSize>
+#include <QStringList>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <utility>
+
+/// Clicks the visible tab with the caption as a user would; a failure when there is none.
+inline void ClickVisibleTab(QTabWidget* tabs, const QString& caption)
+{
+    QTabBar* bar = tabs->tabBar();
+    for (int index = 0; index < bar->count(); ++index) {
+        if (bar->tabText(index) == caption && bar->isTabVisible(index)) {
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+            return;
+        }
+    }
+    ADD_FAILURE() << "no visible tab " << caption.toStdString();
+}
+
+/// The help file and the methods guide are documents shipped beside the program, not part of it: where they
+/// are missing (or nothing shows them) the viewer's failure is reported with the document's full name. Both
+/// programs' windows must do so alike.
+inline void ExpectHelpCommandsOpenTheDocumentsOrSayTheViewerFailed(const TWorkbenchWindow& main)
+{
+    for (const auto& [action, document] : {std::pair{TCommand::HelpKorvanta1, "OLMHelp.hlp"},
+                                           std::pair{TCommand::HelpMethods1, "OLMMeth.doc"}}) {
+        SCOPED_TRACE(CommandName(action).toStdString());
+        const QString file = Globals().AppDir + QLatin1String(document);
+        TDialogScript script;
+        script.SetLaunchResult(false);
+        script.Message(QStringLiteral("Launching your default viewer on the \"") + file +
+                           QStringLiteral("\" failed.\r\nTry to open it manually."),
+                       TMsgDlgType::Information);
+        main.Action(action)->trigger();
+        ASSERT_EQ(script.Launches().size(), 1u);
+        EXPECT_EQ(script.Launches()[0].FileName, file);
+    }
+}
+
+/// The spreadsheet export again, now with a viewer that opens the workbook: the opened one goes as the
+/// program ends, so exports never pile up unseen, while the one named to the user before stays (and goes
+/// here).
+inline void ExpectAnOpenedWorkbookGoesAtTheEndAndTheNamedOneStays(TDialogScript& script,
+                                                                  const TWorkbenchWindow& main,
+                                                                  const QString& kept)
+{
+    script.SetLaunchResult(true);
+    main.Action(TCommand::FileMSExcel1)->trigger();
+    ASSERT_EQ(script.Launches().size(), 2u);
+    const QString opened = script.Launches().back().FileName;
+    EXPECT_TRUE(QFile::exists(opened));
+    EXPECT_EQ(TExcelExport::RemoveOpenedWorkbooks(), QStringList{opened}) << "as the program ends";
+    EXPECT_FALSE(QFile::exists(opened));
+    EXPECT_TRUE(QFile::exists(kept)) << "the workbook named to the user stays";
+    QFile::remove(kept);
+}
+
+/// A shown main window of either program with settings in a throw-away folder and no waiting; everything is
+/// put back after each test, so the tests of a binary never see each other's settings or shared flags.
+template <class TMain> class TWorkbenchWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TRegistry::SetStorageFolder(m_settings.path());
+        SetDelaysEnabled(false);
+        m_main = std::make_unique<TMain>();
+        if (m_startSize.isValid()) {
+            m_main->resize(m_startSize);
+        }
+        m_main->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_main.get()));
+    }
+    void TearDown() override
+    {
+        m_main.reset();
+        TRegistry::SetStorageFolder(QString());
+        SetDelaysEnabled(true);
+        Globals().Reset();
+    }
+
+    /// Log lines added since the mark.
+    QStringList LogSince(int mark) const { return m_main->Log()->Lines().mid(mark); }
+    int LogMark() const { return int(m_main->Log()->Lines().size()); }
+    void Trigger(TCommand command) const { m_main->Action(command)->trigger(); }
+    /// File/Open with the file dialog answered by the file.
+    void Open(TDialogScript& script, const QString& fileName)
+    {
+        script.OpenFile(fileName);
+        Trigger(TCommand::FileOpen1);
+    }
+
+    /// The size the window is given before it is shown; none keeps the window's own.
+    QSize m_startSize;
+    QTemporaryDir m_settings;
+    std::unique_ptr<TMain> m_main;
+};
