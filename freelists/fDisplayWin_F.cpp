@@ -21,6 +21,7 @@
 #include "core/ui/uMainIcons.h"
 #include "core/ui/uSourceEditor.h"
 #include "freelists/fTools_F.h"
+#include "freelists/fTools_FTree.h"
 #include "freelists/grUtils_F.h"
 #include "platform/uDialogs.h"
 #include "platform/uEvents.h"
@@ -636,6 +637,27 @@ void TfrmDisplayWin_F::FillRespondentReport(const TFreelistsObject& data)
     FillReportGrid(data.Respondents, grid, data.RespStats);
     SortReportColumn(TTabKind::RespFreq, 3, false);
     setUpdatesEnabled(true);
+}
+
+void TfrmDisplayWin_F::ShowReportTop(TTabKind kind)
+{
+    ShowGridColumnTop(Grid(kind), 0);
+}
+
+void TfrmDisplayWin_F::FillItemsFilter(TSubjects* items)
+{
+    m_tools->ItemsTree()->Fill(items);
+}
+
+void TfrmDisplayWin_F::FillRespondentsFilter(TSubjects* respondents)
+{
+    m_tools->RespondentsTree()->Fill(respondents);
+}
+
+void TfrmDisplayWin_F::SetFilterChangedHandler(std::function<void(bool items)> handler)
+{
+    m_tools->ItemsTree()->OnFilterChanged = [handler]() { handler(true); };
+    m_tools->RespondentsTree()->OnFilterChanged = [handler]() { handler(false); };
 }
 
 void TfrmDisplayWin_F::SortReportColumn(TTabKind kind, int col, bool ascending)

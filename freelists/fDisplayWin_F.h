@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QFont;
 class QLabel;
 class QMenu;
@@ -71,6 +73,14 @@ public:
     void RefreshEnabledColumn(TTabKind kind, const TSubjects& subjects);
     /// "Items:  N     Items enabled:  M" or the respondents' twin.
     void SetTotals(TTabKind kind, const TSubjects& subjects);
+    /// Selects the first data cell of a report's first column and scrolls the report to its top.
+    void ShowReportTop(TTabKind kind);
+
+    /// Rebuilds a filtering tree of the tools panel from the subjects' attributes.
+    void FillItemsFilter(TSubjects* items);
+    void FillRespondentsFilter(TSubjects* respondents);
+    /// Called with true after a change in the items' filtering tree, false in the respondents' one.
+    void SetFilterChangedHandler(std::function<void(bool items)> handler);
 
     /// The out-of-date signal: on a report tab, value true makes "Tab data need update!" blink once a
     /// second; false, or any other tab, stops and hides it.

@@ -13,9 +13,6 @@
 #include "freelists/fFreelistsSections.h"
 #include "freelists/fGroups.h"
 #include "freelists/fSoundex.h"
-#include "freelists/fTools_F.h"
-#include "freelists/fTools_FTree.h"
-#include "freelists/grUtils_F.h"
 #include "platform/uDialogs.h"
 #include "platform/uEvents.h"
 #include "platform/uPageControl.h"
@@ -89,8 +86,7 @@ TOLMManager::TOLMManager(QWidget* owner, IFreelistsHost* host)
     Globals().SetDataProcessed(false);
     Globals().GraphChanged = false;
     Globals().TextEditRecorded = false;
-    m_display->Tools()->ItemsTree()->OnFilterChanged = [this]() { OnFilterChanged(true); };
-    m_display->Tools()->RespondentsTree()->OnFilterChanged = [this]() { OnFilterChanged(false); };
+    m_display->SetFilterChangedHandler([this](bool items) { OnFilterChanged(items); });
 }
 
 TOLMManager::~TOLMManager()
@@ -506,14 +502,14 @@ bool TOLMManager::ApplyAttributeEdits(TTabKind kind)
 void TOLMManager::RefillAfterApply(TTabKind kind)
 {
     if (kind == TTabKind::Source || kind == TTabKind::ItemAttr) {
-        m_display->Tools()->ItemsTree()->Fill(&m_data->Items);
+        m_display->FillItemsFilter(&m_data->Items);
         if (m_categoriesDialog) {
             m_categoriesDialog->Fill(m_data.get());
         }
         TakeOverCategories();
     }
     if (kind == TTabKind::Source || kind == TTabKind::RespAttr) {
-        m_display->Tools()->RespondentsTree()->Fill(&m_data->Respondents);
+        m_display->FillRespondentsFilter(&m_data->Respondents);
         if (m_groupsDialog) {
             m_groupsDialog->Fill(m_data.get());
         }
@@ -605,8 +601,8 @@ bool TOLMManager::ProcessData()
     FillAttributes(false);
     m_display->FillItemReport(*m_data, HasCategories());
     m_display->FillRespondentReport(*m_data);
-    ShowGridColumnTop(m_display->Grid(TTabKind::ItemFreq), 0);
-    ShowGridColumnTop(m_display->Grid(TTabKind::RespFreq), 0);
+    m_display->ShowReportTop(TTabKind::ItemFreq);
+    m_display->ShowReportTop(TTabKind::RespFreq);
     m_display->SetDataChanged(false);
     Globals().SetDataProcessed(true);
     m_display->ShowNeedUpdate(false);
@@ -703,7 +699,7 @@ void TOLMManager::RecodeSpellings()
     LogLine(QStringLiteral("Applying soundex map.."));
     m_data->ApplySpellingMap();
     RefreshTextAndAttributes();
-    m_display->Tools()->ItemsTree()->Fill(&m_data->Items);
+    m_display->FillItemsFilter(&m_data->Items);
     if (m_categoriesDialog) {
         m_categoriesDialog->Fill(m_data.get());
     }
@@ -778,8 +774,8 @@ void TOLMManager::FillAttributes(bool items)
 
 void TOLMManager::FillFilterTrees()
 {
-    m_display->Tools()->ItemsTree()->Fill(&m_data->Items);
-    m_display->Tools()->RespondentsTree()->Fill(&m_data->Respondents);
+    m_display->FillItemsFilter(&m_data->Items);
+    m_display->FillRespondentsFilter(&m_data->Respondents);
     if (m_categoriesDialog) {
         m_categoriesDialog->Fill(m_data.get());
     }

@@ -720,7 +720,7 @@ void TfrmGraphTab::SetHeader(const QString& text)
 
 bool TfrmGraphTab::FilteringMode() const
 {
-    return m_queryPanel->rbFiltering && m_queryPanel->rbFiltering->isChecked();
+    return m_queryPanel->Filtering();
 }
 
 void TfrmGraphTab::ApplyQuery(const QString& text, const QString& ids)

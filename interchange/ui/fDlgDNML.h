@@ -8,6 +8,7 @@
 
 class QLabel;
 class QPushButton;
+struct TDlgDNMLTestAccess;
 
 /// \brief "Export to DyNetML": the message with "&Overwrite" (result yes), "&Insert" (result no) and
 /// "&Cancel" (result cancel, the default button and the focus). Made for one question without owner and
@@ -28,14 +29,16 @@ public:
     /// Places the dialog's frame centred over \p over's frame.
     void CentreOver(const QWidget* over);
 
-    QLabel* LabelMessage = nullptr;
-    QPushButton* ButtonOverwrite = nullptr;
-    QPushButton* ButtonInsert = nullptr;
-    QPushButton* ButtonCancel = nullptr;
-
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     void LayOut();
+
+    QLabel* LabelMessage = nullptr;
+    QPushButton* ButtonOverwrite = nullptr;
+    QPushButton* ButtonInsert = nullptr;
+    QPushButton* ButtonCancel = nullptr;
+
+    friend struct TDlgDNMLTestAccess;
 };

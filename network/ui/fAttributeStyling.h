@@ -15,6 +15,7 @@ class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TSubjects;
+struct TAttributeStylingTestAccess;
 
 /// \brief The common form (client area 332 x 224): the attribute box, the category list with its select
 /// button, and OK and Cancel; the single-value control of a member lies where the list is and shows while
@@ -30,6 +31,7 @@ public:
     /// Chooses an item of the attribute box as the user would.
     void ChooseAttribute(const QString& name);
 
+protected:
     QComboBox* cbAttributes = nullptr;
     QLabel* lbCategories = nullptr;
     QTreeWidget* lvCategories = nullptr;
@@ -37,7 +39,6 @@ public:
     QPushButton* btnOK = nullptr;
     QPushButton* btnCancel = nullptr;
 
-protected:
     TfrmAttributeStyling(const TSubjects& subjects, const QString& caption, const QString& selectCaption);
 
     /// Places the member's single-value control in the list's rectangle and fills the attribute box.
@@ -63,6 +64,8 @@ private:
 
     const TSubjects& m_subjects;
     QWidget* m_singleValue = nullptr;
+
+    friend struct TAttributeStylingTestAccess;
 };
 
 /// Runs a styling dialog of the family and hands back the attribute and the category values (see the members'

@@ -8,6 +8,7 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class TSubjects;
+struct TClusteringTestAccess;
 
 /// \brief "Clusters": "All attributes" or one user variable, with an information line that follows the
 /// choice.
@@ -23,8 +24,11 @@ public:
 
     void ChooseAttribute(const QString& name);
 
+private:
     QComboBox* cbAttributes = nullptr;
     QLabel* lbInfo = nullptr;
     QPushButton* btnOK = nullptr;
     QPushButton* btnCancel = nullptr;
+
+    friend struct TClusteringTestAccess;
 };

@@ -8,6 +8,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+struct TClusteringOptionsTestAccess;
 
 /// \brief "Clustering Options" (client area 332 x 156): the method with its explanation and the largest
 /// number of clusters to show.
@@ -22,12 +23,14 @@ public:
     /// when that is 0 or less; on Cancel both stay. Returns 1 for OK, 2 for Cancel.
     static int Execute(int& method, int& maxClusters);
 
+private:
+    void btnOKClick();
+
     QComboBox* cbMethod = nullptr;
     QLabel* lbExplanation = nullptr;
     QLineEdit* edMaxClusters = nullptr;
     QPushButton* btnOK = nullptr;
     QPushButton* btnCancel = nullptr;
 
-private:
-    void btnOKClick();
+    friend struct TClusteringOptionsTestAccess;
 };

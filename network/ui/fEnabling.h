@@ -13,6 +13,7 @@ class QPushButton;
 class QRadioButton;
 class QTreeWidget;
 class TSubjects;
+struct TEnablingTestAccess;
 
 /// \brief "Enable/Disable" (client area 332 x 224).
 class TfrmEnabling : public QDialog
@@ -31,6 +32,12 @@ public:
     QString ChosenAttribute() const;
     TCategoryList CategoryStates() const;
 
+private:
+    void AttributeIndexChanged();
+    void SetAllTicks(bool ticked);
+
+    const TSubjects& m_subjects;
+
     QComboBox* cbAttributes = nullptr;
     QLabel* lbCategories = nullptr;
     QTreeWidget* lvCategories = nullptr;
@@ -43,9 +50,5 @@ public:
     QPushButton* btnOK = nullptr;
     QPushButton* btnCancel = nullptr;
 
-private:
-    void AttributeIndexChanged();
-    void SetAllTicks(bool ticked);
-
-    const TSubjects& m_subjects;
+    friend struct TEnablingTestAccess;
 };

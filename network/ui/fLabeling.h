@@ -8,6 +8,7 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class TSubjects;
+struct TLabelingTestAccess;
 
 /// \brief "Labels": the attribute box, an information line that names the chosen attribute, OK and Cancel.
 class TfrmLabeling : public QDialog
@@ -22,8 +23,11 @@ public:
 
     void ChooseAttribute(const QString& name);
 
+private:
     QComboBox* cbAttributes = nullptr;
     QLabel* lbInfo = nullptr;
     QPushButton* btnOK = nullptr;
     QPushButton* btnCancel = nullptr;
+
+    friend struct TLabelingTestAccess;
 };

@@ -150,6 +150,11 @@ void TfrmObjectSpaceQueryIntf::Clear()
     }
 }
 
+bool TfrmObjectSpaceQueryIntf::Filtering() const
+{
+    return rbFiltering && rbFiltering->isChecked();
+}
+
 void TfrmObjectSpaceQueryIntf::FocusFirstBox()
 {
     if (!m_boxes.empty()) {

@@ -19,10 +19,11 @@ class QScrollArea;
 class QVBoxLayout;
 class TSubjects;
 class TfrmFilterBox;
+struct TObjectSpaceQueryIntfTestAccess;
 
 /// \brief A borderless panel, 197 pixels wide. After every change of a box, a close, a join or the mode it
 /// turns its boxes into a query, evaluates it and hands the query text and the ID lines to its receiver,
-/// which reads `rbFiltering` to learn whether the IDs are to be enabled or selected.
+/// which asks Filtering() to learn whether the IDs are to be enabled or selected.
 class TfrmObjectSpaceQueryIntf : public QWidget
 {
     Q_OBJECT
@@ -48,9 +49,8 @@ public:
     void EvaluateAndReport();
     /// The conditions the boxes state, top to bottom.
     std::vector<TQueryCondition> Conditions() const;
-
-    QRadioButton* rbFiltering = nullptr;
-    QRadioButton* rbSelection = nullptr;
+    /// True while the mode is Filtering (the IDs are enabled), false for Selection (they are selected).
+    bool Filtering() const;
 
 private:
     TfrmFilterBox* AddBox(bool showClose);
@@ -75,4 +75,8 @@ private:
     QString m_columnText;
     TResultEvent OnResult;
     QRadioButton* m_currentMode = nullptr;
+    QRadioButton* rbFiltering = nullptr;
+    QRadioButton* rbSelection = nullptr;
+
+    friend struct TObjectSpaceQueryIntfTestAccess;
 };

@@ -6,6 +6,7 @@
 
 class QListWidget;
 class QPushButton;
+struct TSelectRespTestAccess;
 
 /// \brief "Respondents" (client area 250 x 246): "Select Respondent:" over the list, OK (not the default
 /// button) and Cancel.
@@ -19,7 +20,10 @@ public:
     /// first selected. Returns 1 for OK, 2 for Cancel.
     static int Execute(const QStringList& texts, QString& chosen);
 
+private:
     QListWidget* ListBox1 = nullptr;
     QPushButton* btnOK = nullptr;
     QPushButton* btnCancel = nullptr;
+
+    friend struct TSelectRespTestAccess;
 };

@@ -8,6 +8,7 @@
 
 class QButtonGroup;
 class QPushButton;
+struct TShapesTestAccess;
 
 /// \brief "Shape" (217 x 116): "Basic Shapes:" over the six shape buttons, OK and Cancel.
 class TfrmShapes : public QDialog
@@ -21,9 +22,11 @@ public:
     static int Execute(std::uint8_t& shape);
 
     QButtonGroup* Shapes() const { return m_shapes; }
-    QPushButton* btnOK = nullptr;
-    QPushButton* btnCancel = nullptr;
 
 private:
     QButtonGroup* m_shapes = nullptr;
+    QPushButton* btnOK = nullptr;
+    QPushButton* btnCancel = nullptr;
+
+    friend struct TShapesTestAccess;
 };

@@ -6,6 +6,7 @@
 
 class QLineEdit;
 class QPushButton;
+struct TSizeTestAccess;
 
 /// \brief "Size": "Size (height) of node symbol in pixels:" with the edit, OK and Cancel. OK closes only
 /// with a whole number from 4 to 1000.
@@ -19,12 +20,14 @@ public:
     /// edit holds no number. Returns 1 for OK, 2 for Cancel; callers take the size only on OK.
     static int Execute(int& size);
 
+private:
+    void btnOKClick();
+
     QLineEdit* edSize = nullptr;
     QPushButton* btnOK = nullptr;
     QPushButton* btnCancel = nullptr;
 
-private:
-    void btnOKClick();
+    friend struct TSizeTestAccess;
 };
 
 /// The information box of a number that a size dialog cannot take; the edit gets the focus with its text

@@ -5,6 +5,7 @@
 #include "network/ui/fAttributeStyling.h"
 
 class QLineEdit;
+struct TSizingTestAccess;
 
 /// \brief "Size": "Size (height) of node symbol in pixels:" with an edit, or the categories in two columns
 /// "Size" and "Category".
@@ -17,8 +18,6 @@ public:
     /// As the colour dialog, with a size as the single value (shown limited to 4..1000).
     static int Execute(const TSubjects& subjects, QString& attribute, TCategoryList& categories, int& size);
 
-    QLineEdit* edSize = nullptr;
-
 protected:
     TCategoryList DefaultValues(const QStringList& values, bool numeric) override;
     void ShowValue(QTreeWidgetItem* item, int value) override;
@@ -26,4 +25,9 @@ protected:
     void AttributeChosen(bool allNodes) override;
     void btnOKClick() override;
     void showEvent(QShowEvent* event) override;
+
+private:
+    QLineEdit* edSize = nullptr;
+
+    friend struct TSizingTestAccess;
 };

@@ -23,6 +23,8 @@
 
 #include "common/DialogScript.h"
 #include "common/TestSupport.h"
+#include "network/ui/ClusteringOptionsTestAccess.h"
+#include "network/ui/SelectRespTestAccess.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -76,10 +78,11 @@ protected:
     {
         script.Form(QStringLiteral("Clustering Options"), [=](QDialog& dialog) {
             auto& form = static_cast<TfrmClusteringOptions&>(dialog);
-            EXPECT_EQ(form.cbMethod->currentIndex(), 2) << "average link first";
-            EXPECT_EQ(form.edMaxClusters->text(), QStringLiteral("5"));
-            form.cbMethod->setCurrentIndex(method - 1);
-            form.edMaxClusters->setText(QString::number(maxClusters));
+            EXPECT_EQ(TClusteringOptionsTestAccess::MethodBox(form)->currentIndex(), 2)
+                << "average link first";
+            EXPECT_EQ(TClusteringOptionsTestAccess::MaxClustersEdit(form)->text(), QStringLiteral("5"));
+            TClusteringOptionsTestAccess::MethodBox(form)->setCurrentIndex(method - 1);
+            TClusteringOptionsTestAccess::MaxClustersEdit(form)->setText(QString::number(maxClusters));
             return int(mrOk);
         });
     }
@@ -190,10 +193,10 @@ TEST_F(TJourneyTest, ExampleStudyFromOpenToConsensus)
     script.Form(QStringLiteral("Respondents"), [](QDialog& dialog) {
         auto& form = static_cast<TfrmSelectResp&>(dialog);
         const QList<QListWidgetItem*> found =
-            form.ListBox1->findItems(QStringLiteral("v03"), Qt::MatchExactly);
+            TSelectRespTestAccess::List(form)->findItems(QStringLiteral("v03"), Qt::MatchExactly);
         EXPECT_EQ(found.size(), 1);
         if (!found.isEmpty()) {
-            form.ListBox1->setCurrentItem(found.first());
+            TSelectRespTestAccess::List(form)->setCurrentItem(found.first());
         }
         return int(mrOk);
     });

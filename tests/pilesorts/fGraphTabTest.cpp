@@ -21,10 +21,12 @@
 
 #include "GraphTabTestAccess.h"
 #include "WindowTestSupport.h"
+#include "network/ui/ObjectSpaceQueryIntfTestAccess.h"
 
 #include "common/DialogScript.h"
 #include "common/TestSupport.h"
 #include "network/SubjectTables.h"
+#include "network/ui/EnablingTestAccess.h"
 #include "network/ui/ExternalTools.h"
 
 #include <QApplication>
@@ -290,7 +292,7 @@ TEST_F(GraphTabFixture, TheMemoStatesTheQueryWithTheManualDecisions)
 TEST_F(GraphTabFixture, FilteringEnablesTheFoundIDsWithTheManualDecisionsOnTopAndTellsTheData)
 {
     ShowFive();
-    ASSERT_TRUE(Access::QueryPanel(page)->rbFiltering->isChecked());
+    ASSERT_TRUE(TObjectSpaceQueryIntfTestAccess::FilteringButton(*Access::QueryPanel(page))->isChecked());
     SetManual("4", Qt::Checked);
     SetManual("1", Qt::Unchecked);
     Model().GetNode(1)->SetSelected(true);
@@ -320,7 +322,7 @@ TEST_F(GraphTabFixture, SelectionModeEnablesEveryNodeAndSelectsTheFoundIDs)
     ASSERT_EQ(EnabledNodeIDs(Model()), "2");
     const int refreshes = host.AttributeRefreshes;
 
-    Access::QueryPanel(page)->rbSelection->setChecked(true);
+    TObjectSpaceQueryIntfTestAccess::SelectionButton(*Access::QueryPanel(page))->setChecked(true);
     SetManual("5", Qt::Checked);
     SetManual("2", Qt::Unchecked);
     page.ApplyQuery("q", "1\r\n2\r\n3\r\n");
@@ -545,7 +547,7 @@ TEST_F(GraphTabFixture, TheEnablingDialogStartsFromTheSelectionAndActsOnTheOther
         TDialogScript script;
         script.Form("Enable/Disable", [&](QDialog& form) {
             auto& dialog = static_cast<TfrmEnabling&>(form);
-            startedEnabled = dialog.rbEnabled->isChecked();
+            startedEnabled = TEnablingTestAccess::EnabledButton(dialog)->isChecked();
             return 2;
         });
         page.EnableRequest();
@@ -562,7 +564,7 @@ TEST_F(GraphTabFixture, TheEnablingDialogStartsFromTheSelectionAndActsOnTheOther
         script.Form("Enable/Disable", [&](QDialog& form) {
             auto& dialog = static_cast<TfrmEnabling&>(form);
             dialog.ChooseAttribute("All - except selected nodes");
-            dialog.rbDisabled->setChecked(true);
+            TEnablingTestAccess::DisabledButton(dialog)->setChecked(true);
             return 1;
         });
         page.EnableRequest();

@@ -10,6 +10,7 @@
 #include "core/ui/fLogo.h"
 #include "interchange/DNComp.h"
 #include "interchange/uExpPSDN.h"
+#include "interchange/ui/DlgDNMLTestAccess.h"
 #include "interchange/ui/fDlgDNML.h"
 #include "pilesorts/fDefaultDirectory.h"
 #include "pilesorts/uManager.h"
@@ -665,9 +666,9 @@ TEST_F(TDyNetMLCommandTest, ExportsANewFileOrOverwritesInsertsOrCancelsForAnExis
                 EXPECT_NE(dialog, nullptr);
                 if (dialog != nullptr) {
                     EXPECT_EQ(
-                        dialog->LabelMessage->text(),
+                        TDlgDNMLTestAccess::Message(*dialog)->text(),
                         QStringLiteral("This file already exists, do you wish to overwrite this file?"));
-                    EXPECT_TRUE(dialog->ButtonCancel->isDefault());
+                    EXPECT_TRUE(TDlgDNMLTestAccess::CancelButton(*dialog)->isDefault());
                     EXPECT_EQ(dialog->parent(), nullptr) << "made without owner";
                     // Centred over the main window, within a few pixels of frame.
                     const QPoint offset = dialog->geometry().center() - m_main->frameGeometry().center();

@@ -26,6 +26,8 @@
 
 #include "common/DialogScript.h"
 #include "common/TestSupport.h"
+#include "network/ui/ClusteringOptionsTestAccess.h"
+#include "network/ui/SelectRespTestAccess.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -72,8 +74,8 @@ protected:
     {
         script.Form(QStringLiteral("Clustering Options"), [=](QDialog& dialog) {
             auto& form = static_cast<TfrmClusteringOptions&>(dialog);
-            form.cbMethod->setCurrentIndex(method - 1);
-            form.edMaxClusters->setText(QString::number(maxClusters));
+            TClusteringOptionsTestAccess::MethodBox(form)->setCurrentIndex(method - 1);
+            TClusteringOptionsTestAccess::MaxClustersEdit(form)->setText(QString::number(maxClusters));
             return answer;
         });
     }
@@ -213,8 +215,8 @@ TEST_F(TAnalysesTest, CancelledClusteringOptionsRunNothing)
     // A later run opens on the options as they were.
     script.Form(QStringLiteral("Clustering Options"), [](QDialog& dialog) {
         auto& form = static_cast<TfrmClusteringOptions&>(dialog);
-        EXPECT_EQ(form.cbMethod->currentIndex(), 2);
-        EXPECT_EQ(form.edMaxClusters->text(), QStringLiteral("5"));
+        EXPECT_EQ(TClusteringOptionsTestAccess::MethodBox(form)->currentIndex(), 2);
+        EXPECT_EQ(TClusteringOptionsTestAccess::MaxClustersEdit(form)->text(), QStringLiteral("5"));
         return int(mrCancel);
     });
     Trigger(TCommand::RespondentsClusterAnalysis1);
@@ -278,8 +280,8 @@ TEST_F(TAnalysesTest, IndividualProximityOfOneRespondent)
     TDialogScript script;
     script.Form(QStringLiteral("Respondents"), [](QDialog& dialog) {
         auto& form = static_cast<TfrmSelectResp&>(dialog);
-        EXPECT_EQ(form.ListBox1->count(), 3);
-        form.ListBox1->setCurrentRow(1);
+        EXPECT_EQ(TSelectRespTestAccess::List(form)->count(), 3);
+        TSelectRespTestAccess::List(form)->setCurrentRow(1);
         return int(mrOk);
     });
     Trigger(TCommand::ItemsIndividualProximity1);

@@ -22,6 +22,7 @@
 
 #include "common/DialogScript.h"
 #include "common/TestSupport.h"
+#include "network/ui/ClusteringOptionsTestAccess.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -516,8 +517,8 @@ TEST_F(TUndoTest, ARandomWalkOfEditsUndoesAndRedoesToTheRecordedStates)
             const int maxClusters = 2 + int(random() % 2);
             script.Form(QStringLiteral("Clustering Options"), [=](QDialog& dialog) {
                 auto& form = static_cast<TfrmClusteringOptions&>(dialog);
-                form.cbMethod->setCurrentIndex(method - 1);
-                form.edMaxClusters->setText(QString::number(maxClusters));
+                TClusteringOptionsTestAccess::MethodBox(form)->setCurrentIndex(method - 1);
+                TClusteringOptionsTestAccess::MaxClustersEdit(form)->setText(QString::number(maxClusters));
                 return int(mrOk);
             });
             Trigger(items ? TCommand::ItemsClusterAnalysis1 : TCommand::RespondentsClusterAnalysis1);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "interchange/ui/fDlgDNML.h"
 
+#include "DlgDNMLTestAccess.h"
 #include "common/DialogScript.h"
 
 #include <QFontMetrics>
@@ -17,8 +18,9 @@ namespace {
 void ExpectNothingClipped(const TFormDialogExportDyNetML& dialog)
 {
     const QRect client = dialog.rect();
-    const QList<QWidget*> controls = {dialog.LabelMessage, dialog.ButtonOverwrite, dialog.ButtonInsert,
-                                      dialog.ButtonCancel};
+    const QList<QWidget*> controls = {
+        TDlgDNMLTestAccess::Message(dialog), TDlgDNMLTestAccess::OverwriteButton(dialog),
+        TDlgDNMLTestAccess::InsertButton(dialog), TDlgDNMLTestAccess::CancelButton(dialog)};
     for (int index = 0; index < controls.size(); ++index) {
         const QWidget* control = controls[index];
         SCOPED_TRACE(control->objectName().toStdString());
@@ -30,8 +32,9 @@ void ExpectNothingClipped(const TFormDialogExportDyNetML& dialog)
                 << "overlaps " << controls[other]->objectName().toStdString();
         }
     }
-    const QFontMetrics metrics(dialog.LabelMessage->font());
-    EXPECT_GE(dialog.LabelMessage->width(), metrics.horizontalAdvance(dialog.LabelMessage->text()));
+    const QFontMetrics metrics(TDlgDNMLTestAccess::Message(dialog)->font());
+    EXPECT_GE(TDlgDNMLTestAccess::Message(dialog)->width(),
+              metrics.horizontalAdvance(TDlgDNMLTestAccess::Message(dialog)->text()));
 }
 
 } // namespace
@@ -41,28 +44,33 @@ TEST(TFormDialogExportDyNetML, ShowsTheQuestionWithCancelAsDefaultAndFocus)
     TFormDialogExportDyNetML dialog;
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Export to DyNetML"));
     EXPECT_EQ(dialog.parent(), nullptr);
-    EXPECT_EQ(dialog.LabelMessage->text(),
+    EXPECT_EQ(TDlgDNMLTestAccess::Message(dialog)->text(),
               QStringLiteral("This file already exists, do you wish to overwrite this file?"));
-    EXPECT_EQ(dialog.ButtonOverwrite->text(), QStringLiteral("&Overwrite"));
-    EXPECT_EQ(dialog.ButtonInsert->text(), QStringLiteral("&Insert"));
-    EXPECT_EQ(dialog.ButtonCancel->text(), QStringLiteral("&Cancel"));
-    EXPECT_TRUE(dialog.ButtonCancel->isDefault());
-    EXPECT_FALSE(dialog.ButtonOverwrite->isDefault() || dialog.ButtonOverwrite->autoDefault());
-    EXPECT_FALSE(dialog.ButtonInsert->isDefault() || dialog.ButtonInsert->autoDefault());
+    EXPECT_EQ(TDlgDNMLTestAccess::OverwriteButton(dialog)->text(), QStringLiteral("&Overwrite"));
+    EXPECT_EQ(TDlgDNMLTestAccess::InsertButton(dialog)->text(), QStringLiteral("&Insert"));
+    EXPECT_EQ(TDlgDNMLTestAccess::CancelButton(dialog)->text(), QStringLiteral("&Cancel"));
+    EXPECT_TRUE(TDlgDNMLTestAccess::CancelButton(dialog)->isDefault());
+    EXPECT_FALSE(TDlgDNMLTestAccess::OverwriteButton(dialog)->isDefault() ||
+                 TDlgDNMLTestAccess::OverwriteButton(dialog)->autoDefault());
+    EXPECT_FALSE(TDlgDNMLTestAccess::InsertButton(dialog)->isDefault() ||
+                 TDlgDNMLTestAccess::InsertButton(dialog)->autoDefault());
     // No border icons: neither a close nor a help button.
     EXPECT_FALSE(dialog.windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_FALSE(dialog.windowFlags() & Qt::WindowContextHelpButtonHint);
     // The buttons keep their order left to right, on one row below the message.
-    EXPECT_LT(dialog.ButtonOverwrite->x(), dialog.ButtonInsert->x());
-    EXPECT_LT(dialog.ButtonInsert->x(), dialog.ButtonCancel->x());
-    EXPECT_EQ(dialog.ButtonOverwrite->y(), dialog.ButtonCancel->y());
-    EXPECT_GE(dialog.ButtonOverwrite->y(), dialog.LabelMessage->geometry().bottom());
+    EXPECT_LT(TDlgDNMLTestAccess::OverwriteButton(dialog)->x(),
+              TDlgDNMLTestAccess::InsertButton(dialog)->x());
+    EXPECT_LT(TDlgDNMLTestAccess::InsertButton(dialog)->x(), TDlgDNMLTestAccess::CancelButton(dialog)->x());
+    EXPECT_EQ(TDlgDNMLTestAccess::OverwriteButton(dialog)->y(),
+              TDlgDNMLTestAccess::CancelButton(dialog)->y());
+    EXPECT_GE(TDlgDNMLTestAccess::OverwriteButton(dialog)->y(),
+              TDlgDNMLTestAccess::Message(dialog)->geometry().bottom());
     EXPECT_GE(dialog.width(), 282);
     EXPECT_GE(dialog.height(), 69);
 
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    EXPECT_EQ(QApplication::focusWidget(), dialog.ButtonCancel);
+    EXPECT_EQ(QApplication::focusWidget(), TDlgDNMLTestAccess::CancelButton(dialog));
     ExpectNothingClipped(dialog);
 }
 
@@ -100,11 +108,12 @@ TEST(TFormDialogExportDyNetML, EachButtonGivesItsChoice)
         TDyNetExistingFileChoice choice;
     };
     const Case cases[] = {
-        {"Overwrite", [](auto& d) { QTest::mouseClick(d.ButtonOverwrite, Qt::LeftButton); },
+        {"Overwrite",
+         [](auto& d) { QTest::mouseClick(TDlgDNMLTestAccess::OverwriteButton(d), Qt::LeftButton); },
          TDyNetExistingFileChoice::Overwrite},
-        {"Insert", [](auto& d) { QTest::mouseClick(d.ButtonInsert, Qt::LeftButton); },
+        {"Insert", [](auto& d) { QTest::mouseClick(TDlgDNMLTestAccess::InsertButton(d), Qt::LeftButton); },
          TDyNetExistingFileChoice::Insert},
-        {"Cancel", [](auto& d) { QTest::mouseClick(d.ButtonCancel, Qt::LeftButton); },
+        {"Cancel", [](auto& d) { QTest::mouseClick(TDlgDNMLTestAccess::CancelButton(d), Qt::LeftButton); },
          TDyNetExistingFileChoice::Cancel},
         {"Enter at once", [](auto& d) { QTest::keyClick(&d, Qt::Key_Return); },
          TDyNetExistingFileChoice::Cancel},

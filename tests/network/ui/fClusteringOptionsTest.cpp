@@ -4,6 +4,7 @@
 
 #include "network/ui/ModalForm.h"
 
+#include "ClusteringOptionsTestAccess.h"
 #include "common/DialogScript.h"
 #include "common/TestSupport.h"
 
@@ -55,16 +56,20 @@ TEST(TfrmClusteringOptions, OpensOnTheIncomingMethodAndHandsBackTheChoice)
         script.Form(QStringLiteral("Clustering Options"), [&](QDialog& dialog) {
             return AnswerModal<TfrmClusteringOptions>(dialog, [&](TfrmClusteringOptions& form) {
                 EXPECT_EQ(form.size(), QSize(332, 156));
-                EXPECT_FALSE(form.cbMethod->isEditable());
-                EXPECT_EQ(form.cbMethod->currentText(), QLatin1String(c.shownMethod));
-                EXPECT_EQ(form.lbExplanation->text(), c.shownExplanation);
-                EXPECT_EQ(form.edMaxClusters->text(), QStringLiteral("5"));
+                EXPECT_FALSE(TClusteringOptionsTestAccess::MethodBox(form)->isEditable());
+                EXPECT_EQ(TClusteringOptionsTestAccess::MethodBox(form)->currentText(),
+                          QLatin1String(c.shownMethod));
+                EXPECT_EQ(TClusteringOptionsTestAccess::Explanation(form)->text(), c.shownExplanation);
+                EXPECT_EQ(TClusteringOptionsTestAccess::MaxClustersEdit(form)->text(), QStringLiteral("5"));
                 if (c.chooseIndex >= 0) {
-                    form.cbMethod->setCurrentIndex(c.chooseIndex);
-                    EXPECT_EQ(form.lbExplanation->text(), c.chooseIndex == 1 ? CompleteLink : SingleLink);
+                    TClusteringOptionsTestAccess::MethodBox(form)->setCurrentIndex(c.chooseIndex);
+                    EXPECT_EQ(TClusteringOptionsTestAccess::Explanation(form)->text(),
+                              c.chooseIndex == 1 ? CompleteLink : SingleLink);
                 }
-                form.edMaxClusters->setText(QLatin1String(c.clusters));
-                (c.ok ? form.btnOK : form.btnCancel)->click();
+                TClusteringOptionsTestAccess::MaxClustersEdit(form)->setText(QLatin1String(c.clusters));
+                (c.ok ? TClusteringOptionsTestAccess::OkButton(form)
+                      : TClusteringOptionsTestAccess::CancelButton(form))
+                    ->click();
             });
         });
         int method = c.method;
@@ -81,15 +86,17 @@ TEST(TfrmClusteringOptions, AnEmptyOrOverflowingCountIsRefused)
     script.Form(QStringLiteral("Clustering Options"), [](QDialog& dialog) {
         return AnswerModal<TfrmClusteringOptions>(dialog, [](TfrmClusteringOptions& form) {
             for (const char* refused : {"", "99999999999"}) {
-                form.edMaxClusters->setText(QLatin1String(refused));
-                form.btnOK->click();
+                TClusteringOptionsTestAccess::MaxClustersEdit(form)->setText(QLatin1String(refused));
+                TClusteringOptionsTestAccess::OkButton(form)->click();
                 EXPECT_TRUE(form.isVisible()) << "\"" << refused << "\" is refused";
-                EXPECT_TRUE(form.edMaxClusters->hasFocus() || !form.isActiveWindow());
+                EXPECT_TRUE(TClusteringOptionsTestAccess::MaxClustersEdit(form)->hasFocus() ||
+                            !form.isActiveWindow());
             }
-            form.edMaxClusters->clear();
-            QTest::keyClicks(form.edMaxClusters, QStringLiteral("-x7 "));
-            EXPECT_EQ(form.edMaxClusters->text(), QStringLiteral("7")) << "only digits are typed";
-            form.btnOK->click();
+            TClusteringOptionsTestAccess::MaxClustersEdit(form)->clear();
+            QTest::keyClicks(TClusteringOptionsTestAccess::MaxClustersEdit(form), QStringLiteral("-x7 "));
+            EXPECT_EQ(TClusteringOptionsTestAccess::MaxClustersEdit(form)->text(), QStringLiteral("7"))
+                << "only digits are typed";
+            TClusteringOptionsTestAccess::OkButton(form)->click();
         });
     });
     script.Message(QStringLiteral("Enter integer number between 1 and 2147483647"), TMsgDlgType::Information)

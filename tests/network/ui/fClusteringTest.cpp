@@ -4,6 +4,7 @@
 
 #include "network/ui/ModalForm.h"
 
+#include "ClusteringTestAccess.h"
 #include "common/DialogScript.h"
 #include "common/TestSupport.h"
 #include "network/SubjectTables.h"
@@ -22,17 +23,17 @@ TEST(TfrmClustering, OffersAllAttributesAndTheUserVariables)
     script.Form(QStringLiteral("Clusters"), [](QDialog& dialog) {
         return AnswerModal<TfrmClustering>(dialog, [](TfrmClustering& form) {
             QStringList items;
-            for (int index = 0; index < form.cbAttributes->count(); ++index) {
-                items.append(form.cbAttributes->itemText(index));
+            for (int index = 0; index < TClusteringTestAccess::AttributeBox(form)->count(); ++index) {
+                items.append(TClusteringTestAccess::AttributeBox(form)->itemText(index));
             }
             EXPECT_EQ(items, (QStringList{"All attributes", "ID", "Name"}));
-            EXPECT_FALSE(form.cbAttributes->isEditable());
-            EXPECT_EQ(form.lbInfo->text(),
+            EXPECT_FALSE(TClusteringTestAccess::AttributeBox(form)->isEditable());
+            EXPECT_EQ(TClusteringTestAccess::Info(form)->text(),
                       QStringLiteral("Click OK to run attribute-based clustering for All attributes."));
             form.ChooseAttribute(QStringLiteral("Name"));
-            EXPECT_EQ(form.lbInfo->text(),
+            EXPECT_EQ(TClusteringTestAccess::Info(form)->text(),
                       QStringLiteral("Click OK to run attribute-based clustering for attribute \"Name\"."));
-            form.btnOK->click();
+            TClusteringTestAccess::OkButton(form)->click();
         });
     });
     QString attribute;
@@ -40,7 +41,8 @@ TEST(TfrmClustering, OffersAllAttributesAndTheUserVariables)
     EXPECT_EQ(attribute, QStringLiteral("Name"));
 
     script.Form(QStringLiteral("Clusters"), [](QDialog& dialog) {
-        return AnswerModal<TfrmClustering>(dialog, [](TfrmClustering& form) { form.btnCancel->click(); });
+        return AnswerModal<TfrmClustering>(
+            dialog, [](TfrmClustering& form) { TClusteringTestAccess::CancelButton(form)->click(); });
     });
     EXPECT_EQ(TfrmClustering::Execute(*subjects, attribute), 2);
     EXPECT_EQ(attribute, QStringLiteral("All attributes")) << "the item shown when the dialog closed";

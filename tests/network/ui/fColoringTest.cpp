@@ -4,6 +4,7 @@
 
 #include "network/ui/ModalForm.h"
 
+#include "AttributeStylingTestAccess.h"
 #include "common/DialogScript.h"
 #include "common/TestSupport.h"
 #include "network/SubjectTables.h"
@@ -50,17 +51,19 @@ TEST(TfrmColoring, OneColourForTheSelectedNodesFromTheGrid)
     script.Form(QStringLiteral("Color"), [](QDialog& dialog) {
         return AnswerModal<TfrmColoring>(dialog, [](TfrmColoring& form) {
             EXPECT_EQ(form.size(), QSize(332, 224));
-            EXPECT_EQ(Items(form.cbAttributes), (QStringList{"All/Selected nodes", "ID", "Kind"}))
+            EXPECT_EQ(Items(TAttributeStylingTestAccess::AttributeBox(form)),
+                      (QStringList{"All/Selected nodes", "ID", "Kind"}))
                 << "Enabled is not offered";
-            EXPECT_FALSE(form.cbAttributes->isEditable());
-            EXPECT_TRUE(form.lvCategories->isHidden());
-            EXPECT_TRUE(form.btnSelect->isHidden());
-            EXPECT_EQ(form.btnSelect->text(), QStringLiteral("Select Color..."));
+            EXPECT_FALSE(TAttributeStylingTestAccess::AttributeBox(form)->isEditable());
+            EXPECT_TRUE(TAttributeStylingTestAccess::CategoryList(form)->isHidden());
+            EXPECT_TRUE(TAttributeStylingTestAccess::SelectButton(form)->isHidden());
+            EXPECT_EQ(TAttributeStylingTestAccess::SelectButton(form)->text(),
+                      QStringLiteral("Select Color..."));
             EXPECT_EQ(form.ColorGrid()->buttons().size(), 16);
             EXPECT_EQ(form.MarkedColor(), std::optional<TColor>(0x0000FF)) << "the incoming red is marked";
             form.ColorGrid()->button(12)->click(); // blue
-            EXPECT_TRUE(form.btnOK->isDefault());
-            form.btnOK->click();
+            EXPECT_TRUE(TAttributeStylingTestAccess::OkButton(form)->isDefault());
+            TAttributeStylingTestAccess::OkButton(form)->click();
         });
     });
     QString attribute = QStringLiteral("left over");
@@ -79,10 +82,11 @@ TEST(TfrmColoring, CategoriesStartWithTheTableColoursThenRandomOnes)
     script.Form(QStringLiteral("Color"), [](QDialog& dialog) {
         return AnswerModal<TfrmColoring>(dialog, [](TfrmColoring& form) {
             form.ChooseAttribute(QStringLiteral("Kind"));
-            EXPECT_FALSE(form.lvCategories->isHidden());
-            EXPECT_EQ(form.lbCategories->text(), QStringLiteral("Categories:"));
-            EXPECT_EQ(form.lvCategories->topLevelItemCount(), 17);
-            form.btnOK->click();
+            EXPECT_FALSE(TAttributeStylingTestAccess::CategoryList(form)->isHidden());
+            EXPECT_EQ(TAttributeStylingTestAccess::CategoriesLabel(form)->text(),
+                      QStringLiteral("Categories:"));
+            EXPECT_EQ(TAttributeStylingTestAccess::CategoryList(form)->topLevelItemCount(), 17);
+            TAttributeStylingTestAccess::OkButton(form)->click();
         });
     });
     QString attribute;
@@ -113,10 +117,11 @@ TEST(TfrmColoring, ACategoryTakesTheColourPickedForIt)
     script.Form(QStringLiteral("Color"), [](QDialog& dialog) {
         return AnswerModal<TfrmColoring>(dialog, [](TfrmColoring& form) {
             form.ChooseAttribute(QStringLiteral("Kind"));
-            form.btnSelect->click(); // nothing selected: the information box
-            form.lvCategories->setCurrentItem(form.lvCategories->topLevelItem(2));
-            form.btnSelect->click();
-            form.btnOK->click();
+            TAttributeStylingTestAccess::SelectButton(form)->click(); // nothing selected: the information box
+            TAttributeStylingTestAccess::CategoryList(form)->setCurrentItem(
+                TAttributeStylingTestAccess::CategoryList(form)->topLevelItem(2));
+            TAttributeStylingTestAccess::SelectButton(form)->click();
+            TAttributeStylingTestAccess::OkButton(form)->click();
         });
     });
     script.Message(QStringLiteral("Please select category first."), TMsgDlgType::Information);
@@ -144,7 +149,7 @@ TEST(TfrmColoring, CancelKeepsWhatCameIn)
         return AnswerModal<TfrmColoring>(dialog, [](TfrmColoring& form) {
             form.ChooseAttribute(QStringLiteral("Kind"));
             form.ColorGrid()->button(3)->click();
-            form.btnCancel->click();
+            TAttributeStylingTestAccess::CancelButton(form)->click();
         });
     });
     QString attribute = QStringLiteral("Kind");

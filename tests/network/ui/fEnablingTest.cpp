@@ -5,6 +5,7 @@
 
 #include "network/ui/ModalForm.h"
 
+#include "EnablingTestAccess.h"
 #include "common/DialogScript.h"
 #include "common/TestSupport.h"
 #include "network/SubjectTables.h"
@@ -36,19 +37,20 @@ TEST(TfrmEnabling, OneStateForTheNodesThatAreNotSelected)
         return AnswerModal<TfrmEnabling>(dialog, [](TfrmEnabling& form) {
             EXPECT_EQ(form.size(), QSize(332, 224));
             QStringList items;
-            for (int index = 0; index < form.cbAttributes->count(); ++index) {
-                items.append(form.cbAttributes->itemText(index));
+            for (int index = 0; index < TEnablingTestAccess::AttributeBox(form)->count(); ++index) {
+                items.append(TEnablingTestAccess::AttributeBox(form)->itemText(index));
             }
             EXPECT_EQ(items,
                       (QStringList{"All/Selected nodes", "All - except selected nodes", "ID", "Color"}));
-            EXPECT_TRUE(form.rbDisabled->isChecked()) << "the incoming state";
-            EXPECT_TRUE(form.lvCategories->isHidden());
-            EXPECT_TRUE(form.btnEnableAll->isHidden());
-            EXPECT_EQ(form.lbSelectState->text(), QStringLiteral("Select state for All/Selected nodes:"));
-            form.cbAttributes->setCurrentIndex(1);
-            EXPECT_EQ(form.lbSelectState->text(),
+            EXPECT_TRUE(TEnablingTestAccess::DisabledButton(form)->isChecked()) << "the incoming state";
+            EXPECT_TRUE(TEnablingTestAccess::CategoryList(form)->isHidden());
+            EXPECT_TRUE(TEnablingTestAccess::EnableAllButton(form)->isHidden());
+            EXPECT_EQ(TEnablingTestAccess::StateLabel(form)->text(),
+                      QStringLiteral("Select state for All/Selected nodes:"));
+            TEnablingTestAccess::AttributeBox(form)->setCurrentIndex(1);
+            EXPECT_EQ(TEnablingTestAccess::StateLabel(form)->text(),
                       QStringLiteral("Select state for All - except selected nodes:"));
-            form.btnOK->click();
+            TEnablingTestAccess::OkButton(form)->click();
         });
     });
     QString attribute;
@@ -66,14 +68,15 @@ TEST(TfrmEnabling, AStatePerTickedCategory)
     TDialogScript script;
     script.Form(QStringLiteral("Enable/Disable"), [](QDialog& dialog) {
         return AnswerModal<TfrmEnabling>(dialog, [](TfrmEnabling& form) {
-            EXPECT_TRUE(form.rbEnabled->isChecked());
+            EXPECT_TRUE(TEnablingTestAccess::EnabledButton(form)->isChecked());
             form.ChooseAttribute(QStringLiteral("Color"));
-            EXPECT_FALSE(form.lvCategories->isHidden());
-            EXPECT_EQ(form.lvCategories->headerItem()->text(0), QStringLiteral("Node Enable state"));
-            ASSERT_EQ(form.lvCategories->topLevelItemCount(), 3);
-            form.lvCategories->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
-            form.lvCategories->topLevelItem(2)->setCheckState(0, Qt::Unchecked);
-            form.btnOK->click();
+            EXPECT_FALSE(TEnablingTestAccess::CategoryList(form)->isHidden());
+            EXPECT_EQ(TEnablingTestAccess::CategoryList(form)->headerItem()->text(0),
+                      QStringLiteral("Node Enable state"));
+            ASSERT_EQ(TEnablingTestAccess::CategoryList(form)->topLevelItemCount(), 3);
+            TEnablingTestAccess::CategoryList(form)->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+            TEnablingTestAccess::CategoryList(form)->topLevelItem(2)->setCheckState(0, Qt::Unchecked);
+            TEnablingTestAccess::OkButton(form)->click();
         });
     });
     QString attribute;
@@ -86,8 +89,8 @@ TEST(TfrmEnabling, AStatePerTickedCategory)
     script.Form(QStringLiteral("Enable/Disable"), [](QDialog& dialog) {
         return AnswerModal<TfrmEnabling>(dialog, [](TfrmEnabling& form) {
             form.ChooseAttribute(QStringLiteral("Color"));
-            form.btnDisableAll->click();
-            form.btnOK->click();
+            TEnablingTestAccess::DisableAllButton(form)->click();
+            TEnablingTestAccess::OkButton(form)->click();
         });
     });
     ASSERT_EQ(TfrmEnabling::Execute(*subjects, attribute, categories, enabled), 1);
@@ -96,9 +99,9 @@ TEST(TfrmEnabling, AStatePerTickedCategory)
     script.Form(QStringLiteral("Enable/Disable"), [](QDialog& dialog) {
         return AnswerModal<TfrmEnabling>(dialog, [](TfrmEnabling& form) {
             form.ChooseAttribute(QStringLiteral("Color"));
-            form.btnDisableAll->click();
-            form.btnEnableAll->click();
-            form.btnOK->click();
+            TEnablingTestAccess::DisableAllButton(form)->click();
+            TEnablingTestAccess::EnableAllButton(form)->click();
+            TEnablingTestAccess::OkButton(form)->click();
         });
     });
     ASSERT_EQ(TfrmEnabling::Execute(*subjects, attribute, categories, enabled), 1);
@@ -112,8 +115,8 @@ TEST(TfrmEnabling, CancelKeepsTheStateAndTheList)
     script.Form(QStringLiteral("Enable/Disable"), [](QDialog& dialog) {
         return AnswerModal<TfrmEnabling>(dialog, [](TfrmEnabling& form) {
             form.ChooseAttribute(QStringLiteral("Color"));
-            form.rbDisabled->click();
-            form.btnCancel->click();
+            TEnablingTestAccess::DisabledButton(form)->click();
+            TEnablingTestAccess::CancelButton(form)->click();
         });
     });
     QString attribute = QStringLiteral("Color");

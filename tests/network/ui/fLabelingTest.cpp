@@ -4,6 +4,7 @@
 
 #include "network/ui/ModalForm.h"
 
+#include "LabelingTestAccess.h"
 #include "common/DialogScript.h"
 #include "common/TestSupport.h"
 #include "network/SubjectTables.h"
@@ -38,18 +39,20 @@ TEST(TfrmLabeling, OpensOnTheIncomingAttributeAndHandsBackTheChoice)
         TDialogScript script;
         script.Form(QStringLiteral("Labels"), [&](QDialog& dialog) {
             return AnswerModal<TfrmLabeling>(dialog, [&](TfrmLabeling& form) {
-                EXPECT_EQ(form.cbAttributes->count(), 3) << "enabled is not offered";
-                EXPECT_EQ(form.cbAttributes->currentText(), QLatin1String(c.shownAtStart));
-                EXPECT_EQ(form.lbInfo->text(),
+                EXPECT_EQ(TLabelingTestAccess::AttributeBox(form)->count(), 3) << "enabled is not offered";
+                EXPECT_EQ(TLabelingTestAccess::AttributeBox(form)->currentText(),
+                          QLatin1String(c.shownAtStart));
+                EXPECT_EQ(TLabelingTestAccess::Info(form)->text(),
                           QStringLiteral("Click OK to use \"%1\" attribute values as labels.")
                               .arg(QLatin1String(c.shownAtStart)));
                 if (c.choose != nullptr) {
                     form.ChooseAttribute(QLatin1String(c.choose));
-                    EXPECT_EQ(form.lbInfo->text(),
+                    EXPECT_EQ(TLabelingTestAccess::Info(form)->text(),
                               QStringLiteral("Click OK to use \"%1\" attribute values as labels.")
                                   .arg(QLatin1String(c.choose)));
                 }
-                (c.ok ? form.btnOK : form.btnCancel)->click();
+                (c.ok ? TLabelingTestAccess::OkButton(form) : TLabelingTestAccess::CancelButton(form))
+                    ->click();
             });
         });
         QString attribute = QLatin1String(c.incoming);
@@ -64,9 +67,9 @@ TEST(TfrmLabeling, AnEmptyTableKeepsTheStartingLine)
     TDialogScript script;
     script.Form(QStringLiteral("Labels"), [](QDialog& dialog) {
         return AnswerModal<TfrmLabeling>(dialog, [](TfrmLabeling& form) {
-            EXPECT_EQ(form.lbInfo->text(),
+            EXPECT_EQ(TLabelingTestAccess::Info(form)->text(),
                       QStringLiteral("Click OK to use selected attribute values as labels."));
-            form.btnOK->click();
+            TLabelingTestAccess::OkButton(form)->click();
         });
     });
     QString attribute = QStringLiteral("Name");

@@ -5,6 +5,7 @@
 
 #include "network/ui/fFilterBox.h"
 
+#include "ObjectSpaceQueryIntfTestAccess.h"
 #include "common/DialogScript.h"
 #include "common/TestSupport.h"
 #include "network/SubjectTables.h"
@@ -75,7 +76,8 @@ protected:
                         .Init(*subjects,
                               [this](const QString& text, const QString& ids) {
                                   reports.push_back({text, ids});
-                                  filteringAtReport.push_back(panel.rbFiltering->isChecked());
+                                  filteringAtReport.push_back(
+                                      TObjectSpaceQueryIntfTestAccess::FilteringButton(panel)->isChecked());
                               })
                         .ok());
     }
@@ -103,7 +105,7 @@ TEST_F(TfrmObjectSpaceQueryIntfTest, StartsWithOneBoxOnTheKeyWithEveryValueTicke
     EXPECT_EQ(reports[0].Text, QStringLiteral("ID in [1,10,2,3,7]"));
     EXPECT_EQ(reports[0].IDs, QStringLiteral("1\r\n2\r\n3\r\n7\r\n10\r\n")) << "in row order";
     EXPECT_EQ(panel.width(), 197);
-    EXPECT_EQ(panel.rbFiltering->toolTip(),
+    EXPECT_EQ(TObjectSpaceQueryIntfTestAccess::FilteringButton(panel)->toolTip(),
               QStringLiteral("Click Filtering to use tree-view\r\nas node filtering tool"));
 }
 
@@ -309,12 +311,12 @@ TEST_F(TfrmObjectSpaceQueryIntfTest, TheEmptyJoinDropsEveryBoxBelow)
 TEST_F(TfrmObjectSpaceQueryIntfTest, OnlyAChangeOfModeReports)
 {
     const std::size_t before = reports.size();
-    panel.rbFiltering->click();
+    TObjectSpaceQueryIntfTestAccess::FilteringButton(panel)->click();
     EXPECT_EQ(reports.size(), before) << "the current mode again does nothing";
-    panel.rbSelection->click();
+    TObjectSpaceQueryIntfTestAccess::SelectionButton(panel)->click();
     ASSERT_EQ(reports.size(), before + 1);
     EXPECT_FALSE(filteringAtReport.back()) << "the receiver reads the new mode";
-    panel.rbSelection->click();
+    TObjectSpaceQueryIntfTestAccess::SelectionButton(panel)->click();
     EXPECT_EQ(reports.size(), before + 1);
 }
 

@@ -4,6 +4,7 @@
 
 #include "network/ui/ModalForm.h"
 
+#include "SelectRespTestAccess.h"
 #include "common/DialogScript.h"
 #include "common/TestSupport.h"
 
@@ -34,12 +35,14 @@ TEST(TfrmSelectResp, HandsBackTheSelectedRespondentOnOkOnly)
         script.Form(QStringLiteral("Respondents"), [&](QDialog& dialog) {
             return AnswerModal<TfrmSelectResp>(dialog, [&](TfrmSelectResp& form) {
                 EXPECT_EQ(form.size(), QSize(250, 246));
-                EXPECT_FALSE(form.btnOK->isDefault()) << "OK is not the default button";
-                EXPECT_EQ(form.ListBox1->count(), c.texts.size());
+                EXPECT_FALSE(TSelectRespTestAccess::OkButton(form)->isDefault())
+                    << "OK is not the default button";
+                EXPECT_EQ(TSelectRespTestAccess::List(form)->count(), c.texts.size());
                 if (c.selectRow >= 0) {
-                    form.ListBox1->setCurrentRow(c.selectRow);
+                    TSelectRespTestAccess::List(form)->setCurrentRow(c.selectRow);
                 }
-                (c.ok ? form.btnOK : form.btnCancel)->click();
+                (c.ok ? TSelectRespTestAccess::OkButton(form) : TSelectRespTestAccess::CancelButton(form))
+                    ->click();
             });
         });
         QString chosen = QStringLiteral("left over");

@@ -5,6 +5,8 @@
 #include "network/ui/ModalForm.h"
 #include "network/ui/fShapes.h"
 
+#include "AttributeStylingTestAccess.h"
+#include "ShapesTestAccess.h"
 #include "common/DialogScript.h"
 #include "common/TestSupport.h"
 #include "network/SubjectTables.h"
@@ -43,9 +45,10 @@ TEST(TfrmShaping, CategoriesTakeTheSixShapesInTurn)
     script.Form(QStringLiteral("Shape"), [](QDialog& dialog) {
         return AnswerModal<TfrmShaping>(dialog, [](TfrmShaping& form) {
             EXPECT_TRUE(ShapeButton(form, "tbInvTriangle")->isChecked()) << "the incoming shape is pressed";
-            EXPECT_EQ(form.btnSelect->text(), QStringLiteral("Select Shape..."));
+            EXPECT_EQ(TAttributeStylingTestAccess::SelectButton(form)->text(),
+                      QStringLiteral("Select Shape..."));
             form.ChooseAttribute(QStringLiteral("Kind"));
-            form.btnOK->click();
+            TAttributeStylingTestAccess::OkButton(form)->click();
         });
     });
     QString attribute;
@@ -66,12 +69,12 @@ TEST(TfrmShaping, TheShapeOfACategoryIsPickedInTheSmallDialog)
     script.Form(QStringLiteral("Shape"), [](QDialog& dialog) {
         return AnswerModal<TfrmShaping>(dialog, [](TfrmShaping& form) {
             form.ChooseAttribute(QStringLiteral("Kind"));
-            form.btnSelect->click(); // nothing selected
-            QTreeWidgetItem* second = form.lvCategories->topLevelItem(1);
-            form.lvCategories->setCurrentItem(second);
-            emit form.lvCategories->itemDoubleClicked(second, 0);
+            TAttributeStylingTestAccess::SelectButton(form)->click(); // nothing selected
+            QTreeWidgetItem* second = TAttributeStylingTestAccess::CategoryList(form)->topLevelItem(1);
+            TAttributeStylingTestAccess::CategoryList(form)->setCurrentItem(second);
+            emit TAttributeStylingTestAccess::CategoryList(form)->itemDoubleClicked(second, 0);
             ShapeButton(form, "tbEllipse")->click();
-            form.btnOK->click();
+            TAttributeStylingTestAccess::OkButton(form)->click();
         });
     });
     script.Message(QStringLiteral("Please select category first."), TMsgDlgType::Information);
@@ -80,7 +83,7 @@ TEST(TfrmShaping, TheShapeOfACategoryIsPickedInTheSmallDialog)
             EXPECT_EQ(picker.size(), QSize(217, 116));
             EXPECT_TRUE(ShapeButton(picker, "tbCircle")->isChecked()) << "starts at the category's shape";
             ShapeButton(picker, "tbDiamond")->click();
-            picker.btnOK->click();
+            TShapesTestAccess::OkButton(picker)->click();
         });
     });
     QString attribute;
@@ -103,7 +106,7 @@ TEST(TfrmShaping, CancelKeepsWhatCameIn)
                 << "codes outside 1..5 press Rectangle";
             form.ChooseAttribute(QStringLiteral("Kind"));
             ShapeButton(form, "tbTriangle")->click();
-            form.btnCancel->click();
+            TAttributeStylingTestAccess::CancelButton(form)->click();
         });
     });
     QString attribute;
@@ -142,7 +145,8 @@ TEST(TfrmShapes, HandsBackThePressedShape)
                 if (c.press != nullptr) {
                     ShapeButton(picker, c.press)->click();
                 }
-                (c.ok ? picker.btnOK : picker.btnCancel)->click();
+                (c.ok ? TShapesTestAccess::OkButton(picker) : TShapesTestAccess::CancelButton(picker))
+                    ->click();
             });
         });
         std::uint8_t shape = c.incoming;

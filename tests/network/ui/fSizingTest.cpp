@@ -6,6 +6,9 @@
 #include "network/ui/ModalForm.h"
 #include "network/ui/fSize.h"
 
+#include "AttributeStylingTestAccess.h"
+#include "SizeTestAccess.h"
+#include "SizingTestAccess.h"
 #include "common/DialogScript.h"
 #include "common/TestSupport.h"
 #include "network/SubjectTables.h"
@@ -38,15 +41,20 @@ TEST(TfrmSizing, NumericAttributesAreScaledAndOthersTakeTheTable)
     TDialogScript script;
     script.Form(QStringLiteral("Size"), [](QDialog& dialog) {
         return AnswerModal<TfrmSizing>(dialog, [](TfrmSizing& form) {
-            EXPECT_EQ(form.edSize->text(), QStringLiteral("1000")) << "the incoming size limited to 4..1000";
+            EXPECT_EQ(TSizingTestAccess::SizeEdit(form)->text(), QStringLiteral("1000"))
+                << "the incoming size limited to 4..1000";
             form.ChooseAttribute(QStringLiteral("Weight"));
-            EXPECT_EQ(form.lvCategories->headerItem()->text(0), QStringLiteral("Size"));
-            EXPECT_EQ(form.lvCategories->headerItem()->text(1), QStringLiteral("Category"));
-            EXPECT_EQ(form.lvCategories->columnWidth(0), 35);
-            ASSERT_EQ(form.lvCategories->topLevelItemCount(), 3);
-            EXPECT_EQ(form.lvCategories->topLevelItem(1)->text(0), QStringLiteral("28"));
-            EXPECT_EQ(form.lvCategories->topLevelItem(1)->text(1), QStringLiteral("5"));
-            form.btnOK->click();
+            EXPECT_EQ(TAttributeStylingTestAccess::CategoryList(form)->headerItem()->text(0),
+                      QStringLiteral("Size"));
+            EXPECT_EQ(TAttributeStylingTestAccess::CategoryList(form)->headerItem()->text(1),
+                      QStringLiteral("Category"));
+            EXPECT_EQ(TAttributeStylingTestAccess::CategoryList(form)->columnWidth(0), 35);
+            ASSERT_EQ(TAttributeStylingTestAccess::CategoryList(form)->topLevelItemCount(), 3);
+            EXPECT_EQ(TAttributeStylingTestAccess::CategoryList(form)->topLevelItem(1)->text(0),
+                      QStringLiteral("28"));
+            EXPECT_EQ(TAttributeStylingTestAccess::CategoryList(form)->topLevelItem(1)->text(1),
+                      QStringLiteral("5"));
+            TAttributeStylingTestAccess::OkButton(form)->click();
         });
     });
     QString attribute;
@@ -61,7 +69,7 @@ TEST(TfrmSizing, NumericAttributesAreScaledAndOthersTakeTheTable)
     script.Form(QStringLiteral("Size"), [](QDialog& dialog) {
         return AnswerModal<TfrmSizing>(dialog, [](TfrmSizing& form) {
             form.ChooseAttribute(QStringLiteral("Kind"));
-            form.btnOK->click();
+            TAttributeStylingTestAccess::OkButton(form)->click();
         });
     });
     ASSERT_EQ(TfrmSizing::Execute(*subjects, attribute, categories, size), 1);
@@ -77,14 +85,15 @@ TEST(TfrmSizing, OkTakesOnlyASizeFrom4To1000ForTheSelectedNodes)
     script.Form(QStringLiteral("Size"), [](QDialog& dialog) {
         return AnswerModal<TfrmSizing>(dialog, [](TfrmSizing& form) {
             for (const char* refused : {"3", "1001", "", "99999999999"}) {
-                form.edSize->setText(QLatin1String(refused));
-                form.btnOK->click();
+                TSizingTestAccess::SizeEdit(form)->setText(QLatin1String(refused));
+                TAttributeStylingTestAccess::OkButton(form)->click();
                 EXPECT_TRUE(form.isVisible()) << "\"" << refused << "\" is refused";
             }
-            form.edSize->clear();
-            QTest::keyClicks(form.edSize, QStringLiteral("a-4.0"));
-            EXPECT_EQ(form.edSize->text(), QStringLiteral("40")) << "only digits are typed";
-            form.btnOK->click();
+            TSizingTestAccess::SizeEdit(form)->clear();
+            QTest::keyClicks(TSizingTestAccess::SizeEdit(form), QStringLiteral("a-4.0"));
+            EXPECT_EQ(TSizingTestAccess::SizeEdit(form)->text(), QStringLiteral("40"))
+                << "only digits are typed";
+            TAttributeStylingTestAccess::OkButton(form)->click();
         });
     });
     for (int refusal = 0; refusal < 4; ++refusal) {
@@ -105,11 +114,11 @@ TEST(TfrmSizing, WithAnAttributeAnEmptySizeBecomes11)
     script.Form(QStringLiteral("Size"), [](QDialog& dialog) {
         return AnswerModal<TfrmSizing>(dialog, [](TfrmSizing& form) {
             form.ChooseAttribute(QStringLiteral("Kind"));
-            form.edSize->setText(QStringLiteral("99999999999"));
-            form.btnOK->click();
+            TSizingTestAccess::SizeEdit(form)->setText(QStringLiteral("99999999999"));
+            TAttributeStylingTestAccess::OkButton(form)->click();
             EXPECT_TRUE(form.isVisible()) << "no number at all is still refused";
-            form.edSize->clear();
-            form.btnOK->click();
+            TSizingTestAccess::SizeEdit(form)->clear();
+            TAttributeStylingTestAccess::OkButton(form)->click();
         });
     });
     script.Message(RangeMessage, TMsgDlgType::Information);
@@ -128,17 +137,20 @@ TEST(TfrmSizing, ACategorySizeIsEnteredInTheSmallDialog)
     script.Form(QStringLiteral("Size"), [](QDialog& dialog) {
         return AnswerModal<TfrmSizing>(dialog, [](TfrmSizing& form) {
             form.ChooseAttribute(QStringLiteral("Weight"));
-            form.lvCategories->setCurrentItem(form.lvCategories->topLevelItem(2));
-            form.btnSelect->click();
-            EXPECT_EQ(form.lvCategories->topLevelItem(2)->text(0), QStringLiteral("70"));
-            form.btnCancel->click();
+            TAttributeStylingTestAccess::CategoryList(form)->setCurrentItem(
+                TAttributeStylingTestAccess::CategoryList(form)->topLevelItem(2));
+            TAttributeStylingTestAccess::SelectButton(form)->click();
+            EXPECT_EQ(TAttributeStylingTestAccess::CategoryList(form)->topLevelItem(2)->text(0),
+                      QStringLiteral("70"));
+            TAttributeStylingTestAccess::CancelButton(form)->click();
         });
     });
     script.Form(QStringLiteral("Size"), [](QDialog& dialog) {
         return AnswerModal<TfrmSize>(dialog, [](TfrmSize& picker) {
-            EXPECT_EQ(picker.edSize->text(), QStringLiteral("50")) << "starts at the category's size";
-            picker.edSize->setText(QStringLiteral("70"));
-            picker.btnOK->click();
+            EXPECT_EQ(TSizeTestAccess::SizeEdit(picker)->text(), QStringLiteral("50"))
+                << "starts at the category's size";
+            TSizeTestAccess::SizeEdit(picker)->setText(QStringLiteral("70"));
+            TSizeTestAccess::OkButton(picker)->click();
         });
     });
     QString attribute;
@@ -164,12 +176,13 @@ TEST(TfrmSize, AcceptsSizesFrom4To1000)
         TDialogScript script;
         script.Form(QStringLiteral("Size"), [&](QDialog& dialog) {
             return AnswerModal<TfrmSize>(dialog, [&](TfrmSize& picker) {
-                EXPECT_EQ(picker.edSize->text(), QStringLiteral("25"));
-                picker.edSize->setText(QLatin1String(c.typed));
-                picker.btnOK->click();
+                EXPECT_EQ(TSizeTestAccess::SizeEdit(picker)->text(), QStringLiteral("25"));
+                TSizeTestAccess::SizeEdit(picker)->setText(QLatin1String(c.typed));
+                TSizeTestAccess::OkButton(picker)->click();
                 if (picker.isVisible()) {
-                    EXPECT_TRUE(picker.edSize->hasSelectedText() || picker.edSize->text().isEmpty());
-                    picker.btnCancel->click();
+                    EXPECT_TRUE(TSizeTestAccess::SizeEdit(picker)->hasSelectedText() ||
+                                TSizeTestAccess::SizeEdit(picker)->text().isEmpty());
+                    TSizeTestAccess::CancelButton(picker)->click();
                 }
             });
         });
