@@ -69,8 +69,6 @@ public:
     /// Rewrites the "enabled" column, the text colours and the count label of an attribute grid from the
     /// table's flags, pairing grid rows with table rows by ID.
     void RefreshEnabledColumn(TTabKind kind, const TSubjects& subjects);
-    /// "Items:  N     Items enabled:  M" or the respondents' twin.
-    void SetTotals(TTabKind kind, const TSubjects& subjects);
 
     /// The out-of-date signal: on a report tab, value true makes "Tab data need update!" blink once a
     /// second; false, or any other tab, stops and hides it.

@@ -168,17 +168,9 @@ QWidget* TfrmDisplayWin::AddPage(TTabKind kind, const QString& caption, const QS
     auto* layout = static_cast<QVBoxLayout*>(page.Sheet->layout());
 
     if (kind == TTabKind::Source) {
-        reSource = new TSourceEditor(page.Sheet);
-        reSource->setObjectName(QStringLiteral("reSource"));
         QFont fixedPitch(QStringLiteral("Courier New"));
         fixedPitch.setPointSize(9);
-        reSource->SetTextFont(fixedPitch);
-        reSource->setLineWrapMode(QPlainTextEdit::NoWrap);
-        reSource->setTabChangesFocus(false);
-        // Undo belongs to the workbench's own history, never to the editor.
-        reSource->setUndoRedoEnabled(false);
-        WatchSource(reSource);
-        layout->addWidget(reSource, 1);
+        reSource = AddSourceEditor(page, fixedPitch);
     } else if (kind == TTabKind::ItemMDS || kind == TTabKind::RespMDS) {
         const bool items = kind == TTabKind::ItemMDS;
         auto* map = new TfrmGraphTab(page.Sheet);
@@ -474,9 +466,7 @@ void TfrmDisplayWin::UpdateTotals(TTabKind kind)
     if (!subjects) {
         return;
     }
-    const QString text = items ? QStringLiteral("Items:  %1     Items enabled:  %2")
-                               : QStringLiteral("Respondents:  %1     Respondents enabled:  %2");
-    InfoLabel(kind)->setText(text.arg(subjects->Data().RowCount()).arg(subjects->EnabledCount()));
+    ShowSubjectTotals(kind, *subjects);
 }
 
 void TfrmDisplayWin::UpdateCloseButton()
