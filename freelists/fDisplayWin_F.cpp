@@ -700,24 +700,6 @@ bool TfrmDisplayWin_F::ReadAttributeGrid(TTabKind kind, TSubjects& subjects)
     return ReadAttributeTable(kind, 0, subjects);
 }
 
-QString TfrmDisplayWin_F::KindTitle(TTabKind kind)
-{
-    switch (kind) {
-    case TTabKind::Source:
-        return QStringLiteral("Text Data");
-    case TTabKind::ItemAttr:
-        return QStringLiteral("Item Attribute Matrix");
-    case TTabKind::RespAttr:
-        return QStringLiteral("Respondent Attribute Matrix");
-    case TTabKind::ItemFreq:
-        return QStringLiteral("Item Frequency Statistics");
-    case TTabKind::RespFreq:
-        return QStringLiteral("Respondent Frequency Statistics");
-    default:
-        return QString();
-    }
-}
-
 QStringList TfrmDisplayWin_F::GridText(TTabKind kind)
 {
     TStringAlignGrid* grid = kind >= TTabKind::ItemAttr && kind <= TTabKind::RespFreq ? Grid(kind) : nullptr;

@@ -88,7 +88,6 @@ public:
     TStatus SaveOrPrintGrid(TTabKind kind, bool toFile, const QString& fileName, QPrinter* printer = nullptr);
     /// The lines SaveOrPrintGrid writes; empty for a tab without a filled grid.
     QStringList GridText(TTabKind kind);
-    static QString KindTitle(TTabKind kind);
 
     void CutSelection();
     bool ExportToExcel();

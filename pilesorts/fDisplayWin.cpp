@@ -658,40 +658,6 @@ namespace {
 
 } // namespace
 
-QString TfrmDisplayWin::KindTitle(TTabKind kind)
-{
-    switch (kind) {
-    case TTabKind::Source:
-        return QStringLiteral("Text Data");
-    case TTabKind::ItemAttr:
-        return QStringLiteral("Item Attribute Matrix");
-    case TTabKind::RespAttr:
-        return QStringLiteral("Respondent Attribute Matrix");
-    case TTabKind::ItemAggProx:
-        return QStringLiteral("Item Aggregate Proximity Matrix");
-    case TTabKind::ItemIndProx:
-        return QStringLiteral("Item Individual Proximity Matrix");
-    case TTabKind::ItemCoord:
-        return QStringLiteral("Item Coordinates Matrix (Minissa coordinates)");
-    case TTabKind::RespAgr:
-        return QStringLiteral("Respondent Agreement Matrix");
-    case TTabKind::RespCoord:
-        return QStringLiteral("Respondent Coordinates Matrix (Minissa coordinates)");
-    case TTabKind::ItemUltr:
-        return QStringLiteral("Item Clustering Ultrametric Matrix");
-    case TTabKind::RespUltr:
-        return QStringLiteral("Respondent Clustering Ultrametric Matrix");
-    case TTabKind::RespComp:
-        return QStringLiteral("Respondent Competence Matrix");
-    case TTabKind::ItemMDS:
-        return QStringLiteral("Item Multi-dimensional Scaling");
-    case TTabKind::RespMDS:
-        return QStringLiteral("Respondent Multi-dimensional Scaling");
-    default:
-        return QString();
-    }
-}
-
 TStringAlignGrid* TfrmDisplayWin::FilledGrid(TTabKind kind) const
 {
     const TDisplayPage* page = PageOfKind(kind);

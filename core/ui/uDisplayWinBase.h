@@ -97,6 +97,9 @@ public:
     /// The Text Data written to tempFile to be read back as a study: false with the warning "Empty tab. ..."
     /// when the editor holds no text, or with the temporary file's save error when it cannot be written.
     bool SaveSourceForReading(const QString& tempFile);
+    /// The title of a kind's tab in saved and printed files ("Item Attribute Matrix", ...); the kinds are
+    /// shared, and so are their titles.
+    static QString KindTitle(TTabKind kind);
 
     /// The first change of a run of typing in the Text Data (a key, a cut, a paste) records an undo
     /// snapshot; later ones of the same run take none.
