@@ -226,16 +226,9 @@ void TfrmDisplayWin_F::AddPage(TTabKind kind, const QString& caption, const QStr
     auto* layout = static_cast<QVBoxLayout*>(page.Sheet->layout());
 
     if (kind == TTabKind::Source) {
-        reSource = new TSourceEditor(page.Sheet);
-        reSource->setObjectName(QStringLiteral("reSource"));
         QFont fixedPitch(QStringLiteral("Courier New"));
         fixedPitch.setPixelSize(12);
-        reSource->SetTextFont(fixedPitch);
-        reSource->setLineWrapMode(QPlainTextEdit::NoWrap);
-        reSource->setTabChangesFocus(false);
-        reSource->setUndoRedoEnabled(false);
-        WatchSource(reSource);
-        layout->addWidget(reSource, 1);
+        reSource = AddSourceEditor(page, fixedPitch);
     } else {
         page.Grid = new TStringAlignGrid(page.Sheet);
         TStringAlignGrid* grid = page.Grid;
@@ -506,18 +499,6 @@ void TfrmDisplayWin_F::FillAttributeMatrix(TTabKind kind, const TStringMatrix& d
     grid->setUpdatesEnabled(true);
 }
 
-void TfrmDisplayWin_F::SetTotals(TTabKind kind, const TSubjects& subjects)
-{
-    QLabel* label = InfoLabel(kind);
-    if (!label) {
-        return;
-    }
-    const QString text = kind == TTabKind::ItemAttr
-                             ? QStringLiteral("Items:  %1     Items enabled:  %2")
-                             : QStringLiteral("Respondents:  %1     Respondents enabled:  %2");
-    label->setText(text.arg(subjects.Data().RowCount()).arg(subjects.EnabledCount()));
-}
-
 void TfrmDisplayWin_F::RefreshEnabledColumn(TTabKind kind, const TSubjects& subjects)
 {
     TStringAlignGrid* grid = Grid(kind);
@@ -560,7 +541,7 @@ void TfrmDisplayWin_F::RefreshEnabledColumn(TTabKind kind, const TSubjects& subj
         }
     }
     grid->setUpdatesEnabled(true);
-    SetTotals(kind, subjects);
+    ShowSubjectTotals(kind, subjects);
 }
 
 void TfrmDisplayWin_F::FillReportGrid(const TSubjects& subjects, TStringAlignGrid* grid,
@@ -739,24 +720,6 @@ bool TfrmDisplayWin_F::ReadAttributeGrid(TTabKind kind, TSubjects& subjects)
 {
     // Column 0 holds the IDs, read back with the other attributes.
     return ReadAttributeTable(kind, 0, subjects);
-}
-
-QString TfrmDisplayWin_F::KindTitle(TTabKind kind)
-{
-    switch (kind) {
-    case TTabKind::Source:
-        return QStringLiteral("Text Data");
-    case TTabKind::ItemAttr:
-        return QStringLiteral("Item Attribute Matrix");
-    case TTabKind::RespAttr:
-        return QStringLiteral("Respondent Attribute Matrix");
-    case TTabKind::ItemFreq:
-        return QStringLiteral("Item Frequency Statistics");
-    case TTabKind::RespFreq:
-        return QStringLiteral("Respondent Frequency Statistics");
-    default:
-        return QString();
-    }
 }
 
 QStringList TfrmDisplayWin_F::GridText(TTabKind kind)

@@ -71,8 +71,6 @@ public:
     /// Rewrites the "enabled" column, the text colours and the count label of an attribute grid from the
     /// table's flags, pairing grid rows with table rows by ID.
     void RefreshEnabledColumn(TTabKind kind, const TSubjects& subjects);
-    /// "Items:  N     Items enabled:  M" or the respondents' twin.
-    void SetTotals(TTabKind kind, const TSubjects& subjects);
     /// Selects the first data cell of a report's first column and scrolls the report to its top.
     void ShowReportTop(TTabKind kind);
 
@@ -100,7 +98,6 @@ public:
     TStatus SaveOrPrintGrid(TTabKind kind, bool toFile, const QString& fileName, QPrinter* printer = nullptr);
     /// The lines SaveOrPrintGrid writes; empty for a tab without a filled grid.
     QStringList GridText(TTabKind kind);
-    static QString KindTitle(TTabKind kind);
 
     void CutSelection();
     bool ExportToExcel();

@@ -31,8 +31,6 @@ namespace Freelists {
 
 namespace {
 
-const QString EmptyTabMessage =
-    QStringLiteral("Empty tab. Use File/Open or File/Import menu items to load data.");
 const QString TextFilter = QStringLiteral("Text Files (*.txt)|*.TXT|All Files (*.*)|*.*");
 constexpr qint64 ProgressInterval = 40; // milliseconds between two steps of the gauge
 
@@ -99,7 +97,7 @@ TOLMManager::~TOLMManager()
 
 QString TOLMManager::SourceTempFileName()
 {
-    return UserDataDir() + QStringLiteral("OLM_Source.txt");
+    return ::SourceTempFileName();
 }
 
 QString TOLMManager::TemplateFileName()
@@ -239,12 +237,6 @@ bool TOLMManager::HasCategories() const
 
 // ---- the load road ----------------------------------------------------------------------------------------
 
-void TOLMManager::BeginLoad(bool showLog)
-{
-    // The result tabs go only once the new file has been read: a file that cannot be read changes nothing.
-    OpenLoadLog(showLog);
-}
-
 void TOLMManager::KeepShownStudy()
 {
     m_sourceFile = m_replacedSourceFile;
@@ -278,7 +270,7 @@ bool TOLMManager::ReadSource(const QString& fileName, bool textOnly, TFreelistsO
 void TOLMManager::LoadSource(bool textOnly)
 {
     std::optional<TDisplayLock> locked(std::in_place, m_display);
-    BeginLoad(!textOnly);
+    OpenLoadLog(!textOnly);
     if (m_sourceFile.isEmpty() || !QFileInfo(m_sourceFile).isFile()) {
         locked.reset(); // the "File not found" box stands over a window that is drawn (at start-up too)
     }
@@ -360,7 +352,7 @@ void TOLMManager::FinishLoad()
 void TOLMManager::ImportFLFile(const QString& fileName)
 {
     const TDisplayLock locked(m_display);
-    BeginLoad(true);
+    OpenLoadLog(true);
     if (!BeginReadingFile(fileName)) {
         KeepShownStudy();
         return;
@@ -450,12 +442,7 @@ void TOLMManager::AddData(const QString& fileName)
 
 bool TOLMManager::ReparseSourceText()
 {
-    if (IsSourceEmpty()) {
-        TDialogs::MessageDlg(EmptyTabMessage, TMsgDlgType::Warning);
-        return false;
-    }
-    if (const TStatus saved = m_display->SaveOrPrintSource(SourceTempFileName()); !saved) {
-        ReportTempSaveError(saved.error());
+    if (!m_display->SaveSourceForReading(SourceTempFileName())) {
         return false;
     }
     const QString shownName = m_sourceFile;
@@ -769,7 +756,7 @@ void TOLMManager::FillAttributes(bool items)
         return;
     }
     m_display->FillAttributeMatrix(kind, subjects.Data(), subjects, subjects.GetVariableNames());
-    m_display->SetTotals(kind, subjects);
+    m_display->ShowSubjectTotals(kind, subjects);
 }
 
 void TOLMManager::FillFilterTrees()

@@ -136,7 +136,6 @@ signals:
 
 private:
     void SetStatus(const QString& text);
-    void BeginLoad(bool showLog);
     /// After a failed read: the window goes on showing the study it held, under that study's name.
     void KeepShownStudy();
     bool ReadSource(const QString& fileName, bool textOnly, TFreelistsObject& target);

@@ -168,17 +168,9 @@ QWidget* TfrmDisplayWin::AddPage(TTabKind kind, const QString& caption, const QS
     auto* layout = static_cast<QVBoxLayout*>(page.Sheet->layout());
 
     if (kind == TTabKind::Source) {
-        reSource = new TSourceEditor(page.Sheet);
-        reSource->setObjectName(QStringLiteral("reSource"));
         QFont fixedPitch(QStringLiteral("Courier New"));
         fixedPitch.setPointSize(9);
-        reSource->SetTextFont(fixedPitch);
-        reSource->setLineWrapMode(QPlainTextEdit::NoWrap);
-        reSource->setTabChangesFocus(false);
-        // Undo belongs to the workbench's own history, never to the editor.
-        reSource->setUndoRedoEnabled(false);
-        WatchSource(reSource);
-        layout->addWidget(reSource, 1);
+        reSource = AddSourceEditor(page, fixedPitch);
     } else if (kind == TTabKind::ItemMDS || kind == TTabKind::RespMDS) {
         const bool items = kind == TTabKind::ItemMDS;
         auto* map = new TfrmGraphTab(page.Sheet);
@@ -474,9 +466,7 @@ void TfrmDisplayWin::UpdateTotals(TTabKind kind)
     if (!subjects) {
         return;
     }
-    const QString text = items ? QStringLiteral("Items:  %1     Items enabled:  %2")
-                               : QStringLiteral("Respondents:  %1     Respondents enabled:  %2");
-    InfoLabel(kind)->setText(text.arg(subjects->Data().RowCount()).arg(subjects->EnabledCount()));
+    ShowSubjectTotals(kind, *subjects);
 }
 
 void TfrmDisplayWin::UpdateCloseButton()
@@ -667,40 +657,6 @@ void TfrmDisplayWin::RestorePendingGrid(TTabKind kind, const QList<QStringList>&
 namespace {
 
 } // namespace
-
-QString TfrmDisplayWin::KindTitle(TTabKind kind)
-{
-    switch (kind) {
-    case TTabKind::Source:
-        return QStringLiteral("Text Data");
-    case TTabKind::ItemAttr:
-        return QStringLiteral("Item Attribute Matrix");
-    case TTabKind::RespAttr:
-        return QStringLiteral("Respondent Attribute Matrix");
-    case TTabKind::ItemAggProx:
-        return QStringLiteral("Item Aggregate Proximity Matrix");
-    case TTabKind::ItemIndProx:
-        return QStringLiteral("Item Individual Proximity Matrix");
-    case TTabKind::ItemCoord:
-        return QStringLiteral("Item Coordinates Matrix (Minissa coordinates)");
-    case TTabKind::RespAgr:
-        return QStringLiteral("Respondent Agreement Matrix");
-    case TTabKind::RespCoord:
-        return QStringLiteral("Respondent Coordinates Matrix (Minissa coordinates)");
-    case TTabKind::ItemUltr:
-        return QStringLiteral("Item Clustering Ultrametric Matrix");
-    case TTabKind::RespUltr:
-        return QStringLiteral("Respondent Clustering Ultrametric Matrix");
-    case TTabKind::RespComp:
-        return QStringLiteral("Respondent Competence Matrix");
-    case TTabKind::ItemMDS:
-        return QStringLiteral("Item Multi-dimensional Scaling");
-    case TTabKind::RespMDS:
-        return QStringLiteral("Respondent Multi-dimensional Scaling");
-    default:
-        return QString();
-    }
-}
 
 TStringAlignGrid* TfrmDisplayWin::FilledGrid(TTabKind kind) const
 {

@@ -95,8 +95,6 @@ public:
     std::optional<QStringList> MatrixText(TTabKind kind, int format);
     /// The bytes of the file of MatrixText (its lines in UTF-8, each ended by CR LF), made without the lines.
     std::optional<QByteArray> MatrixFileBytes(TTabKind kind, int format);
-    /// The title of a kind in matrix files ("Item Aggregate Proximity Matrix", ...); empty for other kinds.
-    static QString KindTitle(TTabKind kind);
 
     /// Reads the attribute grid of ItemAttr or RespAttr back into subjects; false (with its message) when the
     /// grid is empty or has a blank cell.

@@ -46,8 +46,6 @@
 
 namespace {
 
-const QString EmptyTabMessage =
-    QStringLiteral("Empty tab. Use File/Open or File/Import menu items to load data.");
 constexpr int ProcessingRepaintInterval = 100; // milliseconds between repaints while data are processed
 const QString EmptySourceMessage =
     QStringLiteral("Empty source.\r\nUse File/Open or File/Import menu items to load data.");
@@ -95,7 +93,7 @@ TOLMManager::~TOLMManager()
 
 QString TOLMManager::SourceTempFileName()
 {
-    return UserDataDir() + QStringLiteral("OLM_Source.txt");
+    return ::SourceTempFileName();
 }
 
 QString TOLMManager::TemplateFileName()
@@ -228,12 +226,6 @@ void TOLMManager::RecalculateAfterRestore()
     ProcessDataAndReport();
 }
 
-void TOLMManager::BeginLoad(bool showLog)
-{
-    // The result tabs go only once the new file has been read: a file that cannot be read changes nothing.
-    OpenLoadLog(showLog);
-}
-
 void TOLMManager::KeepShownStudy()
 {
     m_sourceFile = m_replacedSourceFile;
@@ -303,7 +295,7 @@ bool TOLMManager::CheckIntegrity(TPilesortsObject& data)
 
 bool TOLMManager::LoadSource(bool isTemplate, const QString& readFrom)
 {
-    BeginLoad(!isTemplate);
+    OpenLoadLog(!isTemplate);
     const QString fileName = readFrom.isEmpty() ? m_sourceFile : readFrom;
     if (m_sourceFile.isEmpty() || !QFileInfo(fileName).isFile()) {
         TDialogs::MessageDlg(QStringLiteral("File not found:  %1").arg(m_sourceFile),
@@ -359,7 +351,7 @@ void TOLMManager::FinishLoad()
 
 bool TOLMManager::ImportPSFile(const QString& fileName)
 {
-    BeginLoad(true);
+    OpenLoadLog(true);
     if (!BeginReadingFile(fileName)) {
         KeepShownStudy();
         return false;
@@ -514,9 +506,7 @@ void TOLMManager::FillAttributes(bool items)
         return;
     }
     m_display->FillAttributeMatrix(kind, subjects.Data(), subjects, subjects.GetVariableNames());
-    const QString text = items ? QStringLiteral("Items:  %1     Items enabled:  %2")
-                               : QStringLiteral("Respondents:  %1     Respondents enabled:  %2");
-    m_display->SetTabInfo(kind, text.arg(subjects.Data().RowCount()).arg(subjects.EnabledCount()));
+    m_display->ShowSubjectTotals(kind, subjects);
 }
 
 void TOLMManager::ShowTab(TTabKind kind)
@@ -555,12 +545,7 @@ bool TOLMManager::TakeOverChecked(std::unique_ptr<TPilesortsObject> candidate, b
 
 bool TOLMManager::ReparseSourceText()
 {
-    if (IsSourceEmpty()) {
-        TDialogs::MessageDlg(EmptyTabMessage, TMsgDlgType::Warning);
-        return false;
-    }
-    if (const TStatus saved = SaveLinesToFile(SourceTempFileName(), m_display->SourceLines()); !saved) {
-        ReportTempSaveError(saved.error());
+    if (!m_display->SaveSourceForReading(SourceTempFileName())) {
         return false;
     }
     auto fresh = std::make_unique<TPilesortsObject>();

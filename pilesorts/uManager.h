@@ -221,7 +221,6 @@ private:
         std::function<TStatus(QStringList& rows, QStringList& cols, QStringList& levels, QStringList& cells)>;
     void ExportTrovel(const QString& fileName, bool busy, const TTrovelCollect& collect,
                       const QString& successText, const QString& failureText);
-    void BeginLoad(bool showLog);
     /// After a failed read: the window goes on showing the study it held, under that study's name.
     void KeepShownStudy();
     /// Shows the Text Data and both attribute tabs, the respondents' current.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/ui/uDisplayWinBase.h"
 
+#include "core/uCommonObjects.h"
 #include "core/uGlobalVars.h"
 #include "core/uStagedFile.h"
 #include "core/ui/grUtils.h"
@@ -9,7 +10,9 @@
 #include "core/ui/uGridChecks.h"
 #include "core/ui/uGridEditing.h"
 #include "core/ui/uGridText.h"
+#include "core/ui/uLoadSteps.h"
 #include "core/ui/uTextFind.h"
+#include "platform/uDialogs.h"
 #include "platform/uEvents.h"
 #include "platform/uPageControl.h"
 #include "platform/uStringAlignGrid.h"
@@ -198,6 +201,14 @@ void TDisplayWinBase::SetTabInfo(TTabKind kind, const QString& text)
     }
 }
 
+void TDisplayWinBase::ShowSubjectTotals(TTabKind kind, const TSubjects& subjects)
+{
+    const QString text = kind == TTabKind::ItemAttr
+                             ? QStringLiteral("Items:  %1     Items enabled:  %2")
+                             : QStringLiteral("Respondents:  %1     Respondents enabled:  %2");
+    SetTabInfo(kind, text.arg(subjects.Data().RowCount()).arg(subjects.EnabledCount()));
+}
+
 void TDisplayWinBase::ClearTabInfo(TTabKind kind)
 {
     if (QLabel* label = InfoLabel(kind)) {
@@ -266,12 +277,79 @@ void TDisplayWinBase::WatchSource(TSourceEditor* editor)
     });
 }
 
+TSourceEditor* TDisplayWinBase::AddSourceEditor(const TDisplayPage& page, const QFont& font)
+{
+    auto* editor = new TSourceEditor(page.Sheet);
+    editor->setObjectName(QStringLiteral("reSource"));
+    editor->SetTextFont(font);
+    editor->setLineWrapMode(QPlainTextEdit::NoWrap);
+    editor->setTabChangesFocus(false);
+    // Undo belongs to the workbench's own history, never to the editor.
+    editor->setUndoRedoEnabled(false);
+    WatchSource(editor);
+    static_cast<QVBoxLayout*>(page.Sheet->layout())->addWidget(editor, 1);
+    return editor;
+}
+
 TStatus TDisplayWinBase::SaveOrPrintSource(const QString& fileName)
 {
     if (fileName.isEmpty() || IsSourceEmpty()) {
         return TStatus::Failure(QString());
     }
     return SaveLinesToFile(fileName, SourceLines());
+}
+
+QString TDisplayWinBase::KindTitle(TTabKind kind)
+{
+    switch (kind) {
+    case TTabKind::Source:
+        return QStringLiteral("Text Data");
+    case TTabKind::ItemAttr:
+        return QStringLiteral("Item Attribute Matrix");
+    case TTabKind::RespAttr:
+        return QStringLiteral("Respondent Attribute Matrix");
+    case TTabKind::ItemFreq:
+        return QStringLiteral("Item Frequency Statistics");
+    case TTabKind::RespFreq:
+        return QStringLiteral("Respondent Frequency Statistics");
+    case TTabKind::ItemAggProx:
+        return QStringLiteral("Item Aggregate Proximity Matrix");
+    case TTabKind::ItemIndProx:
+        return QStringLiteral("Item Individual Proximity Matrix");
+    case TTabKind::ItemCoord:
+        return QStringLiteral("Item Coordinates Matrix (Minissa coordinates)");
+    case TTabKind::RespAgr:
+        return QStringLiteral("Respondent Agreement Matrix");
+    case TTabKind::RespCoord:
+        return QStringLiteral("Respondent Coordinates Matrix (Minissa coordinates)");
+    case TTabKind::ItemUltr:
+        return QStringLiteral("Item Clustering Ultrametric Matrix");
+    case TTabKind::RespUltr:
+        return QStringLiteral("Respondent Clustering Ultrametric Matrix");
+    case TTabKind::RespComp:
+        return QStringLiteral("Respondent Competence Matrix");
+    case TTabKind::ItemMDS:
+        return QStringLiteral("Item Multi-dimensional Scaling");
+    case TTabKind::RespMDS:
+        return QStringLiteral("Respondent Multi-dimensional Scaling");
+    default:
+        return QString();
+    }
+}
+
+bool TDisplayWinBase::SaveSourceForReading(const QString& tempFile)
+{
+    if (IsSourceEmpty()) {
+        TDialogs::MessageDlg(
+            QStringLiteral("Empty tab. Use File/Open or File/Import menu items to load data."),
+            TMsgDlgType::Warning);
+        return false;
+    }
+    if (const TStatus saved = SaveOrPrintSource(tempFile); !saved) {
+        ReportTempSaveError(saved.error());
+        return false;
+    }
+    return true;
 }
 
 // ---- the change of tab

@@ -68,6 +68,9 @@ public:
     QString TabInfo(TTabKind kind) const;
     void SetTabInfo(TTabKind kind, const QString& text);
     void ClearTabInfo(TTabKind kind);
+    /// The info of the attribute table of ItemAttr or RespAttr: how many subjects it holds and how many of
+    /// them are enabled.
+    void ShowSubjectTotals(TTabKind kind, const TSubjects& subjects);
     /// Captions of the visible tabs, left to right.
     QStringList VisibleTabCaptions() const;
     /// Empties the grid of a kind's page, when it has one.
@@ -91,6 +94,12 @@ public:
     /// Writes the Text Data lines to fileName, each ended by CR LF (the whole file replaced at once); a
     /// failure for an empty name or editor, or when writing fails (with the system's reason).
     TStatus SaveOrPrintSource(const QString& fileName);
+    /// The Text Data written to tempFile to be read back as a study: false with the warning "Empty tab. ..."
+    /// when the editor holds no text, or with the temporary file's save error when it cannot be written.
+    bool SaveSourceForReading(const QString& tempFile);
+    /// The title of a kind's tab in saved and printed files ("Item Attribute Matrix", ...); the kinds are
+    /// shared, and so are their titles.
+    static QString KindTitle(TTabKind kind);
 
     /// The first change of a run of typing in the Text Data (a key, a cut, a paste) records an undo
     /// snapshot; later ones of the same run take none.
@@ -136,6 +145,9 @@ protected:
     void SetPopupItemVisible(const QString& name, bool visible);
     /// Announces the editor's changes of text as SourceTextChanged; called once its editor is made.
     void WatchSource(TSourceEditor* editor);
+    /// The Text Data's editor, watched and laid out on its page: the font given, no wrapping, Tab typed into
+    /// the text, and no undo of its own.
+    TSourceEditor* AddSourceEditor(const TDisplayPage& page, const QFont& font);
 
     /// Where the programs' change of tab differs. The pile-sort window hands the pending edit over before the
     /// tab bar moves, so a refused edit keeps the user on its tab, and entering a result tab of unprocessed

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/ui/uLoadSteps.h"
 
+#include "core/uGlobalVars.h"
 #include "core/uLogSink.h"
 #include "platform/uDialogs.h"
 #include "platform/uEvents.h"
@@ -80,6 +81,11 @@ void ReportFileSaveError(const QString& fileName, const QString& reason)
         message += QStringLiteral("\r\n") + reason;
     }
     TDialogs::MessageDlg(message, TMsgDlgType::Warning);
+}
+
+QString SourceTempFileName()
+{
+    return UserDataDir() + QStringLiteral("OLM_Source.txt");
 }
 
 void ReportTempSaveError(const QString& reason)

@@ -10,7 +10,8 @@ class QWidget;
 struct TFileDialog;
 
 /// The log before a load: saved, shown when asked (a template loads quietly), the queue run once so it
-/// shows, then an empty line.
+/// shows, then an empty line. Nothing else is cleared: the result tabs go only once the new file has been
+/// read, so a file that cannot be read changes nothing.
 void OpenLoadLog(bool showLog);
 
 /// The log after a load that succeeded: the closing line ("Successfully loaded."), an empty line, saved,
@@ -37,6 +38,10 @@ void LogFileSaveError(const QString& fileName, const QString& reason);
 /// A file that could not be written: the log lines of LogFileSaveError and the warning box
 /// "File save error:  <file>" with the reason on a line of its own.
 void ReportFileSaveError(const QString& fileName, const QString& reason);
+
+/// The temporary source file "OLM_Source.txt" in the user's data folder: the Text Data is written there to be
+/// read back as a study.
+QString SourceTempFileName();
 
 /// The temporary source file "OLM_Source.txt" could not be written: the log line "Error:  TempFile save
 /// error: OLM_Source.txt", the reason as "Error:  <reason>", and a warning box with both.
