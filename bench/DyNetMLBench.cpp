@@ -59,7 +59,7 @@ struct TBenchStudy
         out.close();
         TQuietLog log;
         ILogSink* const previous = SetLogSink(&log);
-        if (Study.LoadFromFile(file) != 0) {
+        if (!Study.LoadFromFile(file).ok()) {
             std::abort();
         }
         SetLogSink(previous);

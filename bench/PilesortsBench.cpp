@@ -114,7 +114,7 @@ void BM_ProcessAfterLoad(benchmark::State& state)
         state.PauseTiming();
         auto data = BuildObject(study);
         state.ResumeTiming();
-        const int result = data->Process();
+        const int result = data->Process().code();
         if (result != 0) {
             state.SkipWithError("processing failed");
         }
@@ -232,7 +232,7 @@ bool WriteStudies(const QString& folder, int maxItems)
         ok = ok && text.open(QIODevice::WriteOnly);
         text.write(study.ToDataLanguage().join(QStringLiteral("\r\n")).toUtf8());
         auto data = BuildObject(study);
-        ok = ok && data->Process() == 0;
+        ok = ok && data->Process().ok();
         // raw single-precision cells, row by row (little-endian on every machine we run on): exact, and
         // read back in moments where a text of 25 million numbers takes minutes
         for (const auto& [matrix, suffix] : {std::make_pair(&data->ItemMatrix, "_aggregate.f32"),

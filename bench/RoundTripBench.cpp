@@ -80,7 +80,7 @@ TPilesortsObject& StudyOfRespondents(TPilesortsObject& data, std::int64_t respon
         piles += "respondent " + id + "\r\npile 1: 1 2\r\npile 2: 3\r\n";
     }
     const TBenchFile file(text + piles);
-    if (data.LoadFromFile(file.Path()) != 0) {
+    if (!data.LoadFromFile(file.Path()).ok()) {
         std::abort();
     }
     return data;

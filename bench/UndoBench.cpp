@@ -75,7 +75,7 @@ void BM_CaptureData(benchmark::State& state)
     TSilentSink sink;
     ILogSink* previous = SetLogSink(&sink);
     TPilesortsObject data;
-    if (data.LoadFromFile(study.Name()) != 0 || data.CheckIntegrity().code() != 0 || data.Process() != 0) {
+    if (!data.LoadFromFile(study.Name()).ok() || data.CheckIntegrity().code() != 0 || !data.Process().ok()) {
         state.SkipWithError("the study did not process");
     }
     std::vector<std::shared_ptr<const TPilesortsImage>> images{TPilesortsImage::Capture(data, nullptr)};

@@ -59,7 +59,7 @@ void BM_FreelistsLoadAndProcess(benchmark::State& state)
     const QString path = WriteStudy(folder.path(), respondents, items, 50);
     for (auto _ : state) {
         TFreelistsObject data;
-        if (data.LoadFromFile(path) != 0) {
+        if (!data.LoadFromFile(path).ok()) {
             state.SkipWithError("the study does not load");
             break;
         }
@@ -84,7 +84,7 @@ void BM_FreelistsProcess(benchmark::State& state)
     const int items = static_cast<int>(state.range(1));
     QTemporaryDir folder;
     TFreelistsObject data;
-    if (data.LoadFromFile(WriteStudy(folder.path(), respondents, items, 50)) != 0) {
+    if (!data.LoadFromFile(WriteStudy(folder.path(), respondents, items, 50)).ok()) {
         state.SkipWithError("the study does not load");
         return;
     }

@@ -1564,14 +1564,14 @@ bool TDLObject::ScanSections(const QString& /*fileName*/)
     return false;
 }
 
-int TDLObject::LoadFromFile(const QString& /*fileName*/)
+TStatus TDLObject::LoadFromFile(const QString& /*fileName*/)
 {
-    return 0;
+    return TStatus();
 }
 
-int TDLObject::AddFromFile(const QString& /*fileName*/, TDLSections /*sections*/)
+TStatus TDLObject::AddFromFile(const QString& /*fileName*/, TDLSections /*sections*/)
 {
-    return 0;
+    return TStatus();
 }
 
 TStatus TDLObject::CheckData()
@@ -1588,9 +1588,9 @@ TStatus TDLObject::CheckData()
     return CheckRespondents();
 }
 
-int TDLObject::Process()
+TStatus TDLObject::Process()
 {
-    return 0;
+    return TStatus();
 }
 
 bool TDLObject::SaveMatrices(const QString& /*folder*/)

@@ -385,12 +385,12 @@ public:
     virtual int BuildItemMatrix();
     virtual int BuildRespondentMatrix();
     virtual bool ScanSections(const QString& fileName);
-    virtual int LoadFromFile(const QString& fileName);
-    virtual int AddFromFile(const QString& fileName, TDLSections sections);
+    virtual TStatus LoadFromFile(const QString& fileName);
+    virtual TStatus AddFromFile(const QString& fileName, TDLSections sections);
     /// Logs "Checking integrity of data", gives an empty title "No title", pads both tables to their
     /// variables and runs the item check, then the respondent check; the first failure decides.
     virtual TStatus CheckData();
-    virtual int Process();
+    virtual TStatus Process();
     virtual bool SaveMatrices(const QString& folder);
 
     /// Title "No title", both sets cleared; Sections and the matrices stay.

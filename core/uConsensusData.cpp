@@ -20,9 +20,9 @@ TStatus TConsensusObject::Load(const QString& fileName)
     return TStatus();
 }
 
-int TConsensusObject::LoadFromFile(const QString& fileName)
+TStatus TConsensusObject::LoadFromFile(const QString& fileName)
 {
-    return Load(fileName).code();
+    return Load(fileName);
 }
 
 QString ConsensusDataFile()

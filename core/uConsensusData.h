@@ -28,7 +28,7 @@ public:
     /// failure (code -1) whose message names it and the reason.
     TStatus Load(const QString& fileName);
     /// Load's code: 0, or -1 when the file cannot be read.
-    int LoadFromFile(const QString& fileName) override;
+    TStatus LoadFromFile(const QString& fileName) override;
 
     TConsensusData ConsensusData;
 };

@@ -143,30 +143,29 @@ bool TFreelistsObject::ScanSections(const QString& fileName)
     return reader.ScanSections(fileName);
 }
 
-int TFreelistsObject::LoadFromFile(const QString& fileName)
+TStatus TFreelistsObject::LoadFromFile(const QString& fileName)
 {
     LogLine(QStringLiteral("Loading objects"));
     TFreelistsObject fresh;
     fresh.Sections = Sections;
     TFreelistsReader reader(fresh);
-    const int result = reader.LoadFromFile(fileName);
-    if (result == 0) {
+    const TFreelistsReadResult result = reader.LoadFromFile(fileName);
+    if (result == flrRead) {
         Assign(fresh);
         ItemStats.Clear();
         RespStats.Clear();
     }
-    return result;
+    return FreelistsStatus(result);
 }
 
-int TFreelistsObject::AddFromFile(const QString& fileName, TDLSections sections)
+TStatus TFreelistsObject::AddFromFile(const QString& fileName, TDLSections sections)
 {
     LogLine(QStringLiteral("Adding freelists data from file %1").arg(fileName));
     TFreelistsObject copy;
     copy.Assign(*this);
     TFreelistsReader reader(copy);
-    const int result = reader.ReadSections(fileName, sections);
-    if (result != 0) {
-        return result;
+    if (const TFreelistsReadResult read = reader.ReadSections(fileName, sections); read != flrRead) {
+        return FreelistsStatus(read);
     }
     // Items that only the added lists name become items; the user's enabled flags follow their IDs.
     QSet<QString> disabled;
@@ -184,7 +183,7 @@ int TFreelistsObject::AddFromFile(const QString& fileName, TDLSections sections)
         }
     }
     Assign(copy);
-    return 0;
+    return TStatus();
 }
 
 // ---- checks -----------------------------------------------------------------------------------------------

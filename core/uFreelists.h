@@ -69,10 +69,10 @@ public:
     bool WritesItemData() const override;
     /// Logs "Loading objects" and reads every section into a fresh object; on success it replaces this
     /// one's content, on failure this object is left as it was.
-    int LoadFromFile(const QString& fileName) override;
+    TStatus LoadFromFile(const QString& fileName) override;
     /// Logs "Adding freelists data from file %s" and reads the chosen sections into a copy; only when that
     /// succeeds does the copy, with the item table rebuilt (enabled flags kept by ID), replace this content.
-    int AddFromFile(const QString& fileName, TDLSections sections) override;
+    TStatus AddFromFile(const QString& fileName, TDLSections sections) override;
 
     /// The base item and respondent check, then CheckFreelists.
     TStatus CheckIntegrity();

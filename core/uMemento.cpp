@@ -11,6 +11,8 @@ void TCaretaker::Push(std::unique_ptr<TMemento> memento)
 std::unique_ptr<TMemento> TCaretaker::Pop()
 {
     if (m_stack.empty()) {
+        // Never reached from the program: its one caller (TUndoHistory) asks IsEmpty before it pops, so this
+        // marks a programming error, not something the user can bring about.
         throw ECaretakerEmpty();
     }
     std::unique_ptr<TMemento> top = std::move(m_stack.back());

@@ -411,20 +411,20 @@ void TPilesorts::Assign(const TPilesorts& source)
     EigenRatio = source.EigenRatio;
 }
 
-int TPilesorts::CalculateCompetence(const TSubjects& items, const TSubjects& respondents)
+TStatus TPilesorts::CalculateCompetence(const TSubjects& items, const TSubjects& respondents)
 {
     int respondentRows = 0;
     int respondentsEnabled = 0;
     if (!respondents.CheckCounts(1, respondentRows, respondentsEnabled)) {
-        return -23;
+        return PilesortsStatus(pprTooFewRespondents);
     }
     int itemRows = 0;
     int itemsEnabled = 0;
     if (!items.CheckCounts(2, itemRows, itemsEnabled)) {
-        return -22;
+        return PilesortsStatus(pprTooFewItems);
     }
     if (Respondents.empty()) {
-        return -24;
+        return PilesortsStatus(pprNoPilesorts);
     }
     ClearConsensus();
 
@@ -442,7 +442,7 @@ int TPilesorts::CalculateCompetence(const TSubjects& items, const TSubjects& res
     const int taking =
         int(std::count_if(byRow.begin(), byRow.end(), [](const auto* b) { return b != nullptr; }));
     if (taking < ConsensusMinRespondents) {
-        return -23;
+        return PilesortsStatus(pprTooFewRespondents);
     }
 
     std::vector<bool> itemEnabled(static_cast<std::size_t>(itemRows));
@@ -453,7 +453,7 @@ int TPilesorts::CalculateCompetence(const TSubjects& items, const TSubjects& res
     LogLine(QStringLiteral("   Creating profile matrices"));
     if (columns > 0x7fffffffLL || !Profile.SetSize(taking, int(columns))) {
         Profile.FreeData();
-        return PilesortsOutOfMemory;
+        return PilesortsStatus(pprOutOfMemory);
     }
     Profile.SetRows(taking); // an integer matrix leaves its counts to the caller
     Profile.SetCols(int(columns));
@@ -488,10 +488,10 @@ int TPilesorts::CalculateCompetence(const TSubjects& items, const TSubjects& res
     tconsensus engine;
     engine.AnswerCategories = 2;
     if (!engine.BuildAgreement(Profile) || !engine.Analyse()) {
-        return PilesortsOutOfMemory;
+        return PilesortsStatus(pprOutOfMemory);
     }
     if (!Competence.SetSize(respondentRows)) {
-        return PilesortsOutOfMemory;
+        return PilesortsStatus(pprOutOfMemory);
     }
     int next = 0;
     for (int row = 0; row < respondentRows; ++row) {
@@ -499,7 +499,7 @@ int TPilesorts::CalculateCompetence(const TSubjects& items, const TSubjects& res
     }
     EigenValue = engine.FirstEigenvalue;
     EigenRatio = engine.EigenRatio;
-    return 0;
+    return TStatus();
 }
 
 // ---- TPilesortsObject
@@ -520,18 +520,18 @@ bool TPilesortsObject::ScanSections(const QString& fileName)
     return reader.ScanSections(fileName);
 }
 
-int TPilesortsObject::LoadFromFile(const QString& fileName)
+TStatus TPilesortsObject::LoadFromFile(const QString& fileName)
 {
     LogLine(QStringLiteral("Loading objects"));
     TPilesortsReader reader(*this);
-    return reader.LoadFromFile(fileName);
+    return PilesortsStatus(reader.LoadFromFile(fileName));
 }
 
-int TPilesortsObject::AddFromFile(const QString& fileName, TDLSections sections)
+TStatus TPilesortsObject::AddFromFile(const QString& fileName, TDLSections sections)
 {
     LogLine(QStringLiteral("Adding pilesorts data from file %1").arg(fileName));
     TPilesortsReader reader(*this);
-    const int result = reader.ReadSections(fileName, sections);
+    const TPilesortsReadResult result = reader.ReadSections(fileName, sections);
     // The text written back must keep what was loaded before, also when the added file has no such section.
     if (Items.VariableCount() > 0 || Items.Data().RowCount() > 0) {
         Sections |= dsItemData;
@@ -542,7 +542,7 @@ int TPilesortsObject::AddFromFile(const QString& fileName, TDLSections sections)
     if (Pilesorts.Count() > 0) {
         Sections |= dsPilesorts;
     }
-    return result;
+    return PilesortsStatus(result);
 }
 
 TStatus TPilesortsObject::CheckIntegrity()
@@ -850,7 +850,7 @@ int TPilesortsObject::BuildRespondentMatrix()
     return 0;
 }
 
-int TPilesortsObject::Process()
+TStatus TPilesortsObject::Process()
 {
     LogLine(QStringLiteral("Processing pilesorts data"));
     Pilesorts.RemoveDuplicateItems();
@@ -858,13 +858,13 @@ int TPilesortsObject::Process()
     int total = 0;
     int enabled = 0;
     if (!Items.CheckCounts(1, total, enabled)) {
-        return -22;
+        return PilesortsStatus(pprTooFewItems);
     }
     std::unique_ptr<TItemIndex> index;
     try {
         index = std::make_unique<TItemIndex>(Items);
     } catch (const std::bad_alloc&) {
-        return PilesortsOutOfMemory;
+        return PilesortsStatus(pprOutOfMemory);
     }
     // Every respondent is coded on its own, spread over the threads; results and log lines are then taken
     // in block order, so the first failure in that order is the one reported.
@@ -884,7 +884,7 @@ int TPilesortsObject::Process()
     for (std::size_t b = 0; b < blocks.size(); ++b) {
         const TRespPiles& block = blocks[b];
         if (results[b] != 0) {
-            return results[b];
+            return PilesortsStatus(results[b]);
         }
         if (ReportProblemItems && !block.ProblemItems.isEmpty()) {
             LogLine(QStringLiteral("   Respondent %1 sorted certain items more often than others.")
@@ -896,13 +896,13 @@ int TPilesortsObject::Process()
     if (result == 0) {
         result = BuildRespondentMatrix();
     }
-    return result;
+    return PilesortsStatus(result);
 }
 
-int TPilesortsObject::RunConsensus()
+TStatus TPilesortsObject::RunConsensus()
 {
-    const int result = Pilesorts.CalculateCompetence(Items, Respondents);
-    if (result == 0) {
+    TStatus result = Pilesorts.CalculateCompetence(Items, Respondents);
+    if (result) {
         Respondents.SetCompetence(Pilesorts.Competence, Respondents.GetIDs());
     }
     return result;

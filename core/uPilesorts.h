@@ -18,6 +18,16 @@
 /// reported, never taken for success).
 inline constexpr int PilesortsOutOfMemory = -25;
 
+/// Codes of processing and of the consensus analysis; the numbers are those of the pile-sort message table.
+enum TPilesortsProcessResult : int
+{
+    pprDone = 0,
+    pprTooFewItems = -22,       ///< fewer enabled items than the step needs
+    pprTooFewRespondents = -23, ///< fewer enabled respondents than the step needs
+    pprNoPilesorts = -24,       ///< no pile-sort block
+    pprOutOfMemory = PilesortsOutOfMemory,
+};
+
 /// \brief Item IDs to item rows, found without regard to case (of IDs that differ only in case, the first row
 /// wins); built once per processing so every placement is one hash lookup.
 class TItemIndex
@@ -130,7 +140,7 @@ public:
     /// The consensus analysis over the enabled respondents that have a pile sort holding at least one pile:
     /// profile, competence, EigenValue and EigenRatio. Codes: -23 fewer than three such respondents (or no
     /// enabled respondent), -22 fewer than two enabled items, -24 no block, PilesortsOutOfMemory.
-    int CalculateCompetence(const TSubjects& items, const TSubjects& respondents);
+    TStatus CalculateCompetence(const TSubjects& items, const TSubjects& respondents);
 
     /// The section's label line as read; never written back.
     QString Label;
@@ -158,12 +168,12 @@ public:
     int BuildItemMatrix() override;
     int BuildRespondentMatrix() override;
     bool ScanSections(const QString& fileName) override;
-    int LoadFromFile(const QString& fileName) override;
+    TStatus LoadFromFile(const QString& fileName) override;
     /// Reads the chosen sections of the file and adds them to what is loaded. Afterwards Sections holds the
     /// file's sections together with those of the data already held, so that writing the data back keeps
     /// them.
-    int AddFromFile(const QString& fileName, TDLSections sections) override;
-    int Process() override;
+    TStatus AddFromFile(const QString& fileName, TDLSections sections) override;
+    TStatus Process() override;
     bool SaveMatrices(const QString& folder) override;
 
     /// TDLObject::Clear, then the pile sorts.
@@ -179,7 +189,7 @@ public:
     /// so that a renamed key column never wipes the pile sorts (the check reports it).
     void SynchronizeWithSubjects();
     /// CalculateCompetence; on success the respondents get "_competence".
-    int RunConsensus();
+    TStatus RunConsensus();
     /// Copies title, items, respondents, pile sorts and ReportProblemItems.
     void AssignData(const TPilesortsObject& source);
     /// Copies Sections, the data and both result matrices.

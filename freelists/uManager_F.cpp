@@ -256,7 +256,7 @@ bool TOLMManager::ReadSource(const QString& fileName, bool textOnly, TFreelistsO
         }
         return read;
     }
-    const int code = target.LoadFromFile(fileName);
+    const int code = target.LoadFromFile(fileName).code();
     SetStatus(QString());
     if (code != 0) {
         ReportReadError(m_sourceFile, GetFreelistsErrorText(code), true);
@@ -416,7 +416,7 @@ void TOLMManager::AddData(const QString& fileName)
     // The merge goes into a copy: a file that cannot be read into it leaves the study as it was.
     auto merged = std::make_unique<TFreelistsObject>();
     merged->Assign(*m_data);
-    const int code = merged->AddFromFile(fileName, TDLSections::fromInt(chosen));
+    const int code = merged->AddFromFile(fileName, TDLSections::fromInt(chosen)).code();
     SetStatus(QString());
     if (code != 0) {
         LogLine(QStringLiteral("Error:  ") + GetFreelistsErrorText(code));

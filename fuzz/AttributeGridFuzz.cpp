@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::TFuzzEnvironment& environment = fuzz::TFuzzEnvironment::Get();
     const QString path = environment.WriteFile("study.txt", QByteArray(StudyText));
     TPilesortsObject study;
-    if (study.LoadFromFile(path) != 0) {
+    if (!study.LoadFromFile(path).ok()) {
         std::abort();
     }
     QStringList lines = QString::fromUtf8(fuzz::Bytes(data, size)).split(QLatin1Char('\n'));

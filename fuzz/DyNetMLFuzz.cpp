@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     const QString translated = environment.WriteFile("translated.txt", text.toUtf8());
     TPilesortsObject study;
-    if (study.LoadFromFile(translated) == 0) {
+    if (study.LoadFromFile(translated).ok()) {
         fuzz::RoundTripPilesorts(study);
     }
     return 0;

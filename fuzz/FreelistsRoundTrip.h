@@ -33,7 +33,7 @@ inline void RoundTripFreelists(TFreelistsObject& data)
     const QString path = TFuzzEnvironment::Get().WriteFile("written.txt", written);
     TFreelistsObject again;
     again.ScanSections(path);
-    const int read = again.LoadFromFile(path);
+    const int read = again.LoadFromFile(path).code();
     if (read != 0) {
         Differs(QStringLiteral("readability"), QStringLiteral("0"), QString::number(read), written);
     }

@@ -7,7 +7,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString path = fuzz::TFuzzEnvironment::Get().WriteFile("study.txt", fuzz::Bytes(data, size));
     TFreelistsObject study;
     study.ScanSections(path);
-    if (study.LoadFromFile(path) == 0) {
+    if (study.LoadFromFile(path).ok()) {
         fuzz::RoundTripFreelists(study);
     }
     return 0;

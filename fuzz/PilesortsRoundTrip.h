@@ -49,7 +49,7 @@ inline void RoundTripPilesorts(TPilesortsObject& data)
     if (data.CheckIntegrity().code() != 0) {
         return;
     }
-    if (IsSmall(data) && data.Process() == 0) {
+    if (IsSmall(data) && data.Process().ok()) {
         data.Items.Partitions().SourceMatrix = &data.ItemMatrix;
         if (data.Items.RunClustering()) {
             data.Items.AddLevelPartitions(2);
@@ -59,7 +59,7 @@ inline void RoundTripPilesorts(TPilesortsObject& data)
     const QStringList written = WritePilesorts(data);
     const QString path = TFuzzEnvironment::Get().WriteFile("written.txt", written);
     TPilesortsObject again;
-    const int read = again.LoadFromFile(path);
+    const int read = again.LoadFromFile(path).code();
     if (read != 0) {
         Differs(QStringLiteral("readability"), QStringLiteral("0"), QString::number(read), written);
     }

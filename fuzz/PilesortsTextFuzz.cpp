@@ -6,7 +6,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QString path = fuzz::TFuzzEnvironment::Get().WriteFile("study.txt", fuzz::Bytes(data, size));
     TPilesortsObject study;
-    if (study.LoadFromFile(path) == 0) {
+    if (study.LoadFromFile(path).ok()) {
         fuzz::RoundTripPilesorts(study);
     }
     return 0;

@@ -245,7 +245,7 @@ bool TOLMManager::ReadSource(const QString& fileName, bool isTemplate, TPilesort
             code = -1;
         }
     } else {
-        code = target.LoadFromFile(fileName);
+        code = target.LoadFromFile(fileName).code();
     }
     SetStatus(QString());
     if (code != 0) {
@@ -407,7 +407,7 @@ bool TOLMManager::AddData(const QString& fileName)
     SetStatus(QStringLiteral("Adding pilesorts data ..."));
     LogLine(QStringLiteral("Adding pilesorts data"));
     merged->Sections = m_data->Sections;
-    const int code = merged->AddFromFile(fileName, TDLSections::fromInt(chosen));
+    const int code = merged->AddFromFile(fileName, TDLSections::fromInt(chosen)).code();
     if (code != 0) {
         ReportReadError(m_sourceFile, code, true);
         SetStatus(QString());
@@ -454,7 +454,7 @@ bool TOLMManager::ProcessDataAndReport()
         // The window repaints between the pieces of the long loops; user input waits until the end, so no
         // command starts meanwhile.
         const TParallelHeartbeat repaint([] { ProcessMessages(); }, ProcessingRepaintInterval);
-        code = m_data->Process();
+        code = m_data->Process().code();
     }
     if (code != 0) {
         const QString text = GetPilesortsErrorText(code);
@@ -1186,7 +1186,7 @@ void TOLMManager::RunConsensus()
     {
         TBusyCursor busy;
         LogLine(QStringLiteral("Running Respondents consensus"));
-        code = m_data->RunConsensus();
+        code = m_data->RunConsensus().code();
         if (code == 0) {
             RefreshTextAndAttributes();
             RefreshResults();

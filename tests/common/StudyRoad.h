@@ -96,13 +96,13 @@ inline void FollowLoadedStudy(TPilesortsObject& data, TScratchFile& scratch)
     if (check != 0) {
         ExpectClearMessage(check);
     } else {
-        const int processed = data.Process();
+        const int processed = data.Process().code();
         if (processed != 0) {
             ExpectClearMessage(processed);
         } else {
             ExpectSoundMatrix(data.ItemMatrix, data.Items.Data().RowCount());
             ExpectSoundMatrix(data.RespondentMatrix, data.Respondents.Data().RowCount());
-            const int consensus = data.RunConsensus();
+            const int consensus = data.RunConsensus().code();
             if (consensus != 0) {
                 ExpectClearMessage(consensus);
             }
@@ -110,7 +110,8 @@ inline void FollowLoadedStudy(TPilesortsObject& data, TScratchFile& scratch)
     }
 
     TPilesortsObject again;
-    const int reread = again.LoadFromFile(scratch.Write(written.join(QStringLiteral("\r\n")).toUtf8()));
+    const int reread =
+        again.LoadFromFile(scratch.Write(written.join(QStringLiteral("\r\n")).toUtf8())).code();
     ASSERT_EQ(reread, 0) << written.join(QLatin1Char('\n')).toStdString();
     const int checkAgain = again.CheckIntegrity().code();
     EXPECT_EQ(checkAgain == 0, check == 0) << GetPilesortsErrorText(check).toStdString() << " / "

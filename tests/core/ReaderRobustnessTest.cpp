@@ -27,7 +27,7 @@ void ReadAsPilesorts(const TMutant& mutant, TScratchFile& scratch)
 {
     SCOPED_TRACE(mutant.Name.toStdString());
     TPilesortsObject data;
-    const int code = data.LoadFromFile(scratch.Write(mutant.Bytes));
+    const int code = data.LoadFromFile(scratch.Write(mutant.Bytes)).code();
     if (code != 0) {
         ExpectClearMessage(code);
         return;
@@ -79,7 +79,7 @@ void FollowLoadedFreelists(TFreelistsObject& data, TScratchFile& scratch)
     TFreelistsObject again;
     const QString& path = scratch.Write(written.join(QStringLiteral("\r\n")).toUtf8());
     again.ScanSections(path); // as the workbench does before it reads
-    const int reread = again.LoadFromFile(path);
+    const int reread = again.LoadFromFile(path).code();
     ASSERT_EQ(reread, 0) << written.join(QLatin1Char('\n')).toStdString();
     const int checkAgain = again.CheckIntegrity().code();
     EXPECT_EQ(checkAgain == 0, check == 0) << GetFreelistsErrorText(check).toStdString() << " / "
@@ -95,7 +95,7 @@ void ReadAsFreelists(const TMutant& mutant, TScratchFile& scratch)
     TFreelistsObject data;
     const QString& path = scratch.Write(mutant.Bytes);
     data.ScanSections(path); // as the workbench does before it reads
-    const int code = data.LoadFromFile(path);
+    const int code = data.LoadFromFile(path).code();
     if (code != 0) {
         ExpectClearFreelistsMessage(code);
         return;
@@ -306,7 +306,7 @@ using TReadFile = QStringList (*)(const QString& path);
 QStringList ReadPileSortText(const QString& path)
 {
     TPilesortsObject data;
-    const int code = data.LoadFromFile(path);
+    const int code = data.LoadFromFile(path).code();
     return QStringList{QString::number(code)} + WrittenText(data);
 }
 
@@ -322,7 +322,7 @@ QStringList ReadFreeListText(const QString& path)
 {
     TFreelistsObject data;
     data.ScanSections(path);
-    const int code = data.LoadFromFile(path);
+    const int code = data.LoadFromFile(path).code();
     return QStringList{QString::number(code)} + WrittenFreelists(data);
 }
 

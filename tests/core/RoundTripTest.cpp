@@ -30,7 +30,7 @@ std::unique_ptr<TPilesortsObject> ReadBack(const TPilesortsObject& data, TScratc
 {
     auto again = std::make_unique<TPilesortsObject>();
     const QStringList written = WrittenText(data);
-    EXPECT_EQ(again->LoadFromFile(scratch.Write(written.join(QStringLiteral("\r\n")).toUtf8())), 0);
+    EXPECT_EQ(again->LoadFromFile(scratch.Write(written.join(QStringLiteral("\r\n")).toUtf8())).code(), 0);
     const int check = again->CheckIntegrity().code();
     EXPECT_EQ(check, 0) << GetPilesortsErrorText(check).toStdString() << "\n"
                         << written.join(QLatin1Char('\n')).toStdString();
@@ -102,7 +102,7 @@ TEST(RoundTrip, ItemValuesReadBackInTheirColumns)
         const QString text = QStringLiteral("*title\r\nT\r\n") + QString::fromUtf8(c.items) +
                              QString::fromUtf8(ThreeRespondents)
                                  .replace(QLatin1String(" 4"), QLatin1String(" ") + QString::fromUtf8(c.id));
-        ASSERT_EQ(data.LoadFromFile(scratch.Write(text.toUtf8())), 0);
+        ASSERT_EQ(data.LoadFromFile(scratch.Write(text.toUtf8())).code(), 0);
         ASSERT_EQ(data.CheckIntegrity().code(), 0) << data.CheckIntegrity().error().toStdString();
         const QString id = QString::fromUtf8(c.id);
         const QString variable = QString::fromLatin1(c.variable);
@@ -119,9 +119,10 @@ TEST(RoundTrip, AnEmptyCellIsWrittenAsTheMissingMarker)
     TScratchFile scratch;
     TPilesortsObject data;
     ASSERT_EQ(data.LoadFromFile(
-                  scratch.Write(QByteArray("*title\r\nT\r\n*item data\r\nid name kind\r\n1 a x\r\n"
-                                           "2 b x\r\n3 c y\r\n*item data\r\nkind id name\r\ny 4\r\n") +
-                                ThreeRespondents)),
+                      scratch.Write(QByteArray("*title\r\nT\r\n*item data\r\nid name kind\r\n1 a x\r\n"
+                                               "2 b x\r\n3 c y\r\n*item data\r\nkind id name\r\ny 4\r\n") +
+                                    ThreeRespondents))
+                  .code(),
               0);
     ASSERT_EQ(data.CheckIntegrity().code(), 0);
     EXPECT_TRUE(WrittenText(data).contains(QStringLiteral("4\tna\ty")));
@@ -132,8 +133,10 @@ TEST(RoundTrip, ALineOfAnEmptyQuotedValueIsNoRow)
     TScratchFile scratch;
     TPilesortsObject data;
     ASSERT_EQ(
-        data.LoadFromFile(scratch.Write(
-            QByteArray("*item data\r\nid name\r\n1 a\r\n2 b\r\n\"\"\r\n3 c\r\n4 d\r\n") + ThreeRespondents)),
+        data.LoadFromFile(
+                scratch.Write(QByteArray("*item data\r\nid name\r\n1 a\r\n2 b\r\n\"\"\r\n3 c\r\n4 d\r\n") +
+                              ThreeRespondents))
+            .code(),
         0);
     EXPECT_EQ(data.Items.GetIDs(), (QStringList{"1", "2", "3", "4"}));
     ASSERT_EQ(data.CheckIntegrity().code(), 0);
@@ -144,15 +147,19 @@ TEST(RoundTrip, ARowTooShortToHoldItsIDFailsTheCheck)
 {
     TScratchFile scratch;
     TPilesortsObject data;
-    ASSERT_EQ(data.LoadFromFile(scratch.Write(
-                  QByteArray("*item data\r\nname id\r\na 1\r\nb 2\r\nc 3\r\nd 4\r\nlonely\r\n") +
-                  ThreeRespondents)),
-              0);
+    ASSERT_EQ(
+        data.LoadFromFile(
+                scratch.Write(QByteArray("*item data\r\nname id\r\na 1\r\nb 2\r\nc 3\r\nd 4\r\nlonely\r\n") +
+                              ThreeRespondents))
+            .code(),
+        0);
     EXPECT_EQ(data.CheckIntegrity().code(), -8);
     TPilesortsObject respondents;
-    ASSERT_EQ(respondents.LoadFromFile(
-                  scratch.Write("*item data\r\nid\r\n1\r\n*respondent data\r\nname id\r\nann r1\r\nbob\r\n"
-                                "*pilesorts\r\nrespondent r1\r\npile 1: 1\r\n")),
+    ASSERT_EQ(respondents
+                  .LoadFromFile(scratch.Write(
+                      "*item data\r\nid\r\n1\r\n*respondent data\r\nname id\r\nann r1\r\nbob\r\n"
+                      "*pilesorts\r\nrespondent r1\r\npile 1: 1\r\n"))
+                  .code(),
               0);
     EXPECT_EQ(respondents.CheckIntegrity().code(), -16) << "One or more respondents ID is empty";
 }
@@ -191,10 +198,12 @@ TEST(RoundTrip, GridCellsAreReadAsTheDataLanguageCarriesThem)
         SCOPED_TRACE(c.name);
         TScratchFile scratch;
         TPilesortsObject data;
-        ASSERT_EQ(data.LoadFromFile(scratch.Write(
-                      "*item data\r\nid name kind\r\n1 a x\r\n2 b x\r\n*respondent data\r\nid\r\n"
-                      "r1\r\n*pilesorts\r\nrespondent r1\r\npile 1: 1 2\r\n")),
-                  0);
+        ASSERT_EQ(
+            data.LoadFromFile(
+                    scratch.Write("*item data\r\nid name kind\r\n1 a x\r\n2 b x\r\n*respondent data\r\nid\r\n"
+                                  "r1\r\n*pilesorts\r\nrespondent r1\r\npile 1: 1 2\r\n"))
+                .code(),
+            0);
         TCaptureLogSink log;
         data.Items.ReplaceData({"id", "name", "kind"}, {"1\ta\tx", c.line.join(QLatin1Char('\t'))});
         EXPECT_EQ(data.Items.Data().GetRow(1), c.cells);
@@ -270,7 +279,7 @@ TEST(RoundTrip, AFreeListRespondentWithQuotesReadsBackAsOneID)
     TScratchFile again;
     TFreelistsObject reread;
     reread.ScanSections(again.Write(written.join(QStringLiteral("\r\n")).toUtf8()));
-    ASSERT_EQ(reread.LoadFromFile(again.Path()), 0);
+    ASSERT_EQ(reread.LoadFromFile(again.Path()).code(), 0);
     reread.BuildItemList();
     EXPECT_EQ(reread.CheckIntegrity().code(), 0);
     EXPECT_EQ(reread.Respondents.GetIDs(), data.Respondents.GetIDs());
@@ -282,11 +291,13 @@ TEST(RoundTrip, APileLabelBegunOnTheNextLineGainsNoBlank)
 {
     TScratchFile scratch;
     TPilesortsObject data;
-    ASSERT_EQ(data.LoadFromFile(
-                  scratch.Write("*item data\r\nid\r\n1\r\n2\r\n*respondent data\r\nid\r\nr1\r\n*pilesorts\r\n"
-                                "respondent r1\r\npile label 1:\r\nsweet things\r\npile 1: 1\r\n"
-                                "pile label 2: sour\r\nand green\r\npile 2: 2\r\n")),
-              0);
+    ASSERT_EQ(
+        data.LoadFromFile(
+                scratch.Write("*item data\r\nid\r\n1\r\n2\r\n*respondent data\r\nid\r\nr1\r\n*pilesorts\r\n"
+                              "respondent r1\r\npile label 1:\r\nsweet things\r\npile 1: 1\r\n"
+                              "pile label 2: sour\r\nand green\r\npile 2: 2\r\n"))
+            .code(),
+        0);
     ASSERT_EQ(data.CheckIntegrity().code(), 0);
     const auto& piles = data.Pilesorts.Respondents.at(0).Piles;
     EXPECT_EQ(piles.at(0).Label, QStringLiteral("sweet things"));
@@ -303,7 +314,7 @@ TEST(RoundTrip, FreeListSpellingsOfSeveralWordsReadBackAsItems)
     TFreelistsObject data;
     data.ScanSections(scratch.Write("*item data\r\nID\r\n*respondent data\r\nid\r\nr1\r\nr2\r\n*freelists\r\n"
                                     "respondent r1\r\ngrey wolf\r\ndog\r\n\r\nrespondent r2\r\ndog\r\n"));
-    ASSERT_EQ(data.LoadFromFile(scratch.Path()), 0);
+    ASSERT_EQ(data.LoadFromFile(scratch.Path()).code(), 0);
     ASSERT_TRUE(data.BuildItemList());
     ASSERT_EQ(data.CheckIntegrity().code(), 0);
     QStringList written;
@@ -314,7 +325,7 @@ TEST(RoundTrip, FreeListSpellingsOfSeveralWordsReadBackAsItems)
     TScratchFile again;
     TFreelistsObject reread;
     reread.ScanSections(again.Write(written.join(QStringLiteral("\r\n")).toUtf8()));
-    ASSERT_EQ(reread.LoadFromFile(again.Path()), 0);
+    ASSERT_EQ(reread.LoadFromFile(again.Path()).code(), 0);
     ASSERT_TRUE(reread.BuildItemList());
     EXPECT_EQ(reread.CheckIntegrity().code(), 0);
     EXPECT_EQ(reread.Items.GetIDs(), data.Items.GetIDs());
@@ -350,7 +361,7 @@ int ReadFreelistsFile(TFreelistsObject& data, const char* fileName, const QByteA
         return reader.LoadFromFile(path);
     }
     data.ScanSections(path);
-    return data.LoadFromFile(path);
+    return data.LoadFromFile(path).code();
 }
 
 /// Writes the free-list study as the data language and reads it back; both must pass the check.
@@ -362,7 +373,7 @@ std::unique_ptr<TFreelistsObject> ReadBackFreelists(const TFreelistsObject& data
     TScratchFile scratch;
     auto again = std::make_unique<TFreelistsObject>();
     again->ScanSections(scratch.Write(written.join(QStringLiteral("\r\n")).toUtf8()));
-    EXPECT_EQ(again->LoadFromFile(scratch.Path()), 0) << written.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(again->LoadFromFile(scratch.Path()).code(), 0) << written.join(QLatin1Char('\n')).toStdString();
     CompleteFreelists(*again);
     const int check = again->CheckIntegrity().code();
     EXPECT_EQ(check, 0) << GetFreelistsErrorText(check).toStdString() << "\n"
@@ -431,12 +442,15 @@ TEST(RoundTrip, ControlCharactersBetweenSlashesInPileSortsReadBackAlike)
 {
     TScratchFile scratch;
     TPilesortsObject data;
-    ASSERT_EQ(data.LoadFromFile(scratch.Write(
-                  "*title\r\nA /\x0b/ B\r\n*item data\r\nid name\r\n1 a/\x0b/b\r\n2 b\r\n3 c\r\n"
-                  "*respondent data\r\nid\r\nr1\r\nr/\x0b/2\r\nr3\r\n*pilesorts\r\n"
-                  "respondent r1\r\npile label 1: sweet /\x0b/ sour\r\npile 1: 1 2\r\npile 2: 3\r\n"
-                  "respondent r/\x0b/2\r\npile 1: 1 2 3\r\nrespondent r3\r\npile 1: 1\r\npile 2: 2 3\r\n")),
-              0);
+    ASSERT_EQ(
+        data
+            .LoadFromFile(scratch.Write(
+                "*title\r\nA /\x0b/ B\r\n*item data\r\nid name\r\n1 a/\x0b/b\r\n2 b\r\n3 c\r\n"
+                "*respondent data\r\nid\r\nr1\r\nr/\x0b/2\r\nr3\r\n*pilesorts\r\n"
+                "respondent r1\r\npile label 1: sweet /\x0b/ sour\r\npile 1: 1 2\r\npile 2: 3\r\n"
+                "respondent r/\x0b/2\r\npile 1: 1 2 3\r\nrespondent r3\r\npile 1: 1\r\npile 2: 2 3\r\n"))
+            .code(),
+        0);
     ASSERT_EQ(data.CheckIntegrity().code(), 0) << data.CheckIntegrity().error().toStdString();
     EXPECT_EQ(data.Items.Data().GetRow(0), (QStringList{"1", "a"}));
     EXPECT_EQ(data.Respondents.GetIDs(), (QStringList{"r1", "r", "r3"}));
@@ -482,8 +496,9 @@ TEST(RoundTrip, GridNamesWithQuotesReadBackInTheirColumns)
         TScratchFile scratch;
         TPilesortsObject data;
         ASSERT_EQ(data.LoadFromFile(
-                      scratch.Write("*item data\r\nid name\r\n1 a\r\n2 b\r\n*respondent data\r\nid\r\n"
-                                    "r1\r\n*pilesorts\r\nrespondent r1\r\npile 1: 1 2\r\n")),
+                          scratch.Write("*item data\r\nid name\r\n1 a\r\n2 b\r\n*respondent data\r\nid\r\n"
+                                        "r1\r\n*pilesorts\r\nrespondent r1\r\npile 1: 1 2\r\n"))
+                      .code(),
                   0);
         TCaptureLogSink log;
         data.Items.ReplaceData(c.names, c.rows);
@@ -598,7 +613,8 @@ TEST(RoundTrip, HeaderNamesWithALoneQuoteReadBackInTheirColumns)
         TPilesortsObject data;
         TCaptureLogSink log;
         ASSERT_EQ(data.LoadFromFile(scratch.Write(QByteArray("*title\r\nT\r\n") +
-                                                  QString::fromUtf8(c.items).toUtf8() + ThreeRespondents)),
+                                                  QString::fromUtf8(c.items).toUtf8() + ThreeRespondents))
+                      .code(),
                   0);
         EXPECT_TRUE(
             log.lines().join(QLatin1Char('\n')).contains(QLatin1String("the data language cannot hold it")));
@@ -641,7 +657,8 @@ TEST(RoundTrip, AnAttributePartitionOfANameWithAQuoteReadsBack)
     ASSERT_EQ(
         data.LoadFromFile(scratch.Write(QByteArray("*title\r\nT\r\n*item data\r\nid kind\"\r\n1 x\r\n2 x\r\n"
                                                    "3 y\r\n4 y\r\n") +
-                                        ThreeRespondents)),
+                                        ThreeRespondents))
+            .code(),
         0);
     ASSERT_EQ(data.CheckIntegrity().code(), 0);
     data.Items.AddAttributePartition(QStringLiteral("kind"));
@@ -715,7 +732,7 @@ TEST(RoundTrip, PileItemsThatNothingIsLeftOfAreDropped)
             TPSFileReader reader(data);
             ASSERT_EQ(reader.LoadFromFile(scratch.Write(c.text)), 0);
         } else {
-            ASSERT_EQ(data.LoadFromFile(scratch.Write(c.text)), 0);
+            ASSERT_EQ(data.LoadFromFile(scratch.Write(c.text)).code(), 0);
         }
         ASSERT_EQ(data.CheckIntegrity().code(), 0) << data.CheckIntegrity().error().toStdString();
         ASSERT_GE(data.Pilesorts.Count(), 1);
@@ -746,7 +763,8 @@ TEST(RoundTrip, ADelInARespondentIDIsDropped)
     TCaptureLogSink log;
     ASSERT_EQ(data.LoadFromFile(scratch.Write("*item data\r\nid\r\n1\r\n2\r\n*respondent data\r\nid\r\nr\x7f"
                                               "1\r\n*pilesorts\r\nrespondent r\x7f"
-                                              "1\r\npile 1: 1 2\r\n")),
+                                              "1\r\npile 1: 1 2\r\n"))
+                  .code(),
               0);
     ASSERT_EQ(data.CheckIntegrity().code(), 0) << data.CheckIntegrity().error().toStdString();
     EXPECT_EQ(data.Respondents.GetIDs(), QStringList{"r1"});
@@ -802,12 +820,14 @@ TEST(RoundTrip, ARowWiderThanASecondSectionsHeaderKeepsItsCheckMessage)
         TPilesortsObject data;
         ASSERT_EQ(
             data.LoadFromFile(scratch.Write("*title\r\nT\r\n*item data\r\ne\r\n*item data\r\n)\r\n: e\r\n" +
-                                            QByteArray(ThreeRespondents))),
+                                            QByteArray(ThreeRespondents)))
+                .code(),
             0);
         ASSERT_EQ(data.CheckIntegrity().code(), -6);
         TPilesortsObject again;
-        ASSERT_EQ(again.LoadFromFile(scratch.Write(WrittenText(data).join(QStringLiteral("\r\n")).toUtf8())),
-                  0);
+        ASSERT_EQ(
+            again.LoadFromFile(scratch.Write(WrittenText(data).join(QStringLiteral("\r\n")).toUtf8())).code(),
+            0);
         EXPECT_EQ(again.CheckIntegrity().code(), -6) << again.CheckIntegrity().error().toStdString();
     }
     {

@@ -889,9 +889,9 @@ TEST(TDLObject, BaseOperationsSucceedWithoutWork)
     EXPECT_EQ(object.BuildItemMatrix(), 0);
     EXPECT_EQ(object.BuildRespondentMatrix(), 0);
     EXPECT_FALSE(object.ScanSections(QStringLiteral("x")));
-    EXPECT_EQ(object.LoadFromFile(QStringLiteral("x")), 0);
-    EXPECT_EQ(object.AddFromFile(QStringLiteral("x"), AllDLSections), 0);
-    EXPECT_EQ(object.Process(), 0);
+    EXPECT_EQ(object.LoadFromFile(QStringLiteral("x")).code(), 0);
+    EXPECT_EQ(object.AddFromFile(QStringLiteral("x"), AllDLSections).code(), 0);
+    EXPECT_EQ(object.Process().code(), 0);
     EXPECT_TRUE(object.SaveMatrices(QStringLiteral("x")));
     EXPECT_EQ(int(AllDLSections.toInt()), 127);
 

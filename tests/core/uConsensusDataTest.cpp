@@ -54,7 +54,7 @@ TEST(TConsensusObject, MissingFileGivesAClearMessageInsteadOfDone)
     const QString path = Fixture("no_such_file.txt");
     const TStatus loaded = data.Load(path);
     EXPECT_EQ(loaded.code(), -1);
-    EXPECT_EQ(data.LoadFromFile(path), -1);
+    EXPECT_EQ(data.LoadFromFile(path).code(), -1);
     EXPECT_EQ(log.lines(),
               QStringList({QStringLiteral("Loading objects"), QStringLiteral("Loading objects")}));
     EXPECT_EQ(QStringList{ConsensusLoadMessage(loaded)},

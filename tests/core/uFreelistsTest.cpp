@@ -26,7 +26,7 @@ QString TempPath(const char* name)
 /// Loads a study as the workbench does: read, item list from the lists, position matrix.
 void Load(TFreelistsObject& data, const QString& path)
 {
-    ASSERT_EQ(data.LoadFromFile(path), 0);
+    ASSERT_EQ(data.LoadFromFile(path).code(), 0);
     data.BuildItemList();
     data.BuildPositionMatrix();
 }
@@ -290,7 +290,7 @@ TEST(TFreelistsObject, FailedLoadLeavesThePreviousStudy)
 {
     TFreelistsObject data;
     Load(data, FixturePath("example_a.txt"));
-    EXPECT_EQ(data.LoadFromFile(FixturePath("no_such_file.txt")), -1);
+    EXPECT_EQ(data.LoadFromFile(FixturePath("no_such_file.txt")).code(), -1);
     EXPECT_EQ(data.Title, "Fruit free lists, pilot");
     EXPECT_EQ(data.Freelists.Count(), 5);
     EXPECT_EQ(data.Items.Data().RowCount(), 5);
@@ -303,7 +303,7 @@ TEST(TFreelistsObject, AddsListsWithTheirNewItems)
     Load(data, FixturePath("add_base.txt"));
     data.Items.SetEnabled(0, false); // apple
     const QString added = FixturePath("add_fits.txt");
-    ASSERT_EQ(data.AddFromFile(added, dsRespondentData | dsFreelists), 0);
+    ASSERT_EQ(data.AddFromFile(added, dsRespondentData | dsFreelists).code(), 0);
     EXPECT_TRUE(log.lines().contains("Adding freelists data from file " + added));
     EXPECT_EQ(data.Respondents.GetIDs(), (QStringList{"R1", "R2"}));
     // "pear", named only by the added list, is an item now; apple stays disabled.
@@ -317,7 +317,7 @@ TEST(TFreelistsObject, FailedAddLeavesTheStudyWhole)
 {
     TFreelistsObject data;
     Load(data, FixturePath("add_base.txt"));
-    EXPECT_EQ(data.AddFromFile(FixturePath("add_misfit_order.txt"), AllDLSections), -126);
+    EXPECT_EQ(data.AddFromFile(FixturePath("add_misfit_order.txt"), AllDLSections).code(), -126);
     EXPECT_EQ(data.Respondents.GetIDs(), (QStringList{"R1"}));
     EXPECT_EQ(data.Freelists.Count(), 1);
     EXPECT_EQ(data.Items.GetIDs(), (QStringList{"apple"}));
@@ -421,7 +421,7 @@ TEST(TFreelistsObject, ProcessUsesTheRespondentsAddedSinceTheMatrixWasBuilt)
 {
     TFreelistsObject data;
     Load(data, FixturePath("add_base.txt"));
-    ASSERT_EQ(data.AddFromFile(FixturePath("add_fits.txt"), AllDLSections), 0);
+    ASSERT_EQ(data.AddFromFile(FixturePath("add_fits.txt"), AllDLSections).code(), 0);
     // no position matrix rebuild in between: processing rebuilds it
     ASSERT_EQ(data.Process({}, {}, flsAll).code(), 0);
     EXPECT_EQ(TableRows(data.ItemStats), (std::vector<QStringList>{{"apple", "100.0", " 1.00", " 1.000"},

@@ -58,7 +58,7 @@ TEST(TPSFileReader, ImportedItemsAreWrittenBackAndReadAgain)
     const QString path = dir.path() + QStringLiteral("/imported.txt");
     ASSERT_TRUE(WriteFileBytes(path, lines.join(QLatin1Char('\n')).toUtf8()));
     TPilesortsObject again;
-    ASSERT_EQ(again.LoadFromFile(path), 0);
+    ASSERT_EQ(again.LoadFromFile(path).code(), 0);
     EXPECT_EQ(again.CheckIntegrity().code(), 0);
     EXPECT_EQ(Column(again.Items, 1), Column(data.Items, 1));
     EXPECT_EQ(again.Pilesorts.Count(), 2);

@@ -70,17 +70,19 @@ TDataSeen Seen(const TPilesortsObject& data)
 void LoadStudy(TPilesortsObject& data, const QStringList& lines)
 {
     TScratchFile file;
-    ASSERT_EQ(data.LoadFromFile(file.Write(lines.join(u'\n').toUtf8())), 0);
+    ASSERT_EQ(data.LoadFromFile(file.Write(lines.join(u'\n').toUtf8())).code(), 0);
     ASSERT_EQ(data.CheckIntegrity().code(), 0);
 }
 
 /// The small study of the notes, processed and with its consensus computed.
 void LoadProcessedFruit(TPilesortsObject& data)
 {
-    ASSERT_EQ(data.LoadFromFile(TestDataPath(QStringLiteral("core/uPilesortsReader/fruit_and_nuts.txt"))), 0);
+    ASSERT_EQ(
+        data.LoadFromFile(TestDataPath(QStringLiteral("core/uPilesortsReader/fruit_and_nuts.txt"))).code(),
+        0);
     ASSERT_EQ(data.CheckIntegrity().code(), 0);
-    ASSERT_EQ(data.Process(), 0);
-    ASSERT_EQ(data.RunConsensus(), 0);
+    ASSERT_EQ(data.Process().code(), 0);
+    ASSERT_EQ(data.RunConsensus().code(), 0);
 }
 
 std::set<const void*> Addresses(const TPilesortsImage& image)
@@ -143,7 +145,7 @@ TEST(TPilesortsImage, SharesOnlyThePartsThatStayedEqual)
     }
 
     // Processing again builds new individual matrices: the blocks are no longer shared.
-    ASSERT_EQ(data.Process(), 0);
+    ASSERT_EQ(data.Process().code(), 0);
     const auto processed = TPilesortsImage::Capture(data, changed.get());
     EXPECT_NE(processed->SharedParts()[0].Address, firstParts[0].Address);
     TPilesortsObject restored;
@@ -208,7 +210,7 @@ TEST(TPilesortsImage, AHundredSnapshotsOfALargeStudyShareTheirMatrices)
     const TGeneratedStudy study = GenerateStudy(TStudyShape{});
     TPilesortsObject data;
     LoadStudy(data, study.ToDataLanguage());
-    ASSERT_EQ(data.Process(), 0);
+    ASSERT_EQ(data.Process().code(), 0);
     ASSERT_EQ(data.RespondentMatrix.Rows(), 2000);
 
     const QStringList original = data.Respondents.Data().GetCol(1);

@@ -54,7 +54,7 @@ TEST(TPilesortsReader, ReadsTheWorkedStudy)
 {
     TCaptureLogSink log;
     TPilesortsObject data;
-    ASSERT_EQ(data.LoadFromFile(Fixture("fruit_and_nuts.txt")), 0);
+    ASSERT_EQ(data.LoadFromFile(Fixture("fruit_and_nuts.txt")).code(), 0);
     EXPECT_EQ(log.lines(), QStringList{QStringLiteral("Loading objects")});
     EXPECT_EQ(data.Title, QStringLiteral("Fruit and nut pile sorts (pilot study)"));
     EXPECT_EQ(data.Sections, dsTitle | dsItemData | dsRespondentData | dsPilesorts);
@@ -79,14 +79,14 @@ TEST(TPilesortsReader, ReadsTheWorkedStudy)
 TEST(TPilesortsReader, WritesTheStudyBackExactlyAndReadsItAgainUnchanged)
 {
     TPilesortsObject data;
-    ASSERT_EQ(data.LoadFromFile(Fixture("fruit_and_nuts.txt")), 0);
+    ASSERT_EQ(data.LoadFromFile(Fixture("fruit_and_nuts.txt")).code(), 0);
     const QStringList written = WrittenText(data);
     EXPECT_EQ(written.join(QLatin1Char('\n')) + QLatin1Char('\n'), FixtureText("fruit_and_nuts_written.txt"));
 
     // read, write, read: the same study
     TTextFile file(written.join(QStringLiteral("\r\n")));
     TPilesortsObject again;
-    ASSERT_EQ(again.LoadFromFile(file.Path()), 0);
+    ASSERT_EQ(again.LoadFromFile(file.Path()).code(), 0);
     EXPECT_EQ(WrittenText(again), written);
     EXPECT_EQ(again.Items.Variables().Names(), data.Items.Variables().Names());
     for (int k = 0; k < data.Items.VariableCount(); ++k) {
@@ -98,10 +98,10 @@ TEST(TPilesortsReader, RoundTripKeepsItemsThatLookLikeKeywords)
 {
     // A pile holding an item named like a label, and items with quoted blanks, must come back as written.
     TPilesortsObject data;
-    ASSERT_EQ(data.LoadFromFile(Fixture("pile_labels.txt")), 0);
+    ASSERT_EQ(data.LoadFromFile(Fixture("pile_labels.txt")).code(), 0);
     TTextFile file(WrittenText(data).join(QLatin1Char('\n')));
     TPilesortsObject again;
-    ASSERT_EQ(again.LoadFromFile(file.Path()), 0);
+    ASSERT_EQ(again.LoadFromFile(file.Path()).code(), 0);
     ASSERT_EQ(again.Pilesorts.Count(), data.Pilesorts.Count());
     for (int b = 0; b < data.Pilesorts.Count(); ++b) {
         const auto& x = data.Pilesorts.Respondents[std::size_t(b)];
@@ -135,12 +135,12 @@ TEST(TPilesortsReader, ResultCodesOfReading)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TPilesortsObject data;
-        const int code = data.LoadFromFile(c.path);
+        const int code = data.LoadFromFile(c.path).code();
         EXPECT_EQ(code, c.code);
         EXPECT_EQ(GetPilesortsErrorText(code), QString::fromUtf8(c.message));
     }
     TPilesortsObject titleOnly;
-    ASSERT_EQ(titleOnly.LoadFromFile(Fixture("title_only.txt")), 0);
+    ASSERT_EQ(titleOnly.LoadFromFile(Fixture("title_only.txt")).code(), 0);
     EXPECT_EQ(titleOnly.Title, QStringLiteral("A lonely title"));
     EXPECT_EQ(titleOnly.CheckIntegrity().code(), -5);
 }
@@ -202,7 +202,7 @@ TEST(TPilesortsReader, EveryCheckCodeOfAStudyHasItsExactMessage)
         }
         TTextFile file(text);
         TPilesortsObject data;
-        ASSERT_EQ(data.LoadFromFile(file.Path()), 0);
+        ASSERT_EQ(data.LoadFromFile(file.Path()).code(), 0);
         const TStatus checked = data.CheckIntegrity();
         const int code = checked.code();
         EXPECT_EQ(code, c.code);
@@ -239,7 +239,7 @@ TEST(TPilesortsReader, TypicalErrorsAreReportedOneAtATime)
         text.remove(QString::fromUtf8(c.remove));
         TTextFile file(text);
         TPilesortsObject data;
-        ASSERT_EQ(data.LoadFromFile(file.Path()), 0);
+        ASSERT_EQ(data.LoadFromFile(file.Path()).code(), 0);
         const TStatus checked = data.CheckIntegrity();
         const int code = checked.code();
         EXPECT_EQ(code, c.code);
@@ -271,7 +271,7 @@ TEST(TPilesortsReader, SectionTagsInTheirVariousSpellings)
         SCOPED_TRACE(c.name);
         TTextFile file(QString::fromUtf8(c.text));
         TPilesortsObject data;
-        EXPECT_EQ(data.LoadFromFile(file.Path()), 0);
+        EXPECT_EQ(data.LoadFromFile(file.Path()).code(), 0);
         EXPECT_EQ(data.Items.Data().RowCount(), c.items);
         EXPECT_EQ(data.Sections, c.sections);
     }
@@ -299,7 +299,7 @@ TEST(TPilesortsReader, TitleLinesAreJoinedAndAnEmptyTitleBecomesNoTitle)
         SCOPED_TRACE(c.name);
         TTextFile file(QString::fromUtf8(c.text));
         TPilesortsObject data;
-        EXPECT_EQ(data.LoadFromFile(file.Path()), 0);
+        EXPECT_EQ(data.LoadFromFile(file.Path()).code(), 0);
         EXPECT_EQ(data.Title, QString::fromUtf8(c.title));
     }
 }
@@ -327,7 +327,7 @@ TEST(TPilesortsReader, RespondentIDsFromTheirLines)
         TTextFile file(QStringLiteral("*pilesorts\n") + QString::fromUtf8(c.line) +
                        QStringLiteral("\npile 1: a\n"));
         TPilesortsObject data;
-        ASSERT_EQ(data.LoadFromFile(file.Path()), 0);
+        ASSERT_EQ(data.LoadFromFile(file.Path()).code(), 0);
         ASSERT_EQ(data.Pilesorts.Count(), 1);
         EXPECT_EQ(data.Pilesorts.Respondents[0].ID, QString::fromUtf8(c.id));
     }
@@ -336,7 +336,7 @@ TEST(TPilesortsReader, RespondentIDsFromTheirLines)
 TEST(TPilesortsReader, PileLabelsItemLinesAndNopileLines)
 {
     TPilesortsObject data;
-    ASSERT_EQ(data.LoadFromFile(Fixture("pile_labels.txt")), 0);
+    ASSERT_EQ(data.LoadFromFile(Fixture("pile_labels.txt")).code(), 0);
     const auto& blocks = data.Pilesorts.Respondents;
     ASSERT_EQ(blocks.size(), 4u);
     for (int b : {0, 1}) {
@@ -362,7 +362,7 @@ TEST(TPilesortsReader, SectionLabelLineAndPilesBeforeTheFirstRespondent)
     TTextFile file(QStringLiteral("*pilesorts\nlabel: card sort of May\npile 1: a b\nrespondent r1\n"
                                   "a b\npile 1: c\nlabels tape\nlabel2 x\n"));
     TPilesortsObject data;
-    ASSERT_EQ(data.LoadFromFile(file.Path()), 0);
+    ASSERT_EQ(data.LoadFromFile(file.Path()).code(), 0);
     EXPECT_EQ(data.Pilesorts.Label, QStringLiteral("label: card sort of May"));
     ASSERT_EQ(data.Pilesorts.Count(), 1);
     ASSERT_EQ(data.Pilesorts.Respondents[0].Piles.size(), 1u);
@@ -386,10 +386,10 @@ TEST(TPilesortsReader, ScanFindsTheSectionsOfAFile)
 TEST(TPilesortsReader, AddingPileSortsKeepsItemsAndRespondentsAndTheirSections)
 {
     TPilesortsObject data;
-    ASSERT_EQ(data.LoadFromFile(Fixture("fruit_and_nuts.txt")), 0);
+    ASSERT_EQ(data.LoadFromFile(Fixture("fruit_and_nuts.txt")).code(), 0);
     TTextFile file(QStringLiteral("*title\nOther\n*pilesorts\nrespondent r5\npile 1: 1 2 3 4 5 6\n"));
     TCaptureLogSink log;
-    ASSERT_EQ(data.AddFromFile(file.Path(), dsPilesorts), 0);
+    ASSERT_EQ(data.AddFromFile(file.Path(), dsPilesorts).code(), 0);
     EXPECT_EQ(log.lines(), QStringList{QStringLiteral("Adding pilesorts data from file ") + file.Path()});
     EXPECT_EQ(data.Title, QStringLiteral("Fruit and nut pile sorts (pilot study)"));
     EXPECT_EQ(data.Items.Data().RowCount(), 6);
@@ -398,15 +398,15 @@ TEST(TPilesortsReader, AddingPileSortsKeepsItemsAndRespondentsAndTheirSections)
     // The added file has no item section, yet the text written back must keep the items.
     EXPECT_TRUE(data.Sections.testFlag(dsItemData));
     EXPECT_TRUE(WrittenText(data).contains(QStringLiteral("*item data")));
-    EXPECT_EQ(data.AddFromFile(file.Path(), dsItemData), -3);
+    EXPECT_EQ(data.AddFromFile(file.Path(), dsItemData).code(), -3);
 }
 
 TEST(TPilesortsReader, AddedDataSectionGoesToColumnsByHeaderName)
 {
     TPilesortsObject data;
-    ASSERT_EQ(data.LoadFromFile(Fixture("fruit_and_nuts.txt")), 0);
+    ASSERT_EQ(data.LoadFromFile(Fixture("fruit_and_nuts.txt")).code(), 0);
     TTextFile file(QStringLiteral("*respondent data\nvillage id\nwest r5\n"));
-    ASSERT_EQ(data.AddFromFile(file.Path(), dsRespondentData), 0);
+    ASSERT_EQ(data.AddFromFile(file.Path(), dsRespondentData).code(), 0);
     const QStringList row = data.Respondents.GetAttributeRow(QStringLiteral("r5"));
     ASSERT_EQ(row.size(), 4);
     EXPECT_EQ(row[0], QStringLiteral("r5"));

@@ -50,7 +50,9 @@ struct TStudy
 /// The study of the reading notes: 6 items, 4 respondents.
 void LoadFruitStudy(TPilesortsObject& data)
 {
-    ASSERT_EQ(data.LoadFromFile(TestDataPath(QStringLiteral("core/uPilesortsReader/fruit_and_nuts.txt"))), 0);
+    ASSERT_EQ(
+        data.LoadFromFile(TestDataPath(QStringLiteral("core/uPilesortsReader/fruit_and_nuts.txt"))).code(),
+        0);
 }
 
 void ExpectMatrixNear(const tsmat& matrix, const std::vector<std::vector<double>>& expected, double tolerance)
@@ -71,7 +73,7 @@ TEST(TPilesortsMatrices, WorkedStudyGivesTheHandComputedAggregateAndAgreement)
     TPilesortsObject data;
     LoadFruitStudy(data);
     ASSERT_EQ(data.CheckIntegrity().code(), 0);
-    ASSERT_EQ(data.Process(), 0);
+    ASSERT_EQ(data.Process().code(), 0);
     EXPECT_EQ(data.ItemMatrix.Title(), QStringLiteral("Aggregate Proximity Matrix"));
     ExpectMatrixNear(data.ItemMatrix,
                      {{1.000, 0.750, 0.750, 0.250, 0.000, 0.000},
@@ -103,13 +105,13 @@ TEST(TPilesortsMatrices, SecondWorkedStudyAndItsConsensus)
                   {QStringLiteral("i1"), QStringLiteral("i2"), QStringLiteral("i3 i4")});
     TPilesortsObject& data = study.Data;
     ASSERT_EQ(data.CheckIntegrity().code(), 0);
-    ASSERT_EQ(data.Process(), 0);
+    ASSERT_EQ(data.Process().code(), 0);
     const double t = 2.0 / 3, h = 1.0 / 3;
     ExpectMatrixNear(data.ItemMatrix, {{1, t, h, 0}, {t, 1, h, 0}, {h, h, 1, t}, {0, 0, t, 1}}, 1e-6);
     ExpectMatrixNear(data.RespondentMatrix, {{0, 0.5, 5.0 / 6}, {0.5, 0, h}, {5.0 / 6, h, 0}}, 1e-6);
 
     TCaptureLogSink log;
-    ASSERT_EQ(data.RunConsensus(), 0);
+    ASSERT_EQ(data.RunConsensus().code(), 0);
     EXPECT_EQ(log.lines(), QStringList({QStringLiteral("   Creating profile matrices"),
                                         QStringLiteral("   Calculating competence matrices")}));
     // profile rows: pairs (2,1) (3,1) (3,2) (4,1) (4,2) (4,3)
@@ -136,7 +138,7 @@ TEST(TPilesortsMatrices, OneRespondentWithTwoPiles)
     TStudy study(3, 1);
     study.AddSort(QStringLiteral("r1"), {QStringLiteral("i1 i2"), QStringLiteral("i3")});
     TCaptureLogSink log;
-    ASSERT_EQ(study.Data.Process(), 0);
+    ASSERT_EQ(study.Data.Process().code(), 0);
     const TRespPiles& block = study.Data.Pilesorts.Respondents[0];
     EXPECT_EQ(block.ItemCount(1), 1);
     EXPECT_EQ(block.ItemCount(2), 1);
@@ -163,7 +165,7 @@ TEST(TPilesortsMatrices, ProcessingLogsDuplicatesAndProblemItemsInOrder)
     study.AddSort(QStringLiteral("r1"), {QStringLiteral("i2 i1 I2"), QStringLiteral("i1 i3 i4")});
     study.AddSort(QStringLiteral("r2"), {QStringLiteral("i1 i2"), QStringLiteral("i3 i4")});
     TCaptureLogSink log;
-    ASSERT_EQ(study.Data.Process(), 0);
+    ASSERT_EQ(study.Data.Process().code(), 0);
     EXPECT_EQ(log.lines(),
               QStringList({QStringLiteral("Processing pilesorts data"),
                            QStringLiteral("   Resp r1, pile 1: Duplicate item IDs have been removed"),
@@ -186,7 +188,7 @@ TEST(TPilesortsMatrices, ProcessingLogsDuplicatesAndProblemItemsInOrder)
 
     // the flag stays, so a second run reports the pile again
     log.clear();
-    ASSERT_EQ(study.Data.Process(), 0);
+    ASSERT_EQ(study.Data.Process().code(), 0);
     EXPECT_EQ(log.lines().at(1), QStringLiteral("   Resp r1, pile 1: Duplicate item IDs have been removed"));
 }
 
@@ -196,7 +198,7 @@ TEST(TPilesortsMatrices, ProblemItemsAreJudgedAgainstTheItemsThatWereSorted)
     // a problem; over the sorted items the average is 1 and nothing is a problem.
     TStudy study(4, 1);
     study.AddSort(QStringLiteral("r1"), {QStringLiteral("i1 i2")});
-    ASSERT_EQ(study.Data.Process(), 0);
+    ASSERT_EQ(study.Data.Process().code(), 0);
     const TRespPiles& block = study.Data.Pilesorts.Respondents[0];
     EXPECT_EQ(block.MissingItems, QStringList({"i3", "i4"}));
     EXPECT_TRUE(block.ProblemItems.isEmpty());
@@ -221,7 +223,7 @@ TEST(TPilesortsMatrices, AnAverageOfExactlyOneHalfRoundsToTheEvenCount)
         SCOPED_TRACE(c.name);
         TStudy study(2, 1);
         study.AddSort(QStringLiteral("r1"), c.piles);
-        ASSERT_EQ(study.Data.Process(), 0);
+        ASSERT_EQ(study.Data.Process().code(), 0);
         EXPECT_EQ(study.Data.Pilesorts.Respondents[0].ProblemItems, c.problems);
     }
 }
@@ -231,7 +233,7 @@ TEST(TPilesortsMatrices, UnsortedItemIsMissingInTheNormalizedMatrixAndWrittenBac
     TStudy study(3, 2);
     study.AddSort(QStringLiteral("r1"), {QStringLiteral("i1 i2")});
     study.AddSort(QStringLiteral("r2"), {QStringLiteral("i1 i2 i3")});
-    ASSERT_EQ(study.Data.Process(), 0);
+    ASSERT_EQ(study.Data.Process().code(), 0);
     const TRespPiles& block = study.Data.Pilesorts.Respondents[0];
     EXPECT_EQ(block.ItemCount(3), 0);
     EXPECT_EQ(block.MissingItems, QStringList{QStringLiteral("i3")});
@@ -257,7 +259,7 @@ TEST(TPilesortsMatrices, DisabledItemHasZeroRowsEverywhere)
     study.AddSort(QStringLiteral("r1"), {QStringLiteral("i1 i2 i3")});
     study.AddSort(QStringLiteral("r2"), {QStringLiteral("i1 i2"), QStringLiteral("i3")});
     study.Data.Items.SetEnabled(1, false);
-    ASSERT_EQ(study.Data.Process(), 0);
+    ASSERT_EQ(study.Data.Process().code(), 0);
     const TRespPiles& block = study.Data.Pilesorts.Respondents[0];
     EXPECT_EQ(block.ItemCount(2), -1);
     tsmat proximity;
@@ -283,7 +285,7 @@ TEST(TPilesortsMatrices, IdenticalSortsAgreeFullyAndDisabledRespondentsStayZero)
         study.AddSort(QString::fromUtf8(r), {QStringLiteral("i1 i2"), QStringLiteral("i3")});
     }
     study.Data.Respondents.SetEnabled(2, false);
-    ASSERT_EQ(study.Data.Process(), 0);
+    ASSERT_EQ(study.Data.Process().code(), 0);
     ExpectMatrixNear(study.Data.RespondentMatrix, {{0, 1, 0}, {1, 0, 0}, {0, 0, 0}}, 0);
     // the aggregate divides by the two enabled respondents
     EXPECT_FLOAT_EQ(study.Data.ItemMatrix.GetCell(1, 2), 1.0f);
@@ -297,7 +299,7 @@ TEST(TPilesortsMatrices, AgreementIsIndexedByRespondentRowThroughTheBlockID)
     study.AddSort(QStringLiteral("r1"), {QStringLiteral("i1 i2"), QStringLiteral("i3")});
     study.AddSort(QStringLiteral("r3"), {QStringLiteral("i1"), QStringLiteral("i2"), QStringLiteral("i3")});
     ASSERT_EQ(study.Data.CheckIntegrity().code(), 0);
-    ASSERT_EQ(study.Data.Process(), 0);
+    ASSERT_EQ(study.Data.Process().code(), 0);
     const double third = 2.0 * 2 / 6; // r3 agrees with the others on 2 of 3 pairs
     ExpectMatrixNear(study.Data.RespondentMatrix,
                      {{0, 0, third, 1}, {0, 0, 0, 0}, {third, 0, 0, third}, {1, 0, third, 0}}, 1e-6);
@@ -386,7 +388,7 @@ TEST(TPilesortsMatrices, FastMatricesEqualThePlainDefinitionOnRandomStudies)
         if (normalized.empty()) {
             continue;
         }
-        const int code = study.Data.Process();
+        const int code = study.Data.Process().code();
         if (study.Data.Respondents.EnabledCount() == 0 || study.Data.Items.EnabledCount() == 0) {
             EXPECT_NE(code, 0);
             continue;
@@ -484,7 +486,7 @@ TEST(TPilesortsMatrices, ThreadCountChangesNoDigitOfALargeStudy)
         TPilesortsObject data;
         data.Assign(study.Data);
         TCaptureLogSink log;
-        ASSERT_EQ(data.Process(), 0) << threads;
+        ASSERT_EQ(data.Process().code(), 0) << threads;
         runs.push_back({log.lines(), cells(data.ItemMatrix), cells(data.RespondentMatrix)});
         if (threads == 1) {
             // A few cells worked out from each sort's own pair values, one pair at a time.
@@ -531,16 +533,16 @@ TEST(TPilesortsMatrices, ProcessingStopsWhenTooFewSubjectsAreEnabled)
     TStudy study(3, 2);
     study.AddSort(QStringLiteral("r1"), {QStringLiteral("i1 i2 i3")});
     study.Data.Items.EnableAll(false);
-    EXPECT_EQ(study.Data.Process(), -22);
+    EXPECT_EQ(study.Data.Process().code(), -22);
     EXPECT_EQ(GetPilesortsErrorText(-22), QStringLiteral("Not enough enabled Items to continue processing"));
     study.Data.Items.EnableAll(true);
     study.Data.Respondents.EnableAll(false);
-    EXPECT_EQ(study.Data.Process(), -23);
+    EXPECT_EQ(study.Data.Process().code(), -23);
     EXPECT_EQ(GetPilesortsErrorText(-23),
               QStringLiteral("Not enough enabled Respondents to continue processing"));
 
     TStudy noBlocks(3, 2);
-    EXPECT_EQ(noBlocks.Data.Process(), -24);
+    EXPECT_EQ(noBlocks.Data.Process().code(), -24);
     EXPECT_EQ(GetPilesortsErrorText(-24),
               QStringLiteral("Pilesorts section: Not enough enabled Respondents to continue processing"));
 }
@@ -551,23 +553,23 @@ TEST(TPilesortsMatrices, ConsensusRefusesTooFewSubjects)
     for (const char* r : {"r1", "r2", "r3"}) {
         study.AddSort(QString::fromUtf8(r), {QStringLiteral("i1 i2"), QStringLiteral("i3")});
     }
-    ASSERT_EQ(study.Data.Process(), 0);
+    ASSERT_EQ(study.Data.Process().code(), 0);
     study.Data.Items.SetEnabled(0, false);
     study.Data.Items.SetEnabled(1, false);
-    EXPECT_EQ(study.Data.RunConsensus(), -22);
+    EXPECT_EQ(study.Data.RunConsensus().code(), -22);
     study.Data.Items.EnableAll(true);
     // three enabled respondents with a pile sort are the least; r4 has none
     study.Data.Respondents.SetEnabled(0, false);
-    EXPECT_EQ(study.Data.RunConsensus(), -23);
+    EXPECT_EQ(study.Data.RunConsensus().code(), -23);
     study.Data.Respondents.EnableAll(true);
-    EXPECT_EQ(study.Data.RunConsensus(), 0);
+    EXPECT_EQ(study.Data.RunConsensus().code(), 0);
     // competence by respondent row: r4 took no part
     ASSERT_EQ(study.Data.Pilesorts.Competence.Count(), 4);
     EXPECT_GE(study.Data.Pilesorts.Competence.GetItem(4), 1e37);
     EXPECT_EQ(study.Data.Respondents.GetAttributeRow(QStringLiteral("r4")).last(), QStringLiteral("na"));
 
     TStudy noBlocks(3, 3);
-    EXPECT_EQ(noBlocks.Data.RunConsensus(), -24);
+    EXPECT_EQ(noBlocks.Data.RunConsensus().code(), -24);
 }
 
 TEST(TPilesortsModel, PileDuplicatesAreRemovedFirstSpellingKept)
@@ -641,7 +643,7 @@ TEST(TPilesortsModel, WriterPutsEachLabelBeforeItsPile)
     block.AddPile(first);
     block.AddPile(second);
     study.Data.Pilesorts.Add(block);
-    ASSERT_EQ(study.Data.Process(), 0);
+    ASSERT_EQ(study.Data.Process().code(), 0);
     QStringList lines;
     study.Data.WritePilesortsSection(lines);
     EXPECT_EQ(lines, QStringList({"*pilesorts", "respondent r1", "pile label 1: Fruits", "pile 1: i1 i2",
@@ -688,7 +690,7 @@ TEST(TPilesortsModel, AssignCopiesDataAndResultsIndependently)
 {
     TPilesortsObject data;
     LoadFruitStudy(data);
-    ASSERT_EQ(data.Process(), 0);
+    ASSERT_EQ(data.Process().code(), 0);
     TPilesortsObject copy;
     copy.Assign(data);
     EXPECT_EQ(copy.Sections, data.Sections);
@@ -702,7 +704,7 @@ TEST(TPilesortsModel, AssignCopiesDataAndResultsIndependently)
     // changing the copy leaves the original alone
     copy.Pilesorts.Respondents[0].Piles[0].Items = QStringList{QStringLiteral("1")};
     copy.Pilesorts.Respondents[0].Piles[1].Items = QStringList({"2", "3", "4", "5", "6"});
-    ASSERT_EQ(copy.Process(), 0);
+    ASSERT_EQ(copy.Process().code(), 0);
     ASSERT_TRUE(data.Pilesorts.Respondents[0].GetProximityMatrix(proximity));
     EXPECT_EQ(proximity.GetCell(1, 2), 1.0f);
     EXPECT_FLOAT_EQ(data.ItemMatrix.GetCell(1, 2), 0.75f);
@@ -716,7 +718,7 @@ TEST(TPilesortsModel, WriteProximityMatrixWithAndWithoutLabels)
     QStringList lines;
     EXPECT_FALSE(unprocessed.WriteProximityMatrix(lines));
     EXPECT_TRUE(lines.isEmpty());
-    ASSERT_EQ(study.Data.Process(), 0);
+    ASSERT_EQ(study.Data.Process().code(), 0);
     const QStringList labels{QStringLiteral("Apple"), QStringLiteral("Pear")};
     ASSERT_TRUE(study.Data.Pilesorts.Respondents[0].WriteProximityMatrix(lines, &labels));
     EXPECT_EQ(lines, QStringList({"\tApple\tPear", "Apple\t 0.000\t 1.000", "Pear\t 1.000\t 0.000", "", ""}));
@@ -729,7 +731,7 @@ TEST(TPilesortsModel, SaveMatricesWritesTheThreeFiles)
 {
     TPilesortsObject data;
     LoadFruitStudy(data);
-    ASSERT_EQ(data.Process(), 0);
+    ASSERT_EQ(data.Process().code(), 0);
     QTemporaryDir dir;
     TCaptureLogSink log;
     ASSERT_TRUE(data.SaveMatrices(dir.path()));
@@ -762,16 +764,16 @@ TEST(TPilesortsMatrices, OutOfMemoryHasItsOwnMessage)
 TEST(TPilesortsModel, ExampleStudyLoadsChecksAndProcesses)
 {
     TPilesortsObject data;
-    ASSERT_EQ(data.LoadFromFile(ExampleDataPath(QStringLiteral("animals.txt"))), 0);
+    ASSERT_EQ(data.LoadFromFile(ExampleDataPath(QStringLiteral("animals.txt"))).code(), 0);
     EXPECT_EQ(data.Title, QStringLiteral("Animals of the valley (card sort, spring fieldwork)"));
     EXPECT_EQ(data.Items.Data().RowCount(), 20);
     EXPECT_EQ(data.Respondents.Data().RowCount(), 15);
     EXPECT_EQ(data.Respondents.VariableCount(), 3);
     ASSERT_EQ(data.CheckIntegrity().code(), 0);
-    ASSERT_EQ(data.Process(), 0);
+    ASSERT_EQ(data.Process().code(), 0);
     // v12 left the bat card out: the share of respondents who sorted it is 14 of 15
     const int bat = data.Items.IndexOfID(QStringLiteral("bat")) + 1;
     EXPECT_FLOAT_EQ(data.ItemMatrix.GetCell(bat, bat), 14.0f / 15);
     EXPECT_EQ(data.Pilesorts.Respondents[11].MissingItems, QStringList{QStringLiteral("bat")});
-    EXPECT_EQ(data.RunConsensus(), 0);
+    EXPECT_EQ(data.RunConsensus().code(), 0);
 }

@@ -24,7 +24,7 @@
 /// Loads a study as the workbench does: read, item list from the lists, position matrix.
 inline void LoadStudy(TFreelistsObject& data, const QString& path)
 {
-    ASSERT_EQ(data.LoadFromFile(path), 0) << path.toStdString();
+    ASSERT_EQ(data.LoadFromFile(path).code(), 0) << path.toStdString();
     data.BuildItemList();
     data.BuildPositionMatrix();
 }

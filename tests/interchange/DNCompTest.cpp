@@ -499,7 +499,7 @@ TEST(TDNSystem, SavedBytesOfGeneratedStudiesAreThoseOfTheTreeAndTidyRoute)
         ASSERT_TRUE(WriteFileBytes(
             source, GenerateStudy(shape).ToDataLanguage().join(QStringLiteral("\r\n")).toUtf8()));
         TPilesortsObject study;
-        ASSERT_EQ(study.LoadFromFile(source), 0);
+        ASSERT_EQ(study.LoadFromFile(source).code(), 0);
         const QString file = dir.filePath(QStringLiteral("study.xml"));
         TQuietExportHost host;
         const TDyNetExportTitles titles{QStringLiteral("Generated study"),

@@ -78,7 +78,7 @@ void Translate(const QString& path)
     }
     TScratchFile translated(QStringLiteral("translated.txt"));
     TPilesortsObject data;
-    const int code = data.LoadFromFile(translated.Write(text.toUtf8()));
+    const int code = data.LoadFromFile(translated.Write(text.toUtf8())).code();
     if (code != 0) {
         ExpectClearMessage(code);
         return;
@@ -144,7 +144,7 @@ TEST(DyNetMLRobustness, MergingIntoMutatedDocumentsRefusesOrWritesWhole)
 {
     TCaptureLogSink log;
     TPilesortsObject study;
-    ASSERT_EQ(study.LoadFromFile(TestDataPath(QStringLiteral("interchange/uExpPSDN/fruit.txt"))), 0);
+    ASSERT_EQ(study.LoadFromFile(TestDataPath(QStringLiteral("interchange/uExpPSDN/fruit.txt"))).code(), 0);
     ASSERT_EQ(study.CheckIntegrity().code(), 0);
     TScratchFile scratch(QStringLiteral("document.xml"));
     for (const TMutant& mutant : TMutator(Fixture("interchange/uExpPSDN/fruit.xml"), 61).Take(MutantCount)) {

@@ -356,7 +356,7 @@ TEST(WriteDyNetML, RoundTripThroughTheDataLanguageKeepsTheStudy)
         SCOPED_TRACE(c.name);
         // Given a study read from a file
         TPilesortsObject original;
-        ASSERT_EQ(original.LoadFromFile(Fixture(c.file)), 0);
+        ASSERT_EQ(original.LoadFromFile(Fixture(c.file)).code(), 0);
         ASSERT_EQ(original.CheckIntegrity().code(), 0);
 
         // When it goes to DyNetML and back
@@ -370,7 +370,7 @@ TEST(WriteDyNetML, RoundTripThroughTheDataLanguageKeepsTheStudy)
         ASSERT_TRUE(translated.ok());
         ASSERT_NE(translated.value(), nullptr);
         TPilesortsObject again;
-        ASSERT_EQ(again.LoadFromFile(translated.value()->fileName()), 0);
+        ASSERT_EQ(again.LoadFromFile(translated.value()->fileName()).code(), 0);
 
         // Then it holds the same data and passes the checks
         EXPECT_EQ(again.CheckIntegrity().code(), 0) << again.CheckIntegrity().error().toStdString();
@@ -411,7 +411,7 @@ TEST(WriteDyNetML, IdsWithDelimitersStayOneTokenAfterTranslation)
     const auto translated = TranslateDyNetML(file, host);
     ASSERT_TRUE(translated.ok() && translated.value() != nullptr);
     TPilesortsObject study;
-    ASSERT_EQ(study.LoadFromFile(translated.value()->fileName()), 0);
+    ASSERT_EQ(study.LoadFromFile(translated.value()->fileName()).code(), 0);
     EXPECT_EQ(study.CheckIntegrity().code(), 0) << study.CheckIntegrity().error().toStdString();
     EXPECT_EQ(study.Items.GetIDs(), (QStringList{QStringLiteral("a_1"), QStringLiteral("b_2"),
                                                  QStringLiteral("c_3"), QStringLiteral("d\"4")}));
@@ -459,7 +459,7 @@ TEST(TranslateDyNetML, ANodeWithoutPropertiesKeepsAnIDWithADelimiter)
         const QString translated = dir.filePath(QStringLiteral("translated.txt"));
         ASSERT_TRUE(WriteFileBytes(translated, text.toUtf8()));
         TPilesortsObject study;
-        ASSERT_EQ(study.LoadFromFile(translated), 0);
+        ASSERT_EQ(study.LoadFromFile(translated).code(), 0);
         EXPECT_EQ(study.CheckIntegrity().code(), 0) << study.CheckIntegrity().error().toStdString();
         EXPECT_EQ(study.Respondents.GetIDs(), QStringList{QString::fromUtf8(c.read)});
         ASSERT_EQ(study.Pilesorts.Count(), 1);
@@ -888,7 +888,7 @@ TEST(WriteDyNetML, ExportedStudiesReadBackWholeByTheTranslationAndIndependentRea
         SCOPED_TRACE(study.Name);
         QTemporaryDir dir;
         TPilesortsObject original;
-        ASSERT_EQ(original.LoadFromFile(study.File(dir)), 0);
+        ASSERT_EQ(original.LoadFromFile(study.File(dir)).code(), 0);
         ASSERT_EQ(original.CheckIntegrity().code(), 0);
 
         const QString file = dir.filePath(QStringLiteral("study.xml"));
@@ -903,7 +903,7 @@ TEST(WriteDyNetML, ExportedStudiesReadBackWholeByTheTranslationAndIndependentRea
         ASSERT_TRUE(translated.ok());
         ASSERT_NE(translated.value(), nullptr);
         TPilesortsObject again;
-        ASSERT_EQ(again.LoadFromFile(translated.value()->fileName()), 0);
+        ASSERT_EQ(again.LoadFromFile(translated.value()->fileName()).code(), 0);
         EXPECT_EQ(again.CheckIntegrity().code(), 0) << again.CheckIntegrity().error().toStdString();
         EXPECT_EQ(AttributeDump(again.Items, 2), AttributeDump(original.Items, 2));
         EXPECT_EQ(AttributeDump(again.Respondents, 1), AttributeDump(original.Respondents, 1));

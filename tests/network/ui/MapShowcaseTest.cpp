@@ -12,9 +12,9 @@ namespace {
 TEST(MapShowcase, ExampleStudyScalesIntoAClusteredMap)
 {
     TPilesortsObject data;
-    ASSERT_EQ(data.LoadFromFile(ExampleDataPath("animals.txt")), 0);
+    ASSERT_EQ(data.LoadFromFile(ExampleDataPath("animals.txt")).code(), 0);
     ASSERT_EQ(data.CheckIntegrity().code(), 0);
-    ASSERT_EQ(data.Process(), 0);
+    ASSERT_EQ(data.Process().code(), 0);
     tsmat config;
     long double stress = 0;
     long double iterations = 0;
