@@ -546,7 +546,7 @@ void TfrmMain::FileDyNetML1Execute()
 {
     const TCommandScope command;
     if (command.Entered()) {
-        m_manager->ExportToDyNetML();
+        (void)m_manager->ExportToDyNetML(); // the manager has logged and shown a failure
     }
 }
 
