@@ -404,6 +404,7 @@ TEST(Minissa, RefusesWhatItCannotScale)
         tmdsoptions options;
         const TStatus scaled = MinissaPairs(pairs, c.n, 2, true, options, config);
         EXPECT_FALSE(scaled);
+        EXPECT_EQ(scaled.code(), msRefused);
         EXPECT_FALSE(scaled.error().isEmpty());
     }
 }
@@ -940,6 +941,7 @@ TEST(Minissa, ReturnsFalseWhenMemoryRunsOut)
     AllocError = 0;
     const TStatus scaled = MinissaPairs(pairs, n, 2, true, options, config);
     EXPECT_FALSE(scaled);
+    EXPECT_EQ(scaled.code(), msOutOfMemory);
     EXPECT_EQ(scaled.error(), QStringLiteral("Not enough memory for the scaling."));
     EXPECT_EQ(AllocError, 1);
     AllocError = 0;
