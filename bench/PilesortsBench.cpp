@@ -134,7 +134,11 @@ void BM_ProcessAgain(benchmark::State& state)
     ILogSink* previous = SetLogSink(&sink);
     const TWorkload workload{int(state.range(0)), int(state.range(1))};
     auto data = BuildObject(StudyFor(workload));
-    data->Process();
+    if (!data->Process()) {
+        state.SkipWithError("the study did not process");
+        SetLogSink(previous);
+        return;
+    }
     for (auto _ : state) {
         benchmark::DoNotOptimize(data->Process());
     }
@@ -149,7 +153,11 @@ void BM_AgreementMatrix(benchmark::State& state)
     ILogSink* previous = SetLogSink(&sink);
     const TWorkload workload{int(state.range(0)), int(state.range(1))};
     auto data = BuildObject(StudyFor(workload));
-    data->Process();
+    if (!data->Process()) {
+        state.SkipWithError("the study did not process");
+        SetLogSink(previous);
+        return;
+    }
     for (auto _ : state) {
         benchmark::DoNotOptimize(data->BuildRespondentMatrix());
     }
@@ -165,7 +173,11 @@ void BM_AggregateMatrix(benchmark::State& state)
     ILogSink* previous = SetLogSink(&sink);
     const TWorkload workload{int(state.range(0)), int(state.range(1))};
     auto data = BuildObject(StudyFor(workload));
-    data->Process();
+    if (!data->Process()) {
+        state.SkipWithError("the study did not process");
+        SetLogSink(previous);
+        return;
+    }
     for (auto _ : state) {
         benchmark::DoNotOptimize(data->BuildItemMatrix());
     }

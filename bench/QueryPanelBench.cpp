@@ -51,7 +51,8 @@ struct TPanelSetup
 {
     explicit TPanelSetup(int rows) : subjects(MakeTable(rows))
     {
-        panel.Init(*subjects, [this](const QString& text, const QString& ids) {
+        // The generated table has its key and rows of one length: the columns are always built.
+        (void)panel.Init(*subjects, [this](const QString& text, const QString& ids) {
             ++reports;
             lastLength = text.size() + ids.size();
         });
@@ -105,7 +106,7 @@ void BM_QueryPanelInit(benchmark::State& state)
     // The map being built again: new columns handed to three boxes, then one evaluation.
     TPanelSetup setup(int(state.range(0)));
     for (auto _ : state) {
-        setup.panel.Init(*setup.subjects, [](const QString&, const QString&) {});
+        (void)setup.panel.Init(*setup.subjects, [](const QString&, const QString&) {}); // as in the setup
     }
     state.counters["rows"] = double(state.range(0));
     state.counters["attributes"] = Attributes;

@@ -271,18 +271,19 @@ void BM_WindowRoad(benchmark::State& state)
     double readMs = 0;
     double checkMs = 0;
     double processMs = 0;
+    bool timedAlone = true;
     {
         TSilentSink sink;
         ILogSink* previous = SetLogSink(&sink);
         TPilesortsObject data;
         auto start = TClock::now();
-        data.LoadFromFile(fileName);
+        timedAlone = data.LoadFromFile(fileName).ok();
         readMs = MillisecondsSince(start);
         start = TClock::now();
         data.CheckIntegrity().code();
         checkMs = MillisecondsSince(start);
         start = TClock::now();
-        data.Process();
+        timedAlone = data.Process().ok() && timedAlone;
         processMs = MillisecondsSince(start);
         SetLogSink(previous);
     }
@@ -316,6 +317,8 @@ void BM_WindowRoad(benchmark::State& state)
     SetDelaysEnabled(true);
     if (!processed) {
         state.SkipWithError("the study did not reach \"Processed.\"");
+    } else if (!timedAlone) {
+        state.SkipWithError("the study did not read and process on its own");
     }
     state.counters["read_ms"] = readMs;
     state.counters["check_ms"] = checkMs;
@@ -357,7 +360,8 @@ void BM_WindowRoadOfOneLongLine(benchmark::State& state)
         ILogSink* previous = SetLogSink(&sink);
         TPilesortsObject data;
         const auto start = TClock::now();
-        data.LoadFromFile(fileName);
+        // The file is no study: the reading is timed, whatever the load and the check say of it.
+        (void)data.LoadFromFile(fileName);
         data.CheckIntegrity().code();
         readMs = MillisecondsSince(start);
         SetLogSink(previous);

@@ -12,10 +12,10 @@ TStatus TConsensusObject::Load(const QString& fileName)
 {
     LogLine(QStringLiteral("Loading objects"));
     TConsensusReader reader(*this);
-    if (const TConsensusReadResult read = reader.LoadFromFile(fileName); read != crRead) {
-        return TStatus::Failure(QStringLiteral("Cannot read the consensus data file \"%1\": %2.")
-                                    .arg(fileName, reader.ErrorText()),
-                                read, fileName);
+    if (const TStatus read = reader.LoadFromFile(fileName); !read) {
+        return TStatus::Failure(
+            QStringLiteral("Cannot read the consensus data file \"%1\": %2.").arg(fileName, read.error()),
+            read.code(), fileName);
     }
     return TStatus();
 }

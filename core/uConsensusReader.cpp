@@ -89,21 +89,20 @@ std::vector<TConsensusToken> TokenizeConsensusLines(const QStringList& lines)
     return tokens;
 }
 
-TConsensusReadResult TConsensusReader::LoadFromFile(const QString& fileName)
+TStatus TConsensusReader::LoadFromFile(const QString& fileName)
 {
     m_data.Clear();
     m_data.ConsensusData.Clear();
     return ReadFile(fileName);
 }
 
-TConsensusReadResult TConsensusReader::ReadFile(const QString& fileName)
+TStatus TConsensusReader::ReadFile(const QString& fileName)
 {
-    m_error.clear();
     m_stoppedAt = 0;
     SetFileName(fileName);
     if (!Open()) {
-        m_error = ReadFailed() ? ErrorString() : QStringLiteral("the file does not exist");
-        return crNotRead;
+        return TStatus::Failure(ReadFailed() ? ErrorString() : QStringLiteral("the file does not exist"),
+                                crNotRead, fileName);
     }
     QStringList lines;
     while (!AtEnd()) {
@@ -146,7 +145,7 @@ TConsensusReadResult TConsensusReader::ReadFile(const QString& fileName)
         }
         if (consensus && (line.size() < 2 || line.at(1).toLower() != QLatin1String("data"))) {
             m_stoppedAt = int(row) + 1;
-            return crRead;
+            return TStatus();
         }
         ++row;
         if (row >= rows.size() || isSectionLine(row)) {
@@ -169,10 +168,10 @@ TConsensusReadResult TConsensusReader::ReadFile(const QString& fileName)
         for (; row < rows.size() && !isSectionLine(row); ++row) {
             if (rows[row].size() != width) {
                 m_stoppedAt = int(row) + 1;
-                return crRead;
+                return TStatus();
             }
             table.AddRow(rows[row]);
         }
     }
-    return crRead;
+    return TStatus();
 }

@@ -2,6 +2,7 @@
 // Reader of consensus data files: "*title", "*items", "*resps" and "*consensus data" sections of tokens.
 #pragma once
 
+#include "core/uResult.h"
 #include "core/uTextReader.h"
 
 #include <QString>
@@ -11,11 +12,11 @@
 
 class TConsensusObject;
 
-/// Results of the consensus data reader.
+/// Codes of the consensus data reader's status.
 enum TConsensusReadResult : int
 {
     crRead = 0,
-    crNotRead = -1, ///< the file cannot be read; ErrorText says why
+    crNotRead = -1, ///< the file cannot be read; the message says why, the detail names the file
 };
 
 /// \brief One token of a consensus data file and the number (from 1) of the line it stands on.
@@ -42,16 +43,14 @@ public:
     explicit TConsensusReader(TConsensusObject& dataObject) : m_data(dataObject) {}
 
     /// Clears the bound object (title "No title", items and respondents emptied), then ReadFile.
-    TConsensusReadResult LoadFromFile(const QString& fileName);
-    /// Reads and walks the file.
-    TConsensusReadResult ReadFile(const QString& fileName);
-    /// Why the last read failed.
-    const QString& ErrorText() const { return m_error; }
+    TStatus LoadFromFile(const QString& fileName);
+    /// Reads and walks the file. A file that cannot be read is a failure (crNotRead) whose message is the
+    /// reason.
+    TStatus ReadFile(const QString& fileName);
     /// Number of the line at which the walk stopped early (0 when it reached the end).
     int StoppedAtLine() const { return m_stoppedAt; }
 
 private:
     TConsensusObject& m_data;
-    QString m_error;
     int m_stoppedAt = 0;
 };

@@ -487,7 +487,13 @@ TStatus TPilesorts::CalculateCompetence(const TSubjects& items, const TSubjects&
     LogLine(QStringLiteral("   Calculating competence matrices"));
     tconsensus engine;
     engine.AnswerCategories = 2;
-    if (!engine.BuildAgreement(Profile) || !engine.Analyse()) {
+    TStatus fitted = engine.BuildAgreement(Profile);
+    if (fitted) {
+        fitted = engine.Analyse();
+    }
+    if (!fitted) {
+        // The code returned names only the kind of failure; the log keeps why.
+        LogLine(QStringLiteral("Error:  ") + fitted.error());
         return PilesortsStatus(pprOutOfMemory);
     }
     if (!Competence.SetSize(respondentRows)) {

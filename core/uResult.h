@@ -8,7 +8,7 @@
 #include <utility>
 
 /// \brief Either a value of T or an error message (with an optional numeric code) fit to show a user.
-template <typename T> class TResult
+template <typename T> class [[nodiscard]] TResult
 {
 public:
     TResult(T value) : m_value(std::move(value)) {}
@@ -40,7 +40,7 @@ private:
 /// A failure carries the message fit to show a user, the numeric code that stored logs and messages know,
 /// and the detail the message names (usually an ID from the data; empty when it names none). A success has
 /// code 0 and neither message nor detail.
-class TStatus
+class [[nodiscard]] TStatus
 {
 public:
     TStatus() = default;
@@ -76,7 +76,7 @@ enum class TWriteOutcome
 };
 
 /// \brief A write's outcome with the status that says why it failed (a success unless the outcome is Failed).
-class TWriteResult
+class [[nodiscard]] TWriteResult
 {
 public:
     static TWriteResult Written() { return TWriteResult(TWriteOutcome::Written, TStatus()); }

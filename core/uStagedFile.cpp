@@ -182,13 +182,13 @@ bool TStagedFile::Flush()
     return true;
 }
 
-bool TStagedFile::Commit()
+TStatus TStagedFile::Commit()
 {
     if (m_fd < 0 || !m_flushed) {
         if (m_error == 0) {
             m_error = EBADF;
         }
-        return false;
+        return TStatus::Failure(Error());
     }
     bool placed = false;
     int error = 0;
@@ -219,7 +219,7 @@ bool TStagedFile::Commit()
     }
     Discard();
     m_error = error;
-    return placed;
+    return placed ? TStatus() : TStatus::Failure(Error());
 }
 
 void TStagedFile::Discard()
@@ -261,10 +261,10 @@ TStatus SaveBytesToFile(const QString& fileName, const QByteArray& bytes)
         return TStatus::Failure(qt_error_string(ENOENT));
     }
     TStagedFile file(fileName);
-    if (file.Stage(bytes) && file.Flush() && file.Commit()) {
-        return TStatus();
+    if (!file.Stage(bytes) || !file.Flush()) {
+        return TStatus::Failure(file.Error());
     }
-    return TStatus::Failure(file.Error());
+    return file.Commit();
 }
 
 TStatus SaveLinesToFile(const QString& fileName, const QStringList& lines)

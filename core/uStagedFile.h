@@ -44,8 +44,9 @@ public:
     bool Stage(const QByteArray& bytes);
     /// Waits until the staged bytes are on disk. False when nothing is staged or the disk refuses.
     bool Flush();
-    /// Puts the flushed file in place under the target's name, replacing any file of that name.
-    bool Commit();
+    /// Puts the flushed file in place under the target's name, replacing any file of that name. A failure's
+    /// message is the system's reason, as Error gives it.
+    TStatus Commit();
     /// Drops the temporary file; the target stays as it was.
     void Discard();
     /// The system's reason why the last Stage, Flush or Commit failed; empty when none did.

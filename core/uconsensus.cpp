@@ -16,25 +16,18 @@ constexpr double RatioWithoutSecondFactor = 100;
 
 } // namespace
 
-bool tconsensus::Failure(const QString& message)
+TStatus tconsensus::BuildAgreement(const timat& Profile)
 {
-    m_error = message;
-    return false;
-}
-
-bool tconsensus::BuildAgreement(const timat& Profile)
-{
-    m_error.clear();
     const int n = Profile.Rows();
     const int columns = Profile.Cols();
     if (columns < 1) {
-        return Failure(QStringLiteral("The consensus profile has no item pair."));
+        return TStatus::Failure(QStringLiteral("The consensus profile has no item pair."));
     }
     if (AnswerCategories < 2) {
-        return Failure(QStringLiteral("The consensus analysis needs at least 2 answer categories."));
+        return TStatus::Failure(QStringLiteral("The consensus analysis needs at least 2 answer categories."));
     }
     if (!Agreement.SetSize(n, n)) {
-        return Failure(
+        return TStatus::Failure(
             QStringLiteral("Not enough memory for the agreement matrix of %1 respondents.").arg(n));
     }
     const double c = AnswerCategories;
@@ -80,7 +73,7 @@ bool tconsensus::BuildAgreement(const timat& Profile)
                 Agreement.SetCell(j, i, value);
             }
         }
-        return true;
+        return TStatus();
     }
     for (int i = 2; i <= n; ++i) {
         const int* a = Profile.Row(i);
@@ -95,36 +88,38 @@ bool tconsensus::BuildAgreement(const timat& Profile)
             Agreement.SetCell(j, i, value);
         }
     }
-    return true;
+    return TStatus();
 }
 
-bool tconsensus::Analyse()
+TStatus tconsensus::Analyse()
 {
-    m_error.clear();
     const int n = Agreement.Rows();
     if (n < ConsensusMinRespondents) {
-        return Failure(QStringLiteral("The consensus analysis needs at least %1 respondents, not %2.")
-                           .arg(ConsensusMinRespondents)
-                           .arg(n));
+        return TStatus::Failure(
+            QStringLiteral("The consensus analysis needs at least %1 respondents, not %2.")
+                .arg(ConsensusMinRespondents)
+                .arg(n));
     }
     if (Agreement.Cols() != n) {
-        return Failure(
+        return TStatus::Failure(
             QStringLiteral("The agreement matrix is not square (%1 x %2).").arg(n).arg(Agreement.Cols()));
     }
     for (int i = 1; i <= n; ++i) {
         const float* row = Agreement.Row(i);
         for (int j = 1; j <= n; ++j) {
             if (j != i && !(std::isfinite(row[j]) && row[j] < 1e37f)) {
-                return Failure(
+                return TStatus::Failure(
                     QStringLiteral("The agreement of respondents %1 and %2 is missing.").arg(i).arg(j));
             }
         }
     }
     if (!SecondLoadings.SetSize(n) || !FirstLoadings.SetSize(n)) {
-        return Failure(QStringLiteral("Not enough memory for the loadings of %1 respondents.").arg(n));
+        return TStatus::Failure(
+            QStringLiteral("Not enough memory for the loadings of %1 respondents.").arg(n));
     }
     if (!Fitter.Fit(Agreement, FirstLoadings, FirstEigenvalue)) {
-        return Failure(QStringLiteral("Not enough memory for the loadings of %1 respondents.").arg(n));
+        return TStatus::Failure(
+            QStringLiteral("Not enough memory for the loadings of %1 respondents.").arg(n));
     }
     for (int i = 1; i <= n; ++i) {
         float* row = Agreement.Row(i);
@@ -136,7 +131,8 @@ bool tconsensus::Analyse()
         }
     }
     if (!Fitter.Fit(Agreement, SecondLoadings, SecondEigenvalue)) {
-        return Failure(QStringLiteral("Not enough memory for the loadings of %1 respondents.").arg(n));
+        return TStatus::Failure(
+            QStringLiteral("Not enough memory for the loadings of %1 respondents.").arg(n));
     }
     if (FirstEigenvalue < VanishingEigenvalue) {
         EigenRatio = 0;
@@ -145,5 +141,5 @@ bool tconsensus::Analyse()
     } else {
         EigenRatio = FirstEigenvalue / SecondEigenvalue;
     }
-    return true;
+    return TStatus();
 }

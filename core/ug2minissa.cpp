@@ -38,11 +38,9 @@ const QString EigenFailureText =
 
 const QString OutOfMemoryText = QStringLiteral("Not enough memory for the scaling.");
 
-void Fail(QString* error, const QString& message)
+TStatus Refused(const QString& message)
 {
-    if (error) {
-        *error = message;
-    }
+    return TStatus::Failure(message, msRefused);
 }
 
 /// Order-preserving map of a float to an unsigned key (negative values flipped), for the radix sort.
@@ -453,9 +451,9 @@ public:
     {
     }
 
-    /// The iterations from the start configuration to the final one; false (with the reason) when the
-    /// configuration stops being finite.
-    bool Run(QString* error);
+    /// The iterations from the start configuration to the final one; a failure (msNotFinite, with the
+    /// reason) when the configuration stops being finite.
+    TStatus Run();
 
 private:
     /// \brief What follows an evaluation.
@@ -1328,7 +1326,7 @@ void TMinissaRun::TakeSteps(double stress)
     }
 }
 
-bool TMinissaRun::Run(QString* error)
+TStatus TMinissaRun::Run()
 {
     FindTiedRuns();
     ShiftSubjects(-1); // 0-based from here on
@@ -1342,9 +1340,9 @@ bool TMinissaRun::Run(QString* error)
     for (;;) {
         stress = Evaluate();
         if (!std::isfinite(stress) || !ConfigFinite()) {
-            Fail(error,
-                 QStringLiteral("The scaling lost its configuration (the stress is not a finite number)."));
-            return false;
+            return TStatus::Failure(
+                QStringLiteral("The scaling lost its configuration (the stress is not a finite number)."),
+                msNotFinite);
         }
         if (finished) {
             break;
@@ -1363,7 +1361,7 @@ bool TMinissaRun::Run(QString* error)
     m_options.Stress = stress;
     m_options.ExpectedStress = ExpectedStressOf(m_n, m_dims);
     ShiftSubjects(1);
-    return true;
+    return TStatus();
 }
 
 } // namespace
@@ -1559,20 +1557,17 @@ bool StartConfiguration(const std::vector<TMdsPair>& pairs, int dims, int n, std
 
 namespace {
 
-bool ScalePairs(std::vector<TMdsPair>& pairs, int n, int dims, bool similarities, tmdsoptions& options,
-                std::vector<float>& config, QString* error)
+TStatus ScalePairs(std::vector<TMdsPair>& pairs, int n, int dims, bool similarities, tmdsoptions& options,
+                   std::vector<float>& config)
 {
     if (n < 2) {
-        Fail(error, QStringLiteral("Scaling needs at least 2 points."));
-        return false;
+        return Refused(QStringLiteral("Scaling needs at least 2 points."));
     }
     if (dims < 1) {
-        Fail(error, QStringLiteral("Scaling needs at least 1 dimension."));
-        return false;
+        return Refused(QStringLiteral("Scaling needs at least 1 dimension."));
     }
     if (pairs.empty()) {
-        Fail(error, QStringLiteral("Scaling needs at least one proximity."));
-        return false;
+        return Refused(QStringLiteral("Scaling needs at least one proximity."));
     }
     // the first pair that cannot be used, chunk by chunk on all threads
     constexpr std::size_t chunkSize = std::size_t{1} << 16;
@@ -1596,18 +1591,15 @@ bool ScalePairs(std::vector<TMdsPair>& pairs, int n, int dims, bool similarities
         }
         const TMdsPair& p = pairs[k];
         if (p.from < 1 || p.from > n || p.to < 1 || p.to > n) {
-            Fail(error, QStringLiteral("A proximity names a point outside 1..%1.").arg(n));
-        } else {
-            Fail(error, QStringLiteral("Scaling cannot use missing proximities (point %1 and %2).")
-                            .arg(p.from)
-                            .arg(p.to));
+            return Refused(QStringLiteral("A proximity names a point outside 1..%1.").arg(n));
         }
-        return false;
+        return Refused(QStringLiteral("Scaling cannot use missing proximities (point %1 and %2).")
+                           .arg(p.from)
+                           .arg(p.to));
     }
     if (!options.InitialConfiguration && config.size() != static_cast<std::size_t>(n) * dims) {
-        Fail(error,
-             QStringLiteral("The start configuration does not hold %1 x %2 coordinates.").arg(n).arg(dims));
-        return false;
+        return Refused(
+            QStringLiteral("The start configuration does not hold %1 x %2 coordinates.").arg(n).arg(dims));
     }
     if (similarities) {
         // larger means more dissimilar from here on, over the same range
@@ -1638,26 +1630,24 @@ bool ScalePairs(std::vector<TMdsPair>& pairs, int n, int dims, bool similarities
         SortPairsByValue(pairs);
     }
     if (options.InitialConfiguration && !StartConfiguration(pairs, dims, n, config)) {
-        Fail(error, EigenFailureText);
-        return false;
+        return TStatus::Failure(EigenFailureText, msEigenFailed);
     }
     TMinissaRun run(pairs, n, dims, options, config);
-    return run.Run(error);
+    return run.Run();
 }
 
 } // namespace
 
-bool MinissaPairs(std::vector<TMdsPair>& pairs, int n, int dims, bool similarities, tmdsoptions& options,
-                  std::vector<float>& config, QString* error)
+TStatus MinissaPairs(std::vector<TMdsPair>& pairs, int n, int dims, bool similarities, tmdsoptions& options,
+                     std::vector<float>& config)
 {
     try {
-        return ScalePairs(pairs, n, dims, similarities, options, config, error);
+        return ScalePairs(pairs, n, dims, similarities, options, config);
     } catch (const std::bad_alloc&) {
     } catch (const std::length_error&) {
     }
     AllocError = 1;
-    Fail(error, OutOfMemoryText);
-    return false;
+    return TStatus::Failure(OutOfMemoryText, msOutOfMemory);
 }
 
 namespace {
@@ -1701,10 +1691,8 @@ bool ScaleContainers(tedgelist& Pairs, tsmat& Config, int N, tmdsoptions& Option
             }
         }
     }
-    QString error;
-    const bool ok = MinissaPairs(pairs, N, Dims, Similarities, Options, config, &error);
-    if (!ok) {
-        if (error == EigenFailureText) {
+    if (const TStatus scaled = MinissaPairs(pairs, N, Dims, Similarities, Options, config); !scaled) {
+        if (scaled.code() == msEigenFailed) {
             AllocError = 1;
         }
         return false;

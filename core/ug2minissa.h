@@ -3,6 +3,7 @@
 // regression.
 #pragma once
 
+#include "core/uResult.h"
 #include "core/utmat.h"
 #include "core/utvec.h"
 
@@ -50,6 +51,15 @@ struct TMdsPair
     int to = 0;
 };
 
+/// Codes of a failed scaling's status.
+enum TMinissaFailure : int
+{
+    msRefused = 1,     ///< the input cannot be scaled (too few points, no pair, a missing value, ...)
+    msEigenFailed = 2, ///< the eigen decomposition of the start configuration did not converge
+    msNotFinite = 3,   ///< a stress or coordinate stopped being finite
+    msOutOfMemory = 4, ///< memory ran out (AllocError is 1)
+};
+
 /// Minissa non-metric scaling (Guttman-Lingoes rank images, then Kruskal 1964 monotone regression with the
 /// primary approach to ties; stress formula 1) of n points in dims dimensions from the pair list.
 /// On entry config holds the start (n x dims, row by row) when options.InitialConfiguration is false; on
@@ -59,14 +69,15 @@ struct TMdsPair
 ///
 /// Cost per evaluation and per step O(pairs) (a radix sort of the distances in the rank-image phase), about
 /// 50 evaluations at most; the start needs the leading eigenpairs of an n x n matrix (see
-/// `MinissaDenseEigenMaxOrder`). Refused (false, with a reason in *error when given): n < 2, dims < 1, no
-/// pair, a subject number outside 1..n, a missing (1e37 or more) or non-finite value, a start configuration
-/// of the wrong size. The run fails (false) when the eigen decomposition of the start does not converge or a
-/// stress or coordinate stops being finite. When memory runs out the result is false with AllocError 1 and
-/// the reason "Not enough memory for the scaling."; nothing is thrown. Degenerate outputs: data with all
-/// values tied end at stress 0 on the first evaluation, with the start configuration as the map.
-bool MinissaPairs(std::vector<TMdsPair>& pairs, int n, int dims, bool similarities, tmdsoptions& options,
-                  std::vector<float>& config, QString* error = nullptr);
+/// `MinissaDenseEigenMaxOrder`). Refused (msRefused, with the reason): n < 2, dims < 1, no pair, a subject
+/// number outside 1..n, a missing (1e37 or more) or non-finite value, a start configuration of the wrong
+/// size. The run fails when the eigen decomposition of the start does not converge (msEigenFailed) or a
+/// stress or coordinate stops being finite (msNotFinite). When memory runs out the failure is msOutOfMemory
+/// with AllocError 1 and the reason "Not enough memory for the scaling."; nothing is thrown. Degenerate
+/// outputs: data with all values tied end at stress 0 on the first evaluation, with the start configuration
+/// as the map.
+TStatus MinissaPairs(std::vector<TMdsPair>& pairs, int n, int dims, bool similarities, tmdsoptions& options,
+                     std::vector<float>& config);
 
 /// The start configuration: the eigenvectors of eigenvalues 2..dims + 1 of L = J + sum_k (k / npairs)
 /// (e_f - e_g)(e_f - e_g)^T over the sorted pairs, scaled by the roots of their eigenvalues; a column whose

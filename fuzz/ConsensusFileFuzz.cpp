@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString path = fuzz::TFuzzEnvironment::Get().WriteFile("consensus.txt", fuzz::Bytes(data, size));
     TConsensusObject consensus;
     TConsensusReader reader(consensus);
-    if (reader.LoadFromFile(path) == 0) {
+    if (reader.LoadFromFile(path).ok()) {
         const TStringMatrix& matrix = consensus.ConsensusData.Matrix;
         // Every cell is reachable and the labels line up with the rows.
         for (int row = 0; row < matrix.RowCount(); ++row) {

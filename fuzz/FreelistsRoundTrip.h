@@ -25,7 +25,8 @@ inline void RoundTripFreelists(TFreelistsObject& data)
         return;
     }
     if (IsSmall(data)) {
-        data.Process({}, {}, 0);
+        // Any input may fail to process: the round trip checks what was read either way.
+        (void)data.Process({}, {}, 0);
     }
     QStringList written;
     data.WriteDataSections(written);

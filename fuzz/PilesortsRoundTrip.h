@@ -54,7 +54,8 @@ inline void RoundTripPilesorts(TPilesortsObject& data)
         if (data.Items.RunClustering()) {
             data.Items.AddLevelPartitions(2);
         }
-        data.RunConsensus();
+        // Too few respondents, say, leave no consensus: the round trip checks the rest either way.
+        (void)data.RunConsensus();
     }
     const QStringList written = WritePilesorts(data);
     const QString path = TFuzzEnvironment::Get().WriteFile("written.txt", written);

@@ -642,7 +642,7 @@ QString TranslateDyNetMLText(const QString& fileName)
     return text;
 }
 
-TResult<std::unique_ptr<QTemporaryFile>> TranslateDyNetML(const QString& fileName, IDyNetHost& host)
+TDyNetTranslation TranslateDyNetML(const QString& fileName, IDyNetHost& host)
 {
     const TStatusGuard status(host, QStringLiteral("Translating DyNetML..."));
     const QString text = TranslateDyNetMLText(fileName);
@@ -650,16 +650,16 @@ TResult<std::unique_ptr<QTemporaryFile>> TranslateDyNetML(const QString& fileNam
         // Also for a document without a meta-matrix: the user learns why nothing opens.
         LogLine(QString::fromLatin1(DyNetInvalidFormatMessage));
         LogShow();
-        return std::unique_ptr<QTemporaryFile>();
+        return TDyNetTranslation::Declined();
     }
 
     auto file =
         std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/OLM_DyNetML_XXXXXX.txt"));
     const QByteArray bytes = text.toUtf8();
     if (!file->open() || file->write(bytes) != bytes.size() || !file->flush()) {
-        return TResult<std::unique_ptr<QTemporaryFile>>::Failure(
-            QStringLiteral("Cannot write the translation of %1: %2").arg(fileName, file->errorString()));
+        return TDyNetTranslation::Failed(TStatus::Failure(
+            QStringLiteral("Cannot write the translation of %1: %2").arg(fileName, file->errorString())));
     }
     file->close();
-    return file;
+    return TDyNetTranslation::Translated(std::move(file));
 }

@@ -12,6 +12,7 @@
 #include <QTemporaryFile>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class TRespPiles;
@@ -91,12 +92,57 @@ TWriteResult InsertIntoDyNetML(const std::vector<TRespPiles>& blocks, const TSub
 TStatus ExportToDyNetML(const std::vector<TRespPiles>& blocks, const TSubjects& respondents,
                         const TSubjects& items, const TDyNetExportTitles& titles, IDyNetExportHost& host);
 
+/// What became of a DyNetML translation.
+enum class TDyNetTranslateOutcome
+{
+    Translated, ///< the text is in the temporary file
+    Declined,   ///< nothing was written: the document gave no data, and the shown log has said so
+    Failed,     ///< the temporary file could not be written; the status says why
+};
+
+/// \brief A translation's outcome with its temporary file (only when Translated) and the status that says
+/// why it failed (a success unless the outcome is Failed).
+class [[nodiscard]] TDyNetTranslation
+{
+public:
+    static TDyNetTranslation Translated(std::unique_ptr<QTemporaryFile> file)
+    {
+        return TDyNetTranslation(TDyNetTranslateOutcome::Translated, std::move(file), TStatus());
+    }
+    static TDyNetTranslation Declined()
+    {
+        return TDyNetTranslation(TDyNetTranslateOutcome::Declined, nullptr, TStatus());
+    }
+    static TDyNetTranslation Failed(TStatus status)
+    {
+        return TDyNetTranslation(TDyNetTranslateOutcome::Failed, nullptr, std::move(status));
+    }
+
+    TDyNetTranslateOutcome outcome() const { return m_outcome; }
+    bool ok() const { return m_outcome != TDyNetTranslateOutcome::Failed; }
+    const TStatus& status() const { return m_status; }
+    const QString& error() const { return m_status.error(); }
+    /// The temporary file of a translation; nullptr for any other outcome.
+    QTemporaryFile* file() const { return m_file.get(); }
+    /// Hands the temporary file over (it is removed when freed); nullptr for any other outcome.
+    std::unique_ptr<QTemporaryFile> TakeFile() { return std::move(m_file); }
+
+private:
+    TDyNetTranslation(TDyNetTranslateOutcome outcome, std::unique_ptr<QTemporaryFile> file, TStatus status)
+        : m_outcome(outcome), m_file(std::move(file)), m_status(std::move(status))
+    {
+    }
+    TDyNetTranslateOutcome m_outcome;
+    std::unique_ptr<QTemporaryFile> m_file;
+    TStatus m_status;
+};
+
 /// Translates the DyNetML document in FileName into pile-sort data-language text, written (UTF-8, CR LF)
-/// to a new temporary file in the system temp folder. The file is removed when the returned object is freed,
-/// so the caller keeps it until it has loaded the text. A document that cannot be loaded or holds no
-/// meta-matrix logs the invalid-format line, shows the log and gives nullptr; a file that cannot be written
-/// is a failure.
-TResult<std::unique_ptr<QTemporaryFile>> TranslateDyNetML(const QString& fileName, IDyNetHost& host);
+/// to a new temporary file in the system temp folder. The file is removed when the translation (or the file
+/// taken from it) is freed, so the caller keeps it until it has loaded the text. A document that cannot be
+/// loaded or holds no meta-matrix logs the invalid-format line, shows the log and is declined; a file that
+/// cannot be written is a failure.
+TDyNetTranslation TranslateDyNetML(const QString& fileName, IDyNetHost& host);
 
 /// The data-language text of a translation, without writing it (the lines joined with CR LF).
 /// Empty when the document cannot be loaded or holds no meta-matrix.

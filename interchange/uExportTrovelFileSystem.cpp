@@ -230,14 +230,14 @@ TWriteResult WriteTrovelFiles(const QString& dir, const QString& baseName, const
         if (const TStatus written = StageWhole(dataFile, dataName, data); !written) {
             return TWriteResult::Failed(written.error());
         }
-        if (!dataFile.Commit()) {
+        if (const TStatus placed = dataFile.Commit(); !placed) {
             return TWriteResult::Failed(
-                QStringLiteral("Cannot write file %1: %2").arg(dataName, dataFile.Error()));
+                QStringLiteral("Cannot write file %1: %2").arg(dataName, placed.error()));
         }
     }
-    if (!headerFile.Commit()) {
+    if (const TStatus placed = headerFile.Commit(); !placed) {
         return TWriteResult::Failed(
-            QStringLiteral("Cannot write file %1: %2").arg(headerName, headerFile.Error()));
+            QStringLiteral("Cannot write file %1: %2").arg(headerName, placed.error()));
     }
     return TWriteResult::Written();
 }

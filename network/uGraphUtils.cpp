@@ -3,6 +3,7 @@
 #include "network/uGraphUtils.h"
 
 #include "core/uCommonObjects.h"
+#include "core/uLogSink.h"
 #include "core/ug2minissa.h"
 #include "core/utmat.h"
 #include "core/utvec.h"
@@ -56,10 +57,12 @@ bool ScalePairs2D(std::vector<TMdsPair>& pairs, int n, bool similarities, tsmat&
     }
     tmdsoptions options;
     std::vector<float> coordinates;
-    QString error;
-    if (!MinissaPairs(pairs, n, dimensions, similarities, options, coordinates, &error)) {
+    if (const TStatus scaled = MinissaPairs(pairs, n, dimensions, similarities, options, coordinates);
+        !scaled) {
+        // The caller's box says only that no map can be drawn; the log keeps why.
+        LogLine(QStringLiteral("Error:  ") + scaled.error());
         // A start whose eigen decomposition did not converge counts as a failed allocation, as everywhere.
-        if (error.contains(QLatin1String("eigen"), Qt::CaseInsensitive)) {
+        if (scaled.code() == msEigenFailed) {
             AllocError = 1;
         }
         return false;

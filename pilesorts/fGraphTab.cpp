@@ -3,6 +3,7 @@
 
 #include "core/uCommonObjects.h"
 #include "core/uGlobalVars.h"
+#include "core/uLogSink.h"
 #include "core/ui/uMainIcons.h"
 #include "network/uGraphUtils.h"
 #include "network/uStylingRules.h"
@@ -688,7 +689,7 @@ void TfrmGraphTab::BindQueryPanel()
     // Binding evaluates the query once; that report only records it: the map is being built from the
     // subjects' flags, which an edit taken over just set.
     m_bindingQuery = true;
-    m_queryPanel->Init(*m_subjects, [this](const QString& text, const QString& ids) {
+    const TStatus bound = m_queryPanel->Init(*m_subjects, [this](const QString& text, const QString& ids) {
         if (m_bindingQuery) {
             m_queryText = text;
             m_queryIDs = ids;
@@ -697,6 +698,10 @@ void TfrmGraphTab::BindQueryPanel()
         ApplyQuery(text, ids);
     });
     m_bindingQuery = false;
+    if (!bound) {
+        // The map stands without a query panel to filter it; the log keeps why.
+        LogLine(QStringLiteral("Error:  ") + bound.error());
+    }
 }
 
 void TfrmGraphTab::ResetQuery()

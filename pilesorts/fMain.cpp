@@ -467,16 +467,18 @@ void TfrmMain::OpenSource(const QString& fileName)
     // A DyNetML document is read through a translation into a temporary data-language file, which goes away
     // after the load whatever its outcome; the document's own name stays the name shown.
     TStatusHost host(*this);
-    TResult<std::unique_ptr<QTemporaryFile>> translated = TranslateDyNetML(fileName, host);
-    if (!translated.ok()) {
+    const TDyNetTranslation translated = TranslateDyNetML(fileName, host);
+    switch (translated.outcome()) {
+    case TDyNetTranslateOutcome::Failed:
         TDialogs::MessageDlg(translated.error(), TMsgDlgType::Warning);
         return;
-    }
-    if (!translated.value()) {
+    case TDyNetTranslateOutcome::Declined:
         return; // the translation has logged why and shown the log
+    case TDyNetTranslateOutcome::Translated:
+        break;
     }
     m_manager->SetSourceFile(fileName);
-    m_manager->LoadSource(false, translated.value()->fileName());
+    m_manager->LoadSource(false, translated.file()->fileName());
 }
 
 void TfrmMain::FileImport1Execute()
@@ -544,7 +546,7 @@ void TfrmMain::FileDyNetML1Execute()
 {
     const TCommandScope command;
     if (command.Entered()) {
-        m_manager->ExportToDyNetML();
+        (void)m_manager->ExportToDyNetML(); // the manager has logged and shown a failure
     }
 }
 

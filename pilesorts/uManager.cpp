@@ -788,7 +788,8 @@ void TOLMManager::PrintCurrentTab()
                (kind >= TTabKind::ItemAggProx && kind <= TTabKind::RespComp)) {
         PrintMatrixTab(kind, printer);
     } else if ((kind == TTabKind::ItemMDS || kind == TTabKind::RespMDS) && Globals().DataProcessed()) {
-        m_display->SaveOrPrintMap(kind, false, QString(), 8, &printer);
+        // A failed print carries no reason to log, and the command ends as after a matrix print.
+        (void)m_display->SaveOrPrintMap(kind, false, QString(), 8, &printer);
     }
 }
 

@@ -121,9 +121,10 @@ void ReadAsConsensusData(const TMutant& mutant, TScratchFile& scratch)
     SCOPED_TRACE(mutant.Name.toStdString());
     TConsensusObject data;
     TConsensusReader reader(data);
-    const int code = reader.LoadFromFile(scratch.Write(mutant.Bytes));
+    const TStatus read = reader.LoadFromFile(scratch.Write(mutant.Bytes));
+    const int code = read.code();
     if (code != 0) {
-        EXPECT_FALSE(reader.ErrorText().isEmpty());
+        EXPECT_FALSE(read.error().isEmpty());
         return;
     }
     EXPECT_GE(reader.StoppedAtLine(), 0);
@@ -338,7 +339,7 @@ QStringList ReadConsensusDataFile(const QString& path)
 {
     TConsensusObject data;
     TConsensusReader reader(data);
-    QStringList read{QString::number(reader.LoadFromFile(path)), data.Title};
+    QStringList read{QString::number(reader.LoadFromFile(path).code()), data.Title};
     QStringList tables;
     data.WriteDataSections(tables);
     read += tables;

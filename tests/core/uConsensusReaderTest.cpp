@@ -54,7 +54,7 @@ TEST(TConsensusReader, ReadsTitleTablesAndMatrix)
 {
     TConsensusObject data;
     TConsensusReader reader(data);
-    ASSERT_EQ(reader.LoadFromFile(Fixture("study.txt")), 0);
+    ASSERT_EQ(reader.LoadFromFile(Fixture("study.txt")).code(), 0);
     EXPECT_EQ(reader.StoppedAtLine(), 0);
     EXPECT_EQ(data.Title, QStringLiteral("Small consensus_study"));
     EXPECT_EQ(data.Items.GetVariableNames(), QStringList({"id", "name"}));
@@ -71,12 +71,12 @@ TEST(TConsensusReader, WalkEndsAtABrokenRowOrAConsensusTagWithoutData)
 {
     TConsensusObject data;
     TConsensusReader reader(data);
-    ASSERT_EQ(reader.LoadFromFile(Fixture("broken_row.txt")), 0);
+    ASSERT_EQ(reader.LoadFromFile(Fixture("broken_row.txt")).code(), 0);
     EXPECT_EQ(reader.StoppedAtLine(), 4);
     EXPECT_EQ(data.Items.Data().RowCount(), 1);
     EXPECT_EQ(data.Respondents.Data().RowCount(), 0); // never reached
 
-    ASSERT_EQ(reader.LoadFromFile(Fixture("consensus_without_data.txt")), 0);
+    ASSERT_EQ(reader.LoadFromFile(Fixture("consensus_without_data.txt")).code(), 0);
     EXPECT_EQ(data.Title, QStringLiteral("first"));
     EXPECT_EQ(reader.StoppedAtLine(), 2);
 }
@@ -87,7 +87,7 @@ TEST(TConsensusReader, LineOfAnEmptyQuotedValueHoldsNoTokenAndBreaksTheTable)
     // the row rule like any row of the wrong width.
     TConsensusObject data;
     TConsensusReader reader(data);
-    ASSERT_EQ(reader.LoadFromFile(Fixture("empty_quoted_line.txt")), 0);
+    ASSERT_EQ(reader.LoadFromFile(Fixture("empty_quoted_line.txt")).code(), 0);
     EXPECT_EQ(data.Title, QStringLiteral("Quoted nothing"));
     EXPECT_EQ(reader.StoppedAtLine(), 6);
     EXPECT_EQ(data.Items.Data().RowCount(), 1);

@@ -209,7 +209,10 @@ TEST_F(TStagedFileTest, AFailedStageOfManyFilesSaysWhyAndPutsNothingInPlace)
     TStagedFile file(Path("m.olm"));
     EXPECT_FALSE(file.Stage("bytes"));
     EXPECT_FALSE(file.Flush());
-    EXPECT_FALSE(file.Commit());
+    const TStatus committed = file.Commit();
+    EXPECT_FALSE(committed);
+    EXPECT_EQ(committed.error(), QStringLiteral("No space left on device"))
+        << "the commit says the same reason";
     EXPECT_EQ(file.Error(), QStringLiteral("No space left on device")) << "the first failure's reason stays";
     EXPECT_TRUE(Entries().isEmpty());
 }

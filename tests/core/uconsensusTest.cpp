@@ -123,8 +123,9 @@ TEST(ConsensusAgreement, RefusesAProfileWithoutColumns)
     timat empty;
     empty.Allocate(3, 0, false);
     empty.SetRows(3);
-    EXPECT_FALSE(consensus.BuildAgreement(empty));
-    EXPECT_FALSE(consensus.ErrorText().isEmpty());
+    const TStatus built = consensus.BuildAgreement(empty);
+    EXPECT_FALSE(built);
+    EXPECT_FALSE(built.error().isEmpty());
 }
 
 TEST(MinimumResidualFit, MatchesIteratedPrincipalAxes)
@@ -252,7 +253,8 @@ TEST(ConsensusAnalysis, RefusesDegenerateInput)
         SCOPED_TRACE(c.name);
         tconsensus consensus;
         consensus.Agreement = MatrixOf(c.agreement);
-        EXPECT_FALSE(consensus.Analyse());
-        EXPECT_FALSE(consensus.ErrorText().isEmpty());
+        const TStatus analysed = consensus.Analyse();
+        EXPECT_FALSE(analysed);
+        EXPECT_FALSE(analysed.error().isEmpty());
     }
 }

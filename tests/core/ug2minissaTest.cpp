@@ -402,9 +402,10 @@ TEST(Minissa, RefusesWhatItCannotScale)
         std::vector<TMdsPair> pairs = c.pairs;
         std::vector<float> config;
         tmdsoptions options;
-        QString error;
-        EXPECT_FALSE(MinissaPairs(pairs, c.n, 2, true, options, config, &error));
-        EXPECT_FALSE(error.isEmpty());
+        const TStatus scaled = MinissaPairs(pairs, c.n, 2, true, options, config);
+        EXPECT_FALSE(scaled);
+        EXPECT_EQ(scaled.code(), msRefused);
+        EXPECT_FALSE(scaled.error().isEmpty());
     }
 }
 
@@ -717,7 +718,7 @@ std::vector<float> ExpectTheSameOnThreads(const TCells& prox, const TStepByStepS
         std::vector<TMdsPair> pairs = LowerTrianglePairs(prox);
         std::vector<float> config;
         tmdsoptions options;
-        const bool ok = MinissaPairs(pairs, n, 2, true, options, config);
+        const bool ok = MinissaPairs(pairs, n, 2, true, options, config).ok();
         EXPECT_TRUE(ok);
         if (!ok) {
             break;
@@ -937,10 +938,11 @@ TEST(Minissa, ReturnsFalseWhenMemoryRunsOut)
     std::vector<TMdsPair> pairs = {{0.5f, 2, 1}, {0.3f, 3, 1}, {0.1f, 3, 2}};
     std::vector<float> config;
     tmdsoptions options;
-    QString error;
     AllocError = 0;
-    EXPECT_FALSE(MinissaPairs(pairs, n, 2, true, options, config, &error));
-    EXPECT_EQ(error, QStringLiteral("Not enough memory for the scaling."));
+    const TStatus scaled = MinissaPairs(pairs, n, 2, true, options, config);
+    EXPECT_FALSE(scaled);
+    EXPECT_EQ(scaled.code(), msOutOfMemory);
+    EXPECT_EQ(scaled.error(), QStringLiteral("Not enough memory for the scaling."));
     EXPECT_EQ(AllocError, 1);
     AllocError = 0;
 }

@@ -241,8 +241,8 @@ TEST(TranslateDyNetML, WritesATemporaryFileOutsideTheCurrentFolder)
 
     auto translated = TranslateDyNetML(Fixture("fruit.xml"), host);
     ASSERT_TRUE(translated.ok());
-    ASSERT_NE(translated.value(), nullptr);
-    const QString name = translated.value()->fileName();
+    ASSERT_NE(translated.file(), nullptr);
+    const QString name = translated.file()->fileName();
     EXPECT_EQ(QFileInfo(name).absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
     const QByteArray bytes = ReadFileBytes(name);
     EXPECT_TRUE(bytes.startsWith("*title\r\n"));
@@ -252,7 +252,7 @@ TEST(TranslateDyNetML, WritesATemporaryFileOutsideTheCurrentFolder)
     EXPECT_EQ(QDir().entryList(QDir::Files), filesBefore);
 
     // The file goes when the caller is done with it.
-    translated.value().reset();
+    translated.TakeFile().reset();
     EXPECT_FALSE(QFileInfo::exists(name));
 }
 
@@ -266,7 +266,8 @@ TEST(TranslateDyNetML, DocumentsThatGiveNothingAreLoggedAndWriteNoFile)
         TTestHost host;
         const auto translated = TranslateDyNetML(Fixture(name), host);
         ASSERT_TRUE(translated.ok());
-        EXPECT_EQ(translated.value(), nullptr);
+        EXPECT_EQ(translated.outcome(), TDyNetTranslateOutcome::Declined);
+        EXPECT_EQ(translated.file(), nullptr);
         EXPECT_EQ(log.lines(), QStringList{QString::fromLatin1(DyNetInvalidFormatMessage)});
         EXPECT_TRUE(log.shown());
         EXPECT_EQ(host.StatusTexts, (QStringList{QStringLiteral("Translating DyNetML..."), QString()}));
@@ -368,9 +369,9 @@ TEST(WriteDyNetML, RoundTripThroughTheDataLanguageKeepsTheStudy)
                         .ok());
         const auto translated = TranslateDyNetML(file, host);
         ASSERT_TRUE(translated.ok());
-        ASSERT_NE(translated.value(), nullptr);
+        ASSERT_NE(translated.file(), nullptr);
         TPilesortsObject again;
-        ASSERT_EQ(again.LoadFromFile(translated.value()->fileName()).code(), 0);
+        ASSERT_EQ(again.LoadFromFile(translated.file()->fileName()).code(), 0);
 
         // Then it holds the same data and passes the checks
         EXPECT_EQ(again.CheckIntegrity().code(), 0) << again.CheckIntegrity().error().toStdString();
@@ -409,9 +410,9 @@ TEST(WriteDyNetML, IdsWithDelimitersStayOneTokenAfterTranslation)
     TTestHost host;
     ASSERT_TRUE(WriteDyNetML(blocks, respondents, items, file, FruitTitles(), host).ok());
     const auto translated = TranslateDyNetML(file, host);
-    ASSERT_TRUE(translated.ok() && translated.value() != nullptr);
+    ASSERT_TRUE(translated.ok() && translated.file() != nullptr);
     TPilesortsObject study;
-    ASSERT_EQ(study.LoadFromFile(translated.value()->fileName()).code(), 0);
+    ASSERT_EQ(study.LoadFromFile(translated.file()->fileName()).code(), 0);
     EXPECT_EQ(study.CheckIntegrity().code(), 0) << study.CheckIntegrity().error().toStdString();
     EXPECT_EQ(study.Items.GetIDs(), (QStringList{QStringLiteral("a_1"), QStringLiteral("b_2"),
                                                  QStringLiteral("c_3"), QStringLiteral("d\"4")}));
@@ -901,9 +902,9 @@ TEST(WriteDyNetML, ExportedStudiesReadBackWholeByTheTranslationAndIndependentRea
         // respondents with their attributes, the same piles with their labels (numbered from 1).
         const auto translated = TranslateDyNetML(file, host);
         ASSERT_TRUE(translated.ok());
-        ASSERT_NE(translated.value(), nullptr);
+        ASSERT_NE(translated.file(), nullptr);
         TPilesortsObject again;
-        ASSERT_EQ(again.LoadFromFile(translated.value()->fileName()).code(), 0);
+        ASSERT_EQ(again.LoadFromFile(translated.file()->fileName()).code(), 0);
         EXPECT_EQ(again.CheckIntegrity().code(), 0) << again.CheckIntegrity().error().toStdString();
         EXPECT_EQ(AttributeDump(again.Items, 2), AttributeDump(original.Items, 2));
         EXPECT_EQ(AttributeDump(again.Respondents, 1), AttributeDump(original.Respondents, 1));
