@@ -18,6 +18,7 @@
 #include <QTreeWidget>
 
 #include "WindowBenchMain.h"
+#include "tests/common/DisplayWinBaseTestAccess.h"
 
 #include <benchmark/benchmark.h>
 
@@ -96,7 +97,8 @@ void BM_OpenToReportsShown(benchmark::State& state)
     }
     state.counters["respondents"] = Respondents;
     state.counters["mentions"] = Mentions;
-    state.counters["report_rows"] = road.main->Manager()->Display()->Grid(TTabKind::RespFreq)->RowCount() - 1;
+    state.counters["report_rows"] =
+        TDisplayWinBaseTestAccess::Grid(*road.main->Manager()->Display(), TTabKind::RespFreq)->RowCount() - 1;
 }
 BENCHMARK(BM_OpenToReportsShown)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
@@ -130,7 +132,7 @@ void BM_SortReportColumn(benchmark::State& state)
         display->SortReportColumn(TTabKind::RespFreq, 2, ascending);
         ascending = !ascending;
     }
-    state.counters["rows"] = display->Grid(TTabKind::RespFreq)->RowCount() - 1;
+    state.counters["rows"] = TDisplayWinBaseTestAccess::Grid(*display, TTabKind::RespFreq)->RowCount() - 1;
 }
 BENCHMARK(BM_SortReportColumn)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 

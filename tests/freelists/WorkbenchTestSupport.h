@@ -10,6 +10,7 @@
 #include "platform/uStringAlignGrid.h"
 
 #include "common/DialogScript.h"
+#include "common/DisplayWinBaseTestAccess.h"
 #include "common/TestSupport.h"
 #include "common/WorkbenchWindowTest.h"
 
@@ -30,7 +31,10 @@ protected:
         return TestDataPath(QStringLiteral("freelists/") + QLatin1String(name));
     }
 
-    void ClickTab(const QString& caption) { ClickVisibleTab(Display().Tabs(), caption); }
+    void ClickTab(const QString& caption)
+    {
+        ClickVisibleTab(TDisplayWinBaseTestAccess::Tabs(Display()), caption);
+    }
     /// Rows of a grid from row 1 on, each as its cells.
     static std::vector<QStringList> Rows(TStringAlignGrid* grid, int first = 1, int count = -1)
     {

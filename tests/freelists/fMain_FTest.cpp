@@ -6,6 +6,7 @@
 #include "DialogTestSupport.h"
 #include "WorkbenchTestSupport.h"
 
+#include "common/DisplayWinBaseTestAccess.h"
 #include "freelists/fCategories.h"
 #include "freelists/fGroups.h"
 #include "freelists/fSoundex.h"
@@ -123,8 +124,14 @@ class TItemsCommandsTest : public TFreelistsWorkbenchTest
 {
 protected:
     void Trigger(TCommand command) { m_main->Action(command)->trigger(); }
-    TStringAlignGrid* ItemReport() const { return Display().Grid(TTabKind::ItemFreq); }
-    TStringAlignGrid* RespondentReport() const { return Display().Grid(TTabKind::RespFreq); }
+    TStringAlignGrid* ItemReport() const
+    {
+        return TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::ItemFreq);
+    }
+    TStringAlignGrid* RespondentReport() const
+    {
+        return TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::RespFreq);
+    }
 };
 
 } // namespace
@@ -392,7 +399,7 @@ TEST_F(TItemsCommandsTest, DialogsStartAfreshAfterALoadAnImportAnAddAndAResponde
     // A respondent's Sex edited in the attribute tab and taken over: the groups offer the new value, every
     // mark gone; the categories, which show items, keep their folder.
     ClickTab(QStringLiteral("R - Attr.Matrix"));
-    TStringAlignGrid* attributes = Display().Grid(TTabKind::RespAttr);
+    TStringAlignGrid* attributes = TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::RespAttr);
     ASSERT_EQ(attributes->Cell(0, 1), QStringLiteral("R1"));
     attributes->SetCell(1, 1, QStringLiteral("X"));
     Display().SetDataChanged(true);

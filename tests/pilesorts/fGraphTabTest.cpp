@@ -24,6 +24,7 @@
 #include "network/ui/ObjectSpaceQueryIntfTestAccess.h"
 
 #include "common/DialogScript.h"
+#include "common/DisplayWinBaseTestAccess.h"
 #include "common/TestSupport.h"
 #include "network/SubjectTables.h"
 #include "network/ui/EnablingTestAccess.h"
@@ -866,7 +867,7 @@ protected:
     }
     void ClickTab(const QString& caption)
     {
-        ClickVisibleTab(Display().Tabs(), caption);
+        ClickVisibleTab(TDisplayWinBaseTestAccess::Tabs(Display()), caption);
         QApplication::processEvents(); // the processing after the change runs when the loop gets there
     }
     void ResizeWindow(int width, int height)
@@ -988,7 +989,7 @@ TEST_F(TMapWindowTest, AQueryBoxOnADeletedAttributeIsNamedOnceAndDropped)
     // The user deletes the name column and goes back to the map.
     ClickTab(QStringLiteral("I - Attr.Matrix"));
     ASSERT_EQ(Display().CurrentTabKind(), TTabKind::ItemAttr);
-    TStringAlignGrid* grid = Display().Grid(TTabKind::ItemAttr);
+    TStringAlignGrid* grid = TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::ItemAttr);
     ASSERT_EQ(grid->Cell(2, 0), QStringLiteral("name"));
     grid->SetSelection({2, 1, 2, 4});
     TDialogScript script;
