@@ -24,6 +24,7 @@
 
 #include "common/DialogScript.h"
 #include "common/DisplayWinBaseTestAccess.h"
+#include "common/SectionPickerTestAccess.h"
 #include "common/TestSupport.h"
 
 #include <QApplication>
@@ -619,10 +620,10 @@ TEST_F(TFreelistsWorkbenchTest, AddFreelistsMergesChosenSectionsAndIntoAnEmptyWo
     script.OpenFile(Fixture("add_lists.txt"));
     script.Form(QStringLiteral("Freelists Sections"), [](QDialog& form) {
         auto& sections = static_cast<TfrmFreelistsSections&>(form);
-        EXPECT_FALSE(sections.Box(4)->isEnabled()) << "no item data in the file";
-        EXPECT_FALSE(sections.Box(4)->isChecked());
-        EXPECT_TRUE(sections.Box(16)->isChecked());
-        EXPECT_TRUE(sections.Box(64)->isChecked());
+        EXPECT_FALSE(TSectionPickerTestAccess::Box(sections, 4)->isEnabled()) << "no item data in the file";
+        EXPECT_FALSE(TSectionPickerTestAccess::Box(sections, 4)->isChecked());
+        EXPECT_TRUE(TSectionPickerTestAccess::Box(sections, 16)->isChecked());
+        EXPECT_TRUE(TSectionPickerTestAccess::Box(sections, 64)->isChecked());
         return int(mrOk);
     });
     m_main->Action(TCommand::FileAddFreelists1)->trigger();

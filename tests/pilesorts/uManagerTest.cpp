@@ -17,6 +17,7 @@
 
 #include "common/DialogScript.h"
 #include "common/DisplayWinBaseTestAccess.h"
+#include "common/SectionPickerTestAccess.h"
 #include "common/TestSupport.h"
 
 #include <QCheckBox>
@@ -484,8 +485,8 @@ TEST_F(TLoadRoadTest, AddMergesTheChosenSectionsByHeaderName)
     const QString added = Fixture("add_item.txt");
     script.OpenFile(added).Form(QStringLiteral("Pilesorts Sections"), [](QDialog& form) {
         auto& picker = static_cast<TfrmPilesortsSections&>(form);
-        EXPECT_TRUE(picker.Box(4)->isEnabled()) << "item data found";
-        EXPECT_FALSE(picker.Box(32)->isEnabled()) << "no pile sorts in the file";
+        EXPECT_TRUE(TSectionPickerTestAccess::Box(picker, 4)->isEnabled()) << "item data found";
+        EXPECT_FALSE(TSectionPickerTestAccess::Box(picker, 32)->isEnabled()) << "no pile sorts in the file";
         return int(mrOk);
     });
     const int mark = LogMark();
