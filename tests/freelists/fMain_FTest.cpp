@@ -7,6 +7,7 @@
 #include "WorkbenchTestSupport.h"
 
 #include "common/DisplayWinBaseTestAccess.h"
+#include "freelists/SoundexTestAccess.h"
 #include "freelists/fCategories.h"
 #include "freelists/fGroups.h"
 #include "freelists/fSoundex.h"
@@ -32,12 +33,13 @@ void ExpectReplace(TDialogScript& script, const QString& description, const QStr
 void Merge(TfrmSoundex& dialog, TDialogScript& script, const QStringList& spellings, const QString& target,
            const QString& description)
 {
-    SelectEntries(dialog.ItemList(), spellings);
-    const QList<QListWidgetItem*> found = dialog.SameAsList()->findItems(target, Qt::MatchExactly);
+    SelectEntries(TSoundexTestAccess::ItemList(dialog), spellings);
+    const QList<QListWidgetItem*> found =
+        TSoundexTestAccess::SameAsList(dialog)->findItems(target, Qt::MatchExactly);
     ASSERT_EQ(found.size(), 1) << target.toStdString();
-    dialog.SameAsList()->setCurrentItem(found.first());
+    TSoundexTestAccess::SameAsList(dialog)->setCurrentItem(found.first());
     ExpectReplace(script, description, target);
-    dialog.ApplyButton()->click();
+    TSoundexTestAccess::ApplyButton(dialog)->click();
 }
 
 /// The rows of a report grid as a user reads them, keyed by the text of the given column.
@@ -180,20 +182,21 @@ TEST_F(TItemsCommandsTest, ReCodingMergesVariantsRewritesTheStudyAndRecomputesTh
         form.show();
         Merge(dialog, script, {"rasberry"}, QStringLiteral("raspberry"), QStringLiteral("\"rasberry\""));
         Merge(dialog, script, {"apricott"}, QStringLiteral("apricot"), QStringLiteral("\"apricott\""));
-        SelectEntries(dialog.ItemList(), {"grape fruit", "grapefruit"});
-        EXPECT_EQ(ListTexts(dialog.SameAsList()),
+        SelectEntries(TSoundexTestAccess::ItemList(dialog), {"grape fruit", "grapefruit"});
+        EXPECT_EQ(ListTexts(TSoundexTestAccess::SameAsList(dialog)),
                   (QStringList{"grape fruit", "grapefruit", "[new spelling]"}));
         script.Input(QStringLiteral("Grape-Fruit"));
-        DoubleClickEntry(dialog.SameAsList(), dialog.SameAsList()->item(2));
+        DoubleClickEntry(TSoundexTestAccess::SameAsList(dialog),
+                         TSoundexTestAccess::SameAsList(dialog)->item(2));
         ExpectReplace(script, QStringLiteral("\"grape fruit\", \"grapefruit\""),
                       QStringLiteral("grape-fruit"));
-        dialog.ApplyButton()->click();
-        const QStringList left = ListTexts(dialog.ItemList());
+        TSoundexTestAccess::ApplyButton(dialog)->click();
+        const QStringList left = ListTexts(TSoundexTestAccess::ItemList(dialog));
         EXPECT_TRUE(left.contains(QStringLiteral("grape-fruit")));
         for (const char* gone : {"rasberry", "apricott", "grape fruit", "grapefruit"}) {
             EXPECT_FALSE(left.contains(QString::fromLatin1(gone))) << gone;
         }
-        dialog.OkButton()->click();
+        TSoundexTestAccess::OkButton(dialog)->click();
         return ModalResultOf(form);
     });
     const int mark = LogMark();
@@ -245,7 +248,7 @@ TEST_F(TItemsCommandsTest, ReCodingClosedWithoutAChangeLeavesTheStudyAlone)
     Open(script, ExampleDataPath(Fruits));
     const QString text = Display().Source()->toPlainText();
     script.Form(QStringLiteral("Soundex"), [](QDialog& form) {
-        static_cast<TfrmSoundex&>(form).OkButton()->click();
+        TSoundexTestAccess::OkButton(static_cast<TfrmSoundex&>(form))->click();
         return ModalResultOf(form);
     });
     const int mark = LogMark();
