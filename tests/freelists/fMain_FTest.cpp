@@ -7,6 +7,7 @@
 #include "WorkbenchTestSupport.h"
 
 #include "common/DisplayWinBaseTestAccess.h"
+#include "freelists/CategoriesTestAccess.h"
 #include "freelists/SoundexTestAccess.h"
 #include "freelists/fCategories.h"
 #include "freelists/fGroups.h"
@@ -103,10 +104,11 @@ void TypeFolderName(QTreeWidget* tree, const QString& text)
 /// Files the items into the named folder with "-->".
 void File(TfrmCategories& dialog, const QStringList& items, const QString& folder)
 {
-    SelectEntries(dialog.ItemList(), items);
-    dialog.Tree()->setCurrentItem(FindTopLevelNode(dialog.Tree(), folder), 0,
-                                  QItemSelectionModel::ClearAndSelect);
-    dialog.AddButton()->click();
+    SelectEntries(TCategoriesTestAccess::ItemList(dialog), items);
+    TCategoriesTestAccess::Tree(dialog)->setCurrentItem(
+        FindTopLevelNode(TCategoriesTestAccess::Tree(dialog), folder), 0,
+        QItemSelectionModel::ClearAndSelect);
+    TCategoriesTestAccess::AddButton(dialog)->click();
 }
 
 /// Opens a node's variable and clicks the node's label.
@@ -166,14 +168,15 @@ TEST_F(TItemsCommandsTest, ReCodingMergesVariantsRewritesTheStudyAndRecomputesTh
     script.Form(QStringLiteral("Categories"), [](QDialog& form) {
         auto& dialog = static_cast<TfrmCategories&>(form);
         form.show();
-        QTest::keyClick(dialog.Tree(), Qt::Key_F2);
-        TypeFolderName(dialog.Tree(), QStringLiteral("Sour"));
+        QTest::keyClick(TCategoriesTestAccess::Tree(dialog), Qt::Key_F2);
+        TypeFolderName(TCategoriesTestAccess::Tree(dialog), QStringLiteral("Sour"));
         File(dialog, {"lemon"}, QStringLiteral("Sour"));
-        dialog.CancelButton()->click();
+        TCategoriesTestAccess::CancelButton(dialog)->click();
         return ModalResultOf(form);
     });
     Trigger(TCommand::ItemsCategorizing1);
-    ASSERT_EQ(FolderLines(m_main->CategoriesDialog()->Tree()), QStringList{"Sour: lemon"});
+    ASSERT_EQ(FolderLines(TCategoriesTestAccess::Tree(*m_main->CategoriesDialog())),
+              QStringList{"Sour: lemon"});
 
     // rasberry into raspberry, apricott into apricot, then grape fruit and grapefruit into the new spelling
     // "Grape-Fruit" typed by the user.
@@ -235,8 +238,8 @@ TEST_F(TItemsCommandsTest, ReCodingMergesVariantsRewritesTheStudyAndRecomputesTh
 
     // The categories start afresh with the re-coded items.
     TfrmCategories* categories = m_main->CategoriesDialog();
-    EXPECT_EQ(FolderLines(categories->Tree()), QStringList{"[new category]: "});
-    const QStringList offered = ListTexts(categories->ItemList());
+    EXPECT_EQ(FolderLines(TCategoriesTestAccess::Tree(*categories)), QStringList{"[new category]: "});
+    const QStringList offered = ListTexts(TCategoriesTestAccess::ItemList(*categories));
     EXPECT_TRUE(offered.contains(QStringLiteral("grape-fruit")));
     EXPECT_FALSE(offered.contains(QStringLiteral("rasberry")));
     EXPECT_EQ(offered.size(), Manager().Data().Items.GetIDs().size());
@@ -265,13 +268,13 @@ TEST_F(TItemsCommandsTest, CategorizingReportsEachFolderAndCancelKeepsTheTreeFor
     script.Form(QStringLiteral("Categories"), [](QDialog& form) {
         auto& dialog = static_cast<TfrmCategories&>(form);
         form.show();
-        QTest::keyClick(dialog.Tree(), Qt::Key_F2);
-        TypeFolderName(dialog.Tree(), QStringLiteral("Citrus"));
+        QTest::keyClick(TCategoriesTestAccess::Tree(dialog), Qt::Key_F2);
+        TypeFolderName(TCategoriesTestAccess::Tree(dialog), QStringLiteral("Citrus"));
         File(dialog, {"orange", "lemon", "lime", "grapefruit", "tangerine"}, QStringLiteral("Citrus"));
-        dialog.NewButton()->click();
-        TypeFolderName(dialog.Tree(), QStringLiteral("Berries"));
+        TCategoriesTestAccess::NewButton(dialog)->click();
+        TypeFolderName(TCategoriesTestAccess::Tree(dialog), QStringLiteral("Berries"));
         File(dialog, {"strawberry", "raspberry", "blueberry", "blackberry"}, QStringLiteral("Berries"));
-        dialog.OkButton()->click();
+        TCategoriesTestAccess::OkButton(dialog)->click();
         return ModalResultOf(form);
     });
     Trigger(TCommand::ItemsCategorizing1);
@@ -305,10 +308,11 @@ TEST_F(TItemsCommandsTest, CategorizingReportsEachFolderAndCancelKeepsTheTreeFor
     script.Form(QStringLiteral("Categories"), [](QDialog& form) {
         auto& dialog = static_cast<TfrmCategories&>(form);
         form.show();
-        dialog.Tree()->setCurrentItem(FindTopLevelNode(dialog.Tree(), QStringLiteral("Berries")), 0,
-                                      QItemSelectionModel::ClearAndSelect);
-        dialog.DeleteButton()->click();
-        dialog.CancelButton()->click();
+        TCategoriesTestAccess::Tree(dialog)->setCurrentItem(
+            FindTopLevelNode(TCategoriesTestAccess::Tree(dialog), QStringLiteral("Berries")), 0,
+            QItemSelectionModel::ClearAndSelect);
+        TCategoriesTestAccess::DeleteButton(dialog)->click();
+        TCategoriesTestAccess::CancelButton(dialog)->click();
         return ModalResultOf(form);
     });
     Trigger(TCommand::ItemsCategorizing1);
@@ -373,7 +377,8 @@ TEST_F(TItemsCommandsTest, DialogsStartAfreshAfterALoadAnImportAnAddAndAResponde
     TfrmGroups* groups = m_main->GroupsDialog();
     TfrmCategories* categories = m_main->CategoriesDialog();
     EXPECT_EQ(ValueMarks(groups->Tree(), QStringLiteral("Sex")), (QStringList{"F:0", "M:0"}));
-    EXPECT_EQ(ListTexts(categories->ItemList()), (QStringList{"apple", "banana", "cherry", "grape", "kiwi"}));
+    EXPECT_EQ(ListTexts(TCategoriesTestAccess::ItemList(*categories)),
+              (QStringList{"apple", "banana", "cherry", "grape", "kiwi"}));
 
     // Choices in both dialogs.
     const auto choose = [&script]() {
@@ -388,7 +393,7 @@ TEST_F(TItemsCommandsTest, DialogsStartAfreshAfterALoadAnImportAnAddAndAResponde
             auto& dialog = static_cast<TfrmCategories&>(form);
             form.show();
             File(dialog, {"apple", "kiwi"}, TfrmCategories::NewFolderName());
-            dialog.OkButton()->click();
+            TCategoriesTestAccess::OkButton(dialog)->click();
             return ModalResultOf(form);
         });
     };
@@ -396,7 +401,8 @@ TEST_F(TItemsCommandsTest, DialogsStartAfreshAfterALoadAnImportAnAddAndAResponde
     Trigger(TCommand::ItemsCompareGroups1);
     Trigger(TCommand::ItemsCategorizing1);
     ASSERT_EQ(ValueMarks(groups->Tree(), QStringLiteral("Sex")), (QStringList{"F:1", "M:1"}));
-    ASSERT_EQ(FolderLines(categories->Tree()), QStringList{"[new category]: apple, kiwi"});
+    ASSERT_EQ(FolderLines(TCategoriesTestAccess::Tree(*categories)),
+              QStringList{"[new category]: apple, kiwi"});
     ASSERT_EQ(HeaderRow(ItemReport()).first(), QStringLiteral("Category"));
 
     // A respondent's Sex edited in the attribute tab and taken over: the groups offer the new value, every
@@ -409,18 +415,20 @@ TEST_F(TItemsCommandsTest, DialogsStartAfreshAfterALoadAnImportAnAddAndAResponde
     ClickTab(QStringLiteral("Text Data"));
     EXPECT_EQ(ValueMarks(groups->Tree(), QStringLiteral("Sex")), (QStringList{"F:0", "M:0", "X:0"}));
     EXPECT_FALSE(groups->Changed());
-    EXPECT_EQ(FolderLines(categories->Tree()), QStringList{"[new category]: apple, kiwi"});
+    EXPECT_EQ(FolderLines(TCategoriesTestAccess::Tree(*categories)),
+              QStringList{"[new category]: apple, kiwi"});
     // The categories' Clear refills from the study as it is now (the edit replaced the data object).
     script.Form(QStringLiteral("Categories"), [&script](QDialog& form) {
         auto& dialog = static_cast<TfrmCategories&>(form);
         script.Message(QStringLiteral("Clear category tree?"), TMsgDlgType::Confirmation, mrYes);
-        dialog.ResetButton()->click();
-        EXPECT_EQ(ListTexts(dialog.ItemList()), (QStringList{"apple", "banana", "cherry", "grape", "kiwi"}));
-        dialog.CancelButton()->click();
+        TCategoriesTestAccess::ResetButton(dialog)->click();
+        EXPECT_EQ(ListTexts(TCategoriesTestAccess::ItemList(dialog)),
+                  (QStringList{"apple", "banana", "cherry", "grape", "kiwi"}));
+        TCategoriesTestAccess::CancelButton(dialog)->click();
         return ModalResultOf(form);
     });
     Trigger(TCommand::ItemsCategorizing1);
-    EXPECT_EQ(FolderLines(categories->Tree()), QStringList{"[new category]: "});
+    EXPECT_EQ(FolderLines(TCategoriesTestAccess::Tree(*categories)), QStringList{"[new category]: "});
 
     // An add: both start afresh, the added respondent is offered.
     script.OpenFile(Fixture("add_lists.txt"));
@@ -428,8 +436,9 @@ TEST_F(TItemsCommandsTest, DialogsStartAfreshAfterALoadAnImportAnAddAndAResponde
     Trigger(TCommand::FileAddFreelists1);
     ASSERT_EQ(Manager().Data().Respondents.GetIDs().size(), 6);
     EXPECT_TRUE(ValueMarks(groups->Tree(), QStringLiteral("ID")).contains(QStringLiteral("R6:0")));
-    EXPECT_EQ(FolderLines(categories->Tree()), QStringList{"[new category]: "});
-    EXPECT_EQ(ListTexts(categories->ItemList()), (QStringList{"apple", "banana", "cherry", "grape", "kiwi"}));
+    EXPECT_EQ(FolderLines(TCategoriesTestAccess::Tree(*categories)), QStringList{"[new category]: "});
+    EXPECT_EQ(ListTexts(TCategoriesTestAccess::ItemList(*categories)),
+              (QStringList{"apple", "banana", "cherry", "grape", "kiwi"}));
     EXPECT_EQ(HeaderRow(ItemReport()), (QStringList{"Item", "Frequency (%)", "Average Rank", "Salience"}))
         << "the run after the add has neither groups nor categories";
 
@@ -441,8 +450,9 @@ TEST_F(TItemsCommandsTest, DialogsStartAfreshAfterALoadAnImportAnAddAndAResponde
     EXPECT_EQ(ValueMarks(groups->Tree(), QStringLiteral("Region")),
               (QStringList{"coast:0", "north:0", "south:0"}));
     EXPECT_EQ(groups->StatisticsToReport(), int(flsFrequency));
-    EXPECT_EQ(FolderLines(categories->Tree()), QStringList{"[new category]: "});
-    EXPECT_EQ(categories->ItemList()->count(), Manager().Data().Items.GetEnabledIDs().size());
+    EXPECT_EQ(FolderLines(TCategoriesTestAccess::Tree(*categories)), QStringList{"[new category]: "});
+    EXPECT_EQ(TCategoriesTestAccess::ItemList(*categories)->count(),
+              Manager().Data().Items.GetEnabledIDs().size());
     EXPECT_EQ(HeaderRow(ItemReport()), (QStringList{"Item", "Frequency (%)", "Average Rank", "Salience"}));
 
     // An import of an older file: the same, with the items of that file.
@@ -454,8 +464,9 @@ TEST_F(TItemsCommandsTest, DialogsStartAfreshAfterALoadAnImportAnAddAndAResponde
     Trigger(TCommand::FileImport1);
     EXPECT_GT(TopLevelCount(groups->Tree()), 0);
     EXPECT_TRUE(NoNodeChecked(groups->Tree()));
-    EXPECT_EQ(FolderLines(categories->Tree()), QStringList{"[new category]: "});
-    EXPECT_EQ(ListTexts(categories->ItemList()), (QStringList{"apple_pie", "banana", "cold"}));
+    EXPECT_EQ(FolderLines(TCategoriesTestAccess::Tree(*categories)), QStringList{"[new category]: "});
+    EXPECT_EQ(ListTexts(TCategoriesTestAccess::ItemList(*categories)),
+              (QStringList{"apple_pie", "banana", "cold"}));
     EXPECT_EQ(HeaderRow(ItemReport()), (QStringList{"Item", "Frequency (%)", "Average Rank", "Salience"}));
 }
 
