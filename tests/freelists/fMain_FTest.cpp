@@ -8,6 +8,7 @@
 
 #include "common/DisplayWinBaseTestAccess.h"
 #include "freelists/CategoriesTestAccess.h"
+#include "freelists/GroupsTestAccess.h"
 #include "freelists/SoundexTestAccess.h"
 #include "freelists/fCategories.h"
 #include "freelists/fGroups.h"
@@ -331,12 +332,13 @@ TEST_F(TItemsCommandsTest, ComparingGroupsAddsAColumnPerCheckedValueAndCancelKee
     script.Form(QStringLiteral("Groups"), [](QDialog& form) {
         auto& dialog = static_cast<TfrmGroups&>(form);
         form.show();
-        ClickGroupNode(dialog.Tree(), QStringLiteral("Sex"));
-        ClickGroupNode(dialog.Tree(), QStringLiteral("Sex"), QStringLiteral("M"));
-        ClickGroupNode(dialog.Tree(), QStringLiteral("Region"), QStringLiteral("coast"));
-        EXPECT_EQ(ValueMarks(dialog.Tree(), QStringLiteral("Sex")), (QStringList{"F:1", "M:0"}));
-        dialog.SalienceBox()->click();
-        dialog.OkButton()->click();
+        ClickGroupNode(TGroupsTestAccess::Tree(dialog), QStringLiteral("Sex"));
+        ClickGroupNode(TGroupsTestAccess::Tree(dialog), QStringLiteral("Sex"), QStringLiteral("M"));
+        ClickGroupNode(TGroupsTestAccess::Tree(dialog), QStringLiteral("Region"), QStringLiteral("coast"));
+        EXPECT_EQ(ValueMarks(TGroupsTestAccess::Tree(dialog), QStringLiteral("Sex")),
+                  (QStringList{"F:1", "M:0"}));
+        TGroupsTestAccess::SalienceBox(dialog)->click();
+        TGroupsTestAccess::OkButton(dialog)->click();
         return ModalResultOf(form);
     });
     Trigger(TCommand::ItemsCompareGroups1);
@@ -359,8 +361,8 @@ TEST_F(TItemsCommandsTest, ComparingGroupsAddsAColumnPerCheckedValueAndCancelKee
     // Frequency unchecked and the dialog cancelled: nothing recomputed now, the next run has salience only.
     script.Form(QStringLiteral("Groups"), [](QDialog& form) {
         auto& dialog = static_cast<TfrmGroups&>(form);
-        dialog.FrequencyBox()->click();
-        dialog.CancelButton()->click();
+        TGroupsTestAccess::FrequencyBox(dialog)->click();
+        TGroupsTestAccess::CancelButton(dialog)->click();
         return ModalResultOf(form);
     });
     Trigger(TCommand::ItemsCompareGroups1);
@@ -376,7 +378,8 @@ TEST_F(TItemsCommandsTest, DialogsStartAfreshAfterALoadAnImportAnAddAndAResponde
     Open(script, Fixture("exampleA.txt"));
     TfrmGroups* groups = m_main->GroupsDialog();
     TfrmCategories* categories = m_main->CategoriesDialog();
-    EXPECT_EQ(ValueMarks(groups->Tree(), QStringLiteral("Sex")), (QStringList{"F:0", "M:0"}));
+    EXPECT_EQ(ValueMarks(TGroupsTestAccess::Tree(*groups), QStringLiteral("Sex")),
+              (QStringList{"F:0", "M:0"}));
     EXPECT_EQ(ListTexts(TCategoriesTestAccess::ItemList(*categories)),
               (QStringList{"apple", "banana", "cherry", "grape", "kiwi"}));
 
@@ -385,8 +388,8 @@ TEST_F(TItemsCommandsTest, DialogsStartAfreshAfterALoadAnImportAnAddAndAResponde
         script.Form(QStringLiteral("Groups"), [](QDialog& form) {
             auto& dialog = static_cast<TfrmGroups&>(form);
             form.show();
-            ClickGroupNode(dialog.Tree(), QStringLiteral("Sex"));
-            dialog.OkButton()->click();
+            ClickGroupNode(TGroupsTestAccess::Tree(dialog), QStringLiteral("Sex"));
+            TGroupsTestAccess::OkButton(dialog)->click();
             return ModalResultOf(form);
         });
         script.Form(QStringLiteral("Categories"), [](QDialog& form) {
@@ -400,7 +403,8 @@ TEST_F(TItemsCommandsTest, DialogsStartAfreshAfterALoadAnImportAnAddAndAResponde
     choose();
     Trigger(TCommand::ItemsCompareGroups1);
     Trigger(TCommand::ItemsCategorizing1);
-    ASSERT_EQ(ValueMarks(groups->Tree(), QStringLiteral("Sex")), (QStringList{"F:1", "M:1"}));
+    ASSERT_EQ(ValueMarks(TGroupsTestAccess::Tree(*groups), QStringLiteral("Sex")),
+              (QStringList{"F:1", "M:1"}));
     ASSERT_EQ(FolderLines(TCategoriesTestAccess::Tree(*categories)),
               QStringList{"[new category]: apple, kiwi"});
     ASSERT_EQ(HeaderRow(ItemReport()).first(), QStringLiteral("Category"));
@@ -413,7 +417,8 @@ TEST_F(TItemsCommandsTest, DialogsStartAfreshAfterALoadAnImportAnAddAndAResponde
     attributes->SetCell(1, 1, QStringLiteral("X"));
     Display().SetDataChanged(true);
     ClickTab(QStringLiteral("Text Data"));
-    EXPECT_EQ(ValueMarks(groups->Tree(), QStringLiteral("Sex")), (QStringList{"F:0", "M:0", "X:0"}));
+    EXPECT_EQ(ValueMarks(TGroupsTestAccess::Tree(*groups), QStringLiteral("Sex")),
+              (QStringList{"F:0", "M:0", "X:0"}));
     EXPECT_FALSE(groups->Changed());
     EXPECT_EQ(FolderLines(TCategoriesTestAccess::Tree(*categories)),
               QStringList{"[new category]: apple, kiwi"});
@@ -435,7 +440,8 @@ TEST_F(TItemsCommandsTest, DialogsStartAfreshAfterALoadAnImportAnAddAndAResponde
     script.Form(QStringLiteral("Freelists Sections"), [](QDialog&) { return int(mrOk); });
     Trigger(TCommand::FileAddFreelists1);
     ASSERT_EQ(Manager().Data().Respondents.GetIDs().size(), 6);
-    EXPECT_TRUE(ValueMarks(groups->Tree(), QStringLiteral("ID")).contains(QStringLiteral("R6:0")));
+    EXPECT_TRUE(
+        ValueMarks(TGroupsTestAccess::Tree(*groups), QStringLiteral("ID")).contains(QStringLiteral("R6:0")));
     EXPECT_EQ(FolderLines(TCategoriesTestAccess::Tree(*categories)), QStringList{"[new category]: "});
     EXPECT_EQ(ListTexts(TCategoriesTestAccess::ItemList(*categories)),
               (QStringList{"apple", "banana", "cherry", "grape", "kiwi"}));
@@ -447,7 +453,7 @@ TEST_F(TItemsCommandsTest, DialogsStartAfreshAfterALoadAnImportAnAddAndAResponde
     Trigger(TCommand::ItemsCompareGroups1);
     Trigger(TCommand::ItemsCategorizing1);
     Open(script, ExampleDataPath(Fruits));
-    EXPECT_EQ(ValueMarks(groups->Tree(), QStringLiteral("Region")),
+    EXPECT_EQ(ValueMarks(TGroupsTestAccess::Tree(*groups), QStringLiteral("Region")),
               (QStringList{"coast:0", "north:0", "south:0"}));
     EXPECT_EQ(groups->StatisticsToReport(), int(flsFrequency));
     EXPECT_EQ(FolderLines(TCategoriesTestAccess::Tree(*categories)), QStringList{"[new category]: "});
@@ -459,11 +465,11 @@ TEST_F(TItemsCommandsTest, DialogsStartAfreshAfterALoadAnImportAnAddAndAResponde
     choose();
     Trigger(TCommand::ItemsCompareGroups1);
     Trigger(TCommand::ItemsCategorizing1);
-    ASSERT_FALSE(NoNodeChecked(groups->Tree()));
+    ASSERT_FALSE(NoNodeChecked(TGroupsTestAccess::Tree(*groups)));
     script.OpenFile(Fixture("older.fl"));
     Trigger(TCommand::FileImport1);
-    EXPECT_GT(TopLevelCount(groups->Tree()), 0);
-    EXPECT_TRUE(NoNodeChecked(groups->Tree()));
+    EXPECT_GT(TopLevelCount(TGroupsTestAccess::Tree(*groups)), 0);
+    EXPECT_TRUE(NoNodeChecked(TGroupsTestAccess::Tree(*groups)));
     EXPECT_EQ(FolderLines(TCategoriesTestAccess::Tree(*categories)), QStringList{"[new category]: "});
     EXPECT_EQ(ListTexts(TCategoriesTestAccess::ItemList(*categories)),
               (QStringList{"apple_pie", "banana", "cold"}));
@@ -485,11 +491,11 @@ TEST_F(TItemsCommandsTest, APendingTextEditIsTakenOverBeforeADialogOpens)
     ASSERT_TRUE(Globals().DataChanged());
     script.Form(QStringLiteral("Groups"), [](QDialog& form) {
         auto& dialog = static_cast<TfrmGroups&>(form);
-        EXPECT_EQ(ValueMarks(dialog.Tree(), QStringLiteral("ID")),
+        EXPECT_EQ(ValueMarks(TGroupsTestAccess::Tree(dialog), QStringLiteral("ID")),
                   (QStringList{"R1:0", "R2:0", "R3:0", "R4:0", "R7:0"}));
         form.show();
-        ClickGroupNode(dialog.Tree(), QStringLiteral("ID"), QStringLiteral("R7"));
-        dialog.OkButton()->click();
+        ClickGroupNode(TGroupsTestAccess::Tree(dialog), QStringLiteral("ID"), QStringLiteral("R7"));
+        TGroupsTestAccess::OkButton(dialog)->click();
         return ModalResultOf(form);
     });
     Trigger(TCommand::ItemsCompareGroups1);
