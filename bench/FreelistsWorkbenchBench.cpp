@@ -19,6 +19,7 @@
 
 #include "WindowBenchMain.h"
 #include "tests/common/DisplayWinBaseTestAccess.h"
+#include "tests/freelists/ToolsTreeTestAccess.h"
 
 #include <benchmark/benchmark.h>
 
@@ -108,9 +109,9 @@ void BM_FilterTickToRefreshedReports(benchmark::State& state)
     road.main->OpenSource(road.study);
     TfrmToolsTree* tree = road.main->Manager()->Display()->Tools()->RespondentsTree();
     QTreeWidgetItem* sex = nullptr;
-    for (int index = 0; index < tree->Tree()->topLevelItemCount(); ++index) {
-        if (tree->Tree()->topLevelItem(index)->text(0) == QStringLiteral("Sex")) {
-            sex = tree->Tree()->topLevelItem(index);
+    for (int index = 0; index < TToolsTreeTestAccess::Tree(*tree)->topLevelItemCount(); ++index) {
+        if (TToolsTreeTestAccess::Tree(*tree)->topLevelItem(index)->text(0) == QStringLiteral("Sex")) {
+            sex = TToolsTreeTestAccess::Tree(*tree)->topLevelItem(index);
         }
     }
     for (auto _ : state) {

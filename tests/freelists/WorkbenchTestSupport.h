@@ -3,6 +3,7 @@
 // as a user sees them.
 #pragma once
 
+#include "freelists/ToolsTreeTestAccess.h"
 #include "freelists/fDisplayWin_F.h"
 #include "freelists/fMain_F.h"
 #include "freelists/fTools_FTree.h"
@@ -52,7 +53,7 @@ protected:
     static QTreeWidgetItem* Node(TfrmToolsTree* tree, const QString& attribute,
                                  const QString& value = QString())
     {
-        QTreeWidget* view = tree->Tree();
+        QTreeWidget* view = TToolsTreeTestAccess::Tree(*tree);
         for (int index = 0; index < view->topLevelItemCount(); ++index) {
             QTreeWidgetItem* node = view->topLevelItem(index);
             if (node->text(0) != attribute) {

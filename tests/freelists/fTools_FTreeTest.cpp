@@ -3,6 +3,7 @@
 #include "freelists/fTools_FTree.h"
 
 #include "core/uFreelists.h"
+#include "freelists/ToolsTreeTestAccess.h"
 #include "freelists/fTools_F.h"
 #include "freelists/tvUtils.h"
 #include "freelists/uManager_F.h"
@@ -21,7 +22,7 @@ TEST_F(TFreelistsWorkbenchTest, ReleasingAnArrowKeyOverANodeActsLikeAClickOnTheN
     Open(script, Fixture("exampleA.txt"));
     ASSERT_EQ(Display().CurrentTabKind(), TTabKind::ItemFreq);
     TfrmToolsTree* tree = Display().Tools()->ItemsTree();
-    QTreeWidget* view = tree->Tree();
+    QTreeWidget* view = TToolsTreeTestAccess::Tree(*tree);
     QTreeWidgetItem* apple = Node(tree, QStringLiteral("ID"), QStringLiteral("apple"));
     QTreeWidgetItem* banana = Node(tree, QStringLiteral("ID"), QStringLiteral("banana"));
     ASSERT_TRUE(apple && banana);

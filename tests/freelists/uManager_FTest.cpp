@@ -7,6 +7,7 @@
 #include "core/ui/fLog.h"
 #include "core/ui/fLogo.h"
 #include "core/ui/uExcelExport.h"
+#include "freelists/ToolsTreeTestAccess.h"
 #include "freelists/fDisplayWin_F.h"
 #include "freelists/fFreelistsSections.h"
 #include "freelists/fMain_F.h"
@@ -140,7 +141,7 @@ TEST_F(TFreelistsWorkbenchTest, OpeningTheFruitStudyShowsItsTablesAndBothReports
     EXPECT_EQ(tree->Caption(), QStringLiteral("Respondents - Filtering"));
     ASSERT_NE(Node(tree, "Sex", "F"), nullptr);
     EXPECT_EQ(Node(tree, "Sex", "F")->data(0, Qt::CheckStateRole).toInt(), int(Qt::Checked));
-    EXPECT_TRUE(tree->OrButton()->isVisibleTo(tree)) << "three variables: OR is offered";
+    EXPECT_TRUE(TToolsTreeTestAccess::OrButton(*tree)->isVisibleTo(tree)) << "three variables: OR is offered";
 }
 
 TEST_F(TFreelistsWorkbenchTest, ReportsOfTheWorkedExampleAndTheirDefaultOrder)
@@ -437,7 +438,7 @@ TEST_F(TFreelistsWorkbenchTest, FilterTicksEnableRowsMarkReportsStaleAndRefreshT
     TDialogScript script;
     Open(script, Fixture("exampleA.txt"));
     TfrmToolsTree* tree = Display().Tools()->RespondentsTree();
-    ASSERT_TRUE(tree->ReplaceButton()->isChecked());
+    ASSERT_TRUE(TToolsTreeTestAccess::ReplaceButton(*tree)->isChecked());
     // REPLACE on the value F: the women's group alone; its overall values are the F group's.
     tree->ClickNode(Node(tree, "Sex", "F"));
     EXPECT_EQ(Manager().Data().Respondents.GetEnabledIDs(), (QStringList{"R1", "R3", "R5"}));
@@ -469,7 +470,8 @@ TEST_F(TFreelistsWorkbenchTest, FilterTicksEnableRowsMarkReportsStaleAndRefreshT
 
     // The item tree: REPLACE on one item leaves it the only enabled item.
     TfrmToolsTree* items = Display().Tools()->ItemsTree();
-    EXPECT_FALSE(items->OrButton()->isVisibleTo(items)) << "one variable: expanded, no OR";
+    EXPECT_FALSE(TToolsTreeTestAccess::OrButton(*items)->isVisibleTo(items))
+        << "one variable: expanded, no OR";
     items->ClickNode(Node(items, "ID", "kiwi"));
     EXPECT_EQ(Manager().Data().Items.GetEnabledIDs(), QStringList{"kiwi"});
     m_main->Action(TCommand::ItemsFrequency1)->trigger();
