@@ -19,6 +19,7 @@
 
 #include "WindowBenchMain.h"
 #include "tests/common/DisplayWinBaseTestAccess.h"
+#include "tests/freelists/DisplayWin_FTestAccess.h"
 #include "tests/freelists/ToolsTreeTestAccess.h"
 
 #include <benchmark/benchmark.h>
@@ -107,7 +108,7 @@ void BM_FilterTickToRefreshedReports(benchmark::State& state)
 {
     TRoad& road = Road();
     road.main->OpenSource(road.study);
-    TfrmToolsTree* tree = road.main->Manager()->Display()->Tools()->RespondentsTree();
+    TfrmToolsTree* tree = TDisplayWin_FTestAccess::Tools(*road.main->Manager()->Display())->RespondentsTree();
     QTreeWidgetItem* sex = nullptr;
     for (int index = 0; index < TToolsTreeTestAccess::Tree(*tree)->topLevelItemCount(); ++index) {
         if (TToolsTreeTestAccess::Tree(*tree)->topLevelItem(index)->text(0) == QStringLiteral("Sex")) {

@@ -7,6 +7,7 @@
 #include "core/ui/fLog.h"
 #include "core/ui/fLogo.h"
 #include "core/ui/uExcelExport.h"
+#include "freelists/DisplayWin_FTestAccess.h"
 #include "freelists/ToolsTreeTestAccess.h"
 #include "freelists/fDisplayWin_F.h"
 #include "freelists/fFreelistsSections.h"
@@ -137,7 +138,7 @@ TEST_F(TFreelistsWorkbenchTest, OpeningTheFruitStudyShowsItsTablesAndBothReports
     EXPECT_EQ(Rows(respondentAttributes, 0, 2),
               (std::vector<QStringList>{{"ID", "Sex", "Region", "enabled"}, {"R01", "M", "north", "yes"}}));
     // The trees list the attributes with their values, every node ticked.
-    TfrmToolsTree* tree = Display().Tools()->RespondentsTree();
+    TfrmToolsTree* tree = TDisplayWin_FTestAccess::Tools(Display())->RespondentsTree();
     EXPECT_EQ(tree->Caption(), QStringLiteral("Respondents - Filtering"));
     ASSERT_NE(Node(tree, "Sex", "F"), nullptr);
     EXPECT_EQ(Node(tree, "Sex", "F")->data(0, Qt::CheckStateRole).toInt(), int(Qt::Checked));
@@ -350,17 +351,18 @@ TEST_F(TFreelistsWorkbenchTest, ChangeOfTabChecksBlanksAppliesEditsAndBlinksWhen
     EXPECT_FALSE(Globals().DataProcessed());
     EXPECT_TRUE(Display().Source()->toPlainText().contains(QStringLiteral("R2\tF\t51")));
     EXPECT_TRUE(Display().NeedUpdateBlinking());
-    EXPECT_TRUE(Display().NeedUpdatePanel()->isVisible());
+    EXPECT_TRUE(TDisplayWin_FTestAccess::NeedUpdatePanel(Display())->isVisible());
     Display().TimerNeedUpdateTimer();
-    EXPECT_FALSE(Display().NeedUpdatePanel()->isVisible()) << "each tick toggles the signal";
+    EXPECT_FALSE(TDisplayWin_FTestAccess::NeedUpdatePanel(Display())->isVisible())
+        << "each tick toggles the signal";
     Display().TimerNeedUpdateTimer();
-    EXPECT_TRUE(Display().NeedUpdatePanel()->isVisible());
+    EXPECT_TRUE(TDisplayWin_FTestAccess::NeedUpdatePanel(Display())->isVisible());
 
     // A frequency run stops the blinking; an attribute tab never blinks.
     m_main->Action(TCommand::ItemsFrequency1)->trigger();
     EXPECT_TRUE(Globals().DataProcessed());
     EXPECT_FALSE(Display().NeedUpdateBlinking());
-    EXPECT_FALSE(Display().NeedUpdatePanel()->isVisible());
+    EXPECT_FALSE(TDisplayWin_FTestAccess::NeedUpdatePanel(Display())->isVisible());
 
     // A Text Data edit that does not check stays pending: the new tab shows, the edit's kind stays.
     ClickTab(QStringLiteral("Text Data"));
@@ -437,7 +439,7 @@ TEST_F(TFreelistsWorkbenchTest, FilterTicksEnableRowsMarkReportsStaleAndRefreshT
 {
     TDialogScript script;
     Open(script, Fixture("exampleA.txt"));
-    TfrmToolsTree* tree = Display().Tools()->RespondentsTree();
+    TfrmToolsTree* tree = TDisplayWin_FTestAccess::Tools(Display())->RespondentsTree();
     ASSERT_TRUE(TToolsTreeTestAccess::ReplaceButton(*tree)->isChecked());
     // REPLACE on the value F: the women's group alone; its overall values are the F group's.
     tree->ClickNode(Node(tree, "Sex", "F"));
@@ -469,7 +471,7 @@ TEST_F(TFreelistsWorkbenchTest, FilterTicksEnableRowsMarkReportsStaleAndRefreshT
     EXPECT_EQ(Manager().Data().Respondents.EnabledCount(), 5);
 
     // The item tree: REPLACE on one item leaves it the only enabled item.
-    TfrmToolsTree* items = Display().Tools()->ItemsTree();
+    TfrmToolsTree* items = TDisplayWin_FTestAccess::Tools(Display())->ItemsTree();
     EXPECT_FALSE(TToolsTreeTestAccess::OrButton(*items)->isVisibleTo(items))
         << "one variable: expanded, no OR";
     items->ClickNode(Node(items, "ID", "kiwi"));
@@ -490,7 +492,7 @@ TEST_F(TFreelistsWorkbenchTest, TextDataAlwaysShowsTheTextLastSetWhateverChanged
     const QString study = Display().Source()->toPlainText();
     ASSERT_TRUE(study.contains(QStringLiteral("*freelists")));
     // A filter tick and a run leave the text as it was.
-    TfrmToolsTree* tree = Display().Tools()->RespondentsTree();
+    TfrmToolsTree* tree = TDisplayWin_FTestAccess::Tools(Display())->RespondentsTree();
     tree->ClickNode(Node(tree, "Sex", "F"));
     m_main->Action(TCommand::ItemsFrequency1)->trigger();
     EXPECT_EQ(Display().Source()->toPlainText(), study);
@@ -908,7 +910,7 @@ TEST_F(TFreelistsWorkbenchTest, EditingTheRespondentTableAddsAndDeletesColumnsAn
     // Leaving the tab takes the new column over into the study and its tree.
     ClickTab(QStringLiteral("Text Data"));
     EXPECT_EQ(Manager().Data().Respondents.GetVariableNames(), (QStringList{"ID", "Sex", "Age", "Town"}));
-    EXPECT_NE(Node(Display().Tools()->RespondentsTree(), "Town", "west"), nullptr);
+    EXPECT_NE(Node(TDisplayWin_FTestAccess::Tools(Display())->RespondentsTree(), "Town", "west"), nullptr);
 
     // Several columns with "enabled" among them: the others go, "enabled" stays.
     ClickTab(QStringLiteral("R - Attr.Matrix"));
