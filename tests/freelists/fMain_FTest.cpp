@@ -9,6 +9,7 @@
 #include "common/DisplayWinBaseTestAccess.h"
 #include "freelists/CategoriesTestAccess.h"
 #include "freelists/GroupsTestAccess.h"
+#include "freelists/Main_FTestAccess.h"
 #include "freelists/SoundexTestAccess.h"
 #include "freelists/fCategories.h"
 #include "freelists/fGroups.h"
@@ -176,7 +177,7 @@ TEST_F(TItemsCommandsTest, ReCodingMergesVariantsRewritesTheStudyAndRecomputesTh
         return ModalResultOf(form);
     });
     Trigger(TCommand::ItemsCategorizing1);
-    ASSERT_EQ(FolderLines(TCategoriesTestAccess::Tree(*m_main->CategoriesDialog())),
+    ASSERT_EQ(FolderLines(TCategoriesTestAccess::Tree(*TMain_FTestAccess::CategoriesDialog(*m_main))),
               QStringList{"Sour: lemon"});
 
     // rasberry into raspberry, apricott into apricot, then grape fruit and grapefruit into the new spelling
@@ -238,7 +239,7 @@ TEST_F(TItemsCommandsTest, ReCodingMergesVariantsRewritesTheStudyAndRecomputesTh
     EXPECT_EQ(ReportRow(RespondentReport(), "R09"), (QStringList{"R09", " 7.0", "260.0", "37.14"}));
 
     // The categories start afresh with the re-coded items.
-    TfrmCategories* categories = m_main->CategoriesDialog();
+    TfrmCategories* categories = TMain_FTestAccess::CategoriesDialog(*m_main);
     EXPECT_EQ(FolderLines(TCategoriesTestAccess::Tree(*categories)), QStringList{"[new category]: "});
     const QStringList offered = ListTexts(TCategoriesTestAccess::ItemList(*categories));
     EXPECT_TRUE(offered.contains(QStringLiteral("grape-fruit")));
@@ -376,8 +377,8 @@ TEST_F(TItemsCommandsTest, DialogsStartAfreshAfterALoadAnImportAnAddAndAResponde
 {
     TDialogScript script;
     Open(script, Fixture("exampleA.txt"));
-    TfrmGroups* groups = m_main->GroupsDialog();
-    TfrmCategories* categories = m_main->CategoriesDialog();
+    TfrmGroups* groups = TMain_FTestAccess::GroupsDialog(*m_main);
+    TfrmCategories* categories = TMain_FTestAccess::CategoriesDialog(*m_main);
     EXPECT_EQ(ValueMarks(TGroupsTestAccess::Tree(*groups), QStringLiteral("Sex")),
               (QStringList{"F:0", "M:0"}));
     EXPECT_EQ(ListTexts(TCategoriesTestAccess::ItemList(*categories)),

@@ -8,6 +8,7 @@
 #include "core/ui/fLogo.h"
 #include "core/ui/uExcelExport.h"
 #include "freelists/DisplayWin_FTestAccess.h"
+#include "freelists/Main_FTestAccess.h"
 #include "freelists/ToolsTreeTestAccess.h"
 #include "freelists/fDisplayWin_F.h"
 #include "freelists/fFreelistsSections.h"
@@ -98,7 +99,7 @@ TEST_F(TFreelistsWorkbenchTest, OpeningTheFruitStudyShowsItsTablesAndBothReports
     EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
     EXPECT_EQ(Display().SourceTitle(), QStringLiteral("Fruits: free lists from a market survey"));
     EXPECT_FALSE(m_main->Log()->isVisible()) << "the log closes after a successful load";
-    EXPECT_FALSE(m_main->Gauge()->isVisible());
+    EXPECT_FALSE(TMain_FTestAccess::Gauge(*m_main)->isVisible());
     EXPECT_TRUE(Globals().DataProcessed());
     EXPECT_FALSE(Globals().DataChanged());
     EXPECT_EQ(Display().VisibleTabCaptions(), (QStringList{"Text Data", "I - Attr.Matrix", "R - Attr.Matrix",
@@ -1088,15 +1089,15 @@ TEST_F(TFreelistsWorkbenchTest, ImportOfAnOlderFileAndNewWithoutTemplate)
 TEST_F(TFreelistsWorkbenchTest, ProgressWithTheSamePercentageTwiceChangesNothing)
 {
     m_main->ShowProgressGauge(true);
-    EXPECT_TRUE(m_main->Gauge()->isVisible());
-    EXPECT_EQ(m_main->Gauge()->x(), 140);
+    EXPECT_TRUE(TMain_FTestAccess::Gauge(*m_main)->isVisible());
+    EXPECT_EQ(TMain_FTestAccess::Gauge(*m_main)->x(), 140);
     m_main->SetProgress(QStringLiteral("Processing item frequences"), 40);
     EXPECT_EQ(m_main->StatusText(), QStringLiteral("Processing item frequences"));
-    EXPECT_EQ(m_main->Gauge()->value(), 40);
+    EXPECT_EQ(TMain_FTestAccess::Gauge(*m_main)->value(), 40);
     m_main->SetProgress(QStringLiteral("another text"), 40);
     EXPECT_EQ(m_main->StatusText(), QStringLiteral("Processing item frequences"));
     m_main->ShowProgressGauge(false);
-    EXPECT_FALSE(m_main->Gauge()->isVisible());
+    EXPECT_FALSE(TMain_FTestAccess::Gauge(*m_main)->isVisible());
 }
 
 TEST_F(TFreelistsWorkbenchTest, FilePrintGoesToThePrinterOrSaysThereIsNone)
