@@ -24,6 +24,7 @@
 #include "common/DisplayWinBaseTestAccess.h"
 #include "common/TestSupport.h"
 #include "network/ui/ClusteringOptionsTestAccess.h"
+#include "network/ui/FilterBoxTestAccess.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -596,7 +597,8 @@ TEST_F(TUndoTest, UndoOfDisableAllBringsBackTheManualListAndTheQueryWithTheNodes
 
     // The next tick of the query box filters by the query alone.
     TfrmFilterBox* box = Access::QueryPanel(*tab)->Boxes().front();
-    const QList<QListWidgetItem*> a = box->Categories()->findItems(QStringLiteral("a"), Qt::MatchExactly);
+    const QList<QListWidgetItem*> a =
+        TFilterBoxTestAccess::Categories(*box)->findItems(QStringLiteral("a"), Qt::MatchExactly);
     ASSERT_EQ(a.size(), 1);
     a.first()->setCheckState(Qt::Unchecked);
     QStringList enabled;
