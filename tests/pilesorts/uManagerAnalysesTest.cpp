@@ -27,6 +27,7 @@
 #include "common/DialogScript.h"
 #include "common/DisplayWinBaseTestAccess.h"
 #include "common/TestSupport.h"
+#include "network/ui/ClusterSelectionLogicTestAccess.h"
 #include "network/ui/ClusteringOptionsTestAccess.h"
 #include "network/ui/SelectRespTestAccess.h"
 
@@ -534,10 +535,10 @@ TEST_F(TAnalysesTest, ANewDrawingOfTheItemsMapClosesItsClustersAndShowClustersSt
     Trigger(TCommand::ItemsClusterAnalysis1);
     TfrmGraphTab* tab = Display().ItemsMap();
     ASSERT_NE(Access::ClusterPanel(*tab), nullptr);
-    const QString first = Access::ClusterPanel(*tab)->Box()->GetVariable();
+    const QString first = TClusterSelectionLogicTestAccess::Box(*Access::ClusterPanel(*tab))->GetVariable();
     ASSERT_TRUE(first.startsWith(QStringLiteral("_partition"))) << first.toStdString();
-    Access::ClusterPanel(*tab)->Box()->Variables()->setCurrentIndex(1);
-    ASSERT_NE(Access::ClusterPanel(*tab)->Box()->GetVariable(), first);
+    TClusterSelectionLogicTestAccess::Box(*Access::ClusterPanel(*tab))->Variables()->setCurrentIndex(1);
+    ASSERT_NE(TClusterSelectionLogicTestAccess::Box(*Access::ClusterPanel(*tab))->GetVariable(), first);
     ASSERT_GT(Access::Map(*tab)->GetModel()->GetClusterCount(), 0);
 
     // Consensus draws both maps again.
@@ -548,5 +549,5 @@ TEST_F(TAnalysesTest, ANewDrawingOfTheItemsMapClosesItsClustersAndShowClustersSt
 
     Trigger(TCommand::ItemsShowClusters1);
     ASSERT_NE(Access::ClusterPanel(*tab), nullptr);
-    EXPECT_EQ(Access::ClusterPanel(*tab)->Box()->GetVariable(), first);
+    EXPECT_EQ(TClusterSelectionLogicTestAccess::Box(*Access::ClusterPanel(*tab))->GetVariable(), first);
 }

@@ -4,6 +4,7 @@
 
 #include "network/ui/fFilterBox.h"
 
+#include "ClusterSelectionLogicTestAccess.h"
 #include "FilterBoxTestAccess.h"
 #include "common/TestSupport.h"
 #include "network/SubjectTables.h"
@@ -52,7 +53,7 @@ TEST_F(TfrmClusterSelectionLogicTest, ColoursTheMembersOfEachTickedCluster)
     Start(*subjects);
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_TRUE(reports[0].Members.isEmpty()) << "no partition chosen yet";
-    TfrmFilterBox* box = panel.Box();
+    TfrmFilterBox* box = TClusterSelectionLogicTestAccess::Box(panel);
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(TFilterBoxTestAccess::CloseButton(*box)->isHidden());
     EXPECT_TRUE(TFilterBoxTestAccess::JoinCondition(*box)->isHidden());
