@@ -18,6 +18,9 @@
 #include <QTreeWidget>
 
 #include "WindowBenchMain.h"
+#include "tests/common/DisplayWinBaseTestAccess.h"
+#include "tests/freelists/DisplayWin_FTestAccess.h"
+#include "tests/freelists/ToolsTreeTestAccess.h"
 
 #include <benchmark/benchmark.h>
 
@@ -96,7 +99,8 @@ void BM_OpenToReportsShown(benchmark::State& state)
     }
     state.counters["respondents"] = Respondents;
     state.counters["mentions"] = Mentions;
-    state.counters["report_rows"] = road.main->Manager()->Display()->Grid(TTabKind::RespFreq)->RowCount() - 1;
+    state.counters["report_rows"] =
+        TDisplayWinBaseTestAccess::Grid(*road.main->Manager()->Display(), TTabKind::RespFreq)->RowCount() - 1;
 }
 BENCHMARK(BM_OpenToReportsShown)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
@@ -104,11 +108,11 @@ void BM_FilterTickToRefreshedReports(benchmark::State& state)
 {
     TRoad& road = Road();
     road.main->OpenSource(road.study);
-    TfrmToolsTree* tree = road.main->Manager()->Display()->Tools()->RespondentsTree();
+    TfrmToolsTree* tree = TDisplayWin_FTestAccess::Tools(*road.main->Manager()->Display())->RespondentsTree();
     QTreeWidgetItem* sex = nullptr;
-    for (int index = 0; index < tree->Tree()->topLevelItemCount(); ++index) {
-        if (tree->Tree()->topLevelItem(index)->text(0) == QStringLiteral("Sex")) {
-            sex = tree->Tree()->topLevelItem(index);
+    for (int index = 0; index < TToolsTreeTestAccess::Tree(*tree)->topLevelItemCount(); ++index) {
+        if (TToolsTreeTestAccess::Tree(*tree)->topLevelItem(index)->text(0) == QStringLiteral("Sex")) {
+            sex = TToolsTreeTestAccess::Tree(*tree)->topLevelItem(index);
         }
     }
     for (auto _ : state) {
@@ -130,7 +134,7 @@ void BM_SortReportColumn(benchmark::State& state)
         display->SortReportColumn(TTabKind::RespFreq, 2, ascending);
         ascending = !ascending;
     }
-    state.counters["rows"] = display->Grid(TTabKind::RespFreq)->RowCount() - 1;
+    state.counters["rows"] = TDisplayWinBaseTestAccess::Grid(*display, TTabKind::RespFreq)->RowCount() - 1;
 }
 BENCHMARK(BM_SortReportColumn)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 

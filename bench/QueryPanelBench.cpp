@@ -12,6 +12,7 @@
 #include <QToolButton>
 
 #include "WindowBenchMain.h"
+#include "tests/network/ui/FilterBoxTestAccess.h"
 
 #include <benchmark/benchmark.h>
 
@@ -56,10 +57,10 @@ struct TPanelSetup
             ++reports;
             lastLength = text.size() + ids.size();
         });
-        panel.Boxes()[0]->JoinCondition()->setCurrentIndex(2);
+        TFilterBoxTestAccess::JoinCondition(*panel.Boxes()[0])->setCurrentIndex(2);
         TfrmFilterBox* second = panel.Boxes()[1];
         second->Variables()->setCurrentIndex(second->Variables()->findText(QStringLiteral("A5")));
-        second->JoinCondition()->setCurrentIndex(1);
+        TFilterBoxTestAccess::JoinCondition(*second)->setCurrentIndex(1);
         TfrmFilterBox* third = panel.Boxes()[2];
         third->Variables()->setCurrentIndex(third->Variables()->findText(QStringLiteral("A19")));
     }
@@ -72,7 +73,7 @@ struct TPanelSetup
 void BM_QueryPanelTick(benchmark::State& state)
 {
     TPanelSetup setup(int(state.range(0)));
-    QListWidgetItem* item = setup.panel.Boxes()[1]->Categories()->item(0);
+    QListWidgetItem* item = TFilterBoxTestAccess::Categories(*setup.panel.Boxes()[1])->item(0);
     bool checked = true;
     for (auto _ : state) {
         checked = !checked;
@@ -93,7 +94,8 @@ void BM_QueryPanelSelectAllIDs(benchmark::State& state)
     bool all = true;
     for (auto _ : state) {
         all = !all;
-        (all ? key->CheckAllButton() : key->UncheckAllButton())->click();
+        (all ? TFilterBoxTestAccess::CheckAllButton(*key) : TFilterBoxTestAccess::UncheckAllButton(*key))
+            ->click();
         benchmark::DoNotOptimize(setup.lastLength);
     }
     state.counters["rows"] = double(state.range(0));

@@ -24,6 +24,7 @@
 #include "platform/uStringAlignGrid.h"
 
 #include "WindowBenchMain.h"
+#include "tests/common/DisplayWinBaseTestAccess.h"
 
 #include <benchmark/benchmark.h>
 
@@ -117,7 +118,7 @@ struct TMatrixWindow
         QCoreApplication::processEvents();
     }
     void Fill() { Window.FillSquareMatrix(TTabKind::RespAgr, Matrix, Subjects); }
-    TStringAlignGrid* Grid() const { return Window.Grid(TTabKind::RespAgr); }
+    TStringAlignGrid* Grid() const { return TDisplayWinBaseTestAccess::Grid(Window, TTabKind::RespAgr); }
 
     TSubjects Subjects;
     tsmat Matrix;

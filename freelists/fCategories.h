@@ -92,6 +92,13 @@ public:
     /// Checks the tree and closes with OK, or closes with Cancel when nothing changed.
     void OkClick();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    /// The tests reach the widgets through it (tests/freelists/CategoriesTestAccess.h).
+    friend struct TCategoriesTestAccess;
+
     QListWidget* ItemList() const { return lboxItems; }
     TCategoryTree* Tree() const { return tvCategories; }
     QCheckBox* ExclusiveBox() const { return cbExclusive; }
@@ -105,10 +112,6 @@ public:
     QPushButton* CancelButton() const { return btnCancel; }
     QMenu* PopupMenu() const { return m_popup; }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
     friend class TFolderNameDelegate;
     /// A folder's name was edited to text: kept unless another folder (or the folder itself) has that name.
     void FolderEdited(QTreeWidgetItem* folder, const QString& text);

@@ -84,7 +84,6 @@ public:
     /// second; false, or any other tab, stops and hides it.
     void ShowNeedUpdate(bool value);
     bool NeedUpdateBlinking() const;
-    QWidget* NeedUpdatePanel() const { return pnNeedUpdate; }
     /// One tick of the blinker (the timer calls it every second).
     void TimerNeedUpdateTimer();
 
@@ -112,7 +111,6 @@ public:
     void SetCurrentTabKind(TTabKind kind) { m_currentTabKind = kind; }
     /// The Text Data editor, holding the text last set.
     TSourceEditor* Source() const override;
-    TfrmTools* Tools() const { return m_tools; }
     /// Sets the visibility of the popup's items for the current kind (done before it opens).
     void PreparePopup();
 
@@ -124,6 +122,12 @@ protected:
     void RequestSnapshot() override;
 
 private:
+    /// The tests reach the widgets through it (tests/freelists/DisplayWin_FTestAccess.h).
+    friend struct TDisplayWin_FTestAccess;
+
+    QWidget* NeedUpdatePanel() const { return pnNeedUpdate; }
+    TfrmTools* Tools() const { return m_tools; }
+
     void AddPage(TTabKind kind, const QString& caption, const QString& hint, const QString& heading,
                  const QString& infoName);
     void DockTools(TTabKind kind);

@@ -44,6 +44,10 @@ public:
     /// Toggles a node as a click on its box or label does, and carries the mark to its children or parent.
     void ClickNode(QTreeWidgetItem* node);
 
+private:
+    /// The tests reach the widgets through it (tests/freelists/GroupsTestAccess.h).
+    friend struct TGroupsTestAccess;
+
     QTreeWidget* Tree() const { return tvGroups; }
     QCheckBox* FrequencyBox() const { return cbFrequency; }
     QCheckBox* AverageRankBox() const { return cbAverageRank; }
@@ -57,7 +61,6 @@ public:
     QAction* ExpandAllAction() const { return m_expandAll; }
     QAction* CollapseAllAction() const { return m_collapseAll; }
 
-private:
     void StatisticsBoxClick();
     void btnOKClick();
     void ShowPopup(const QPoint& position);

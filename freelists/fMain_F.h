@@ -23,12 +23,8 @@ public:
     void ShowProgressGauge(bool visible) override;
     /// Nothing when the gauge shows that percentage already; else the status text and the gauge.
     void SetProgress(const QString& text, int percent) override;
-    QProgressBar* Gauge() const { return Gauge1; }
 
     Freelists::TOLMManager* Manager() const { return m_manager; }
-    /// The groups and categories dialogs: one each for the window's life, which is the program's.
-    TfrmGroups* GroupsDialog() const { return m_groups; }
-    TfrmCategories* CategoriesDialog() const { return m_categories; }
 
     /// Opens a data file as File/Open does after its dialog (the program's start on a study).
     void OpenSource(const QString& fileName);
@@ -57,6 +53,14 @@ protected:
     void FirstShow() override;
 
 private:
+    /// The tests reach the widgets through it (tests/freelists/Main_FTestAccess.h).
+    friend struct TMain_FTestAccess;
+
+    QProgressBar* Gauge() const { return Gauge1; }
+    /// The groups and categories dialogs: one each for the window's life, which is the program's.
+    TfrmGroups* GroupsDialog() const { return m_groups; }
+    TfrmCategories* CategoriesDialog() const { return m_categories; }
+
     void BuildMenu();
     void BuildToolBar();
     void UpdateUndoRedo();

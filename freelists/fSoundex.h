@@ -35,6 +35,10 @@ public:
     void Fill(const QStringList& spellings);
     bool Changed() const { return m_changed; }
 
+private:
+    /// The tests reach the widgets through it (tests/freelists/SoundexTestAccess.h).
+    friend struct TSoundexTestAccess;
+
     QListWidget* ItemList() const { return lboxItem; }
     QListWidget* SameAsList() const { return lboxSameAs; }
     QPushButton* ResetButton() const { return btnDefault; }
@@ -42,7 +46,6 @@ public:
     QPushButton* OkButton() const { return btnOK; }
     QPushButton* CancelButton() const { return btnCancel; }
 
-private:
     void RefreshSameAs();
     void lboxSameAsDblClick();
     void btnApplyClick();

@@ -39,11 +39,6 @@ public:
     void CheckAll();
     void UncheckAll();
 
-    QTreeWidget* Tree() const { return tvCategories; }
-    QRadioButton* AndButton() const { return cbANDLogic; }
-    QRadioButton* OrButton() const { return cbORLogic; }
-    QRadioButton* ReplaceButton() const { return cbReplaceLogic; }
-    QMenu* PopupMenu() const { return PopupMenu1; }
     TSubjects* Subjects() const { return m_subjects; }
 
     /// Called after every change of the ticks has been applied to the rows.
@@ -55,6 +50,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    /// The tests reach the widgets through it (tests/freelists/ToolsTreeTestAccess.h).
+    friend struct TToolsTreeTestAccess;
+
+    QTreeWidget* Tree() const { return tvCategories; }
+    QRadioButton* AndButton() const { return cbANDLogic; }
+    QRadioButton* OrButton() const { return cbORLogic; }
+    QRadioButton* ReplaceButton() const { return cbReplaceLogic; }
+    QMenu* PopupMenu() const { return PopupMenu1; }
+
     /// The Up or Down arrow key released in the tree.
     void ArrowKeyReleased();
     void Propagate(QTreeWidgetItem* node);

@@ -36,7 +36,6 @@ public:
     const QString& LogFileName() const { return m_logFileName; }
     void SetLogFileName(const QString& fileName) { m_logFileName = fileName; }
     const QStringList& Lines() const { return m_lines; }
-    QPlainTextEdit* Pane() const { return reLog; }
 
     /// The current date and time as the start and end lines show them.
     static QString NowText();
@@ -46,6 +45,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    /// The tests reach the pane through it (tests/core/ui/LogTestAccess.h).
+    friend struct TLogTestAccess;
+
+    QPlainTextEdit* Pane() const { return reLog; }
+
     QPlainTextEdit* reLog = nullptr;
     ILogSink* m_previousSink = nullptr;
     QString m_logFileName;

@@ -60,7 +60,6 @@ public:
 
     /// The kind of a page; Source for a page outside the table.
     TTabKind KindOfTab(const QWidget* sheet) const;
-    TStringAlignGrid* Grid(TTabKind kind) const;
     /// The index in Tabs() of the tab of a kind; kinds without a tab give the Text Data's.
     int TabIndex(TTabKind kind) const;
     /// The text beside the heading of a kind's page; a page without a heading strip has none and ignores
@@ -76,9 +75,6 @@ public:
     /// Empties the grid of a kind's page, when it has one.
     void ClearTabGrid(TTabKind kind);
     TTabKind CurrentTabKind() const { return m_currentTabKind; }
-    TPageControl* Tabs() const { return pcTabs; }
-    /// The popup menu of the editor and the grids ("GridPopupMenu").
-    QMenu* PopupMenu() const { return m_popup; }
 
     /// The title strip's text: shown as far as it fits (the whole text as tool tip); a long title never
     /// widens the window.
@@ -111,7 +107,6 @@ public:
     void SelectAllInTab();
     /// Opens the modeless find dialog on the Text Data, starting with the selected text.
     void Find();
-    TFindDialog* FindDialog() const;
     /// Replaces the Text Data with text, caret at the start: no edit of the user's (textChanged stays quiet,
     /// SourceTextChanged is emitted).
     virtual void SetSourceText(const QString& text);
@@ -126,6 +121,14 @@ signals:
 
 protected:
     TDisplayWinBase(const QString& objectName, QWidget* parent);
+
+    /// The grid of a kind's page, null for a page without one.
+    TStringAlignGrid* Grid(TTabKind kind) const;
+    TPageControl* Tabs() const { return pcTabs; }
+    /// The popup menu of the editor and the grids ("GridPopupMenu").
+    QMenu* PopupMenu() const { return m_popup; }
+    /// The modeless find dialog, null before the first Find.
+    TFindDialog* FindDialog() const;
 
     /// The page of a kind; kinds without a tab give the Text Data page.
     QWidget* TabOfKind(TTabKind kind) const;
@@ -198,6 +201,10 @@ protected:
     bool m_changingFromCode = false;
 
 private:
+    /// The tests reach the tabs, grids, popup and find dialog through it
+    /// (tests/common/DisplayWinBaseTestAccess.h).
+    friend struct TDisplayWinBaseTestAccess;
+
     bool pcTabsChanging();
     void pcTabsChange(int index);
     void AfterTabChange();

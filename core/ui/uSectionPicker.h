@@ -29,9 +29,6 @@ public:
     /// box.
     void SetAvailable(unsigned char sections);
     unsigned char Chosen() const;
-    /// The box of a section flag, or null.
-    QCheckBox* Box(unsigned char flag) const;
-    QCheckBox* AllBox() const { return cbAll; }
 
 protected:
     TSectionPicker(const QString& caption, std::span<const TSectionBoxSpec> boxes, QWidget* parent);
@@ -41,6 +38,12 @@ protected:
     static int ExecutePicker(TSectionPicker& dialog, unsigned char& sections);
 
 private:
+    /// The tests reach the boxes through it (tests/common/SectionPickerTestAccess.h).
+    friend struct TSectionPickerTestAccess;
+
+    /// The box of a section flag, or null.
+    QCheckBox* Box(unsigned char flag) const;
+    QCheckBox* AllBox() const { return cbAll; }
     void cbAllClick();
 
     std::vector<TSectionBoxSpec> m_specs;

@@ -37,9 +37,12 @@ public:
     /// Hands the receiver the ticked clusters and their colours (two empty texts when none is ticked).
     void Refresh();
 
+private:
+    /// The tests reach the widgets through it (tests/network/ui/ClusterSelectionLogicTestAccess.h).
+    friend struct TClusterSelectionLogicTestAccess;
+
     TfrmFilterBox* Box() const { return m_box; }
 
-private:
     QFrame* Panel1 = nullptr;
     QScrollArea* sbClusterHolder = nullptr;
     QWidget* m_holderContents = nullptr;

@@ -23,7 +23,6 @@ public:
     void MarkColor(TColor color);
     /// The marked colour, or nothing.
     std::optional<TColor> MarkedColor() const;
-    QButtonGroup* ColorGrid() const { return m_grid; }
 
 protected:
     TCategoryList DefaultValues(const QStringList& values, bool numeric) override;
@@ -31,5 +30,10 @@ protected:
     bool PickValue(int& value) override;
 
 private:
+    /// The tests reach the widgets through it (tests/network/ui/ColoringTestAccess.h).
+    friend struct TColoringTestAccess;
+
+    QButtonGroup* ColorGrid() const { return m_grid; }
+
     QButtonGroup* m_grid = nullptr;
 };

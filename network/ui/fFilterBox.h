@@ -69,15 +69,8 @@ public:
     /// A click on the colour square.
     void shColorClick();
 
+    /// The variable list: the query panel gives it the focus when it adds a box.
     QComboBox* Variables() const { return cbxVariables; }
-    QListWidget* Categories() const { return clbCategories; }
-    QComboBox* JoinCondition() const { return cbxJoinCondition; }
-    QToolButton* CheckAllButton() const { return sbCheckAll; }
-    QToolButton* UncheckAllButton() const { return sbUncheckAll; }
-    QToolButton* MaximizeButton() const { return sbMaximize; }
-    QToolButton* RestoreButton() const { return sbMinimize; }
-    QToolButton* CloseButton() const { return sbClose; }
-    QFrame* ColorSquare() const { return shColor; }
     bool ColorChooserShown() const { return m_colorsShown; }
     /// The colour a category carries (black when none).
     static TColor ItemColor(const QListWidgetItem* item);
@@ -86,6 +79,18 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    /// The tests reach the widgets through it (tests/network/ui/FilterBoxTestAccess.h).
+    friend struct TFilterBoxTestAccess;
+
+    QListWidget* Categories() const { return clbCategories; }
+    QComboBox* JoinCondition() const { return cbxJoinCondition; }
+    QToolButton* CheckAllButton() const { return sbCheckAll; }
+    QToolButton* UncheckAllButton() const { return sbUncheckAll; }
+    QToolButton* MaximizeButton() const { return sbMaximize; }
+    QToolButton* RestoreButton() const { return sbMinimize; }
+    QToolButton* CloseButton() const { return sbClose; }
+    QFrame* ColorSquare() const { return shColor; }
+
     void FillCategories();
     void ListVariables();
     void VariableChosen(int index);

@@ -3,6 +3,7 @@
 // as a user sees them.
 #pragma once
 
+#include "freelists/ToolsTreeTestAccess.h"
 #include "freelists/fDisplayWin_F.h"
 #include "freelists/fMain_F.h"
 #include "freelists/fTools_FTree.h"
@@ -10,6 +11,7 @@
 #include "platform/uStringAlignGrid.h"
 
 #include "common/DialogScript.h"
+#include "common/DisplayWinBaseTestAccess.h"
 #include "common/TestSupport.h"
 #include "common/WorkbenchWindowTest.h"
 
@@ -30,7 +32,10 @@ protected:
         return TestDataPath(QStringLiteral("freelists/") + QLatin1String(name));
     }
 
-    void ClickTab(const QString& caption) { ClickVisibleTab(Display().Tabs(), caption); }
+    void ClickTab(const QString& caption)
+    {
+        ClickVisibleTab(TDisplayWinBaseTestAccess::Tabs(Display()), caption);
+    }
     /// Rows of a grid from row 1 on, each as its cells.
     static std::vector<QStringList> Rows(TStringAlignGrid* grid, int first = 1, int count = -1)
     {
@@ -48,7 +53,7 @@ protected:
     static QTreeWidgetItem* Node(TfrmToolsTree* tree, const QString& attribute,
                                  const QString& value = QString())
     {
-        QTreeWidget* view = tree->Tree();
+        QTreeWidget* view = TToolsTreeTestAccess::Tree(*tree);
         for (int index = 0; index < view->topLevelItemCount(); ++index) {
             QTreeWidgetItem* node = view->topLevelItem(index);
             if (node->text(0) != attribute) {

@@ -5,6 +5,7 @@
 
 #include "common/DialogScript.h"
 #include "core/uGlobalVars.h"
+#include "freelists/CategoriesTestAccess.h"
 #include "freelists/tvUtils.h"
 
 #include <QApplication>
@@ -53,7 +54,7 @@ void Drop(QAbstractItemView* view, const QString& format)
 class TfrmCategoriesTest : public TStudyDialogTest<TfrmCategories>
 {
 protected:
-    QTreeWidget* Tree() { return m_dialog.Tree(); }
+    QTreeWidget* Tree() { return TCategoriesTestAccess::Tree(m_dialog); }
     QTreeWidgetItem* Folder(const QString& name) { return FindTopLevelNode(Tree(), name); }
     void SelectNode(QTreeWidgetItem* node)
     {
@@ -74,7 +75,7 @@ protected:
     /// A new folder named text.
     void NewFolder(const QString& text)
     {
-        m_dialog.NewButton()->click();
+        TCategoriesTestAccess::NewButton(m_dialog)->click();
         QLineEdit* editor = NameEditor(Tree());
         ASSERT_NE(editor, nullptr) << "New opens the name editor";
         editor->selectAll();
@@ -84,9 +85,9 @@ protected:
     }
     void File(const QStringList& items, const QString& folder)
     {
-        SelectEntries(m_dialog.ItemList(), items);
+        SelectEntries(TCategoriesTestAccess::ItemList(m_dialog), items);
         SelectNode(Folder(folder));
-        m_dialog.AddButton()->click();
+        TCategoriesTestAccess::AddButton(m_dialog)->click();
     }
     std::vector<QStringList> Report()
     {
@@ -98,17 +99,20 @@ protected:
 TEST_F(TfrmCategoriesTest, StartsWithTheEnabledItemsAndOneNewFolder)
 {
     EXPECT_EQ(m_dialog.windowTitle(), QStringLiteral("Categories"));
-    EXPECT_EQ(ListTexts(m_dialog.ItemList()), (QStringList{"apple", "banana", "cherry", "grape", "kiwi"}));
-    EXPECT_EQ(SelectedTexts(m_dialog.ItemList()), QStringList{"apple"});
+    EXPECT_EQ(ListTexts(TCategoriesTestAccess::ItemList(m_dialog)),
+              (QStringList{"apple", "banana", "cherry", "grape", "kiwi"}));
+    EXPECT_EQ(SelectedTexts(TCategoriesTestAccess::ItemList(m_dialog)), QStringList{"apple"});
     EXPECT_EQ(TreeLines(Tree()), QStringList{"[new category]: "});
     EXPECT_TRUE(Tree()->topLevelItem(0)->isSelected());
-    EXPECT_TRUE(m_dialog.ExclusiveBox()->isChecked());
-    EXPECT_EQ(m_dialog.ExclusiveBox()->text(), QStringLiteral("Mutually excusive categories"));
+    EXPECT_TRUE(TCategoriesTestAccess::ExclusiveBox(m_dialog)->isChecked());
+    EXPECT_EQ(TCategoriesTestAccess::ExclusiveBox(m_dialog)->text(),
+              QStringLiteral("Mutually excusive categories"));
 
     // Disabled items are not offered.
     m_data.Items.SetEnabled(1, false);
     m_dialog.Fill(&m_data);
-    EXPECT_EQ(ListTexts(m_dialog.ItemList()), (QStringList{"apple", "cherry", "grape", "kiwi"}));
+    EXPECT_EQ(ListTexts(TCategoriesTestAccess::ItemList(m_dialog)),
+              (QStringList{"apple", "cherry", "grape", "kiwi"}));
 }
 
 TEST_F(TfrmCategoriesTest, FilesItemsIntoFoldersAndReportsTheCategories)
@@ -116,19 +120,19 @@ TEST_F(TfrmCategoriesTest, FilesItemsIntoFoldersAndReportsTheCategories)
     // Given the folders Other {apple, cherry, kiwi} (through the button) and Sweet {banana, grape} (dragged)
     RenameSelected(QStringLiteral("Other"));
     File({"apple", "cherry", "kiwi"}, QStringLiteral("Other"));
-    EXPECT_EQ(ListTexts(m_dialog.ItemList()), (QStringList{"banana", "grape"}))
+    EXPECT_EQ(ListTexts(TCategoriesTestAccess::ItemList(m_dialog)), (QStringList{"banana", "grape"}))
         << "filed items leave the list";
     NewFolder(QStringLiteral("Sweet"));
-    SelectEntries(m_dialog.ItemList(), {"grape", "banana"});
+    SelectEntries(TCategoriesTestAccess::ItemList(m_dialog), {"grape", "banana"});
     SelectNode(Folder(QStringLiteral("Sweet")));
     Drop(Tree(), TCategoryItemList::MimeType());
     EXPECT_EQ(TreeLines(Tree()), (QStringList{"Other: apple, cherry, kiwi", "Sweet: banana, grape"}));
-    EXPECT_EQ(m_dialog.ItemList()->count(), 0);
+    EXPECT_EQ(TCategoriesTestAccess::ItemList(m_dialog)->count(), 0);
 
     // When OK is pressed
     TDialogScript script;
     script.Form(QStringLiteral("Categories"), [](QDialog& form) {
-        static_cast<TfrmCategories&>(form).OkButton()->click();
+        TCategoriesTestAccess::OkButton(static_cast<TfrmCategories&>(form))->click();
         return ModalResultOf(form);
     });
     Globals().SetDataProcessed(true);
@@ -156,7 +160,7 @@ TEST_F(TfrmCategoriesTest, FilesItemsIntoFoldersAndReportsTheCategories)
 
 TEST_F(TfrmCategoriesTest, WithoutExclusiveCategoriesAnItemCanBeInTwoFolders)
 {
-    m_dialog.ExclusiveBox()->click();
+    TCategoriesTestAccess::ExclusiveBox(m_dialog)->click();
     RenameSelected(QStringLiteral("Red"));
     NewFolder(QStringLiteral("Round"));
     File({"apple", "cherry"}, QStringLiteral("Red"));
@@ -164,7 +168,8 @@ TEST_F(TfrmCategoriesTest, WithoutExclusiveCategoriesAnItemCanBeInTwoFolders)
     File({"apple"}, QStringLiteral("Round"));
     EXPECT_EQ(TreeLines(Tree()), (QStringList{"Red: apple, cherry", "Round: apple"}))
         << "filed once per folder";
-    EXPECT_EQ(ListTexts(m_dialog.ItemList()), (QStringList{"apple", "banana", "cherry", "grape", "kiwi"}));
+    EXPECT_EQ(ListTexts(TCategoriesTestAccess::ItemList(m_dialog)),
+              (QStringList{"apple", "banana", "cherry", "grape", "kiwi"}));
 
     // apple is listed under both; items in no folder are not listed.
     QStringList listed;
@@ -182,16 +187,19 @@ TEST_F(TfrmCategoriesTest, RemovingAFolderPutsItsItemsBackInOrder)
     SelectNode(Folder(QStringLiteral("Other")));
     QTest::keyClick(Tree(), Qt::Key_Delete);
     EXPECT_TRUE(TreeIsEmpty(Tree()));
-    EXPECT_EQ(ListTexts(m_dialog.ItemList()), (QStringList{"apple", "banana", "cherry", "grape", "kiwi"}));
-    EXPECT_EQ(SelectedTexts(m_dialog.ItemList()), QStringList{"kiwi"}) << "the last item handled";
+    EXPECT_EQ(ListTexts(TCategoriesTestAccess::ItemList(m_dialog)),
+              (QStringList{"apple", "banana", "cherry", "grape", "kiwi"}));
+    EXPECT_EQ(SelectedTexts(TCategoriesTestAccess::ItemList(m_dialog)), QStringList{"kiwi"})
+        << "the last item handled";
 
     // Adding to an empty tree makes a folder first; dragging an item node back to the list removes it.
     File({"grape"}, QString());
     EXPECT_EQ(TreeLines(Tree()), QStringList{"[new category]: grape"});
     SelectNode(Tree()->topLevelItem(0)->child(0));
-    Drop(m_dialog.ItemList(), TCategoryTree::MimeType());
+    Drop(TCategoriesTestAccess::ItemList(m_dialog), TCategoryTree::MimeType());
     EXPECT_EQ(TreeLines(Tree()), QStringList{"[new category]: "});
-    EXPECT_EQ(ListTexts(m_dialog.ItemList()), (QStringList{"apple", "banana", "cherry", "grape", "kiwi"}));
+    EXPECT_EQ(ListTexts(TCategoriesTestAccess::ItemList(m_dialog)),
+              (QStringList{"apple", "banana", "cherry", "grape", "kiwi"}));
 }
 
 TEST_F(TfrmCategoriesTest, CommandsWithoutASelectionExplain)
@@ -204,21 +212,21 @@ TEST_F(TfrmCategoriesTest, CommandsWithoutASelectionExplain)
                  TMsgDlgType::Information)
         .Message(QStringLiteral("Select category folder to rename."), TMsgDlgType::Information)
         .Message(QStringLiteral("Select category folder to add items to."), TMsgDlgType::Information);
-    m_dialog.ItemList()->clearSelection();
-    m_dialog.AddButton()->click();
+    TCategoriesTestAccess::ItemList(m_dialog)->clearSelection();
+    TCategoriesTestAccess::AddButton(m_dialog)->click();
     Tree()->clearSelection();
-    m_dialog.RemoveButton()->click();
-    m_dialog.RenameButton()->click();
-    SelectEntries(m_dialog.ItemList(), {"apple"});
-    m_dialog.AddButton()->click();
+    TCategoriesTestAccess::RemoveButton(m_dialog)->click();
+    TCategoriesTestAccess::RenameButton(m_dialog)->click();
+    SelectEntries(TCategoriesTestAccess::ItemList(m_dialog), {"apple"});
+    TCategoriesTestAccess::AddButton(m_dialog)->click();
     EXPECT_TRUE(script.Done());
 
     // Ctrl+A in the list selects every entry; a press below the last entry clears the selection.
-    QTest::keyClick(m_dialog.ItemList(), Qt::Key_A, Qt::ControlModifier);
-    EXPECT_EQ(SelectedTexts(m_dialog.ItemList()).size(), 5);
-    QTest::mouseClick(m_dialog.ItemList()->viewport(), Qt::LeftButton, {},
-                      QPoint(5, m_dialog.ItemList()->viewport()->height() - 3));
-    EXPECT_TRUE(SelectedTexts(m_dialog.ItemList()).isEmpty());
+    QTest::keyClick(TCategoriesTestAccess::ItemList(m_dialog), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(SelectedTexts(TCategoriesTestAccess::ItemList(m_dialog)).size(), 5);
+    QTest::mouseClick(TCategoriesTestAccess::ItemList(m_dialog)->viewport(), Qt::LeftButton, {},
+                      QPoint(5, TCategoriesTestAccess::ItemList(m_dialog)->viewport()->height() - 3));
+    EXPECT_TRUE(SelectedTexts(TCategoriesTestAccess::ItemList(m_dialog)).isEmpty());
 }
 
 TEST_F(TfrmCategoriesTest, FolderNamesMustBeUnique)
@@ -242,7 +250,7 @@ TEST_F(TfrmCategoriesTest, FolderNamesMustBeUnique)
     EXPECT_EQ(TreeLines(Tree()), (QStringList{"Fruit: ", "FRUIT: "}));
     File({"apple"}, QStringLiteral("FRUIT"));
     script.Message(QStringLiteral("Duplicate category folder name:  \"Fruit\"."), TMsgDlgType::Information);
-    m_dialog.OkButton()->click();
+    TCategoriesTestAccess::OkButton(m_dialog)->click();
     EXPECT_TRUE(m_dialog.isVisible()) << "the dialog stays open";
     EXPECT_EQ(Tree()->currentItem(), Folder(QStringLiteral("Fruit")));
 }
@@ -252,13 +260,13 @@ TEST_F(TfrmCategoriesTest, EmptyFoldersAreRefusedUnlessThereIsOnlyOne)
     NewFolder(QStringLiteral("Sweet"));
     TDialogScript script;
     script.Message(QStringLiteral("Empty category folders."), TMsgDlgType::Information);
-    m_dialog.OkButton()->click();
+    TCategoriesTestAccess::OkButton(m_dialog)->click();
     EXPECT_TRUE(m_dialog.isVisible());
     EXPECT_EQ(Tree()->currentItem(), Tree()->topLevelItem(0));
 
     SelectNode(Folder(QStringLiteral("Sweet")));
-    m_dialog.DeleteButton()->click();
-    m_dialog.OkButton()->click();
+    TCategoriesTestAccess::DeleteButton(m_dialog)->click();
+    TCategoriesTestAccess::OkButton(m_dialog)->click();
     EXPECT_EQ(m_dialog.result(), int(QDialog::Accepted)) << "a single empty folder is accepted";
     EXPECT_TRUE(m_data.Process({}, m_dialog.Folders(), flsAll).code() == 0);
     EXPECT_EQ(m_data.ItemStats.ColNames(), (QStringList{"Item", "Frequency (%)", "Average Rank", "Salience"}))
@@ -269,7 +277,7 @@ TEST_F(TfrmCategoriesTest, CancelKeepsTheTreeAndClearStartsOver)
 {
     TDialogScript script;
     script.Form(QStringLiteral("Categories"), [](QDialog& form) {
-        static_cast<TfrmCategories&>(form).OkButton()->click();
+        TCategoriesTestAccess::OkButton(static_cast<TfrmCategories&>(form))->click();
         return ModalResultOf(form);
     });
     EXPECT_FALSE(m_dialog.Categorize()) << "OK without a change closes with Cancel";
@@ -284,11 +292,11 @@ TEST_F(TfrmCategoriesTest, CancelKeepsTheTreeAndClearStartsOver)
 
     script.Message(QStringLiteral("Clear category tree?"), TMsgDlgType::Confirmation, mrNo)
         .Message(QStringLiteral("Clear category tree?"), TMsgDlgType::Confirmation, mrYes);
-    m_dialog.ResetButton()->click();
+    TCategoriesTestAccess::ResetButton(m_dialog)->click();
     EXPECT_EQ(TreeLines(Tree()), QStringList{"[new category]: apple"});
-    m_dialog.ResetButton()->click();
+    TCategoriesTestAccess::ResetButton(m_dialog)->click();
     EXPECT_EQ(TreeLines(Tree()), QStringList{"[new category]: "});
-    EXPECT_EQ(ListTexts(m_dialog.ItemList()).size(), 5);
+    EXPECT_EQ(ListTexts(TCategoriesTestAccess::ItemList(m_dialog)).size(), 5);
     EXPECT_TRUE(m_dialog.Changed());
 
     // A new study discards every folder.
@@ -304,7 +312,7 @@ TEST_F(TfrmCategoriesTest, EscWhileRenamingEndsTheRenameOnly)
     QLineEdit* editor = NameEditor(Tree());
     ASSERT_NE(editor, nullptr);
     QTest::keyClicks(editor, QStringLiteral("x"));
-    m_dialog.CancelButton()->click();
+    TCategoriesTestAccess::CancelButton(m_dialog)->click();
     QTest::keyClick(editor, Qt::Key_Escape);
     EXPECT_TRUE(m_dialog.isVisible()) << "neither Cancel nor Esc close the dialog while a name is edited";
     EXPECT_EQ(TreeLines(Tree()), QStringList{"[new category]: "});

@@ -13,6 +13,7 @@
 #include "WorkbenchTestSupport.h"
 
 #include "common/DialogScript.h"
+#include "common/DisplayWinBaseTestAccess.h"
 #include "common/TestSupport.h"
 
 #include <QClipboard>
@@ -89,7 +90,7 @@ TEST_F(TFreelistsWorkbenchTest, PasteIntoTheFirstColumnIsRefusedAndChangesNothin
         SCOPED_TRACE(c.name);
         ClickTab(QString::fromLatin1(c.tab));
         ASSERT_EQ(Display().CurrentTabKind(), c.kind);
-        TStringAlignGrid* grid = Display().Grid(c.kind);
+        TStringAlignGrid* grid = TDisplayWinBaseTestAccess::Grid(Display(), c.kind);
         const QString before = grid->Cell(0, 2);
         const bool processed = Globals().DataProcessed();
         QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
@@ -109,7 +110,7 @@ TEST_F(TFreelistsWorkbenchTest, TheWheelAndTheMouseOnTheGridsFollowTheSelection)
     TDialogScript script;
     Open(script, Fixture("exampleA.txt"));
     ClickTab(QStringLiteral("R - Attr.Matrix"));
-    TStringAlignGrid* grid = Display().Grid(TTabKind::RespAttr);
+    TStringAlignGrid* grid = TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::RespAttr);
     grid->setFixedHeight(60); // a grid that scrolls
     QCoreApplication::processEvents();
     QScrollBar* bar = grid->verticalScrollBar();
@@ -192,14 +193,14 @@ TEST_F(TFreelistsWorkbenchTest, ALongLineOfTheTextDataIsEditedCopiedAndFoundAsTy
     // Found over the cut.
     const QString word = text.mid(cut - 2, 4);
     Display().Find();
-    ASSERT_NE(Display().FindDialog(), nullptr);
-    Display().FindDialog()->SetFindText(word);
-    Display().FindDialog()->FindNextButton()->click();
+    ASSERT_NE(TDisplayWinBaseTestAccess::FindDialog(Display()), nullptr);
+    TDisplayWinBaseTestAccess::FindDialog(Display())->SetFindText(word);
+    TDisplayWinBaseTestAccess::FindDialog(Display())->FindNextButton()->click();
     QString blanks = text; // a no-break space matches a blank
     blanks.replace(NoBreak, u' ');
     EXPECT_EQ(editor->TextPosition(editor->textCursor().selectionStart()), blanks.indexOf(word));
     EXPECT_EQ(editor->SelectedText(), word);
-    Display().FindDialog()->close();
+    TDisplayWinBaseTestAccess::FindDialog(Display())->close();
 
     // Backspace just after the cut, then Enter: the character before the cut goes, the new break is real.
     editor->setFocus();

@@ -5,6 +5,7 @@
 
 #include "common/DialogScript.h"
 #include "core/uGlobalVars.h"
+#include "freelists/GroupsTestAccess.h"
 #include "freelists/tvUtils.h"
 
 #include <QCheckBox>
@@ -29,7 +30,7 @@ class TfrmGroupsTest : public TStudyDialogTest<TfrmGroups>
 protected:
     QTreeWidgetItem* Variable(const char* name)
     {
-        return FindTopLevelNode(m_dialog.Tree(), QLatin1String(name));
+        return FindTopLevelNode(TGroupsTestAccess::Tree(m_dialog), QLatin1String(name));
     }
     QTreeWidgetItem* Value(const char* variable, const char* value)
     {
@@ -41,7 +42,7 @@ protected:
         if (node->parent() != nullptr) {
             node->parent()->setExpanded(true);
         }
-        ClickNodeLabel(m_dialog.Tree(), node);
+        ClickNodeLabel(TGroupsTestAccess::Tree(m_dialog), node);
     }
     std::vector<QStringList> Report(int statistics)
     {
@@ -57,14 +58,14 @@ protected:
 TEST_F(TfrmGroupsTest, OffersEveryRespondentVariableWithItsValuesUnchecked)
 {
     EXPECT_EQ(m_dialog.windowTitle(), QStringLiteral("Groups"));
-    ASSERT_EQ(TopLevelCount(m_dialog.Tree()), 3);
+    ASSERT_EQ(TopLevelCount(TGroupsTestAccess::Tree(m_dialog)), 3);
     EXPECT_EQ(Marks(Variable("ID")), (QStringList{"ID:0", "R1:0", "R2:0", "R3:0", "R4:0", "R5:0"}));
     EXPECT_EQ(Marks(Variable("Sex")), (QStringList{"Sex:0", "F:0", "M:0"}));
     EXPECT_EQ(Marks(Variable("Age")), (QStringList{"Age:0", "27:0", "34:0", "45:0", "51:0", "62:0"}));
     EXPECT_FALSE(Variable("Sex")->isExpanded()) << "two or more variables start collapsed";
-    EXPECT_TRUE(m_dialog.FrequencyBox()->isChecked());
-    EXPECT_FALSE(m_dialog.AverageRankBox()->isChecked());
-    EXPECT_FALSE(m_dialog.SalienceBox()->isChecked());
+    EXPECT_TRUE(TGroupsTestAccess::FrequencyBox(m_dialog)->isChecked());
+    EXPECT_FALSE(TGroupsTestAccess::AverageRankBox(m_dialog)->isChecked());
+    EXPECT_FALSE(TGroupsTestAccess::SalienceBox(m_dialog)->isChecked());
     EXPECT_EQ(m_dialog.StatisticsToReport(), 1);
     EXPECT_FALSE(m_dialog.Changed());
 }
@@ -76,18 +77,19 @@ TEST(TfrmGroups, LeavesOutTheVariableNamedEnabledAndOpensASingleVariable)
     TfrmGroups dialog;
     dialog.Fill(&data);
     QStringList names;
-    for (int top = 0; top < TopLevelCount(dialog.Tree()); ++top) {
-        names.append(dialog.Tree()->topLevelItem(top)->text(0));
+    for (int top = 0; top < TopLevelCount(TGroupsTestAccess::Tree(dialog)); ++top) {
+        names.append(TGroupsTestAccess::Tree(dialog)->topLevelItem(top)->text(0));
     }
     EXPECT_EQ(names, (QStringList{"ID", "Sex", "Enabled2"}));
     // Values that differ only in case are one value, as group membership matches them.
-    EXPECT_EQ(Marks(FindTopLevelNode(dialog.Tree(), "Sex")).size(), 2);
+    EXPECT_EQ(Marks(FindTopLevelNode(TGroupsTestAccess::Tree(dialog), "Sex")).size(), 2);
 
     TFreelistsObject single;
     LoadStudy(single, TestDataPath(QStringLiteral("core/uFreelists/recode.txt")));
     dialog.Fill(&single);
-    ASSERT_EQ(TopLevelCount(dialog.Tree()), 1);
-    EXPECT_TRUE(dialog.Tree()->topLevelItem(0)->isExpanded()) << "fewer than two variables start expanded";
+    ASSERT_EQ(TopLevelCount(TGroupsTestAccess::Tree(dialog)), 1);
+    EXPECT_TRUE(TGroupsTestAccess::Tree(dialog)->topLevelItem(0)->isExpanded())
+        << "fewer than two variables start expanded";
 }
 
 TEST_F(TfrmGroupsTest, CarriesMarksBetweenAVariableAndItsValues)
@@ -102,10 +104,10 @@ TEST_F(TfrmGroupsTest, CarriesMarksBetweenAVariableAndItsValues)
     EXPECT_EQ(Marks(Variable("Age")), (QStringList{"Age:0", "27:0", "34:1", "45:0", "51:0", "62:0"}));
     EXPECT_TRUE(m_dialog.Changed());
 
-    m_dialog.UncheckAllAction()->trigger();
-    EXPECT_TRUE(NoNodeChecked(m_dialog.Tree()));
-    m_dialog.CheckAllAction()->trigger();
-    EXPECT_TRUE(AllNodesChecked(m_dialog.Tree()));
+    TGroupsTestAccess::UncheckAllAction(m_dialog)->trigger();
+    EXPECT_TRUE(NoNodeChecked(TGroupsTestAccess::Tree(m_dialog)));
+    TGroupsTestAccess::CheckAllAction(m_dialog)->trigger();
+    EXPECT_TRUE(AllNodesChecked(TGroupsTestAccess::Tree(m_dialog)));
 }
 
 TEST_F(TfrmGroupsTest, CheckedValuesBecomeGroupColumnsOfTheItemReport)
@@ -124,9 +126,9 @@ TEST_F(TfrmGroupsTest, CheckedValuesBecomeGroupColumnsOfTheItemReport)
 
     // Average Rank and Salience instead: apple for F is named at 1 of 4 (R1), 1 of 5 (R3) and last at 3 of 3
     // (R5): rank 5/3 = 1.67, salience (4/4 + 5/5 + 1/3) / 3 = 0.778.
-    m_dialog.AverageRankBox()->click();
-    m_dialog.SalienceBox()->click();
-    m_dialog.FrequencyBox()->click();
+    TGroupsTestAccess::AverageRankBox(m_dialog)->click();
+    TGroupsTestAccess::SalienceBox(m_dialog)->click();
+    TGroupsTestAccess::FrequencyBox(m_dialog)->click();
     ASSERT_EQ(m_dialog.StatisticsToReport(), flsAverageRank | flsSalience);
     const std::vector<QStringList> rows = Report(m_dialog.StatisticsToReport());
     EXPECT_EQ(rows[0],
@@ -162,15 +164,15 @@ TEST_F(TfrmGroupsTest, AValueWithoutEnabledRespondentsGivesZeros)
 
 TEST_F(TfrmGroupsTest, AtLeastOneStatisticStaysChosen)
 {
-    m_dialog.FrequencyBox()->click();
-    EXPECT_TRUE(m_dialog.FrequencyBox()->isChecked()) << "the last box cannot be unchecked";
+    TGroupsTestAccess::FrequencyBox(m_dialog)->click();
+    EXPECT_TRUE(TGroupsTestAccess::FrequencyBox(m_dialog)->isChecked()) << "the last box cannot be unchecked";
     EXPECT_EQ(m_dialog.StatisticsToReport(), flsFrequency);
     EXPECT_TRUE(m_dialog.Changed());
 
-    m_dialog.SalienceBox()->click();
+    TGroupsTestAccess::SalienceBox(m_dialog)->click();
     Click(Variable("Sex"));
-    m_dialog.ResetButton()->click();
-    EXPECT_TRUE(NoNodeChecked(m_dialog.Tree()));
+    TGroupsTestAccess::ResetButton(m_dialog)->click();
+    EXPECT_TRUE(NoNodeChecked(TGroupsTestAccess::Tree(m_dialog)));
     EXPECT_EQ(m_dialog.StatisticsToReport(), flsFrequency);
 }
 
@@ -178,7 +180,7 @@ TEST_F(TfrmGroupsTest, OkRecomputesOnlyAfterAChangeAndCancelKeepsChanges)
 {
     TDialogScript script;
     script.Form(QStringLiteral("Groups"), [](QDialog& form) {
-        static_cast<TfrmGroups&>(form).OkButton()->click();
+        TGroupsTestAccess::OkButton(static_cast<TfrmGroups&>(form))->click();
         return ModalResultOf(form);
     });
     EXPECT_FALSE(m_dialog.CompareGroups()) << "OK without a change closes with Cancel";
@@ -186,7 +188,7 @@ TEST_F(TfrmGroupsTest, OkRecomputesOnlyAfterAChangeAndCancelKeepsChanges)
     Globals().SetDataProcessed(true);
     script.Form(QStringLiteral("Groups"), [this](QDialog& form) {
         Click(Value("Sex", "F"));
-        static_cast<TfrmGroups&>(form).CancelButton()->click();
+        TGroupsTestAccess::CancelButton(static_cast<TfrmGroups&>(form))->click();
         return ModalResultOf(form);
     });
     EXPECT_FALSE(m_dialog.CompareGroups());
@@ -194,16 +196,16 @@ TEST_F(TfrmGroupsTest, OkRecomputesOnlyAfterAChangeAndCancelKeepsChanges)
     EXPECT_EQ(Marks(Variable("Sex")), (QStringList{"Sex:0", "F:1", "M:0"})) << "Cancel keeps the marks";
 
     script.Form(QStringLiteral("Groups"), [](QDialog& form) {
-        static_cast<TfrmGroups&>(form).OkButton()->click();
+        TGroupsTestAccess::OkButton(static_cast<TfrmGroups&>(form))->click();
         return ModalResultOf(form);
     });
     EXPECT_TRUE(m_dialog.CompareGroups()) << "after the first change every OK recomputes";
     EXPECT_FALSE(Globals().DataProcessed());
 
     // A new study starts over: marks cleared, Frequency alone, nothing changed.
-    m_dialog.SalienceBox()->click();
+    TGroupsTestAccess::SalienceBox(m_dialog)->click();
     m_dialog.Fill(&m_data);
-    EXPECT_TRUE(NoNodeChecked(m_dialog.Tree()));
+    EXPECT_TRUE(NoNodeChecked(TGroupsTestAccess::Tree(m_dialog)));
     EXPECT_EQ(m_dialog.StatisticsToReport(), flsFrequency);
     EXPECT_FALSE(m_dialog.Changed());
 }

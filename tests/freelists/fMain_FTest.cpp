@@ -6,6 +6,11 @@
 #include "DialogTestSupport.h"
 #include "WorkbenchTestSupport.h"
 
+#include "common/DisplayWinBaseTestAccess.h"
+#include "freelists/CategoriesTestAccess.h"
+#include "freelists/GroupsTestAccess.h"
+#include "freelists/Main_FTestAccess.h"
+#include "freelists/SoundexTestAccess.h"
 #include "freelists/fCategories.h"
 #include "freelists/fGroups.h"
 #include "freelists/fSoundex.h"
@@ -31,12 +36,13 @@ void ExpectReplace(TDialogScript& script, const QString& description, const QStr
 void Merge(TfrmSoundex& dialog, TDialogScript& script, const QStringList& spellings, const QString& target,
            const QString& description)
 {
-    SelectEntries(dialog.ItemList(), spellings);
-    const QList<QListWidgetItem*> found = dialog.SameAsList()->findItems(target, Qt::MatchExactly);
+    SelectEntries(TSoundexTestAccess::ItemList(dialog), spellings);
+    const QList<QListWidgetItem*> found =
+        TSoundexTestAccess::SameAsList(dialog)->findItems(target, Qt::MatchExactly);
     ASSERT_EQ(found.size(), 1) << target.toStdString();
-    dialog.SameAsList()->setCurrentItem(found.first());
+    TSoundexTestAccess::SameAsList(dialog)->setCurrentItem(found.first());
     ExpectReplace(script, description, target);
-    dialog.ApplyButton()->click();
+    TSoundexTestAccess::ApplyButton(dialog)->click();
 }
 
 /// The rows of a report grid as a user reads them, keyed by the text of the given column.
@@ -100,10 +106,11 @@ void TypeFolderName(QTreeWidget* tree, const QString& text)
 /// Files the items into the named folder with "-->".
 void File(TfrmCategories& dialog, const QStringList& items, const QString& folder)
 {
-    SelectEntries(dialog.ItemList(), items);
-    dialog.Tree()->setCurrentItem(FindTopLevelNode(dialog.Tree(), folder), 0,
-                                  QItemSelectionModel::ClearAndSelect);
-    dialog.AddButton()->click();
+    SelectEntries(TCategoriesTestAccess::ItemList(dialog), items);
+    TCategoriesTestAccess::Tree(dialog)->setCurrentItem(
+        FindTopLevelNode(TCategoriesTestAccess::Tree(dialog), folder), 0,
+        QItemSelectionModel::ClearAndSelect);
+    TCategoriesTestAccess::AddButton(dialog)->click();
 }
 
 /// Opens a node's variable and clicks the node's label.
@@ -123,8 +130,14 @@ class TItemsCommandsTest : public TFreelistsWorkbenchTest
 {
 protected:
     void Trigger(TCommand command) { m_main->Action(command)->trigger(); }
-    TStringAlignGrid* ItemReport() const { return Display().Grid(TTabKind::ItemFreq); }
-    TStringAlignGrid* RespondentReport() const { return Display().Grid(TTabKind::RespFreq); }
+    TStringAlignGrid* ItemReport() const
+    {
+        return TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::ItemFreq);
+    }
+    TStringAlignGrid* RespondentReport() const
+    {
+        return TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::RespFreq);
+    }
 };
 
 } // namespace
@@ -157,14 +170,15 @@ TEST_F(TItemsCommandsTest, ReCodingMergesVariantsRewritesTheStudyAndRecomputesTh
     script.Form(QStringLiteral("Categories"), [](QDialog& form) {
         auto& dialog = static_cast<TfrmCategories&>(form);
         form.show();
-        QTest::keyClick(dialog.Tree(), Qt::Key_F2);
-        TypeFolderName(dialog.Tree(), QStringLiteral("Sour"));
+        QTest::keyClick(TCategoriesTestAccess::Tree(dialog), Qt::Key_F2);
+        TypeFolderName(TCategoriesTestAccess::Tree(dialog), QStringLiteral("Sour"));
         File(dialog, {"lemon"}, QStringLiteral("Sour"));
-        dialog.CancelButton()->click();
+        TCategoriesTestAccess::CancelButton(dialog)->click();
         return ModalResultOf(form);
     });
     Trigger(TCommand::ItemsCategorizing1);
-    ASSERT_EQ(FolderLines(m_main->CategoriesDialog()->Tree()), QStringList{"Sour: lemon"});
+    ASSERT_EQ(FolderLines(TCategoriesTestAccess::Tree(*TMain_FTestAccess::CategoriesDialog(*m_main))),
+              QStringList{"Sour: lemon"});
 
     // rasberry into raspberry, apricott into apricot, then grape fruit and grapefruit into the new spelling
     // "Grape-Fruit" typed by the user.
@@ -173,20 +187,21 @@ TEST_F(TItemsCommandsTest, ReCodingMergesVariantsRewritesTheStudyAndRecomputesTh
         form.show();
         Merge(dialog, script, {"rasberry"}, QStringLiteral("raspberry"), QStringLiteral("\"rasberry\""));
         Merge(dialog, script, {"apricott"}, QStringLiteral("apricot"), QStringLiteral("\"apricott\""));
-        SelectEntries(dialog.ItemList(), {"grape fruit", "grapefruit"});
-        EXPECT_EQ(ListTexts(dialog.SameAsList()),
+        SelectEntries(TSoundexTestAccess::ItemList(dialog), {"grape fruit", "grapefruit"});
+        EXPECT_EQ(ListTexts(TSoundexTestAccess::SameAsList(dialog)),
                   (QStringList{"grape fruit", "grapefruit", "[new spelling]"}));
         script.Input(QStringLiteral("Grape-Fruit"));
-        DoubleClickEntry(dialog.SameAsList(), dialog.SameAsList()->item(2));
+        DoubleClickEntry(TSoundexTestAccess::SameAsList(dialog),
+                         TSoundexTestAccess::SameAsList(dialog)->item(2));
         ExpectReplace(script, QStringLiteral("\"grape fruit\", \"grapefruit\""),
                       QStringLiteral("grape-fruit"));
-        dialog.ApplyButton()->click();
-        const QStringList left = ListTexts(dialog.ItemList());
+        TSoundexTestAccess::ApplyButton(dialog)->click();
+        const QStringList left = ListTexts(TSoundexTestAccess::ItemList(dialog));
         EXPECT_TRUE(left.contains(QStringLiteral("grape-fruit")));
         for (const char* gone : {"rasberry", "apricott", "grape fruit", "grapefruit"}) {
             EXPECT_FALSE(left.contains(QString::fromLatin1(gone))) << gone;
         }
-        dialog.OkButton()->click();
+        TSoundexTestAccess::OkButton(dialog)->click();
         return ModalResultOf(form);
     });
     const int mark = LogMark();
@@ -224,9 +239,9 @@ TEST_F(TItemsCommandsTest, ReCodingMergesVariantsRewritesTheStudyAndRecomputesTh
     EXPECT_EQ(ReportRow(RespondentReport(), "R09"), (QStringList{"R09", " 7.0", "260.0", "37.14"}));
 
     // The categories start afresh with the re-coded items.
-    TfrmCategories* categories = m_main->CategoriesDialog();
-    EXPECT_EQ(FolderLines(categories->Tree()), QStringList{"[new category]: "});
-    const QStringList offered = ListTexts(categories->ItemList());
+    TfrmCategories* categories = TMain_FTestAccess::CategoriesDialog(*m_main);
+    EXPECT_EQ(FolderLines(TCategoriesTestAccess::Tree(*categories)), QStringList{"[new category]: "});
+    const QStringList offered = ListTexts(TCategoriesTestAccess::ItemList(*categories));
     EXPECT_TRUE(offered.contains(QStringLiteral("grape-fruit")));
     EXPECT_FALSE(offered.contains(QStringLiteral("rasberry")));
     EXPECT_EQ(offered.size(), Manager().Data().Items.GetIDs().size());
@@ -238,7 +253,7 @@ TEST_F(TItemsCommandsTest, ReCodingClosedWithoutAChangeLeavesTheStudyAlone)
     Open(script, ExampleDataPath(Fruits));
     const QString text = Display().Source()->toPlainText();
     script.Form(QStringLiteral("Soundex"), [](QDialog& form) {
-        static_cast<TfrmSoundex&>(form).OkButton()->click();
+        TSoundexTestAccess::OkButton(static_cast<TfrmSoundex&>(form))->click();
         return ModalResultOf(form);
     });
     const int mark = LogMark();
@@ -255,13 +270,13 @@ TEST_F(TItemsCommandsTest, CategorizingReportsEachFolderAndCancelKeepsTheTreeFor
     script.Form(QStringLiteral("Categories"), [](QDialog& form) {
         auto& dialog = static_cast<TfrmCategories&>(form);
         form.show();
-        QTest::keyClick(dialog.Tree(), Qt::Key_F2);
-        TypeFolderName(dialog.Tree(), QStringLiteral("Citrus"));
+        QTest::keyClick(TCategoriesTestAccess::Tree(dialog), Qt::Key_F2);
+        TypeFolderName(TCategoriesTestAccess::Tree(dialog), QStringLiteral("Citrus"));
         File(dialog, {"orange", "lemon", "lime", "grapefruit", "tangerine"}, QStringLiteral("Citrus"));
-        dialog.NewButton()->click();
-        TypeFolderName(dialog.Tree(), QStringLiteral("Berries"));
+        TCategoriesTestAccess::NewButton(dialog)->click();
+        TypeFolderName(TCategoriesTestAccess::Tree(dialog), QStringLiteral("Berries"));
         File(dialog, {"strawberry", "raspberry", "blueberry", "blackberry"}, QStringLiteral("Berries"));
-        dialog.OkButton()->click();
+        TCategoriesTestAccess::OkButton(dialog)->click();
         return ModalResultOf(form);
     });
     Trigger(TCommand::ItemsCategorizing1);
@@ -295,10 +310,11 @@ TEST_F(TItemsCommandsTest, CategorizingReportsEachFolderAndCancelKeepsTheTreeFor
     script.Form(QStringLiteral("Categories"), [](QDialog& form) {
         auto& dialog = static_cast<TfrmCategories&>(form);
         form.show();
-        dialog.Tree()->setCurrentItem(FindTopLevelNode(dialog.Tree(), QStringLiteral("Berries")), 0,
-                                      QItemSelectionModel::ClearAndSelect);
-        dialog.DeleteButton()->click();
-        dialog.CancelButton()->click();
+        TCategoriesTestAccess::Tree(dialog)->setCurrentItem(
+            FindTopLevelNode(TCategoriesTestAccess::Tree(dialog), QStringLiteral("Berries")), 0,
+            QItemSelectionModel::ClearAndSelect);
+        TCategoriesTestAccess::DeleteButton(dialog)->click();
+        TCategoriesTestAccess::CancelButton(dialog)->click();
         return ModalResultOf(form);
     });
     Trigger(TCommand::ItemsCategorizing1);
@@ -317,12 +333,13 @@ TEST_F(TItemsCommandsTest, ComparingGroupsAddsAColumnPerCheckedValueAndCancelKee
     script.Form(QStringLiteral("Groups"), [](QDialog& form) {
         auto& dialog = static_cast<TfrmGroups&>(form);
         form.show();
-        ClickGroupNode(dialog.Tree(), QStringLiteral("Sex"));
-        ClickGroupNode(dialog.Tree(), QStringLiteral("Sex"), QStringLiteral("M"));
-        ClickGroupNode(dialog.Tree(), QStringLiteral("Region"), QStringLiteral("coast"));
-        EXPECT_EQ(ValueMarks(dialog.Tree(), QStringLiteral("Sex")), (QStringList{"F:1", "M:0"}));
-        dialog.SalienceBox()->click();
-        dialog.OkButton()->click();
+        ClickGroupNode(TGroupsTestAccess::Tree(dialog), QStringLiteral("Sex"));
+        ClickGroupNode(TGroupsTestAccess::Tree(dialog), QStringLiteral("Sex"), QStringLiteral("M"));
+        ClickGroupNode(TGroupsTestAccess::Tree(dialog), QStringLiteral("Region"), QStringLiteral("coast"));
+        EXPECT_EQ(ValueMarks(TGroupsTestAccess::Tree(dialog), QStringLiteral("Sex")),
+                  (QStringList{"F:1", "M:0"}));
+        TGroupsTestAccess::SalienceBox(dialog)->click();
+        TGroupsTestAccess::OkButton(dialog)->click();
         return ModalResultOf(form);
     });
     Trigger(TCommand::ItemsCompareGroups1);
@@ -345,8 +362,8 @@ TEST_F(TItemsCommandsTest, ComparingGroupsAddsAColumnPerCheckedValueAndCancelKee
     // Frequency unchecked and the dialog cancelled: nothing recomputed now, the next run has salience only.
     script.Form(QStringLiteral("Groups"), [](QDialog& form) {
         auto& dialog = static_cast<TfrmGroups&>(form);
-        dialog.FrequencyBox()->click();
-        dialog.CancelButton()->click();
+        TGroupsTestAccess::FrequencyBox(dialog)->click();
+        TGroupsTestAccess::CancelButton(dialog)->click();
         return ModalResultOf(form);
     });
     Trigger(TCommand::ItemsCompareGroups1);
@@ -360,66 +377,75 @@ TEST_F(TItemsCommandsTest, DialogsStartAfreshAfterALoadAnImportAnAddAndAResponde
 {
     TDialogScript script;
     Open(script, Fixture("exampleA.txt"));
-    TfrmGroups* groups = m_main->GroupsDialog();
-    TfrmCategories* categories = m_main->CategoriesDialog();
-    EXPECT_EQ(ValueMarks(groups->Tree(), QStringLiteral("Sex")), (QStringList{"F:0", "M:0"}));
-    EXPECT_EQ(ListTexts(categories->ItemList()), (QStringList{"apple", "banana", "cherry", "grape", "kiwi"}));
+    TfrmGroups* groups = TMain_FTestAccess::GroupsDialog(*m_main);
+    TfrmCategories* categories = TMain_FTestAccess::CategoriesDialog(*m_main);
+    EXPECT_EQ(ValueMarks(TGroupsTestAccess::Tree(*groups), QStringLiteral("Sex")),
+              (QStringList{"F:0", "M:0"}));
+    EXPECT_EQ(ListTexts(TCategoriesTestAccess::ItemList(*categories)),
+              (QStringList{"apple", "banana", "cherry", "grape", "kiwi"}));
 
     // Choices in both dialogs.
     const auto choose = [&script]() {
         script.Form(QStringLiteral("Groups"), [](QDialog& form) {
             auto& dialog = static_cast<TfrmGroups&>(form);
             form.show();
-            ClickGroupNode(dialog.Tree(), QStringLiteral("Sex"));
-            dialog.OkButton()->click();
+            ClickGroupNode(TGroupsTestAccess::Tree(dialog), QStringLiteral("Sex"));
+            TGroupsTestAccess::OkButton(dialog)->click();
             return ModalResultOf(form);
         });
         script.Form(QStringLiteral("Categories"), [](QDialog& form) {
             auto& dialog = static_cast<TfrmCategories&>(form);
             form.show();
             File(dialog, {"apple", "kiwi"}, TfrmCategories::NewFolderName());
-            dialog.OkButton()->click();
+            TCategoriesTestAccess::OkButton(dialog)->click();
             return ModalResultOf(form);
         });
     };
     choose();
     Trigger(TCommand::ItemsCompareGroups1);
     Trigger(TCommand::ItemsCategorizing1);
-    ASSERT_EQ(ValueMarks(groups->Tree(), QStringLiteral("Sex")), (QStringList{"F:1", "M:1"}));
-    ASSERT_EQ(FolderLines(categories->Tree()), QStringList{"[new category]: apple, kiwi"});
+    ASSERT_EQ(ValueMarks(TGroupsTestAccess::Tree(*groups), QStringLiteral("Sex")),
+              (QStringList{"F:1", "M:1"}));
+    ASSERT_EQ(FolderLines(TCategoriesTestAccess::Tree(*categories)),
+              QStringList{"[new category]: apple, kiwi"});
     ASSERT_EQ(HeaderRow(ItemReport()).first(), QStringLiteral("Category"));
 
     // A respondent's Sex edited in the attribute tab and taken over: the groups offer the new value, every
     // mark gone; the categories, which show items, keep their folder.
     ClickTab(QStringLiteral("R - Attr.Matrix"));
-    TStringAlignGrid* attributes = Display().Grid(TTabKind::RespAttr);
+    TStringAlignGrid* attributes = TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::RespAttr);
     ASSERT_EQ(attributes->Cell(0, 1), QStringLiteral("R1"));
     attributes->SetCell(1, 1, QStringLiteral("X"));
     Display().SetDataChanged(true);
     ClickTab(QStringLiteral("Text Data"));
-    EXPECT_EQ(ValueMarks(groups->Tree(), QStringLiteral("Sex")), (QStringList{"F:0", "M:0", "X:0"}));
+    EXPECT_EQ(ValueMarks(TGroupsTestAccess::Tree(*groups), QStringLiteral("Sex")),
+              (QStringList{"F:0", "M:0", "X:0"}));
     EXPECT_FALSE(groups->Changed());
-    EXPECT_EQ(FolderLines(categories->Tree()), QStringList{"[new category]: apple, kiwi"});
+    EXPECT_EQ(FolderLines(TCategoriesTestAccess::Tree(*categories)),
+              QStringList{"[new category]: apple, kiwi"});
     // The categories' Clear refills from the study as it is now (the edit replaced the data object).
     script.Form(QStringLiteral("Categories"), [&script](QDialog& form) {
         auto& dialog = static_cast<TfrmCategories&>(form);
         script.Message(QStringLiteral("Clear category tree?"), TMsgDlgType::Confirmation, mrYes);
-        dialog.ResetButton()->click();
-        EXPECT_EQ(ListTexts(dialog.ItemList()), (QStringList{"apple", "banana", "cherry", "grape", "kiwi"}));
-        dialog.CancelButton()->click();
+        TCategoriesTestAccess::ResetButton(dialog)->click();
+        EXPECT_EQ(ListTexts(TCategoriesTestAccess::ItemList(dialog)),
+                  (QStringList{"apple", "banana", "cherry", "grape", "kiwi"}));
+        TCategoriesTestAccess::CancelButton(dialog)->click();
         return ModalResultOf(form);
     });
     Trigger(TCommand::ItemsCategorizing1);
-    EXPECT_EQ(FolderLines(categories->Tree()), QStringList{"[new category]: "});
+    EXPECT_EQ(FolderLines(TCategoriesTestAccess::Tree(*categories)), QStringList{"[new category]: "});
 
     // An add: both start afresh, the added respondent is offered.
     script.OpenFile(Fixture("add_lists.txt"));
     script.Form(QStringLiteral("Freelists Sections"), [](QDialog&) { return int(mrOk); });
     Trigger(TCommand::FileAddFreelists1);
     ASSERT_EQ(Manager().Data().Respondents.GetIDs().size(), 6);
-    EXPECT_TRUE(ValueMarks(groups->Tree(), QStringLiteral("ID")).contains(QStringLiteral("R6:0")));
-    EXPECT_EQ(FolderLines(categories->Tree()), QStringList{"[new category]: "});
-    EXPECT_EQ(ListTexts(categories->ItemList()), (QStringList{"apple", "banana", "cherry", "grape", "kiwi"}));
+    EXPECT_TRUE(
+        ValueMarks(TGroupsTestAccess::Tree(*groups), QStringLiteral("ID")).contains(QStringLiteral("R6:0")));
+    EXPECT_EQ(FolderLines(TCategoriesTestAccess::Tree(*categories)), QStringList{"[new category]: "});
+    EXPECT_EQ(ListTexts(TCategoriesTestAccess::ItemList(*categories)),
+              (QStringList{"apple", "banana", "cherry", "grape", "kiwi"}));
     EXPECT_EQ(HeaderRow(ItemReport()), (QStringList{"Item", "Frequency (%)", "Average Rank", "Salience"}))
         << "the run after the add has neither groups nor categories";
 
@@ -428,24 +454,26 @@ TEST_F(TItemsCommandsTest, DialogsStartAfreshAfterALoadAnImportAnAddAndAResponde
     Trigger(TCommand::ItemsCompareGroups1);
     Trigger(TCommand::ItemsCategorizing1);
     Open(script, ExampleDataPath(Fruits));
-    EXPECT_EQ(ValueMarks(groups->Tree(), QStringLiteral("Region")),
+    EXPECT_EQ(ValueMarks(TGroupsTestAccess::Tree(*groups), QStringLiteral("Region")),
               (QStringList{"coast:0", "north:0", "south:0"}));
     EXPECT_EQ(groups->StatisticsToReport(), int(flsFrequency));
-    EXPECT_EQ(FolderLines(categories->Tree()), QStringList{"[new category]: "});
-    EXPECT_EQ(categories->ItemList()->count(), Manager().Data().Items.GetEnabledIDs().size());
+    EXPECT_EQ(FolderLines(TCategoriesTestAccess::Tree(*categories)), QStringList{"[new category]: "});
+    EXPECT_EQ(TCategoriesTestAccess::ItemList(*categories)->count(),
+              Manager().Data().Items.GetEnabledIDs().size());
     EXPECT_EQ(HeaderRow(ItemReport()), (QStringList{"Item", "Frequency (%)", "Average Rank", "Salience"}));
 
     // An import of an older file: the same, with the items of that file.
     choose();
     Trigger(TCommand::ItemsCompareGroups1);
     Trigger(TCommand::ItemsCategorizing1);
-    ASSERT_FALSE(NoNodeChecked(groups->Tree()));
+    ASSERT_FALSE(NoNodeChecked(TGroupsTestAccess::Tree(*groups)));
     script.OpenFile(Fixture("older.fl"));
     Trigger(TCommand::FileImport1);
-    EXPECT_GT(TopLevelCount(groups->Tree()), 0);
-    EXPECT_TRUE(NoNodeChecked(groups->Tree()));
-    EXPECT_EQ(FolderLines(categories->Tree()), QStringList{"[new category]: "});
-    EXPECT_EQ(ListTexts(categories->ItemList()), (QStringList{"apple_pie", "banana", "cold"}));
+    EXPECT_GT(TopLevelCount(TGroupsTestAccess::Tree(*groups)), 0);
+    EXPECT_TRUE(NoNodeChecked(TGroupsTestAccess::Tree(*groups)));
+    EXPECT_EQ(FolderLines(TCategoriesTestAccess::Tree(*categories)), QStringList{"[new category]: "});
+    EXPECT_EQ(ListTexts(TCategoriesTestAccess::ItemList(*categories)),
+              (QStringList{"apple_pie", "banana", "cold"}));
     EXPECT_EQ(HeaderRow(ItemReport()), (QStringList{"Item", "Frequency (%)", "Average Rank", "Salience"}));
 }
 
@@ -464,11 +492,11 @@ TEST_F(TItemsCommandsTest, APendingTextEditIsTakenOverBeforeADialogOpens)
     ASSERT_TRUE(Globals().DataChanged());
     script.Form(QStringLiteral("Groups"), [](QDialog& form) {
         auto& dialog = static_cast<TfrmGroups&>(form);
-        EXPECT_EQ(ValueMarks(dialog.Tree(), QStringLiteral("ID")),
+        EXPECT_EQ(ValueMarks(TGroupsTestAccess::Tree(dialog), QStringLiteral("ID")),
                   (QStringList{"R1:0", "R2:0", "R3:0", "R4:0", "R7:0"}));
         form.show();
-        ClickGroupNode(dialog.Tree(), QStringLiteral("ID"), QStringLiteral("R7"));
-        dialog.OkButton()->click();
+        ClickGroupNode(TGroupsTestAccess::Tree(dialog), QStringLiteral("ID"), QStringLiteral("R7"));
+        TGroupsTestAccess::OkButton(dialog)->click();
         return ModalResultOf(form);
     });
     Trigger(TCommand::ItemsCompareGroups1);

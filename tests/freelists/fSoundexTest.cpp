@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "freelists/fSoundex.h"
+#include "freelists/SoundexTestAccess.h"
 
 #include "DialogTestSupport.h"
 
@@ -38,9 +39,10 @@ void ExpectReplace(TDialogScript& script, const QString& description, const QStr
 /// Makes the entry with this text the current (and only selected) entry of the right-hand list.
 void ChooseTarget(TfrmSoundex& dialog, const QString& text)
 {
-    const QList<QListWidgetItem*> found = dialog.SameAsList()->findItems(text, Qt::MatchExactly);
+    const QList<QListWidgetItem*> found =
+        TSoundexTestAccess::SameAsList(dialog)->findItems(text, Qt::MatchExactly);
     ASSERT_EQ(found.size(), 1) << text.toStdString();
-    dialog.SameAsList()->setCurrentItem(found.first());
+    TSoundexTestAccess::SameAsList(dialog)->setCurrentItem(found.first());
 }
 
 TEST(SoundexOrder, SortsByTheCodeAsASignedNumber)
@@ -78,23 +80,26 @@ TEST_F(TfrmSoundexTest, ListsSpellingsByCodeAndShowsTheVariantsOfTheCurrentOne)
         form.show();
         // banana and bananna give B500 (0x30303542), below A140 (0x30343141) of apel, aple and Apple.
         // Items keep their order within a code.
-        EXPECT_EQ(ListTexts(dialog.ItemList()), (QStringList{"banana", "bananna", "apel", "aple", "Apple"}));
-        EXPECT_EQ(SelectedTexts(dialog.ItemList()), QStringList{"banana"});
-        EXPECT_EQ(ListTexts(dialog.SameAsList()), (QStringList{"banana", "bananna", "[new spelling]"}));
+        EXPECT_EQ(ListTexts(TSoundexTestAccess::ItemList(dialog)),
+                  (QStringList{"banana", "bananna", "apel", "aple", "Apple"}));
+        EXPECT_EQ(SelectedTexts(TSoundexTestAccess::ItemList(dialog)), QStringList{"banana"});
+        EXPECT_EQ(ListTexts(TSoundexTestAccess::SameAsList(dialog)),
+                  (QStringList{"banana", "bananna", "[new spelling]"}));
 
         // Moving with the keyboard shows the variants of the entry that has become current.
-        dialog.ItemList()->setFocus();
-        QTest::keyClick(dialog.ItemList(), Qt::Key_End);
-        EXPECT_EQ(dialog.ItemList()->currentItem()->text(), QStringLiteral("Apple"));
-        EXPECT_EQ(ListTexts(dialog.SameAsList()), (QStringList{"apel", "aple", "Apple", "[new spelling]"}));
+        TSoundexTestAccess::ItemList(dialog)->setFocus();
+        QTest::keyClick(TSoundexTestAccess::ItemList(dialog), Qt::Key_End);
+        EXPECT_EQ(TSoundexTestAccess::ItemList(dialog)->currentItem()->text(), QStringLiteral("Apple"));
+        EXPECT_EQ(ListTexts(TSoundexTestAccess::SameAsList(dialog)),
+                  (QStringList{"apel", "aple", "Apple", "[new spelling]"}));
 
         // Apply with "[new spelling]" as the target asks nothing and changes nothing.
         ChooseTarget(dialog, QStringLiteral("[new spelling]"));
-        dialog.ApplyButton()->click();
+        TSoundexTestAccess::ApplyButton(dialog)->click();
         EXPECT_FALSE(dialog.Changed());
 
         // OK without an Apply closes with Cancel.
-        dialog.OkButton()->click();
+        TSoundexTestAccess::OkButton(dialog)->click();
         return ModalResultOf(form);
     });
     EXPECT_EQ(ExecuteSoundexDialog(m_data), int(mrCancel));
@@ -108,27 +113,30 @@ TEST_F(TfrmSoundexTest, MergesIntoATargetThenIntoANewSpellingAndRecomputes)
     script.Form(QStringLiteral("Soundex"), [&script](QDialog& form) {
         auto& dialog = static_cast<TfrmSoundex&>(form);
         form.show();
-        SelectEntries(dialog.ItemList(), {"apel", "aple"});
+        SelectEntries(TSoundexTestAccess::ItemList(dialog), {"apel", "aple"});
         ChooseTarget(dialog, QStringLiteral("Apple"));
         ExpectReplace(script, QStringLiteral("\"apel\", \"aple\""), QStringLiteral("Apple"));
-        dialog.ApplyButton()->click();
+        TSoundexTestAccess::ApplyButton(dialog)->click();
         EXPECT_TRUE(dialog.Changed());
-        EXPECT_EQ(ListTexts(dialog.ItemList()), (QStringList{"banana", "bananna", "Apple"}));
+        EXPECT_EQ(ListTexts(TSoundexTestAccess::ItemList(dialog)),
+                  (QStringList{"banana", "bananna", "Apple"}));
 
-        SelectEntries(dialog.ItemList(), {"Apple"});
-        EXPECT_EQ(ListTexts(dialog.SameAsList()), QStringList{"[new spelling]"})
+        SelectEntries(TSoundexTestAccess::ItemList(dialog), {"Apple"});
+        EXPECT_EQ(ListTexts(TSoundexTestAccess::SameAsList(dialog)), QStringList{"[new spelling]"})
             << "Apple has no variant left";
         script.Input(QStringLiteral("  Fruit "));
-        DoubleClickEntry(dialog.SameAsList(), dialog.SameAsList()->item(0));
+        DoubleClickEntry(TSoundexTestAccess::SameAsList(dialog),
+                         TSoundexTestAccess::SameAsList(dialog)->item(0));
         EXPECT_EQ(script.Requests().back().Caption, QStringLiteral("New Spelling"));
         EXPECT_EQ(script.Requests().back().Text, QStringLiteral("Enter new spelling for selected item(s):"));
         EXPECT_EQ(script.Requests().back().Value, QStringLiteral("[new spelling]"));
-        EXPECT_EQ(ListTexts(dialog.SameAsList()), QStringList{"fruit"});
+        EXPECT_EQ(ListTexts(TSoundexTestAccess::SameAsList(dialog)), QStringList{"fruit"});
         ExpectReplace(script, QStringLiteral("\"Apple\""), QStringLiteral("fruit"));
-        dialog.ApplyButton()->click();
+        TSoundexTestAccess::ApplyButton(dialog)->click();
         // fruit is F630 (0x30333646), above B500.
-        EXPECT_EQ(ListTexts(dialog.ItemList()), (QStringList{"banana", "bananna", "fruit"}));
-        dialog.OkButton()->click();
+        EXPECT_EQ(ListTexts(TSoundexTestAccess::ItemList(dialog)),
+                  (QStringList{"banana", "bananna", "fruit"}));
+        TSoundexTestAccess::OkButton(dialog)->click();
         return ModalResultOf(form);
     });
 
@@ -160,23 +168,25 @@ TEST_F(TfrmSoundexTest, ResetAsksOnceChangedAndOkThenLeavesTheListsAlone)
     TDialogScript script;
     script.Form(QStringLiteral("Soundex"), [&script](QDialog& form) {
         auto& dialog = static_cast<TfrmSoundex&>(form);
-        SelectEntries(dialog.ItemList(), {"banana"});
+        SelectEntries(TSoundexTestAccess::ItemList(dialog), {"banana"});
         ChooseTarget(dialog, QStringLiteral("bananna"));
         ExpectReplace(script, QStringLiteral("\"banana\""), QStringLiteral("bananna"));
-        dialog.ApplyButton()->click();
+        TSoundexTestAccess::ApplyButton(dialog)->click();
 
         script.Message(QStringLiteral("This will undo all changes you have done on recoding. Continue?"),
                        TMsgDlgType::Confirmation, mrNo);
-        dialog.ResetButton()->click();
+        TSoundexTestAccess::ResetButton(dialog)->click();
         EXPECT_TRUE(dialog.Changed()) << "No keeps the changes";
-        EXPECT_EQ(ListTexts(dialog.ItemList()), (QStringList{"bananna", "apel", "aple", "Apple"}));
+        EXPECT_EQ(ListTexts(TSoundexTestAccess::ItemList(dialog)),
+                  (QStringList{"bananna", "apel", "aple", "Apple"}));
 
         script.Message(QStringLiteral("This will undo all changes you have done on recoding. Continue?"),
                        TMsgDlgType::Confirmation, mrYes);
-        dialog.ResetButton()->click();
+        TSoundexTestAccess::ResetButton(dialog)->click();
         EXPECT_FALSE(dialog.Changed());
-        EXPECT_EQ(ListTexts(dialog.ItemList()), (QStringList{"banana", "bananna", "apel", "aple", "Apple"}));
-        dialog.OkButton()->click();
+        EXPECT_EQ(ListTexts(TSoundexTestAccess::ItemList(dialog)),
+                  (QStringList{"banana", "bananna", "apel", "aple", "Apple"}));
+        TSoundexTestAccess::OkButton(dialog)->click();
         return ModalResultOf(form);
     });
     EXPECT_FALSE(RecodeSpellings(m_data));
@@ -191,11 +201,11 @@ TEST_F(TfrmSoundexTest, AMapBuiltAfterResetAppliesToTheListsAsRead)
         TDialogScript script;
         script.Form(QStringLiteral("Soundex"), [&script](QDialog& form) {
             auto& dialog = static_cast<TfrmSoundex&>(form);
-            SelectEntries(dialog.ItemList(), {"aple"});
+            SelectEntries(TSoundexTestAccess::ItemList(dialog), {"aple"});
             ChooseTarget(dialog, QStringLiteral("Apple"));
             ExpectReplace(script, QStringLiteral("\"aple\""), QStringLiteral("Apple"));
-            dialog.ApplyButton()->click();
-            dialog.OkButton()->click();
+            TSoundexTestAccess::ApplyButton(dialog)->click();
+            TSoundexTestAccess::OkButton(dialog)->click();
             return ModalResultOf(form);
         });
         ASSERT_TRUE(RecodeSpellings(m_data));
@@ -207,14 +217,16 @@ TEST_F(TfrmSoundexTest, AMapBuiltAfterResetAppliesToTheListsAsRead)
     TDialogScript script;
     script.Form(QStringLiteral("Soundex"), [&script](QDialog& form) {
         auto& dialog = static_cast<TfrmSoundex&>(form);
-        EXPECT_EQ(ListTexts(dialog.ItemList()), (QStringList{"banana", "bananna", "apel", "Apple"}));
-        dialog.ResetButton()->click();
-        EXPECT_EQ(ListTexts(dialog.ItemList()), (QStringList{"banana", "bananna", "apel", "aple", "Apple"}));
-        SelectEntries(dialog.ItemList(), {"bananna"});
+        EXPECT_EQ(ListTexts(TSoundexTestAccess::ItemList(dialog)),
+                  (QStringList{"banana", "bananna", "apel", "Apple"}));
+        TSoundexTestAccess::ResetButton(dialog)->click();
+        EXPECT_EQ(ListTexts(TSoundexTestAccess::ItemList(dialog)),
+                  (QStringList{"banana", "bananna", "apel", "aple", "Apple"}));
+        SelectEntries(TSoundexTestAccess::ItemList(dialog), {"bananna"});
         ChooseTarget(dialog, QStringLiteral("banana"));
         ExpectReplace(script, QStringLiteral("\"bananna\""), QStringLiteral("banana"));
-        dialog.ApplyButton()->click();
-        dialog.OkButton()->click();
+        TSoundexTestAccess::ApplyButton(dialog)->click();
+        TSoundexTestAccess::OkButton(dialog)->click();
         return ModalResultOf(form);
     });
     ASSERT_TRUE(RecodeSpellings(m_data));
@@ -229,21 +241,23 @@ TEST_F(TfrmSoundexTest, NewSpellingIsStoredInLowerCase)
     script.Form(QStringLiteral("Soundex"), [&script](QDialog& form) {
         auto& dialog = static_cast<TfrmSoundex&>(form);
         form.show();
-        QListWidgetItem* entry = dialog.SameAsList()->item(dialog.SameAsList()->count() - 1);
+        QListWidgetItem* entry =
+            TSoundexTestAccess::SameAsList(dialog)->item(TSoundexTestAccess::SameAsList(dialog)->count() - 1);
         script.Input(QStringLiteral("Big Apple"));
-        DoubleClickEntry(dialog.SameAsList(), entry);
+        DoubleClickEntry(TSoundexTestAccess::SameAsList(dialog), entry);
         EXPECT_EQ(entry->text(), QStringLiteral("big apple"));
         // Blank or "[new spelling]" answers, and a cancelled box, leave the entry as it is.
         script.Input(QStringLiteral("   "))
             .Input(QStringLiteral("[new spelling]"))
             .Input(QStringLiteral("x"), mrCancel);
-        DoubleClickEntry(dialog.SameAsList(), entry);
-        DoubleClickEntry(dialog.SameAsList(), entry);
-        DoubleClickEntry(dialog.SameAsList(), entry);
+        DoubleClickEntry(TSoundexTestAccess::SameAsList(dialog), entry);
+        DoubleClickEntry(TSoundexTestAccess::SameAsList(dialog), entry);
+        DoubleClickEntry(TSoundexTestAccess::SameAsList(dialog), entry);
         EXPECT_EQ(entry->text(), QStringLiteral("big apple"));
         // An entry that is neither "[new spelling]" nor the last one opens nothing.
-        DoubleClickEntry(dialog.SameAsList(), dialog.SameAsList()->item(0));
-        dialog.CancelButton()->click();
+        DoubleClickEntry(TSoundexTestAccess::SameAsList(dialog),
+                         TSoundexTestAccess::SameAsList(dialog)->item(0));
+        TSoundexTestAccess::CancelButton(dialog)->click();
         return ModalResultOf(form);
     });
     EXPECT_EQ(ExecuteSoundexDialog(m_data), int(mrCancel));

@@ -3,6 +3,8 @@
 #include "freelists/fTools_FTree.h"
 
 #include "core/uFreelists.h"
+#include "freelists/DisplayWin_FTestAccess.h"
+#include "freelists/ToolsTreeTestAccess.h"
 #include "freelists/fTools_F.h"
 #include "freelists/tvUtils.h"
 #include "freelists/uManager_F.h"
@@ -20,8 +22,8 @@ TEST_F(TFreelistsWorkbenchTest, ReleasingAnArrowKeyOverANodeActsLikeAClickOnTheN
     TDialogScript script;
     Open(script, Fixture("exampleA.txt"));
     ASSERT_EQ(Display().CurrentTabKind(), TTabKind::ItemFreq);
-    TfrmToolsTree* tree = Display().Tools()->ItemsTree();
-    QTreeWidget* view = tree->Tree();
+    TfrmToolsTree* tree = TDisplayWin_FTestAccess::Tools(Display())->ItemsTree();
+    QTreeWidget* view = TToolsTreeTestAccess::Tree(*tree);
     QTreeWidgetItem* apple = Node(tree, QStringLiteral("ID"), QStringLiteral("apple"));
     QTreeWidgetItem* banana = Node(tree, QStringLiteral("ID"), QStringLiteral("banana"));
     ASSERT_TRUE(apple && banana);

@@ -7,6 +7,9 @@
 #include "core/ui/fLog.h"
 #include "core/ui/fLogo.h"
 #include "core/ui/uExcelExport.h"
+#include "freelists/DisplayWin_FTestAccess.h"
+#include "freelists/Main_FTestAccess.h"
+#include "freelists/ToolsTreeTestAccess.h"
 #include "freelists/fDisplayWin_F.h"
 #include "freelists/fFreelistsSections.h"
 #include "freelists/fMain_F.h"
@@ -23,6 +26,8 @@
 #include "WorkbenchTestSupport.h"
 
 #include "common/DialogScript.h"
+#include "common/DisplayWinBaseTestAccess.h"
+#include "common/SectionPickerTestAccess.h"
 #include "common/TestSupport.h"
 
 #include <QApplication>
@@ -94,23 +99,24 @@ TEST_F(TFreelistsWorkbenchTest, OpeningTheFruitStudyShowsItsTablesAndBothReports
     EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
     EXPECT_EQ(Display().SourceTitle(), QStringLiteral("Fruits: free lists from a market survey"));
     EXPECT_FALSE(m_main->Log()->isVisible()) << "the log closes after a successful load";
-    EXPECT_FALSE(m_main->Gauge()->isVisible());
+    EXPECT_FALSE(TMain_FTestAccess::Gauge(*m_main)->isVisible());
     EXPECT_TRUE(Globals().DataProcessed());
     EXPECT_FALSE(Globals().DataChanged());
     EXPECT_EQ(Display().VisibleTabCaptions(), (QStringList{"Text Data", "I - Attr.Matrix", "R - Attr.Matrix",
                                                            "I - Frequencies", "R - Frequencies"}));
     EXPECT_EQ(Display().CurrentTabKind(), TTabKind::ItemFreq);
-    EXPECT_EQ(Display().Tabs()->currentIndex(), Display().TabIndex(TTabKind::ItemFreq));
+    EXPECT_EQ(TDisplayWinBaseTestAccess::Tabs(Display())->currentIndex(),
+              Display().TabIndex(TTabKind::ItemFreq));
     EXPECT_FALSE(Display().NeedUpdateBlinking());
 
     // Values worked out by tests/reference/fruits_report_values.py, highest frequency first.
-    TStringAlignGrid* items = Display().Grid(TTabKind::ItemFreq);
+    TStringAlignGrid* items = TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::ItemFreq);
     EXPECT_EQ(Rows(items, 0, 1).front(), ItemHeader);
     EXPECT_EQ(Rows(items, 1, 1).front(), (QStringList{"banana", " 53.3", " 5.44", " 0.266"}));
     const std::vector<QStringList> tied = Rows(items, 2, 2);
     EXPECT_EQ(tied, (std::vector<QStringList>{{"apple", " 46.7", " 3.93", " 0.306"},
                                               {"orange", " 46.7", " 4.86", " 0.239"}}));
-    TStringAlignGrid* respondents = Display().Grid(TTabKind::RespFreq);
+    TStringAlignGrid* respondents = TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::RespFreq);
     EXPECT_EQ(Rows(respondents, 0, 1).front(), RespondentHeader);
     const std::vector<QStringList> all = Rows(respondents);
     ASSERT_EQ(all.size(), 30u);
@@ -129,15 +135,15 @@ TEST_F(TFreelistsWorkbenchTest, OpeningTheFruitStudyShowsItsTablesAndBothReports
     // The attribute tables and their counts.
     EXPECT_EQ(Display().TabInfo(TTabKind::RespAttr),
               QStringLiteral("Respondents:  30     Respondents enabled:  30"));
-    TStringAlignGrid* respondentAttributes = Display().Grid(TTabKind::RespAttr);
+    TStringAlignGrid* respondentAttributes = TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::RespAttr);
     EXPECT_EQ(Rows(respondentAttributes, 0, 2),
               (std::vector<QStringList>{{"ID", "Sex", "Region", "enabled"}, {"R01", "M", "north", "yes"}}));
     // The trees list the attributes with their values, every node ticked.
-    TfrmToolsTree* tree = Display().Tools()->RespondentsTree();
+    TfrmToolsTree* tree = TDisplayWin_FTestAccess::Tools(Display())->RespondentsTree();
     EXPECT_EQ(tree->Caption(), QStringLiteral("Respondents - Filtering"));
     ASSERT_NE(Node(tree, "Sex", "F"), nullptr);
     EXPECT_EQ(Node(tree, "Sex", "F")->data(0, Qt::CheckStateRole).toInt(), int(Qt::Checked));
-    EXPECT_TRUE(tree->OrButton()->isVisibleTo(tree)) << "three variables: OR is offered";
+    EXPECT_TRUE(TToolsTreeTestAccess::OrButton(*tree)->isVisibleTo(tree)) << "three variables: OR is offered";
 }
 
 TEST_F(TFreelistsWorkbenchTest, ReportsOfTheWorkedExampleAndTheirDefaultOrder)
@@ -145,22 +151,24 @@ TEST_F(TFreelistsWorkbenchTest, ReportsOfTheWorkedExampleAndTheirDefaultOrder)
     TDialogScript script;
     Open(script, Fixture("exampleA.txt"));
     // Hand-worked: frequency 100 M / N, average rank D / M, salience sum (L - d + 1) / L over N = 5.
-    EXPECT_EQ(Rows(Display().Grid(TTabKind::ItemFreq)), (std::vector<QStringList>{
-                                                            {"apple", " 80.0", " 1.75", " 0.600"},
-                                                            {"banana", " 80.0", " 2.00", " 0.570"},
-                                                            {"cherry", " 60.0", " 2.00", " 0.460"},
-                                                            {"grape", " 60.0", " 2.67", " 0.347"},
-                                                            {"kiwi", " 40.0", " 4.50", " 0.090"},
-                                                        }));
-    EXPECT_EQ(Rows(Display().Grid(TTabKind::RespFreq)), (std::vector<QStringList>{
-                                                            {"R2", " 3.0", "220.0", "73.33"},
-                                                            {"R4", " 2.0", "140.0", "70.00"},
-                                                            {"R1", " 4.0", "260.0", "65.00"},
-                                                            {"R3", " 5.0", "320.0", "64.00"},
-                                                            {"R5", " 3.0", "140.0", "46.67"},
-                                                        }));
+    EXPECT_EQ(Rows(TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::ItemFreq)),
+              (std::vector<QStringList>{
+                  {"apple", " 80.0", " 1.75", " 0.600"},
+                  {"banana", " 80.0", " 2.00", " 0.570"},
+                  {"cherry", " 60.0", " 2.00", " 0.460"},
+                  {"grape", " 60.0", " 2.67", " 0.347"},
+                  {"kiwi", " 40.0", " 4.50", " 0.090"},
+              }));
+    EXPECT_EQ(Rows(TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::RespFreq)),
+              (std::vector<QStringList>{
+                  {"R2", " 3.0", "220.0", "73.33"},
+                  {"R4", " 2.0", "140.0", "70.00"},
+                  {"R1", " 4.0", "260.0", "65.00"},
+                  {"R3", " 5.0", "320.0", "64.00"},
+                  {"R5", " 3.0", "140.0", "46.67"},
+              }));
     // Columns: widest text + 15 pixels, at most 200; numbers right, names left.
-    TStringAlignGrid* grid = Display().Grid(TTabKind::ItemFreq);
+    TStringAlignGrid* grid = TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::ItemFreq);
     const QFontMetrics metrics(grid->FontOfCell(1, 0));
     EXPECT_EQ(grid->ColWidth(1),
               std::min(200, metrics.horizontalAdvance(QStringLiteral("Frequency (%)")) + 15));
@@ -237,7 +245,7 @@ TEST_F(TFreelistsWorkbenchTest, FailuresOfTheLoadRoadSayWhatWentWrong)
         EXPECT_FALSE(Globals().DataProcessed());
         EXPECT_EQ(Display().VisibleTabCaptions(),
                   (QStringList{"Text Data", "I - Attr.Matrix", "R - Attr.Matrix"}));
-        EXPECT_EQ(Display().Grid(TTabKind::ItemFreq)->RowCount(), 1);
+        EXPECT_EQ(TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::ItemFreq)->RowCount(), 1);
     }
 }
 
@@ -256,13 +264,14 @@ TEST_F(TFreelistsWorkbenchTest, AFailedOpenOrImportLeavesTheWindowAsItWas)
         bool operator==(const TShown&) const = default;
     };
     const auto shown = [this] {
-        return TShown{Display().VisibleTabCaptions(),
-                      m_main->windowTitle(),
-                      Display().SourceTitle(),
-                      Manager().SourceFile(),
-                      Display().Source()->toPlainText(),
-                      Display().Grid(TTabKind::ItemFreq)->CopyText({-1, -1, -1, -1}, u'|'),
-                      Globals().DataProcessed()};
+        return TShown{
+            Display().VisibleTabCaptions(),
+            m_main->windowTitle(),
+            Display().SourceTitle(),
+            Manager().SourceFile(),
+            Display().Source()->toPlainText(),
+            TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::ItemFreq)->CopyText({-1, -1, -1, -1}, u'|'),
+            Globals().DataProcessed()};
     };
     const QString empty = QDir(m_settings.path()).filePath(QStringLiteral("empty.txt"));
     const QString emptyFl = QDir(m_settings.path()).filePath(QStringLiteral("empty.fl"));
@@ -326,7 +335,7 @@ TEST_F(TFreelistsWorkbenchTest, ChangeOfTabChecksBlanksAppliesEditsAndBlinksWhen
     // An emptied attribute cell keeps the user on the tab with the blank-cell message.
     ClickTab(QStringLiteral("R - Attr.Matrix"));
     ASSERT_EQ(Display().CurrentTabKind(), TTabKind::RespAttr);
-    TStringAlignGrid* grid = Display().Grid(TTabKind::RespAttr);
+    TStringAlignGrid* grid = TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::RespAttr);
     grid->SetCell(1, 2, QString());
     Display().SetDataChanged(true);
     script.Message(
@@ -343,17 +352,18 @@ TEST_F(TFreelistsWorkbenchTest, ChangeOfTabChecksBlanksAppliesEditsAndBlinksWhen
     EXPECT_FALSE(Globals().DataProcessed());
     EXPECT_TRUE(Display().Source()->toPlainText().contains(QStringLiteral("R2\tF\t51")));
     EXPECT_TRUE(Display().NeedUpdateBlinking());
-    EXPECT_TRUE(Display().NeedUpdatePanel()->isVisible());
+    EXPECT_TRUE(TDisplayWin_FTestAccess::NeedUpdatePanel(Display())->isVisible());
     Display().TimerNeedUpdateTimer();
-    EXPECT_FALSE(Display().NeedUpdatePanel()->isVisible()) << "each tick toggles the signal";
+    EXPECT_FALSE(TDisplayWin_FTestAccess::NeedUpdatePanel(Display())->isVisible())
+        << "each tick toggles the signal";
     Display().TimerNeedUpdateTimer();
-    EXPECT_TRUE(Display().NeedUpdatePanel()->isVisible());
+    EXPECT_TRUE(TDisplayWin_FTestAccess::NeedUpdatePanel(Display())->isVisible());
 
     // A frequency run stops the blinking; an attribute tab never blinks.
     m_main->Action(TCommand::ItemsFrequency1)->trigger();
     EXPECT_TRUE(Globals().DataProcessed());
     EXPECT_FALSE(Display().NeedUpdateBlinking());
-    EXPECT_FALSE(Display().NeedUpdatePanel()->isVisible());
+    EXPECT_FALSE(TDisplayWin_FTestAccess::NeedUpdatePanel(Display())->isVisible());
 
     // A Text Data edit that does not check stays pending: the new tab shows, the edit's kind stays.
     ClickTab(QStringLiteral("Text Data"));
@@ -365,7 +375,8 @@ TEST_F(TFreelistsWorkbenchTest, ChangeOfTabChecksBlanksAppliesEditsAndBlinksWhen
     }
     ASSERT_TRUE(Globals().DataChanged());
     ClickTab(QStringLiteral("R - Frequencies"));
-    EXPECT_EQ(Display().Tabs()->currentIndex(), Display().TabIndex(TTabKind::RespFreq));
+    EXPECT_EQ(TDisplayWinBaseTestAccess::Tabs(Display())->currentIndex(),
+              Display().TabIndex(TTabKind::RespFreq));
     EXPECT_EQ(Display().CurrentTabKind(), TTabKind::Source);
     EXPECT_TRUE(Globals().DataChanged());
     EXPECT_EQ(Manager().Data().Freelists.Lists.back().ID, QStringLiteral("R5")) << "the study stays whole";
@@ -388,7 +399,7 @@ TEST_F(TFreelistsWorkbenchTest, CategoryReportSortsWithinFoldersAndNeverLocksThe
     Open(script, Fixture("exampleA.txt"));
     Manager().SetCategories({{"Other", {"apple", "cherry", "kiwi"}}, {"Sweet", {"banana", "grape"}}});
     m_main->Action(TCommand::ItemsFrequency1)->trigger();
-    TStringAlignGrid* grid = Display().Grid(TTabKind::ItemFreq);
+    TStringAlignGrid* grid = TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::ItemFreq);
     ASSERT_EQ(grid->Cell(0, 0), QStringLiteral("Category"));
     // Sort the salience column ascending within each folder: the folder rows stay on top.
     grid->SetSelection({4, 1, 4, 1});
@@ -408,7 +419,7 @@ TEST_F(TFreelistsWorkbenchTest, PopupSortsCompareNumbersByValue)
     TDialogScript script;
     Open(script, Fixture("exampleA.txt"));
     ClickTab(QStringLiteral("R - Frequencies"));
-    TStringAlignGrid* grid = Display().Grid(TTabKind::RespFreq);
+    TStringAlignGrid* grid = TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::RespFreq);
     grid->SetSelection({2, 1, 2, 1});
     Display().SortCurrentGrid(true);
     QStringList sums;
@@ -429,26 +440,28 @@ TEST_F(TFreelistsWorkbenchTest, FilterTicksEnableRowsMarkReportsStaleAndRefreshT
 {
     TDialogScript script;
     Open(script, Fixture("exampleA.txt"));
-    TfrmToolsTree* tree = Display().Tools()->RespondentsTree();
-    ASSERT_TRUE(tree->ReplaceButton()->isChecked());
+    TfrmToolsTree* tree = TDisplayWin_FTestAccess::Tools(Display())->RespondentsTree();
+    ASSERT_TRUE(TToolsTreeTestAccess::ReplaceButton(*tree)->isChecked());
     // REPLACE on the value F: the women's group alone; its overall values are the F group's.
     tree->ClickNode(Node(tree, "Sex", "F"));
     EXPECT_EQ(Manager().Data().Respondents.GetEnabledIDs(), (QStringList{"R1", "R3", "R5"}));
     EXPECT_TRUE(Globals().DataChanged());
     EXPECT_FALSE(Globals().DataProcessed());
     EXPECT_TRUE(Display().NeedUpdateBlinking());
-    TStringAlignGrid* attributes = Display().Grid(TTabKind::RespAttr);
+    TStringAlignGrid* attributes = TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::RespAttr);
     EXPECT_EQ(attributes->Cell(3, 2), QStringLiteral("no")) << "R2's enabled cell follows the filter";
     EXPECT_EQ(Display().TabInfo(TTabKind::RespAttr),
               QStringLiteral("Respondents:  5     Respondents enabled:  3"));
 
     m_main->Action(TCommand::ItemsFrequency1)->trigger();
-    EXPECT_EQ(Rows(Display().Grid(TTabKind::ItemFreq), 1, 2), (std::vector<QStringList>{
-                                                                  {"apple", "100.0", " 1.67", " 0.778"},
-                                                                  {"cherry", "100.0", " 2.00", " 0.767"},
-                                                              }));
+    EXPECT_EQ(Rows(TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::ItemFreq), 1, 2),
+              (std::vector<QStringList>{
+                  {"apple", "100.0", " 1.67", " 0.778"},
+                  {"cherry", "100.0", " 2.00", " 0.767"},
+              }));
     // Disabled respondents stay listed with a frequency sum of 0.
-    const std::vector<QStringList> respondents = Rows(Display().Grid(TTabKind::RespFreq));
+    const std::vector<QStringList> respondents =
+        Rows(TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::RespFreq));
     EXPECT_NE(std::find(respondents.begin(), respondents.end(), QStringList{"R2", " 3.0", " 0.0", " 0.00"}),
               respondents.end());
 
@@ -459,15 +472,18 @@ TEST_F(TFreelistsWorkbenchTest, FilterTicksEnableRowsMarkReportsStaleAndRefreshT
     EXPECT_EQ(Manager().Data().Respondents.EnabledCount(), 5);
 
     // The item tree: REPLACE on one item leaves it the only enabled item.
-    TfrmToolsTree* items = Display().Tools()->ItemsTree();
-    EXPECT_FALSE(items->OrButton()->isVisibleTo(items)) << "one variable: expanded, no OR";
+    TfrmToolsTree* items = TDisplayWin_FTestAccess::Tools(Display())->ItemsTree();
+    EXPECT_FALSE(TToolsTreeTestAccess::OrButton(*items)->isVisibleTo(items))
+        << "one variable: expanded, no OR";
     items->ClickNode(Node(items, "ID", "kiwi"));
     EXPECT_EQ(Manager().Data().Items.GetEnabledIDs(), QStringList{"kiwi"});
     m_main->Action(TCommand::ItemsFrequency1)->trigger();
-    const std::vector<QStringList> report = Rows(Display().Grid(TTabKind::ItemFreq));
+    const std::vector<QStringList> report =
+        Rows(TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::ItemFreq));
     EXPECT_EQ(report.front(), (QStringList{"kiwi", " 40.0", " 4.50", " 0.090"}));
     EXPECT_EQ(report.back(), (QStringList{"grape", "  0.0", " 0.00", " 0.000"}));
-    EXPECT_EQ(Display().Grid(TTabKind::ItemFreq)->CellFontColor(0, 5), QColor(0x8C, 0x8C, 0x8C));
+    EXPECT_EQ(TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::ItemFreq)->CellFontColor(0, 5),
+              QColor(0x8C, 0x8C, 0x8C));
 }
 
 TEST_F(TFreelistsWorkbenchTest, TextDataAlwaysShowsTheTextLastSetWhateverChangedTheEditorMeanwhile)
@@ -477,7 +493,7 @@ TEST_F(TFreelistsWorkbenchTest, TextDataAlwaysShowsTheTextLastSetWhateverChanged
     const QString study = Display().Source()->toPlainText();
     ASSERT_TRUE(study.contains(QStringLiteral("*freelists")));
     // A filter tick and a run leave the text as it was.
-    TfrmToolsTree* tree = Display().Tools()->RespondentsTree();
+    TfrmToolsTree* tree = TDisplayWin_FTestAccess::Tools(Display())->RespondentsTree();
     tree->ClickNode(Node(tree, "Sex", "F"));
     m_main->Action(TCommand::ItemsFrequency1)->trigger();
     EXPECT_EQ(Display().Source()->toPlainText(), study);
@@ -609,16 +625,16 @@ TEST_F(TFreelistsWorkbenchTest, AddFreelistsMergesChosenSectionsAndIntoAnEmptyWo
     script.OpenFile(Fixture("add_lists.txt"));
     script.Form(QStringLiteral("Freelists Sections"), [](QDialog& form) {
         auto& sections = static_cast<TfrmFreelistsSections&>(form);
-        EXPECT_FALSE(sections.Box(4)->isEnabled()) << "no item data in the file";
-        EXPECT_FALSE(sections.Box(4)->isChecked());
-        EXPECT_TRUE(sections.Box(16)->isChecked());
-        EXPECT_TRUE(sections.Box(64)->isChecked());
+        EXPECT_FALSE(TSectionPickerTestAccess::Box(sections, 4)->isEnabled()) << "no item data in the file";
+        EXPECT_FALSE(TSectionPickerTestAccess::Box(sections, 4)->isChecked());
+        EXPECT_TRUE(TSectionPickerTestAccess::Box(sections, 16)->isChecked());
+        EXPECT_TRUE(TSectionPickerTestAccess::Box(sections, 64)->isChecked());
         return int(mrOk);
     });
     m_main->Action(TCommand::FileAddFreelists1)->trigger();
     EXPECT_EQ(Manager().Data().Respondents.GetIDs(), (QStringList{"R1", "R2", "R3", "R4", "R5", "R6"}));
     EXPECT_TRUE(Globals().DataProcessed());
-    EXPECT_EQ(Display().Grid(TTabKind::RespFreq)->RowCount(), 7);
+    EXPECT_EQ(TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::RespFreq)->RowCount(), 7);
 
     // Cancelling the picker adds nothing.
     script.OpenFile(Fixture("add_lists.txt"));
@@ -659,7 +675,7 @@ TEST_F(TFreelistsWorkbenchTest, AnAddedStudyThatFailsItsCheckIsShownForTheUserTo
     EXPECT_FALSE(Globals().DataChanged());
     m_main->Action(TCommand::ItemsFrequency1)->trigger();
     EXPECT_TRUE(Globals().DataProcessed());
-    EXPECT_EQ(Display().Grid(TTabKind::RespFreq)->RowCount(), 7);
+    EXPECT_EQ(TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::RespFreq)->RowCount(), 7);
 }
 
 TEST_F(TFreelistsWorkbenchTest, SaveAsOfAnEditedTextDataSavesWhatReadsBackOrNothing)
@@ -761,7 +777,7 @@ TEST_F(TFreelistsWorkbenchTest, FocusEnteringASheetNeverDropsAPendingEdit)
     TDialogScript script;
     Open(script, Fixture("exampleA.txt"));
     ClickTab(QStringLiteral("R - Attr.Matrix"));
-    TStringAlignGrid* grid = Display().Grid(TTabKind::RespAttr);
+    TStringAlignGrid* grid = TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::RespAttr);
     grid->SetCell(1, 1, QStringLiteral("changed"));
     Display().SetDataChanged(true);
     m_main->setFocus();
@@ -778,7 +794,7 @@ TEST_F(TFreelistsWorkbenchTest, AGridEditEndedWithEnterIsOneUndoStep)
     TDialogScript script;
     Open(script, Fixture("exampleA.txt"));
     ClickTab(QStringLiteral("R - Attr.Matrix"));
-    TStringAlignGrid* grid = Display().Grid(TTabKind::RespAttr);
+    TStringAlignGrid* grid = TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::RespAttr);
     // The cell editor open on the grid (the window need not have the focus).
     const auto openEditor = [grid]() -> QLineEdit* {
         for (QLineEdit* editor : grid->viewport()->findChildren<QLineEdit*>()) {
@@ -855,12 +871,12 @@ TEST_F(TFreelistsWorkbenchTest, EditingTheRespondentTableAddsAndDeletesColumnsAn
     TDialogScript script;
     Open(script, Fixture("exampleA.txt"));
     ClickTab(QStringLiteral("R - Attr.Matrix"));
-    TStringAlignGrid* grid = Display().Grid(TTabKind::RespAttr);
+    TStringAlignGrid* grid = TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::RespAttr);
     ASSERT_EQ(grid->ColCount(), 4); // ID, Sex, Age, enabled
 
     Display().PreparePopup();
     const auto visible = [this](const char* name) {
-        for (QAction* action : Display().PopupMenu()->actions()) {
+        for (QAction* action : TDisplayWinBaseTestAccess::PopupMenu(Display())->actions()) {
             if (action->objectName() == QLatin1String(name)) {
                 return action->isVisible();
             }
@@ -895,7 +911,7 @@ TEST_F(TFreelistsWorkbenchTest, EditingTheRespondentTableAddsAndDeletesColumnsAn
     // Leaving the tab takes the new column over into the study and its tree.
     ClickTab(QStringLiteral("Text Data"));
     EXPECT_EQ(Manager().Data().Respondents.GetVariableNames(), (QStringList{"ID", "Sex", "Age", "Town"}));
-    EXPECT_NE(Node(Display().Tools()->RespondentsTree(), "Town", "west"), nullptr);
+    EXPECT_NE(Node(TDisplayWin_FTestAccess::Tools(Display())->RespondentsTree(), "Town", "west"), nullptr);
 
     // Several columns with "enabled" among them: the others go, "enabled" stays.
     ClickTab(QStringLiteral("R - Attr.Matrix"));
@@ -938,7 +954,7 @@ TEST_F(TFreelistsWorkbenchTest, FindRunsThroughTheTextDataAndSaysWhenItEnds)
     // start.
     Display().PreparePopup();
     QAction* find = nullptr;
-    for (QAction* action : Display().PopupMenu()->actions()) {
+    for (QAction* action : TDisplayWinBaseTestAccess::PopupMenu(Display())->actions()) {
         if (action->objectName() == QStringLiteral("Find1")) {
             find = action;
         }
@@ -946,7 +962,7 @@ TEST_F(TFreelistsWorkbenchTest, FindRunsThroughTheTextDataAndSaysWhenItEnds)
     ASSERT_NE(find, nullptr);
     ASSERT_TRUE(find->isVisible());
     find->trigger();
-    TFindDialog* dialog = Display().FindDialog();
+    TFindDialog* dialog = TDisplayWinBaseTestAccess::FindDialog(Display());
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_FALSE(dialog->isModal());
@@ -1056,11 +1072,12 @@ TEST_F(TFreelistsWorkbenchTest, ImportOfAnOlderFileAndNewWithoutTemplate)
     EXPECT_TRUE(Globals().DataProcessed());
     // Respondent 1 named apple pie twice (places 1 and 2; the last counts) and banana third (L = 3);
     // respondent 2 banana, cold (L = 2). Banana: (3 - 3 + 1) / 3 + (2 - 1 + 1) / 2 = 4 / 3 over N = 2.
-    EXPECT_EQ(Rows(Display().Grid(TTabKind::ItemFreq)), (std::vector<QStringList>{
-                                                            {"banana", "100.0", " 2.00", " 0.667"},
-                                                            {"apple_pie", " 50.0", " 2.00", " 0.333"},
-                                                            {"cold", " 50.0", " 2.00", " 0.250"},
-                                                        }));
+    EXPECT_EQ(Rows(TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::ItemFreq)),
+              (std::vector<QStringList>{
+                  {"banana", "100.0", " 2.00", " 0.667"},
+                  {"apple_pie", " 50.0", " 2.00", " 0.333"},
+                  {"cold", " 50.0", " 2.00", " 0.250"},
+              }));
 
     // File/New without the template in the program folder: an empty, untitled workbench.
     m_main->Action(TCommand::FileNew1)->trigger();
@@ -1072,15 +1089,15 @@ TEST_F(TFreelistsWorkbenchTest, ImportOfAnOlderFileAndNewWithoutTemplate)
 TEST_F(TFreelistsWorkbenchTest, ProgressWithTheSamePercentageTwiceChangesNothing)
 {
     m_main->ShowProgressGauge(true);
-    EXPECT_TRUE(m_main->Gauge()->isVisible());
-    EXPECT_EQ(m_main->Gauge()->x(), 140);
+    EXPECT_TRUE(TMain_FTestAccess::Gauge(*m_main)->isVisible());
+    EXPECT_EQ(TMain_FTestAccess::Gauge(*m_main)->x(), 140);
     m_main->SetProgress(QStringLiteral("Processing item frequences"), 40);
     EXPECT_EQ(m_main->StatusText(), QStringLiteral("Processing item frequences"));
-    EXPECT_EQ(m_main->Gauge()->value(), 40);
+    EXPECT_EQ(TMain_FTestAccess::Gauge(*m_main)->value(), 40);
     m_main->SetProgress(QStringLiteral("another text"), 40);
     EXPECT_EQ(m_main->StatusText(), QStringLiteral("Processing item frequences"));
     m_main->ShowProgressGauge(false);
-    EXPECT_FALSE(m_main->Gauge()->isVisible());
+    EXPECT_FALSE(TMain_FTestAccess::Gauge(*m_main)->isVisible());
 }
 
 TEST_F(TFreelistsWorkbenchTest, FilePrintGoesToThePrinterOrSaysThereIsNone)

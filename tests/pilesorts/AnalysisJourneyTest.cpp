@@ -22,6 +22,7 @@
 #include "WindowTestSupport.h"
 
 #include "common/DialogScript.h"
+#include "common/DisplayWinBaseTestAccess.h"
 #include "common/TestSupport.h"
 #include "network/ui/ClusteringOptionsTestAccess.h"
 #include "network/ui/SelectRespTestAccess.h"
@@ -51,11 +52,14 @@ protected:
         TPilesortsWindowTest::SetUp();
     }
 
-    QString Cell(TTabKind kind, int col, int row) const { return Display().Grid(kind)->Cell(col, row); }
+    QString Cell(TTabKind kind, int col, int row) const
+    {
+        return TDisplayWinBaseTestAccess::Grid(Display(), kind)->Cell(col, row);
+    }
     QStringList RowHeads(TTabKind kind) const
     {
         QStringList heads;
-        const TStringAlignGrid* grid = Display().Grid(kind);
+        const TStringAlignGrid* grid = TDisplayWinBaseTestAccess::Grid(Display(), kind);
         for (int row = 1; row < grid->RowCount(); ++row) {
             heads << grid->Cell(0, row);
         }

@@ -11,6 +11,7 @@
 #include "platform/uStringAlignGrid.h"
 
 #include "common/DialogScript.h"
+#include "common/DisplayWinBaseTestAccess.h"
 #include "common/TestSupport.h"
 
 #include <QApplication>
@@ -68,7 +69,7 @@ protected:
         SetDelaysEnabled(true);
     }
 
-    TStringAlignGrid* Items() const { return m_window.Grid(TTabKind::ItemAttr); }
+    TStringAlignGrid* Items() const { return TDisplayWinBaseTestAccess::Grid(m_window, TTabKind::ItemAttr); }
     void ShowItems() { m_window.ShowTab(TTabKind::ItemAttr, true); }
     QStringList Headers() const
     {
@@ -82,7 +83,7 @@ protected:
     {
         m_window.UpdatePopupMenu();
         QStringList names;
-        for (QAction* action : m_window.PopupMenu()->actions()) {
+        for (QAction* action : TDisplayWinBaseTestAccess::PopupMenu(m_window)->actions()) {
             if (action->isVisible()) {
                 names << action->objectName();
             }
@@ -384,7 +385,7 @@ TEST_F(TDisplayEditingTest, FindContinuesAfterTheMatchAndStartsAgainForANewText)
     cursor.setPosition(3, QTextCursor::KeepAnchor);
     m_window.Source()->setTextCursor(cursor);
     m_window.Find();
-    TFindDialog* dialog = m_window.FindDialog();
+    TFindDialog* dialog = TDisplayWinBaseTestAccess::FindDialog(m_window);
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_FALSE(dialog->isModal());
@@ -643,7 +644,7 @@ TEST_F(TDisplayEditingTest, FindMatchesAcrossACut)
     ASSERT_EQ(FirstCut(editor), first.size() + cut);
 
     m_window.Find();
-    TFindDialog* dialog = m_window.FindDialog();
+    TFindDialog* dialog = TDisplayWinBaseTestAccess::FindDialog(m_window);
     ASSERT_NE(dialog, nullptr);
     dialog->SetFindText(QStringLiteral("needle"));
     dialog->SetWholeWord(true);

@@ -8,6 +8,7 @@
 #include "platform/uStringAlignGrid.h"
 
 #include "common/DialogScript.h"
+#include "common/DisplayWinBaseTestAccess.h"
 #include "common/TestSupport.h"
 
 #include <QClipboard>
@@ -79,7 +80,7 @@ TEST_F(TMatrixFilesTest, AggregateMatrixInTheOwnFormat)
               QStringLiteral("OLM Files (*.olm)|*.OLM|DL Files (*.dl)|*.DL|All Files (*.*)|*.*"));
     EXPECT_EQ(QGuiApplication::clipboard()->text().toUtf8(), AggregateRows)
         << "the clipboard carried the grid";
-    EXPECT_EQ(Display().Grid(TTabKind::ItemAggProx)->Selection(), TGridRect{})
+    EXPECT_EQ(TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::ItemAggProx)->Selection(), TGridRect{})
         << "no selection is left behind";
 }
 

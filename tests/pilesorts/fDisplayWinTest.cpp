@@ -10,6 +10,7 @@
 #include "platform/uStringAlignGrid.h"
 
 #include "common/DialogScript.h"
+#include "common/DisplayWinBaseTestAccess.h"
 #include "common/TestSupport.h"
 #include "common/WorkbenchWindowTest.h"
 
@@ -92,7 +93,10 @@ protected:
         SetDelaysEnabled(true);
     }
 
-    void ClickTab(const QString& caption) { ClickVisibleTab(m_window.Tabs(), caption); }
+    void ClickTab(const QString& caption)
+    {
+        ClickVisibleTab(TDisplayWinBaseTestAccess::Tabs(m_window), caption);
+    }
     void FillItemAttributes()
     {
         m_window.FillAttributeMatrix(TTabKind::ItemAttr, m_items.Data(), m_items, m_items.GetVariableNames());
@@ -110,10 +114,11 @@ TEST_F(TfrmDisplayWinTest, StartsWithTextDataAloneAndNoCloseButton)
     EXPECT_EQ(m_window.VisibleTabCaptions(), QStringList{QStringLiteral("Text Data")});
     EXPECT_EQ(m_window.CurrentTabKind(), TTabKind::Source);
     EXPECT_FALSE(m_window.CloseButtonVisible());
-    EXPECT_EQ(m_window.Tabs()->tabPosition(), QTabWidget::South);
+    EXPECT_EQ(TDisplayWinBaseTestAccess::Tabs(m_window)->tabPosition(), QTabWidget::South);
     EXPECT_EQ(m_window.TabIndex(TTabKind::ItemFreq), m_window.TabIndex(TTabKind::Source))
         << "kinds without a tab give Text Data";
-    EXPECT_EQ(m_window.KindOfTab(m_window.Tabs()->widget(m_window.TabIndex(TTabKind::RespComp))),
+    EXPECT_EQ(m_window.KindOfTab(
+                  TDisplayWinBaseTestAccess::Tabs(m_window)->widget(m_window.TabIndex(TTabKind::RespComp))),
               TTabKind::RespComp);
 }
 
@@ -153,7 +158,7 @@ TEST_F(TfrmDisplayWinTest, BlankCellRefusesTheChangeNamingTheFirstBlankColumn)
 {
     FillItemAttributes();
     m_window.ShowTab(TTabKind::ItemAttr, true);
-    TStringAlignGrid* grid = m_window.Grid(TTabKind::ItemAttr);
+    TStringAlignGrid* grid = TDisplayWinBaseTestAccess::Grid(m_window, TTabKind::ItemAttr);
     grid->SetCell(2, 3, QStringLiteral(" "));
     grid->SetCell(1, 1, QString()); // the leftmost column wins, top to bottom
     TDialogScript script;
@@ -161,7 +166,8 @@ TEST_F(TfrmDisplayWinTest, BlankCellRefusesTheChangeNamingTheFirstBlankColumn)
                    TMsgDlgType::Information);
     ClickTab(QStringLiteral("Text Data"));
     EXPECT_EQ(m_window.CurrentTabKind(), TTabKind::ItemAttr);
-    EXPECT_EQ(m_window.Tabs()->currentIndex(), m_window.TabIndex(TTabKind::ItemAttr));
+    EXPECT_EQ(TDisplayWinBaseTestAccess::Tabs(m_window)->currentIndex(),
+              m_window.TabIndex(TTabKind::ItemAttr));
 }
 
 TEST_F(TfrmDisplayWinTest, FailedApplyKeepsTheTabAndThePendingEdit)
@@ -235,7 +241,7 @@ TEST_F(TfrmDisplayWinTest, AttributeTabShowsItsTotalsWhenEntered)
 TEST_F(TfrmDisplayWinTest, AttributeFillShowsLabelsValuesAndTheEnabledColumn)
 {
     FillItemAttributes();
-    TStringAlignGrid* grid = m_window.Grid(TTabKind::ItemAttr);
+    TStringAlignGrid* grid = TDisplayWinBaseTestAccess::Grid(m_window, TTabKind::ItemAttr);
     EXPECT_EQ(grid->CopyText({-1, -1, -1, -1}, u'\t'),
               QStringLiteral(
                   "\tID\tname\tenabled\r\na\ta\tapple\tyes\r\nb\tb\tbanana\tno\r\nc\tc\tcherry\tyes\r\n"));
@@ -256,7 +262,7 @@ TEST_F(TfrmDisplayWinTest, SquareFillFormatsNumbersMarksMissingAndColoursTheDiag
         }
     }
     m_window.FillSquareMatrix(TTabKind::ItemAggProx, matrix, m_items);
-    TStringAlignGrid* grid = m_window.Grid(TTabKind::ItemAggProx);
+    TStringAlignGrid* grid = TDisplayWinBaseTestAccess::Grid(m_window, TTabKind::ItemAggProx);
     EXPECT_EQ(grid->Cell(0, 2), QStringLiteral("b"));
     EXPECT_EQ(grid->Cell(2, 0), QStringLiteral("b"));
     EXPECT_EQ(grid->Cell(2, 1), QStringLiteral(" 0.500"));
@@ -279,7 +285,7 @@ TEST_F(TfrmDisplayWinTest, TheWheelScrollsAGridOnlyWhileItHasASelection)
     ASSERT_TRUE(matrix.SetSize(80, 80));
     m_window.ShowTab(TTabKind::ItemAggProx, true);
     m_window.FillSquareMatrix(TTabKind::ItemAggProx, matrix, none);
-    TStringAlignGrid* grid = m_window.Grid(TTabKind::ItemAggProx);
+    TStringAlignGrid* grid = TDisplayWinBaseTestAccess::Grid(m_window, TTabKind::ItemAggProx);
     QCoreApplication::processEvents();
     QScrollBar* bar = grid->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 0) << "the grid must be able to scroll";
@@ -306,14 +312,14 @@ TEST_F(TfrmDisplayWinTest, SquareFillWithoutLabelsNumbersTheHeaders)
     tsmat matrix;
     ASSERT_TRUE(matrix.SetSize(2, 2));
     m_window.FillSquareMatrix(TTabKind::RespAgr, matrix, none);
-    EXPECT_EQ(m_window.Grid(TTabKind::RespAgr)->Cell(1, 0), QStringLiteral("1"));
-    EXPECT_EQ(m_window.Grid(TTabKind::RespAgr)->Cell(0, 2), QStringLiteral("2"));
+    EXPECT_EQ(TDisplayWinBaseTestAccess::Grid(m_window, TTabKind::RespAgr)->Cell(1, 0), QStringLiteral("1"));
+    EXPECT_EQ(TDisplayWinBaseTestAccess::Grid(m_window, TTabKind::RespAgr)->Cell(0, 2), QStringLiteral("2"));
 }
 
 TEST_F(TfrmDisplayWinTest, AttributeGridReadBackKeepsCellsWholeAndReadsTheEnabledColumn)
 {
     FillItemAttributes();
-    TStringAlignGrid* grid = m_window.Grid(TTabKind::ItemAttr);
+    TStringAlignGrid* grid = TDisplayWinBaseTestAccess::Grid(m_window, TTabKind::ItemAttr);
     grid->SetCell(2, 1, QStringLiteral("New York"));
     struct Case
     {
@@ -344,7 +350,7 @@ TEST_F(TfrmDisplayWinTest, EditingAnAttributeCellMarksTheDataChangedAndAsksForAS
 {
     FillItemAttributes();
     m_window.ShowTab(TTabKind::ItemAttr, true);
-    TStringAlignGrid* grid = m_window.Grid(TTabKind::ItemAttr);
+    TStringAlignGrid* grid = TDisplayWinBaseTestAccess::Grid(m_window, TTabKind::ItemAttr);
     Globals().SetDataProcessed(true);
     grid->setFocus();
     EXPECT_TRUE(grid->EditCell(2, 1));
@@ -389,7 +395,7 @@ TEST_F(TfrmDisplayWinTest, SquareFillIsWhatTheViewShowsHeadersIncluded)
     // When it is shown on its tab
     m_window.ShowTab(TTabKind::ItemAggProx, true);
     m_window.FillSquareMatrix(TTabKind::ItemAggProx, matrix, m_items);
-    TStringAlignGrid* grid = m_window.Grid(TTabKind::ItemAggProx);
+    TStringAlignGrid* grid = TDisplayWinBaseTestAccess::Grid(m_window, TTabKind::ItemAggProx);
     QCoreApplication::processEvents();
 
     // Then the frozen headers carry the labels, greyed for b, and the cells the formatted values
@@ -450,7 +456,7 @@ TEST_F(TfrmDisplayWinTest, LargeMatrixColumnsAreSizedForTheirWidestNumber)
         }
     }
     m_window.FillSquareMatrix(TTabKind::RespAgr, matrix, subjects);
-    TStringAlignGrid* grid = m_window.Grid(TTabKind::RespAgr);
+    TStringAlignGrid* grid = TDisplayWinBaseTestAccess::Grid(m_window, TTabKind::RespAgr);
     const QFontMetrics cells(grid->CellFont());
     const QFontMetrics fixed(grid->FixedFont());
     const int dataWidth = cells.horizontalAdvance(QStringLiteral("0000000")) + 12;
@@ -467,7 +473,7 @@ TEST_F(TfrmDisplayWinTest, AnAttributeTypedIntoTheGridIsReadBack)
 {
     FillItemAttributes();
     m_window.ShowTab(TTabKind::ItemAttr, true);
-    TStringAlignGrid* grid = m_window.Grid(TTabKind::ItemAttr);
+    TStringAlignGrid* grid = TDisplayWinBaseTestAccess::Grid(m_window, TTabKind::ItemAttr);
     grid->setFocus();
     ASSERT_TRUE(grid->EditCell(2, 1));
     auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());

@@ -24,10 +24,12 @@
 #include "network/ui/ObjectSpaceQueryIntfTestAccess.h"
 
 #include "common/DialogScript.h"
+#include "common/DisplayWinBaseTestAccess.h"
 #include "common/TestSupport.h"
 #include "network/SubjectTables.h"
 #include "network/ui/EnablingTestAccess.h"
 #include "network/ui/ExternalTools.h"
+#include "network/ui/FilterBoxTestAccess.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -866,7 +868,7 @@ protected:
     }
     void ClickTab(const QString& caption)
     {
-        ClickVisibleTab(Display().Tabs(), caption);
+        ClickVisibleTab(TDisplayWinBaseTestAccess::Tabs(Display()), caption);
         QApplication::processEvents(); // the processing after the change runs when the loop gets there
     }
     void ResizeWindow(int width, int height)
@@ -903,9 +905,10 @@ protected:
     static void SetBox(TfrmFilterBox& box, const QString& variable, const QStringList& categories)
     {
         box.Variables()->setCurrentIndex(box.Variables()->findText(variable));
-        box.UncheckAllButton()->click();
+        TFilterBoxTestAccess::UncheckAllButton(box)->click();
         for (const QString& category : categories) {
-            const QList<QListWidgetItem*> found = box.Categories()->findItems(category, Qt::MatchExactly);
+            const QList<QListWidgetItem*> found =
+                TFilterBoxTestAccess::Categories(box)->findItems(category, Qt::MatchExactly);
             ASSERT_EQ(found.size(), 1) << category.toStdString();
             found.first()->setCheckState(Qt::Checked);
         }
@@ -979,7 +982,7 @@ TEST_F(TMapWindowTest, AQueryBoxOnADeletedAttributeIsNamedOnceAndDropped)
     TfrmObjectSpaceQueryIntf* panel = Access::QueryPanel(*tab);
     ASSERT_EQ(panel->Boxes().size(), 1u);
     // name is beta or gamma AND id is b or c
-    panel->Boxes()[0]->JoinCondition()->setCurrentIndex(2);
+    TFilterBoxTestAccess::JoinCondition(*panel->Boxes()[0])->setCurrentIndex(2);
     ASSERT_EQ(panel->Boxes().size(), 2u);
     SetBox(*panel->Boxes()[0], QStringLiteral("name"), {QStringLiteral("beta"), QStringLiteral("gamma")});
     SetBox(*panel->Boxes()[1], QStringLiteral("id"), {QStringLiteral("b"), QStringLiteral("c")});
@@ -988,7 +991,7 @@ TEST_F(TMapWindowTest, AQueryBoxOnADeletedAttributeIsNamedOnceAndDropped)
     // The user deletes the name column and goes back to the map.
     ClickTab(QStringLiteral("I - Attr.Matrix"));
     ASSERT_EQ(Display().CurrentTabKind(), TTabKind::ItemAttr);
-    TStringAlignGrid* grid = Display().Grid(TTabKind::ItemAttr);
+    TStringAlignGrid* grid = TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::ItemAttr);
     ASSERT_EQ(grid->Cell(2, 0), QStringLiteral("name"));
     grid->SetSelection({2, 1, 2, 4});
     TDialogScript script;
@@ -1004,6 +1007,6 @@ TEST_F(TMapWindowTest, AQueryBoxOnADeletedAttributeIsNamedOnceAndDropped)
     ASSERT_EQ(panel->Boxes().size(), 1u);
     EXPECT_EQ(panel->Boxes()[0]->GetVariable(), QStringLiteral("id"));
     EXPECT_TRUE(panel->Boxes()[0]->GetJoin().isEmpty());
-    EXPECT_TRUE(panel->Boxes()[0]->CloseButton()->isHidden());
+    EXPECT_TRUE(TFilterBoxTestAccess::CloseButton(*panel->Boxes()[0])->isHidden());
     EXPECT_EQ(tab->QueryText(), QStringLiteral("id in [b,c]"));
 }

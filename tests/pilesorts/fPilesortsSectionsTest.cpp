@@ -2,6 +2,7 @@
 #include "pilesorts/fPilesortsSections.h"
 
 #include "common/DialogScript.h"
+#include "common/SectionPickerTestAccess.h"
 #include "common/TestSupport.h"
 
 #include <QCheckBox>
@@ -19,14 +20,14 @@ TEST(TfrmPilesortsSections, OnlyTheSectionsFoundAreOfferedAndAllStartTicked)
     TDialogScript script;
     script.Form(QStringLiteral("Pilesorts Sections"), [](QDialog& form) {
         auto& picker = static_cast<TfrmPilesortsSections&>(form);
-        EXPECT_TRUE(picker.Box(Title)->isEnabled());
-        EXPECT_TRUE(picker.Box(Pilesorts)->isEnabled());
-        EXPECT_FALSE(picker.Box(ItemData)->isEnabled());
-        EXPECT_FALSE(picker.Box(RespondentData)->isEnabled());
-        EXPECT_TRUE(picker.Box(Title)->isChecked());
-        EXPECT_TRUE(picker.Box(Pilesorts)->isChecked());
-        EXPECT_TRUE(picker.AllBox()->isChecked());
-        EXPECT_TRUE(picker.Box(ItemVariables)->isHidden());
+        EXPECT_TRUE(TSectionPickerTestAccess::Box(picker, Title)->isEnabled());
+        EXPECT_TRUE(TSectionPickerTestAccess::Box(picker, Pilesorts)->isEnabled());
+        EXPECT_FALSE(TSectionPickerTestAccess::Box(picker, ItemData)->isEnabled());
+        EXPECT_FALSE(TSectionPickerTestAccess::Box(picker, RespondentData)->isEnabled());
+        EXPECT_TRUE(TSectionPickerTestAccess::Box(picker, Title)->isChecked());
+        EXPECT_TRUE(TSectionPickerTestAccess::Box(picker, Pilesorts)->isChecked());
+        EXPECT_TRUE(TSectionPickerTestAccess::AllBox(picker)->isChecked());
+        EXPECT_TRUE(TSectionPickerTestAccess::Box(picker, ItemVariables)->isHidden());
         return int(mrOk);
     });
     unsigned char sections = Title | Pilesorts;
@@ -39,9 +40,9 @@ TEST(TfrmPilesortsSections, ClearingAllSectionsClearsEveryBoxAndOkGivesAnEmptySe
     TDialogScript script;
     script.Form(QStringLiteral("Pilesorts Sections"), [](QDialog& form) {
         auto& picker = static_cast<TfrmPilesortsSections&>(form);
-        picker.AllBox()->click();
-        EXPECT_FALSE(picker.Box(Title)->isChecked());
-        EXPECT_FALSE(picker.Box(Pilesorts)->isChecked());
+        TSectionPickerTestAccess::AllBox(picker)->click();
+        EXPECT_FALSE(TSectionPickerTestAccess::Box(picker, Title)->isChecked());
+        EXPECT_FALSE(TSectionPickerTestAccess::Box(picker, Pilesorts)->isChecked());
         return int(mrOk);
     });
     unsigned char sections = Title | Pilesorts;

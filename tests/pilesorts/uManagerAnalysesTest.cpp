@@ -25,7 +25,9 @@
 #include "WindowTestSupport.h"
 
 #include "common/DialogScript.h"
+#include "common/DisplayWinBaseTestAccess.h"
 #include "common/TestSupport.h"
+#include "network/ui/ClusterSelectionLogicTestAccess.h"
 #include "network/ui/ClusteringOptionsTestAccess.h"
 #include "network/ui/SelectRespTestAccess.h"
 
@@ -79,13 +81,16 @@ protected:
             return answer;
         });
     }
-    QString Cell(TTabKind kind, int col, int row) const { return Display().Grid(kind)->Cell(col, row); }
+    QString Cell(TTabKind kind, int col, int row) const
+    {
+        return TDisplayWinBaseTestAccess::Grid(Display(), kind)->Cell(col, row);
+    }
     double Number(TTabKind kind, int col, int row) const { return Cell(kind, col, row).trimmed().toDouble(); }
     /// Row heads of a grid, top to bottom.
     QStringList RowHeads(TTabKind kind) const
     {
         QStringList heads;
-        const TStringAlignGrid* grid = Display().Grid(kind);
+        const TStringAlignGrid* grid = TDisplayWinBaseTestAccess::Grid(Display(), kind);
         for (int row = 1; row < grid->RowCount(); ++row) {
             heads << grid->Cell(0, row);
         }
@@ -110,7 +115,7 @@ TEST_F(TAnalysesTest, ConsensusShowsCompetenceEigenLineAndVerdict)
     ASSERT_TRUE(Globals().DataProcessed());
     EXPECT_TRUE(Display().TabInfo(TTabKind::RespComp).isEmpty());
     EXPECT_TRUE(Display().CompetenceText().isEmpty());
-    EXPECT_LE(Display().Grid(TTabKind::RespComp)->RowCount(), 1);
+    EXPECT_LE(TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::RespComp)->RowCount(), 1);
 
     TDialogScript script;
     const int mark = LogMark();
@@ -304,7 +309,7 @@ TEST_F(TAnalysesTest, IndividualProximityOfOneRespondent)
     script.Message(QStringLiteral("Respondent zz:   Individual Proximity Matrix not found."),
                    TMsgDlgType::Information);
     m_main->Manager()->ShowIndividualProximity(QStringLiteral("zz"));
-    EXPECT_LE(Display().Grid(k)->RowCount(), 1);
+    EXPECT_LE(TDisplayWinBaseTestAccess::Grid(Display(), k)->RowCount(), 1);
     EXPECT_TRUE(Display().TabInfo(k).isEmpty());
 
     // Cancelling the choice still shows the tab.
@@ -380,7 +385,7 @@ TEST_F(TAnalysesTest, FailedProcessingShowsNoResultsAndIsNotReportedAsProcessed)
 {
     Open(Fixture("small.txt"));
     Display().ShowTab(TTabKind::ItemAttr, true);
-    TStringAlignGrid* grid = Display().Grid(TTabKind::ItemAttr);
+    TStringAlignGrid* grid = TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::ItemAttr);
     ASSERT_EQ(grid->Cell(3, 0), QStringLiteral("enabled"));
     Display().SetDataChanged(true); // what opening the cell editor does
     for (int row = 1; row <= 4; ++row) {
@@ -401,7 +406,7 @@ TEST_F(TAnalysesTest, FailedProcessingShowsNoResultsAndIsNotReportedAsProcessed)
               (QStringList{QStringLiteral("Text Data"), QStringLiteral("I - Attr.Matrix"),
                            QStringLiteral("R - Attr.Matrix"), QStringLiteral("Items MDS")}));
     EXPECT_EQ(Display().CurrentTabKind(), TTabKind::ItemAttr);
-    EXPECT_LE(Display().Grid(TTabKind::ItemAggProx)->RowCount(), 1);
+    EXPECT_LE(TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::ItemAggProx)->RowCount(), 1);
     const IGraphModel& model = *Access::Map(*Display().ItemsMap())->GetModel();
     ASSERT_EQ(model.Count(), 4);
     for (int node = 0; node < model.Count(); ++node) {
@@ -465,7 +470,7 @@ TEST_F(TAnalysesTest, CoordinateRowsAreHeadedByTheSubjectsTheyBelongTo)
 
     // With item c disabled the map scales three items: the rows are a, b and d, not the first three.
     Display().ShowTab(TTabKind::ItemAttr, true);
-    TStringAlignGrid* grid = Display().Grid(TTabKind::ItemAttr);
+    TStringAlignGrid* grid = TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::ItemAttr);
     ASSERT_EQ(grid->Cell(3, 0), QStringLiteral("enabled"));
     Display().SetDataChanged(true); // what opening the cell editor does
     grid->SetCell(3, 3, QStringLiteral("no"));
@@ -495,7 +500,7 @@ TEST_F(TAnalysesTest, TooFewEnabledItemsLeaveTheirMapWithEnableAllAsTheWayBack)
     // the items map, the one result tab left.
     script.Message(QStringLiteral("Not enough enabled Items to continue processing"),
                    TMsgDlgType::Information);
-    QTabBar* bar = Display().Tabs()->tabBar();
+    QTabBar* bar = TDisplayWinBaseTestAccess::Tabs(Display())->tabBar();
     const int respondentsTab = Display().TabIndex(TTabKind::RespMDS);
     ASSERT_TRUE(bar->isTabVisible(respondentsTab));
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(respondentsTab).center());
@@ -530,10 +535,10 @@ TEST_F(TAnalysesTest, ANewDrawingOfTheItemsMapClosesItsClustersAndShowClustersSt
     Trigger(TCommand::ItemsClusterAnalysis1);
     TfrmGraphTab* tab = Display().ItemsMap();
     ASSERT_NE(Access::ClusterPanel(*tab), nullptr);
-    const QString first = Access::ClusterPanel(*tab)->Box()->GetVariable();
+    const QString first = TClusterSelectionLogicTestAccess::Box(*Access::ClusterPanel(*tab))->GetVariable();
     ASSERT_TRUE(first.startsWith(QStringLiteral("_partition"))) << first.toStdString();
-    Access::ClusterPanel(*tab)->Box()->Variables()->setCurrentIndex(1);
-    ASSERT_NE(Access::ClusterPanel(*tab)->Box()->GetVariable(), first);
+    TClusterSelectionLogicTestAccess::Box(*Access::ClusterPanel(*tab))->Variables()->setCurrentIndex(1);
+    ASSERT_NE(TClusterSelectionLogicTestAccess::Box(*Access::ClusterPanel(*tab))->GetVariable(), first);
     ASSERT_GT(Access::Map(*tab)->GetModel()->GetClusterCount(), 0);
 
     // Consensus draws both maps again.
@@ -544,5 +549,5 @@ TEST_F(TAnalysesTest, ANewDrawingOfTheItemsMapClosesItsClustersAndShowClustersSt
 
     Trigger(TCommand::ItemsShowClusters1);
     ASSERT_NE(Access::ClusterPanel(*tab), nullptr);
-    EXPECT_EQ(Access::ClusterPanel(*tab)->Box()->GetVariable(), first);
+    EXPECT_EQ(TClusterSelectionLogicTestAccess::Box(*Access::ClusterPanel(*tab))->GetVariable(), first);
 }

@@ -14,6 +14,7 @@
 #include "WindowTestSupport.h"
 
 #include "common/DialogScript.h"
+#include "common/DisplayWinBaseTestAccess.h"
 #include "common/TestSupport.h"
 
 #include <QApplication>
@@ -288,7 +289,7 @@ TEST_F(TSavingTest, SavingResultsAppliesAPendingEditAndProcessesFirst)
     // Disabling item d in the attribute grid leaves the shown matrices stale until the edit is processed.
     Display().ShowTab(TTabKind::ItemAttr, true);
     ASSERT_EQ(Display().CurrentTabKind(), TTabKind::ItemAttr);
-    TStringAlignGrid* grid = Display().Grid(TTabKind::ItemAttr);
+    TStringAlignGrid* grid = TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::ItemAttr);
     ASSERT_EQ(grid->Cell(3, 0), QStringLiteral("enabled"));
     grid->SetCell(3, 4, QStringLiteral("no"));
     Display().SetDataChanged(true);
@@ -457,7 +458,7 @@ TEST_F(TSavingTest, TheSpreadsheetExportIsReadBackCellForCell)
 {
     Open(Fixture("uManagerSaving/attributes.txt"));
     Display().ShowTab(TTabKind::ItemAttr, true);
-    TStringAlignGrid* grid = Display().Grid(TTabKind::ItemAttr);
+    TStringAlignGrid* grid = TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::ItemAttr);
     // The grid is what is exported: a text with quotes and a comma travels whole.
     grid->SetCell(2, 2, QStringLiteral("say \"hi\", twice"));
     TDialogScript script;

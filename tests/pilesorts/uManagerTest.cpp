@@ -16,6 +16,8 @@
 #include "WindowTestSupport.h"
 
 #include "common/DialogScript.h"
+#include "common/DisplayWinBaseTestAccess.h"
+#include "common/SectionPickerTestAccess.h"
 #include "common/TestSupport.h"
 
 #include <QCheckBox>
@@ -35,7 +37,10 @@ protected:
         return TestDataPath(QStringLiteral("pilesorts/uManager/") + QString::fromLatin1(name));
     }
 
-    void ClickTab(const QString& caption) { ClickVisibleTab(Display().Tabs(), caption); }
+    void ClickTab(const QString& caption)
+    {
+        ClickVisibleTab(TDisplayWinBaseTestAccess::Tabs(Display()), caption);
+    }
 };
 
 } // namespace
@@ -84,7 +89,7 @@ TEST_F(TLoadRoadTest, OpeningAStudyReadsChecksProcessesAndShowsIt)
     EXPECT_EQ(text[0], QStringLiteral("*title"));
     EXPECT_EQ(text[1], QStringLiteral("Four things"));
 
-    TStringAlignGrid* items = Display().Grid(TTabKind::ItemAttr);
+    TStringAlignGrid* items = TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::ItemAttr);
     EXPECT_EQ(
         items->CopyText({-1, -1, -1, -1}, u'\t'),
         QStringLiteral("\tid\tname\tenabled\r\na\ta\tNew_York\tyes\r\nb\tb\tbeta\tyes\r\nc\tc\tgamma\tyes\r\n"
@@ -94,14 +99,15 @@ TEST_F(TLoadRoadTest, OpeningAStudyReadsChecksProcessesAndShowsIt)
               QStringLiteral("Respondents:  3     Respondents enabled:  3"));
 
     // Aggregate proximity worked out by hand: the share of the three respondents who put a pair together.
-    EXPECT_EQ(Display().Grid(TTabKind::ItemAggProx)->CopyText({-1, -1, -1, -1}, u'|'),
-              QStringLiteral("|a|b|c|d\r\n"
-                             "a| 1.000| 0.667| 0.333| 0.000\r\n"
-                             "b| 0.667| 1.000| 0.333| 0.000\r\n"
-                             "c| 0.333| 0.333| 1.000| 0.667\r\n"
-                             "d| 0.000| 0.000| 0.667| 1.000\r\n"));
+    EXPECT_EQ(
+        TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::ItemAggProx)->CopyText({-1, -1, -1, -1}, u'|'),
+        QStringLiteral("|a|b|c|d\r\n"
+                       "a| 1.000| 0.667| 0.333| 0.000\r\n"
+                       "b| 0.667| 1.000| 0.333| 0.000\r\n"
+                       "c| 0.333| 0.333| 1.000| 0.667\r\n"
+                       "d| 0.000| 0.000| 0.667| 1.000\r\n"));
     // Agreement by hand: equal same-pile answers over the six item pairs, 2j / (4 x 3); diagonal 0.
-    EXPECT_EQ(Display().Grid(TTabKind::RespAgr)->CopyText({-1, -1, -1, -1}, u'|'),
+    EXPECT_EQ(TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::RespAgr)->CopyText({-1, -1, -1, -1}, u'|'),
               QStringLiteral("|r1|r2|r3\r\n"
                              "r1| 0.000| 0.500| 0.833\r\n"
                              "r2| 0.500| 0.000| 0.333\r\n"
@@ -114,8 +120,8 @@ TEST_F(TLoadRoadTest, TheExampleStudyOpens)
     Open(script, ExampleDataPath(QStringLiteral("animals.txt")));
     EXPECT_EQ(m_main->StatusText(), QStringLiteral(" Processed."));
     EXPECT_EQ(Display().SourceTitle(), QStringLiteral("Animals of the valley (card sort, spring fieldwork)"));
-    EXPECT_EQ(Display().Grid(TTabKind::ItemAggProx)->ColCount(), 21);
-    EXPECT_EQ(Display().Grid(TTabKind::RespAgr)->ColCount(), 16);
+    EXPECT_EQ(TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::ItemAggProx)->ColCount(), 21);
+    EXPECT_EQ(TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::RespAgr)->ColCount(), 16);
 }
 
 TEST_F(TLoadRoadTest, AMissingFileIsReportedAndChangesNothing)
@@ -169,7 +175,8 @@ TEST_F(TLoadRoadTest, AFailedOpenOrImportLeavesTheWindowAsItWas)
                       m_main->windowTitle(),
                       Display().SourceTitle(),
                       Manager().SourceFile(),
-                      Display().Grid(TTabKind::ItemAggProx)->CopyText({-1, -1, -1, -1}, u'|'),
+                      TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::ItemAggProx)
+                          ->CopyText({-1, -1, -1, -1}, u'|'),
                       Globals().DataProcessed()};
     };
     const QString empty = QDir(m_settings.path()).filePath(QStringLiteral("empty.txt"));
@@ -241,9 +248,9 @@ TEST_F(TLoadRoadTest, ClosingATabOrFocusEnteringASheetNeverDropsAPendingEdit)
     TDialogScript script;
     Open(script, Fixture("small.txt"));
     ClickTab(QStringLiteral("I - Attr.Matrix"));
-    TStringAlignGrid* grid = Display().Grid(TTabKind::ItemAttr);
+    TStringAlignGrid* grid = TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::ItemAttr);
     QAction* close = nullptr;
-    for (QAction* action : Display().PopupMenu()->actions()) {
+    for (QAction* action : TDisplayWinBaseTestAccess::PopupMenu(Display())->actions()) {
         if (action->objectName() == QLatin1String("Close1")) {
             close = action;
         }
@@ -300,7 +307,8 @@ TEST_F(TLoadRoadTest, AnEditedTextDataIsReadBackWhenTheTabIsLeft)
     EXPECT_FALSE(Globals().DataChanged());
     QCoreApplication::processEvents(); // the deferred processing after the change of tab
     EXPECT_TRUE(Globals().DataProcessed());
-    EXPECT_EQ(Display().Grid(TTabKind::ItemAggProx)->Cell(4, 3), QStringLiteral(" 0.333"))
+    EXPECT_EQ(TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::ItemAggProx)->Cell(4, 3),
+              QStringLiteral(" 0.333"))
         << "r3 no longer puts c and d together";
 }
 
@@ -346,7 +354,7 @@ TEST_F(TLoadRoadTest, AttributeEditsAreTakenOverWithCellsKeptWhole)
     TDialogScript script;
     Open(script, Fixture("small.txt"));
     ClickTab(QStringLiteral("I - Attr.Matrix"));
-    TStringAlignGrid* grid = Display().Grid(TTabKind::ItemAttr);
+    TStringAlignGrid* grid = TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::ItemAttr);
     Display().SetDataChanged(true); // what opening the cell editor does
     grid->SetCell(2, 2, QStringLiteral("Los Angeles"));
     grid->SetCell(3, 4, QStringLiteral("no"));
@@ -399,7 +407,8 @@ TEST_F(TLoadRoadTest, ViewCommandsApplyThePendingEditBeforeTheySwitchTabs)
     m_main->Action(TCommand::ItemsAggregateProximity1)->trigger();
     EXPECT_EQ(Display().CurrentTabKind(), TTabKind::ItemAggProx);
     EXPECT_TRUE(Globals().DataProcessed()) << "shown with current results";
-    EXPECT_EQ(Display().Grid(TTabKind::ItemAggProx)->Cell(4, 1), QStringLiteral(" 0.333"))
+    EXPECT_EQ(TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::ItemAggProx)->Cell(4, 1),
+              QStringLiteral(" 0.333"))
         << "r2 now puts a with d";
 }
 
@@ -418,7 +427,8 @@ TEST_F(TLoadRoadTest, ImportingAnOlderFileShowsTheLogAndProcesses)
     EXPECT_EQ(m_main->StatusText(), QStringLiteral(" Processed."));
     EXPECT_EQ(m_main->windowTitle(), older + QStringLiteral(" - Visual Korvanta 1.0 - Pilesorts"));
     EXPECT_EQ(m_main->LastDir(), AddBackslash(QFileInfo(older).absolutePath()));
-    EXPECT_EQ(Display().Grid(TTabKind::ItemAggProx)->ColCount(), 6) << "five items";
+    EXPECT_EQ(TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::ItemAggProx)->ColCount(), 6)
+        << "five items";
     EXPECT_EQ(script.Requests()[0].Filter,
               QStringLiteral(
                   "Korvanta Pilesorts (DOS) Files (*.ps)|*.PS|Text Files (*.txt)|*.TXT|All Files (*.*)|*.*"));
@@ -463,7 +473,8 @@ TEST_F(TLoadRoadTest, NewWithATemplateShowsItsTextAndParsesItAtTheFirstAnalysis)
 
     m_main->Action(TCommand::ItemsAggregateProximity1)->trigger();
     EXPECT_EQ(Display().CurrentTabKind(), TTabKind::ItemAggProx);
-    EXPECT_EQ(Display().Grid(TTabKind::ItemAggProx)->Cell(2, 1), QStringLiteral(" 0.667"))
+    EXPECT_EQ(TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::ItemAggProx)->Cell(2, 1),
+              QStringLiteral(" 0.667"))
         << "the template was read";
 }
 
@@ -474,8 +485,8 @@ TEST_F(TLoadRoadTest, AddMergesTheChosenSectionsByHeaderName)
     const QString added = Fixture("add_item.txt");
     script.OpenFile(added).Form(QStringLiteral("Pilesorts Sections"), [](QDialog& form) {
         auto& picker = static_cast<TfrmPilesortsSections&>(form);
-        EXPECT_TRUE(picker.Box(4)->isEnabled()) << "item data found";
-        EXPECT_FALSE(picker.Box(32)->isEnabled()) << "no pile sorts in the file";
+        EXPECT_TRUE(TSectionPickerTestAccess::Box(picker, 4)->isEnabled()) << "item data found";
+        EXPECT_FALSE(TSectionPickerTestAccess::Box(picker, 32)->isEnabled()) << "no pile sorts in the file";
         return int(mrOk);
     });
     const int mark = LogMark();
@@ -498,12 +509,12 @@ TEST_F(TLoadRoadTest, AddMergesTheChosenSectionsByHeaderName)
     const TSubjects& items = m_main->Manager()->Data().Items;
     ASSERT_EQ(items.Data().RowCount(), 5);
     EXPECT_EQ(items.Data().GetCell(1, 4), QStringLiteral("epsilon"));
-    EXPECT_EQ(Display().Grid(TTabKind::ItemAttr)->RowCount(), 6);
+    EXPECT_EQ(TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::ItemAttr)->RowCount(), 6);
     EXPECT_TRUE(Globals().DataProcessed()) << "no stale results wait for a change of tab";
     EXPECT_FALSE(Globals().DataChanged());
     EXPECT_EQ(m_main->StatusText(), QStringLiteral(" Processed."));
     EXPECT_EQ(Display().CurrentTabKind(), TTabKind::ItemMDS);
-    EXPECT_EQ(Display().Grid(TTabKind::ItemAggProx)->ColCount(), 6)
+    EXPECT_EQ(TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::ItemAggProx)->ColCount(), 6)
         << "the added item has its row and column";
 }
 
@@ -518,7 +529,7 @@ TEST_F(TLoadRoadTest, AFailedAddLeavesTheDataAsTheyWere)
     EXPECT_EQ(m_main->Log()->Lines().last(),
               QStringLiteral("Error:  Item data section:  Duplicate ID \"b\""));
     EXPECT_EQ(m_main->Manager()->Data().Items.Data().RowCount(), 4);
-    EXPECT_EQ(Display().Grid(TTabKind::ItemAttr)->RowCount(), 5);
+    EXPECT_EQ(TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::ItemAttr)->RowCount(), 5);
     EXPECT_TRUE(Globals().DataProcessed()) << "the results still describe the data held";
 
     script.OpenFile(Fixture("add_item.txt")).Form(QStringLiteral("Pilesorts Sections"), [](QDialog&) {
@@ -568,18 +579,20 @@ TEST_F(TLoadRoadTest, DataThatFailedTheirCheckShowNoResults)
                   (QStringList{QStringLiteral("Text Data"), QStringLiteral("I - Attr.Matrix"),
                                QStringLiteral("R - Attr.Matrix")}))
             << "no result tab appears";
-        EXPECT_EQ(Display().Grid(TTabKind::ItemAggProx)->RowCount(), 1) << "no results were computed";
+        EXPECT_EQ(TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::ItemAggProx)->RowCount(), 1)
+            << "no results were computed";
     }
 
     // Leaving for a result tab from code paths that process (the deferred step after a change of tab) is
     // held back as well.
     ClickTab(QStringLiteral("I - Attr.Matrix"));
-    Display().Tabs()->setTabVisible(Display().TabIndex(TTabKind::ItemAggProx), true);
+    TDisplayWinBaseTestAccess::Tabs(Display())->setTabVisible(Display().TabIndex(TTabKind::ItemAggProx),
+                                                              true);
     ClickTab(QStringLiteral("I - Agg.Prox.Matrix"));
     QCoreApplication::processEvents();
     EXPECT_FALSE(Globals().DataProcessed());
     EXPECT_EQ(m_main->Log()->Lines().last(), error);
-    EXPECT_EQ(Display().Grid(TTabKind::ItemAggProx)->RowCount(), 1);
+    EXPECT_EQ(TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::ItemAggProx)->RowCount(), 1);
 
     // Once the Text Data are mended, the same command shows current results.
     ClickTab(QStringLiteral("Text Data"));

@@ -21,8 +21,10 @@
 #include "WindowTestSupport.h"
 
 #include "common/DialogScript.h"
+#include "common/DisplayWinBaseTestAccess.h"
 #include "common/TestSupport.h"
 #include "network/ui/ClusteringOptionsTestAccess.h"
+#include "network/ui/FilterBoxTestAccess.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -87,10 +89,11 @@ protected:
 
     TSeenState Seen() const
     {
-        return {Display().Source()->toPlainText(),
-                Display().Grid(TTabKind::ItemAttr)->CopyText({-1, -1, -1, -1}, u'|'),
-                Display().Grid(TTabKind::RespAttr)->CopyText({-1, -1, -1, -1}, u'|'),
-                Display().CurrentTabKind()};
+        return {
+            Display().Source()->toPlainText(),
+            TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::ItemAttr)->CopyText({-1, -1, -1, -1}, u'|'),
+            TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::RespAttr)->CopyText({-1, -1, -1, -1}, u'|'),
+            Display().CurrentTabKind()};
     }
     /// Leaves the current tab as the user does (a pending edit taken over) and shows the tab of a kind.
     bool GoToTab(TTabKind kind)
@@ -115,9 +118,9 @@ protected:
     /// the cell changes, then the cell.
     void EditItemName(int row, const QString& name)
     {
-        emit Display().Grid(TTabKind::ItemAttr)->BeforeEdit(2, row);
-        emit Display().Grid(TTabKind::ItemAttr)->BeforeCellEdited(2, row);
-        Display().Grid(TTabKind::ItemAttr)->SetCell(2, row, name);
+        emit TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::ItemAttr)->BeforeEdit(2, row);
+        emit TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::ItemAttr)->BeforeCellEdited(2, row);
+        TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::ItemAttr)->SetCell(2, row, name);
     }
 
     TSubjects m_mapItems; // the items a map is drawn for; outlives the window
@@ -232,7 +235,7 @@ TEST_F(TUndoTest, PendingGridEditsComeBackAsTheyWereShown)
 TEST_F(TUndoTest, EachGridEditEndedWithEnterIsOneUndoStep)
 {
     ASSERT_TRUE(GoToTab(TTabKind::ItemAttr));
-    TStringAlignGrid* grid = Display().Grid(TTabKind::ItemAttr);
+    TStringAlignGrid* grid = TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::ItemAttr);
     const TSeenState loaded = Seen();
     // The cell editor open on the grid (the window need not have the focus).
     const auto openEditor = [grid]() -> QLineEdit* {
@@ -594,7 +597,8 @@ TEST_F(TUndoTest, UndoOfDisableAllBringsBackTheManualListAndTheQueryWithTheNodes
 
     // The next tick of the query box filters by the query alone.
     TfrmFilterBox* box = Access::QueryPanel(*tab)->Boxes().front();
-    const QList<QListWidgetItem*> a = box->Categories()->findItems(QStringLiteral("a"), Qt::MatchExactly);
+    const QList<QListWidgetItem*> a =
+        TFilterBoxTestAccess::Categories(*box)->findItems(QStringLiteral("a"), Qt::MatchExactly);
     ASSERT_EQ(a.size(), 1);
     a.first()->setCheckState(Qt::Unchecked);
     QStringList enabled;

@@ -2,6 +2,7 @@
 #include "core/ui/fLog.h"
 
 #include "core/uLogSink.h"
+#include "core/ui/LogTestAccess.h"
 
 #include "common/TestSupport.h"
 
@@ -47,7 +48,8 @@ TEST_F(TfrmLogTest, StartLinesReachTheFileOnlyWhenTheWindowIsShown)
     EXPECT_EQ(lines[0], QStringLiteral("Visual Korvanta 1.0 - Pilesorts"));
     EXPECT_EQ(lines[1], QString());
     EXPECT_TRUE(StartedLine.match(lines[2]).hasMatch()) << lines[2].toStdString();
-    EXPECT_EQ(log->Pane()->toPlainText(), lines.join(u'\n')) << "the pane shows the same lines";
+    EXPECT_EQ(TLogTestAccess::Pane(*log)->toPlainText(), lines.join(u'\n'))
+        << "the pane shows the same lines";
 }
 
 TEST_F(TfrmLogTest, DestroyingAddsTheEndLinesAndSaves)
@@ -72,7 +74,7 @@ TEST_F(TfrmLogTest, EmptyTextsAddExactlyOneEmptyLineEach)
     log.AddLine(QString());
     log.AddLine(QStringLiteral("x"));
     EXPECT_EQ(log.Lines(), (QStringList{QString(), QString(), QStringLiteral("x")}));
-    EXPECT_EQ(log.Pane()->document()->blockCount(), 3);
+    EXPECT_EQ(TLogTestAccess::Pane(log)->document()->blockCount(), 3);
 }
 
 TEST_F(TfrmLogTest, EscapeHidesAndKeepsTheTextAndTheNextShowRewritesTheFile)
@@ -81,7 +83,7 @@ TEST_F(TfrmLogTest, EscapeHidesAndKeepsTheTextAndTheNextShowRewritesTheFile)
     log.StartLog(LogPath(), QStringLiteral("Title"));
     log.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&log));
-    QTest::keyClick(log.Pane(), Qt::Key_Escape);
+    QTest::keyClick(TLogTestAccess::Pane(log), Qt::Key_Escape);
     EXPECT_FALSE(log.isVisible());
     log.AddLine(QStringLiteral("after"));
     log.show();

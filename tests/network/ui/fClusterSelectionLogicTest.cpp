@@ -4,6 +4,8 @@
 
 #include "network/ui/fFilterBox.h"
 
+#include "ClusterSelectionLogicTestAccess.h"
+#include "FilterBoxTestAccess.h"
 #include "common/TestSupport.h"
 #include "network/SubjectTables.h"
 
@@ -51,11 +53,11 @@ TEST_F(TfrmClusterSelectionLogicTest, ColoursTheMembersOfEachTickedCluster)
     Start(*subjects);
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_TRUE(reports[0].Members.isEmpty()) << "no partition chosen yet";
-    TfrmFilterBox* box = panel.Box();
+    TfrmFilterBox* box = TClusterSelectionLogicTestAccess::Box(panel);
     ASSERT_NE(box, nullptr);
-    EXPECT_TRUE(box->CloseButton()->isHidden());
-    EXPECT_TRUE(box->JoinCondition()->isHidden());
-    EXPECT_FALSE(box->ColorSquare()->isHidden());
+    EXPECT_TRUE(TFilterBoxTestAccess::CloseButton(*box)->isHidden());
+    EXPECT_TRUE(TFilterBoxTestAccess::JoinCondition(*box)->isHidden());
+    EXPECT_FALSE(TFilterBoxTestAccess::ColorSquare(*box)->isHidden());
     EXPECT_EQ(box->Variables()->count(), 2) << "only the partitions";
 
     panel.SelectFirstVariable();
@@ -63,11 +65,11 @@ TEST_F(TfrmClusterSelectionLogicTest, ColoursTheMembersOfEachTickedCluster)
     EXPECT_EQ(reports.back().Members, QStringLiteral("a c\r\nb\r\nd"));
     EXPECT_EQ(reports.back().Colors, QStringLiteral("clBlack\r\nclBlue\r\nclFuchsia"));
 
-    box->Categories()->item(1)->setCheckState(Qt::Unchecked);
+    TFilterBoxTestAccess::Categories(*box)->item(1)->setCheckState(Qt::Unchecked);
     EXPECT_EQ(reports.back().Members, QStringLiteral("a c\r\nd"));
     EXPECT_EQ(reports.back().Colors, QStringLiteral("clBlack\r\nclFuchsia"));
 
-    box->UncheckAllButton()->click();
+    TFilterBoxTestAccess::UncheckAllButton(*box)->click();
     EXPECT_TRUE(reports.back().Members.isEmpty());
     EXPECT_TRUE(reports.back().Colors.isEmpty());
 

@@ -5,6 +5,7 @@
 #include "network/ui/ModalForm.h"
 
 #include "AttributeStylingTestAccess.h"
+#include "ColoringTestAccess.h"
 #include "common/DialogScript.h"
 #include "common/TestSupport.h"
 #include "network/SubjectTables.h"
@@ -59,9 +60,9 @@ TEST(TfrmColoring, OneColourForTheSelectedNodesFromTheGrid)
             EXPECT_TRUE(TAttributeStylingTestAccess::SelectButton(form)->isHidden());
             EXPECT_EQ(TAttributeStylingTestAccess::SelectButton(form)->text(),
                       QStringLiteral("Select Color..."));
-            EXPECT_EQ(form.ColorGrid()->buttons().size(), 16);
+            EXPECT_EQ(TColoringTestAccess::ColorGrid(form)->buttons().size(), 16);
             EXPECT_EQ(form.MarkedColor(), std::optional<TColor>(0x0000FF)) << "the incoming red is marked";
-            form.ColorGrid()->button(12)->click(); // blue
+            TColoringTestAccess::ColorGrid(form)->button(12)->click(); // blue
             EXPECT_TRUE(TAttributeStylingTestAccess::OkButton(form)->isDefault());
             TAttributeStylingTestAccess::OkButton(form)->click();
         });
@@ -148,7 +149,7 @@ TEST(TfrmColoring, CancelKeepsWhatCameIn)
     script.Form(QStringLiteral("Color"), [](QDialog& dialog) {
         return AnswerModal<TfrmColoring>(dialog, [](TfrmColoring& form) {
             form.ChooseAttribute(QStringLiteral("Kind"));
-            form.ColorGrid()->button(3)->click();
+            TColoringTestAccess::ColorGrid(form)->button(3)->click();
             TAttributeStylingTestAccess::CancelButton(form)->click();
         });
     });

@@ -5,6 +5,7 @@
 
 #include "network/ui/ModalForm.h"
 
+#include "FilterBoxTestAccess.h"
 #include "common/DialogScript.h"
 #include "common/TestSupport.h"
 
@@ -53,11 +54,11 @@ TEST(TfrmFilterBox, ListsVariablesAndTheirValuesSorted)
     TfrmFilterBox& box = counted.box;
     EXPECT_EQ(box.size(), QSize(210, 116));
     EXPECT_FALSE(box.Variables()->isEditable()) << "a pick list";
-    EXPECT_FALSE(box.JoinCondition()->isEditable());
-    EXPECT_EQ(box.CheckAllButton()->toolTip(), QStringLiteral("Select All"));
-    EXPECT_EQ(box.UncheckAllButton()->toolTip(), QStringLiteral("Unselect All"));
-    EXPECT_EQ(box.CloseButton()->text(), QStringLiteral("\u00D7"));
-    EXPECT_FALSE(box.RestoreButton()->isEnabled());
+    EXPECT_FALSE(TFilterBoxTestAccess::JoinCondition(box)->isEditable());
+    EXPECT_EQ(TFilterBoxTestAccess::CheckAllButton(box)->toolTip(), QStringLiteral("Select All"));
+    EXPECT_EQ(TFilterBoxTestAccess::UncheckAllButton(box)->toolTip(), QStringLiteral("Unselect All"));
+    EXPECT_EQ(TFilterBoxTestAccess::CloseButton(box)->text(), QStringLiteral("\u00D7"));
+    EXPECT_FALSE(TFilterBoxTestAccess::RestoreButton(box)->isEnabled());
 
     box.SetColumnText(QStringLiteral("Color=Red\r\nColor=red\r\nColor=Blue\r\nShape=Circle\r\n"));
     EXPECT_TRUE(box.GetVariable().isEmpty()) << "no variable chosen yet";
@@ -68,21 +69,21 @@ TEST(TfrmFilterBox, ListsVariablesAndTheirValuesSorted)
     EXPECT_TRUE(box.IsComplete());
 
     // Picking the chosen variable again neither refills nor unticks.
-    box.Categories()->item(0)->setCheckState(Qt::Unchecked);
+    TFilterBoxTestAccess::Categories(box)->item(0)->setCheckState(Qt::Unchecked);
     EXPECT_EQ(counted.changes, 2) << "a tick is a change";
     box.Variables()->setCurrentIndex(1);
     box.Variables()->setCurrentIndex(0);
     EXPECT_EQ(box.GetCheckedCategories(), (QStringList{"Blue", "Red"})) << "another variable refills";
-    box.Categories()->item(0)->setCheckState(Qt::Unchecked);
+    TFilterBoxTestAccess::Categories(box)->item(0)->setCheckState(Qt::Unchecked);
     const int changes = counted.changes;
     box.SelectVariable(0);
     EXPECT_EQ(counted.changes, changes + 1);
     box.Variables()->setCurrentIndex(0);
     EXPECT_EQ(counted.changes, changes + 1);
 
-    box.UncheckAllButton()->click();
+    TFilterBoxTestAccess::UncheckAllButton(box)->click();
     EXPECT_FALSE(box.IsComplete());
-    box.CheckAllButton()->click();
+    TFilterBoxTestAccess::CheckAllButton(box)->click();
     EXPECT_EQ(box.GetCheckedCategories(), (QStringList{"Blue", "Red"}));
     EXPECT_EQ(counted.changes, changes + 3) << "one change per button";
 }
@@ -94,7 +95,7 @@ TEST(TfrmFilterBox, RefreshingKeepsTheChoiceAndOnlyAdds)
     const QString text = QStringLiteral("ID=1\r\nColor=Red\r\n");
     box.SetColumnText(text);
     box.Variables()->setCurrentIndex(1);
-    box.Categories()->item(0)->setCheckState(Qt::Unchecked);
+    TFilterBoxTestAccess::Categories(box)->item(0)->setCheckState(Qt::Unchecked);
     const int changes = counted.changes;
     box.RefreshColumnText(text);
     box.RefreshColumnText(QStringLiteral("ID=1\r\nID=2\r\nSize=4\r\n"));
@@ -111,16 +112,16 @@ TEST(TfrmFilterBox, RefreshingKeepsTheChoiceAndOnlyAdds)
 TEST(TfrmFilterBox, JoinsAndCloseRaiseTheirEvents)
 {
     TCountedBox counted;
-    counted.box.JoinCondition()->setCurrentIndex(2);
-    counted.box.JoinCondition()->setCurrentIndex(2);
-    counted.box.JoinCondition()->setCurrentIndex(0);
+    TFilterBoxTestAccess::JoinCondition(counted.box)->setCurrentIndex(2);
+    TFilterBoxTestAccess::JoinCondition(counted.box)->setCurrentIndex(2);
+    TFilterBoxTestAccess::JoinCondition(counted.box)->setCurrentIndex(0);
     EXPECT_EQ(counted.joins, (std::vector<bool>{true, false}));
     EXPECT_EQ(counted.box.GetJoin(), QString());
-    counted.box.JoinCondition()->setCurrentIndex(1);
+    TFilterBoxTestAccess::JoinCondition(counted.box)->setCurrentIndex(1);
     counted.box.ClearJoin();
     EXPECT_EQ(counted.joins.size(), 3u) << "clearing raises nothing";
     EXPECT_TRUE(counted.box.GetJoin().isEmpty());
-    counted.box.CloseButton()->click();
+    TFilterBoxTestAccess::CloseButton(counted.box)->click();
     EXPECT_EQ(counted.closes, 1);
 }
 
@@ -131,21 +132,21 @@ TEST(TfrmFilterBox, MaximizeShowsEveryCategoryAndRestoreGoesBack)
     box.SetColumnText(Lines(QStringLiteral("N"), 20));
     box.SelectVariable(0);
     QCoreApplication::processEvents();
-    const int listHeight = box.Categories()->height();
-    box.MaximizeButton()->click();
+    const int listHeight = TFilterBoxTestAccess::Categories(box)->height();
+    TFilterBoxTestAccess::MaximizeButton(box)->click();
     EXPECT_EQ(box.height(), 20 * TfrmFilterBox::ItemHeight - listHeight + 116 + 20);
-    EXPECT_FALSE(box.MaximizeButton()->isEnabled());
-    EXPECT_TRUE(box.RestoreButton()->isEnabled());
-    box.RestoreButton()->click();
+    EXPECT_FALSE(TFilterBoxTestAccess::MaximizeButton(box)->isEnabled());
+    EXPECT_TRUE(TFilterBoxTestAccess::RestoreButton(box)->isEnabled());
+    TFilterBoxTestAccess::RestoreButton(box)->click();
     EXPECT_EQ(box.height(), 116);
-    EXPECT_TRUE(box.MaximizeButton()->isEnabled());
+    EXPECT_TRUE(TFilterBoxTestAccess::MaximizeButton(box)->isEnabled());
 
     // Few categories fit: the height stays, the buttons still swap.
     box.SetColumnText(QStringLiteral("M=1\r\n"));
     box.SelectVariable(1);
-    box.MaximizeButton()->click();
+    TFilterBoxTestAccess::MaximizeButton(box)->click();
     EXPECT_EQ(box.height(), 116);
-    box.RestoreButton()->click();
+    TFilterBoxTestAccess::RestoreButton(box)->click();
     EXPECT_EQ(box.height(), 116) << "restore at exactly 116 does nothing";
 }
 
@@ -154,15 +155,15 @@ TEST(TfrmFilterBox, TheColourSquareColoursCategoriesInTurn)
     TCountedBox counted;
     TfrmFilterBox& box = counted.box;
     box.ShowColorChooser();
-    EXPECT_FALSE(box.ColorSquare()->isHidden());
-    EXPECT_EQ(box.ColorSquare()->size(), QSize(15, 15));
+    EXPECT_FALSE(TFilterBoxTestAccess::ColorSquare(box)->isHidden());
+    EXPECT_EQ(TFilterBoxTestAccess::ColorSquare(box)->size(), QSize(15, 15));
     box.SetColumnText(Lines(QStringLiteral("_partition1"), 15));
     box.SelectVariable(0);
     // Sorted as text: 1, 10, 11, ..., 15, 2, ..., 9; the 14th and 15th take black and blue again.
     EXPECT_EQ(box.GetCheckedColors().mid(12), (QStringList{"clYellow", "clBlack", "clBlue"}));
     EXPECT_EQ(box.GetCheckedCategories().mid(0, 3), (QStringList{"1", "10", "11"}));
-    EXPECT_EQ(box.Categories()->currentRow(), 0) << "the first category is selected";
-    box.Categories()->item(1)->setCheckState(Qt::Unchecked);
+    EXPECT_EQ(TFilterBoxTestAccess::Categories(box)->currentRow(), 0) << "the first category is selected";
+    TFilterBoxTestAccess::Categories(box)->item(1)->setCheckState(Qt::Unchecked);
     EXPECT_EQ(box.GetCheckedColors().mid(0, 2), (QStringList{"clBlack", "clFuchsia"}));
 }
 
@@ -190,20 +191,20 @@ TEST(TfrmFilterBox, TheColourDialogRecoloursTheSelectedCategory)
         box.shColorClick();
         box.shColorClick();
         EXPECT_EQ(counted.changes, changes) << "Cancel, or the category's own colour, changes nothing";
-        QTest::mouseClick(box.ColorSquare(), Qt::LeftButton);
+        QTest::mouseClick(TFilterBoxTestAccess::ColorSquare(box), Qt::LeftButton);
         EXPECT_EQ(counted.changes, changes + 1);
         EXPECT_EQ(box.GetCheckedColors(), (QStringList{"clRed", "clBlue", "clFuchsia"}));
     }
     {
         // Red was applied last; giving it to the second category as well is still a change.
-        box.Categories()->setCurrentRow(1);
+        TFilterBoxTestAccess::Categories(box)->setCurrentRow(1);
         TDialogScript script;
         script.Form(QStringLiteral("Color"), chooseColor(Qt::red, true));
         box.shColorClick();
         EXPECT_EQ(box.GetCheckedColors(), (QStringList{"clRed", "clRed", "clFuchsia"}));
     }
     {
-        box.Categories()->setCurrentItem(nullptr);
+        TFilterBoxTestAccess::Categories(box)->setCurrentItem(nullptr);
         TDialogScript script;
         script.Message(
             QStringLiteral("No cluster selected in the list box. Select a cluster first and try again."),

@@ -5,6 +5,7 @@
 
 #include "network/ui/fFilterBox.h"
 
+#include "FilterBoxTestAccess.h"
 #include "ObjectSpaceQueryIntfTestAccess.h"
 #include "common/DialogScript.h"
 #include "common/TestSupport.h"
@@ -48,16 +49,18 @@ void SetBox(TfrmFilterBox& box, const TBoxSetting& setting)
     const QString variable = QString::fromLatin1(setting.Variable);
     if (!variable.isEmpty()) {
         box.Variables()->setCurrentIndex(box.Variables()->findText(variable));
-        box.UncheckAllButton()->click();
+        TFilterBoxTestAccess::UncheckAllButton(box)->click();
         for (const QString& category : setting.Categories) {
-            const QList<QListWidgetItem*> found = box.Categories()->findItems(category, Qt::MatchExactly);
+            const QList<QListWidgetItem*> found =
+                TFilterBoxTestAccess::Categories(box)->findItems(category, Qt::MatchExactly);
             ASSERT_EQ(found.size(), 1) << "category " << category.toStdString();
             found.first()->setCheckState(Qt::Checked);
         }
     }
     const QString join = QString::fromLatin1(setting.Join);
     if (!join.isEmpty()) {
-        box.JoinCondition()->setCurrentIndex(box.JoinCondition()->findText(join));
+        TFilterBoxTestAccess::JoinCondition(box)->setCurrentIndex(
+            TFilterBoxTestAccess::JoinCondition(box)->findText(join));
     }
 }
 
@@ -97,10 +100,10 @@ TEST_F(TfrmObjectSpaceQueryIntfTest, StartsWithOneBoxOnTheKeyWithEveryValueTicke
     TfrmFilterBox* box = panel.Boxes().front();
     EXPECT_EQ(box->GetVariable(), QStringLiteral("ID"));
     EXPECT_EQ(box->GetCheckedCategories(), (QStringList{"1", "10", "2", "3", "7"})) << "sorted as text";
-    EXPECT_TRUE(box->CloseButton()->isHidden());
-    EXPECT_EQ(box->JoinCondition()->count(), 3);
-    EXPECT_EQ(box->JoinCondition()->itemText(1), QStringLiteral("OR"));
-    EXPECT_EQ(box->JoinCondition()->itemText(2), QStringLiteral("AND"));
+    EXPECT_TRUE(TFilterBoxTestAccess::CloseButton(*box)->isHidden());
+    EXPECT_EQ(TFilterBoxTestAccess::JoinCondition(*box)->count(), 3);
+    EXPECT_EQ(TFilterBoxTestAccess::JoinCondition(*box)->itemText(1), QStringLiteral("OR"));
+    EXPECT_EQ(TFilterBoxTestAccess::JoinCondition(*box)->itemText(2), QStringLiteral("AND"));
     ASSERT_EQ(reports.size(), 1u) << "Init reports once";
     EXPECT_EQ(reports[0].Text, QStringLiteral("ID in [1,10,2,3,7]"));
     EXPECT_EQ(reports[0].IDs, QStringLiteral("1\r\n2\r\n3\r\n7\r\n10\r\n")) << "in row order";
@@ -247,7 +250,8 @@ TEST_F(TfrmObjectSpaceQueryIntfTest, ABoxOnAVariableThatLeftTheTableIsNamedOnceA
             EXPECT_EQ(fresh.Boxes()[box]->GetVariable(), QString::fromLatin1(c.boxesLeft[box]));
         }
         EXPECT_TRUE(fresh.Boxes().back()->GetJoin().isEmpty());
-        EXPECT_EQ(fresh.Boxes().front()->CloseButton()->isHidden(), fresh.Boxes().size() == 1);
+        EXPECT_EQ(TFilterBoxTestAccess::CloseButton(*fresh.Boxes().front())->isHidden(),
+                  fresh.Boxes().size() == 1);
         EXPECT_EQ(seen.back().Text, QString::fromLatin1(c.text));
         EXPECT_EQ(seen.back().IDs, QString::fromLatin1(c.ids));
 
@@ -262,20 +266,21 @@ TEST_F(TfrmObjectSpaceQueryIntfTest, ABoxOnAVariableThatLeftTheTableIsNamedOnceA
 TEST_F(TfrmObjectSpaceQueryIntfTest, AJoinAddsABoxAndClosingItClearsTheJoin)
 {
     TfrmFilterBox* first = panel.Boxes().front();
-    first->JoinCondition()->setCurrentIndex(1);
+    TFilterBoxTestAccess::JoinCondition(*first)->setCurrentIndex(1);
     ASSERT_EQ(panel.Boxes().size(), 2u);
     QPointer<TfrmFilterBox> second = panel.Boxes()[1];
-    EXPECT_FALSE(first->CloseButton()->isHidden()) << "two boxes: the first can be closed";
-    EXPECT_FALSE(second->CloseButton()->isHidden());
+    EXPECT_FALSE(TFilterBoxTestAccess::CloseButton(*first)->isHidden())
+        << "two boxes: the first can be closed";
+    EXPECT_FALSE(TFilterBoxTestAccess::CloseButton(*second)->isHidden());
     EXPECT_TRUE(second->GetVariable().isEmpty());
 
     const std::size_t before = reports.size();
-    second->CloseButton()->click();
+    TFilterBoxTestAccess::CloseButton(*second)->click();
     ASSERT_FALSE(second.isNull()) << "not destroyed inside its own handler";
     EXPECT_EQ(panel.Boxes().size(), 1u);
     EXPECT_TRUE(first->GetJoin().isEmpty());
-    EXPECT_EQ(first->JoinCondition()->currentIndex(), -1);
-    EXPECT_TRUE(first->CloseButton()->isHidden());
+    EXPECT_EQ(TFilterBoxTestAccess::JoinCondition(*first)->currentIndex(), -1);
+    EXPECT_TRUE(TFilterBoxTestAccess::CloseButton(*first)->isHidden());
     EXPECT_EQ(reports.size(), before + 1) << "one report, no join event for the cleared join";
     DeleteReleasedBoxes();
     EXPECT_TRUE(second.isNull());
@@ -284,25 +289,25 @@ TEST_F(TfrmObjectSpaceQueryIntfTest, AJoinAddsABoxAndClosingItClearsTheJoin)
 TEST_F(TfrmObjectSpaceQueryIntfTest, ClosingTheFirstOfTwoBoxesLeavesTheSecond)
 {
     TfrmFilterBox* first = panel.Boxes().front();
-    first->JoinCondition()->setCurrentIndex(2);
+    TFilterBoxTestAccess::JoinCondition(*first)->setCurrentIndex(2);
     TfrmFilterBox* second = panel.Boxes()[1];
     SetBox(*second, {"Shape", {"Triangle"}, ""});
-    first->CloseButton()->click();
+    TFilterBoxTestAccess::CloseButton(*first)->click();
     ASSERT_EQ(panel.Boxes().size(), 1u);
     EXPECT_EQ(panel.Boxes().front(), second);
-    EXPECT_TRUE(second->CloseButton()->isHidden());
+    EXPECT_TRUE(TFilterBoxTestAccess::CloseButton(*second)->isHidden());
     EXPECT_EQ(reports.back().Text, QStringLiteral("Shape is Triangle"));
 }
 
 TEST_F(TfrmObjectSpaceQueryIntfTest, TheEmptyJoinDropsEveryBoxBelow)
 {
-    panel.Boxes()[0]->JoinCondition()->setCurrentIndex(1);
-    panel.Boxes()[1]->JoinCondition()->setCurrentIndex(2);
+    TFilterBoxTestAccess::JoinCondition(*panel.Boxes()[0])->setCurrentIndex(1);
+    TFilterBoxTestAccess::JoinCondition(*panel.Boxes()[1])->setCurrentIndex(2);
     ASSERT_EQ(panel.Boxes().size(), 3u);
     QPointer<TfrmFilterBox> third = panel.Boxes()[2];
-    panel.Boxes()[0]->JoinCondition()->setCurrentIndex(0);
+    TFilterBoxTestAccess::JoinCondition(*panel.Boxes()[0])->setCurrentIndex(0);
     EXPECT_EQ(panel.Boxes().size(), 1u);
-    EXPECT_TRUE(panel.Boxes()[0]->CloseButton()->isHidden());
+    EXPECT_TRUE(TFilterBoxTestAccess::CloseButton(*panel.Boxes()[0])->isHidden());
     EXPECT_EQ(reports.back().Text, QStringLiteral("ID in [1,10,2,3,7]"));
     DeleteReleasedBoxes();
     EXPECT_TRUE(third.isNull());
@@ -322,7 +327,7 @@ TEST_F(TfrmObjectSpaceQueryIntfTest, OnlyAChangeOfModeReports)
 
 TEST_F(TfrmObjectSpaceQueryIntfTest, ClearStartsAgainFromOneBox)
 {
-    panel.Boxes()[0]->JoinCondition()->setCurrentIndex(1);
+    TFilterBoxTestAccess::JoinCondition(*panel.Boxes()[0])->setCurrentIndex(1);
     panel.Clear();
     EXPECT_TRUE(panel.Boxes().empty());
     ASSERT_TRUE(panel.Init(*subjects, [](const QString&, const QString&) {}).ok());
