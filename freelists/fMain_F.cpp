@@ -14,7 +14,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
@@ -244,13 +243,7 @@ void TfrmMain_F::FirstShow()
 
 void TfrmMain_F::FileNew1Execute()
 {
-    m_manager->Reset();
-    if (QFileInfo::exists(Freelists::TOLMManager::TemplateFileName())) {
-        m_manager->SetSourceFile(Freelists::TOLMManager::TemplateFileName());
-        m_manager->LoadSource(true);
-    } else {
-        m_manager->SetSourceFile(QStringLiteral("Untitled.txt"));
-    }
+    m_manager->NewStudy(Freelists::TOLMManager::TemplateFileName());
 }
 
 void TfrmMain_F::FileOpen1Execute()

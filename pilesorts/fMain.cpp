@@ -421,13 +421,7 @@ void TfrmMain::FileNew1Execute()
     if (!command.Entered()) {
         return;
     }
-    m_manager->Reset();
-    if (QFileInfo::exists(TOLMManager::TemplateFileName())) {
-        m_manager->SetSourceFile(TOLMManager::TemplateFileName());
-        m_manager->LoadSource(true);
-    } else {
-        m_manager->SetSourceFile(QStringLiteral("Untitled.txt"));
-    }
+    m_manager->NewStudy(TOLMManager::TemplateFileName());
 }
 
 void TfrmMain::FileOpen1Execute()

@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QSize>
 #include <QStringList>
 #include <QTabBar>
@@ -76,6 +77,30 @@ inline void ExpectAnOpenedWorkbookGoesAtTheEndAndTheNamedOneStays(TDialogScript&
     EXPECT_FALSE(QFile::exists(opened));
     EXPECT_TRUE(QFile::exists(kept)) << "the workbook named to the user stays";
     QFile::remove(kept);
+}
+
+/// The Text Data replaced by a text of no section, then left for the tab leaveTo: the read error names the
+/// study shown, the file the user chose and sees in the caption, never the temporary file the text is read
+/// back through; the reader's reason follows in the log. Both programs alike.
+inline void ExpectAFailedReadBackNamesTheStudyShown(const TWorkbenchWindow& main, QPlainTextEdit* editor,
+                                                    QTabWidget* tabs, const QString& study,
+                                                    const QString& leaveTo)
+{
+    ASSERT_TRUE(main.windowTitle().startsWith(study));
+    ClickVisibleTab(tabs, QStringLiteral("Text Data"));
+    editor->setPlainText(QStringLiteral("A text of no section\n"));
+    TDialogScript script;
+    script.Message(QStringLiteral("File read error:  ") + study, TMsgDlgType::Warning);
+    const qsizetype mark = main.Log()->Lines().size();
+    ClickVisibleTab(tabs, leaveTo);
+    EXPECT_TRUE(script.Done());
+    const QStringList log = main.Log()->Lines().mid(mark);
+    const qsizetype at = log.indexOf(QStringLiteral("Error:  File read error:  ") + study);
+    ASSERT_GE(at, 0) << log.join(u'\n').toStdString();
+    ASSERT_LT(at + 1, log.size());
+    EXPECT_EQ(log.at(at + 1), QStringLiteral("Error:  Invalid data language (DL) format"))
+        << "the reader's own reason follows";
+    EXPECT_EQ(log.filter(QStringLiteral("Error:")).filter(QStringLiteral("OLM_Source.txt")), QStringList());
 }
 
 /// A shown main window of either program with settings in a throw-away folder and no waiting; everything is

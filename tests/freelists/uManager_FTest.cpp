@@ -1116,3 +1116,12 @@ TEST_F(TFreelistsWorkbenchTest, TheFrameStandsInsideTheWorkArea)
     // The frame, not the inner area, is 2 pixels in from the corner and 2 pixels smaller than the work area.
     EXPECT_EQ(m_main->frameGeometry(), QRect(work.topLeft() + QPoint(2, 2), work.size() - QSize(2, 2)));
 }
+
+TEST_F(TFreelistsWorkbenchTest, AFailedReadBackOfTheTextDataNamesTheStudyShown)
+{
+    TDialogScript script;
+    const QString study = Fixture("exampleA.txt");
+    Open(script, study);
+    ExpectAFailedReadBackNamesTheStudyShown(*m_main, Display().Source(), Display().Tabs(), study,
+                                            QStringLiteral("I - Attr.Matrix"));
+}

@@ -686,3 +686,12 @@ TEST_F(TLoadRoadTest, NoBreakSpacesOfTheTextDataSurviveAnEditAndASave)
     ASSERT_TRUE(Display().SaveOrPrintSource(saved));
     EXPECT_TRUE(QString::fromUtf8(ReadFileBytes(saved)).contains(QStringLiteral("a\tgreen\u00A0pear")));
 }
+
+TEST_F(TLoadRoadTest, AFailedReadBackOfTheTextDataNamesTheStudyShown)
+{
+    TDialogScript script;
+    const QString study = Fixture("small.txt");
+    Open(script, study);
+    ExpectAFailedReadBackNamesTheStudyShown(*m_main, Display().Source(), Display().Tabs(), study,
+                                            QStringLiteral("I - Attr.Matrix"));
+}
