@@ -30,8 +30,7 @@ public:
     TfrmGroups* GroupsDialog() const { return m_groups; }
     TfrmCategories* CategoriesDialog() const { return m_categories; }
 
-    /// Opens a data file as File/Open does after its dialog (the program's start on a study).
-    void OpenSource(const QString& fileName);
+    void OpenSource(const QString& fileName) override;
 
     void FileNew1Execute();
     void FileOpen1Execute();
