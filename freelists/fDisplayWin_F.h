@@ -63,7 +63,7 @@ public:
     void SetSourceText(const QString& text) override;
 
     void FillAttributeMatrix(TTabKind kind, const TStringMatrix& data, const TSubjects& subjects,
-                             QStringList columnNames);
+                             QStringList columnNames) override;
     /// The item report; sorted by column 1, highest first, unless it has categories.
     void FillItemReport(const TFreelistsObject& data, bool hasCategories);
     /// The respondent report, sorted by column 3, highest first.

@@ -539,8 +539,7 @@ bool TOLMManager::ProcessData()
     } else {
         m_display->SetSourceText(m_writtenText);
     }
-    FillAttributes(true);
-    FillAttributes(false);
+    FillAttributeTabs(m_data->Items, m_data->Respondents);
     m_display->FillItemReport(*m_data, HasCategories());
     m_display->FillRespondentReport(*m_data);
     m_display->ShowReportTop(TTabKind::ItemFreq);
@@ -666,8 +665,7 @@ void TOLMManager::RefreshTextAndAttributes()
 {
     m_display->SetSourceTitle(m_data->Title);
     RefreshSourceText();
-    FillAttributes(true);
-    FillAttributes(false);
+    FillAttributeTabs(m_data->Items, m_data->Respondents);
 }
 
 void TOLMManager::RefreshSourceText()
@@ -699,19 +697,6 @@ QList<qsizetype> TOLMManager::TextShape() const
 bool TOLMManager::TextIsCurrent() const
 {
     return m_textOf == m_data.get() && m_textShape == TextShape();
-}
-
-void TOLMManager::FillAttributes(bool items)
-{
-    const TTabKind kind = items ? TTabKind::ItemAttr : TTabKind::RespAttr;
-    const TSubjects& subjects = items ? m_data->Items : m_data->Respondents;
-    m_display->ClearTabGrid(kind);
-    m_display->ClearTabInfo(kind);
-    if (subjects.VariableCount() < 1 || subjects.Data().RowCount() < 1) {
-        return;
-    }
-    m_display->FillAttributeMatrix(kind, subjects.Data(), subjects, subjects.GetVariableNames());
-    m_display->ShowSubjectTotals(kind, subjects);
 }
 
 void TOLMManager::FillFilterTrees()

@@ -129,7 +129,6 @@ private:
     void FinishLoad();
     void ShowStudy();
     void RefreshSourceText();
-    void FillAttributes(bool items);
     /// Sizes of what the Text Data shows of the study, to tell a study changed in place since it was written.
     QList<qsizetype> TextShape() const;
     /// The Text Data holds the text of the current study, written since it last changed.

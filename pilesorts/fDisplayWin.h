@@ -68,7 +68,7 @@ public:
     /// The fills show a matrix or table in the grid of a kind's tab; a kind without a grid stays as it is.
     void FillSquareMatrix(TTabKind kind, const tsmat& matrix, const TSubjects& subjects);
     void FillAttributeMatrix(TTabKind kind, const TStringMatrix& data, const TSubjects& subjects,
-                             QStringList columnNames);
+                             QStringList columnNames) override;
     void FillRectMatrix(TTabKind kind, const tsmat& matrix, const TSubjects& subjects,
                         const QStringList& columnNames);
     /// A rectangular matrix whose rows belong to the subjects named by rowLabels, each enabled or not (a

@@ -424,8 +424,7 @@ void TOLMManager::RefreshTextAndAttributes(const std::shared_ptr<const TPilesort
 {
     m_display->SetSourceTitle(m_data->Title);
     RefreshSourceText(image);
-    FillAttributes(true);
-    FillAttributes(false);
+    FillAttributeTabs(m_data->Items, m_data->Respondents);
 }
 
 void TOLMManager::RefreshSourceText(const std::shared_ptr<const TPilesortsImage>& image)
@@ -442,19 +441,6 @@ void TOLMManager::RefreshSourceText(const std::shared_ptr<const TPilesortsImage>
     m_display->SetSourceText(lines.join(u'\n')); // rewriting the text is no edit of the user's
     m_sourceImage = image;
     m_sourceChangesWritten = m_sourceChanges;
-}
-
-void TOLMManager::FillAttributes(bool items)
-{
-    const TTabKind kind = items ? TTabKind::ItemAttr : TTabKind::RespAttr;
-    const TSubjects& subjects = items ? m_data->Items : m_data->Respondents;
-    m_display->ClearTabGrid(kind);
-    m_display->ClearTabInfo(kind);
-    if (subjects.VariableCount() < 1 || subjects.Data().RowCount() < 1) {
-        return;
-    }
-    m_display->FillAttributeMatrix(kind, subjects.Data(), subjects, subjects.GetVariableNames());
-    m_display->ShowSubjectTotals(kind, subjects);
 }
 
 void TOLMManager::ShowTab(TTabKind kind)
@@ -1236,8 +1222,7 @@ void TOLMManager::RefreshMatrixTabs()
 
 void TOLMManager::RefreshAttributeTabs()
 {
-    FillAttributes(true);
-    FillAttributes(false);
+    FillAttributeTabs(m_data->Items, m_data->Respondents);
 }
 
 void TOLMManager::FillSquare(TTabKind kind, const tsmat& matrix, const TSubjects& subjects)

@@ -212,7 +212,6 @@ private:
     /// The Text Data written from the data held; image is their image when known (after an undo or redo), so
     /// that the text is written only when it would read otherwise.
     void RefreshSourceText(const std::shared_ptr<const TPilesortsImage>& image = nullptr);
-    void FillAttributes(bool items);
     void ShowTab(TTabKind kind);
     void ClusterSubjects(bool items);
     /// Shows the map of one side; false when processing failed (the map is not shown then).

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/ui/uManagerBase.h"
 
+#include "core/uCommonObjects.h"
 #include "core/uGlobalVars.h"
 #include "core/uLogSink.h"
 #include "core/uWorkbenchHost.h"
@@ -88,6 +89,20 @@ void TManagerBase::Reset()
     DisplayBase()->SetDataChanged(false);
     Globals().SetDataProcessed(false);
     emit StacksChanged();
+}
+
+void TManagerBase::FillAttributeTabs(const TSubjects& items, const TSubjects& respondents)
+{
+    for (const auto& [kind, subjects] : {std::pair<TTabKind, const TSubjects&>{TTabKind::ItemAttr, items},
+                                         {TTabKind::RespAttr, respondents}}) {
+        DisplayBase()->ClearTabGrid(kind);
+        DisplayBase()->ClearTabInfo(kind);
+        if (subjects.VariableCount() < 1 || subjects.Data().RowCount() < 1) {
+            continue;
+        }
+        DisplayBase()->FillAttributeMatrix(kind, subjects.Data(), subjects, subjects.GetVariableNames());
+        DisplayBase()->ShowSubjectTotals(kind, subjects);
+    }
 }
 
 bool TManagerBase::CheckStudy(const std::function<TStatus()>& check)

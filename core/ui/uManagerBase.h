@@ -15,6 +15,7 @@
 class IWorkbenchHost;
 class QWidget;
 class TDisplayWinBase;
+class TSubjects;
 
 /// \brief The base of both programs' managers (TOLMManager). It holds the name of the study shown and the one
 /// a failed read puts back, speaks to the main window through IWorkbenchHost and to the display window
@@ -76,6 +77,8 @@ protected:
     void ReportStudyReadError(const QString& reason);
     /// A study that came in: its file in the main window's caption, its title (or "No title") above the tabs.
     void ShowStudyCaption(const QString& title);
+    /// Both attribute tabs filled from the tables (an empty table leaves its tab empty), with their totals.
+    void FillAttributeTabs(const TSubjects& items, const TSubjects& respondents);
     /// The integrity check with the status text and the busy cursor; a failure's message goes to the log.
     bool CheckStudy(const std::function<TStatus()>& check);
     /// Save As of the Text Data (also from the attribute tabs) to a text file the user chooses; savingLine,
