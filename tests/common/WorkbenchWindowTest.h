@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <utility>
 
@@ -77,6 +79,48 @@ inline void ExpectAnOpenedWorkbookGoesAtTheEndAndTheNamedOneStays(TDialogScript&
     EXPECT_FALSE(QFile::exists(opened));
     EXPECT_TRUE(QFile::exists(kept)) << "the workbook named to the user stays";
     QFile::remove(kept);
+}
+
+/// The Text Data's text with every from replaced by to, set as a paste would set it (the edit is pending);
+/// false when from was not in it.
+inline bool ReplaceInTextData(QPlainTextEdit* editor, const QString& from, const QString& to)
+{
+    QString text = editor->toPlainText();
+    const bool found = text.contains(from);
+    editor->setPlainText(text.replace(from, to));
+    return found;
+}
+
+/// A File/Open or File/Import that fails: the file its dialog is answered with, the box it shows (none when
+/// Box is empty) and a line it must log (not checked when empty).
+struct TFailedOpen
+{
+    const char* Name;
+    TCommand Action;
+    QString File;
+    QString Box;
+    TMsgDlgType BoxType;
+    QString LogLine = QString();
+};
+
+/// Runs each failed Open or Import as the user would, its box expected, then check, which compares what the
+/// window shows with what it showed before.
+inline void RunFailedOpens(TDialogScript& script, const TWorkbenchWindow& main,
+                           std::initializer_list<TFailedOpen> cases, const std::function<void()>& check)
+{
+    for (const TFailedOpen& test : cases) {
+        SCOPED_TRACE(test.Name);
+        script.OpenFile(test.File);
+        if (!test.Box.isEmpty()) {
+            script.Message(test.Box, test.BoxType);
+        }
+        const qsizetype mark = main.Log()->Lines().size();
+        main.Action(test.Action)->trigger();
+        if (!test.LogLine.isEmpty()) {
+            EXPECT_TRUE(main.Log()->Lines().mid(mark).contains(test.LogLine));
+        }
+        check();
+    }
 }
 
 /// The Text Data replaced by a text of no section, then left for the tab leaveTo: the read error names the

@@ -9,6 +9,7 @@
 
 #include "common/DialogScript.h"
 #include "common/TestSupport.h"
+#include "common/WorkbenchWindowTest.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -135,10 +136,8 @@ TEST_F(TMatrixFilesTest, SaveAsOfAnEditedTextDataSavesWhatReadsBackOrNothing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QString text = Display().Source()->toPlainText();
-        ASSERT_TRUE(text.contains(QString::fromLatin1(c.from)));
-        Display().Source()->setPlainText(
-            text.replace(QString::fromLatin1(c.from), QString::fromLatin1(c.to)));
+        ASSERT_TRUE(
+            ReplaceInTextData(Display().Source(), QString::fromLatin1(c.from), QString::fromLatin1(c.to)));
         ASSERT_TRUE(Globals().DataChanged());
         const QString target = Target(c.saved ? "taken.txt" : "refused.txt");
         m_main->SetStatusText(QString());
