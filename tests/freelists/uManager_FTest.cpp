@@ -1102,8 +1102,7 @@ TEST_F(TFreelistsWorkbenchTest, TheFrameStandsInsideTheWorkArea)
 TEST_F(TFreelistsWorkbenchTest, AFailedReadBackOfTheTextDataNamesTheStudyShown)
 {
     TDialogScript script;
-    const QString study = Fixture("exampleA.txt");
-    Open(script, study);
-    ExpectAFailedReadBackNamesTheStudyShown(*m_main, Display().Source(), Display().Tabs(), study,
-                                            QStringLiteral("I - Attr.Matrix"));
+    Open(script, Fixture("exampleA.txt"));
+    ExpectAFailedReadBackNamesTheStudyShown(*m_main, Display().Source(), Display().Tabs(),
+                                            Fixture("exampleA.txt"), QStringLiteral("I - Attr.Matrix"));
 }

@@ -679,8 +679,7 @@ TEST_F(TLoadRoadTest, NoBreakSpacesOfTheTextDataSurviveAnEditAndASave)
 TEST_F(TLoadRoadTest, AFailedReadBackOfTheTextDataNamesTheStudyShown)
 {
     TDialogScript script;
-    const QString study = Fixture("small.txt");
-    Open(script, study);
-    ExpectAFailedReadBackNamesTheStudyShown(*m_main, Display().Source(), Display().Tabs(), study,
-                                            QStringLiteral("I - Attr.Matrix"));
+    Open(script, Fixture("small.txt"));
+    ExpectAFailedReadBackNamesTheStudyShown(*m_main, Display().Source(), Display().Tabs(),
+                                            Fixture("small.txt"), QStringLiteral("I - Attr.Matrix"));
 }
