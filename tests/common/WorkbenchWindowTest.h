@@ -91,6 +91,16 @@ inline bool ReplaceInTextData(QPlainTextEdit* editor, const QString& from, const
     return found;
 }
 
+/// A row of a table of Text Data edits followed by Save As: every from replaced by to, and whether the edit
+/// reads back, so that the text is saved.
+struct TTextDataSaveCase
+{
+    const char* name;
+    const char* from;
+    const char* to;
+    bool saved;
+};
+
 /// A File/Open or File/Import that fails: the file its dialog is answered with, the box it shows (none when
 /// Box is empty) and a line it must log (not checked when empty).
 struct TFailedOpen

@@ -651,19 +651,12 @@ TEST_F(TFreelistsWorkbenchTest, SaveAsOfAnEditedTextDataSavesWhatReadsBackOrNoth
     TDialogScript script;
     Open(script, Fixture("exampleA.txt"));
     QTemporaryDir folder;
-    struct Case
-    {
-        const char* name;
-        const char* from;
-        const char* to;
-        bool saved;
-    };
-    const Case cases[] = {
+    const TTextDataSaveCase cases[] = {
         {"an edit that reads back is taken over, then saved as it reads back", "respondent R4\ngrape\n",
          "respondent R4\n  grape  \n", true},
         {"an edit that is refused writes nothing", "respondent R5", "respondent R9", false},
     };
-    for (const Case& c : cases) {
+    for (const TTextDataSaveCase& c : cases) {
         SCOPED_TRACE(c.name);
         ClickTab(QStringLiteral("Text Data"));
         ASSERT_TRUE(
