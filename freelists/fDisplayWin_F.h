@@ -88,7 +88,7 @@ public:
     /// One tick of the blinker (the timer calls it every second).
     void TimerNeedUpdateTimer();
 
-    bool ReadAttributeGrid(TTabKind kind, TSubjects& subjects);
+    bool ReadAttributeGrid(TTabKind kind, TSubjects& subjects) override;
     /// Also remembers the kind of the tab the pending edit was made on (ChangedTabKind).
     void SetDataChanged(bool value) override;
 

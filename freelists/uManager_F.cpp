@@ -426,13 +426,8 @@ bool TOLMManager::ReparseSourceText()
 
 bool TOLMManager::ApplyAttributeEdits(TTabKind kind)
 {
-    if (kind != TTabKind::ItemAttr && kind != TTabKind::RespAttr) {
-        return false;
-    }
-    auto edited = std::make_unique<TFreelistsObject>();
-    edited->Assign(*m_data);
-    if (!m_display->ReadAttributeGrid(kind,
-                                      kind == TTabKind::ItemAttr ? edited->Items : edited->Respondents)) {
+    std::unique_ptr<TFreelistsObject> edited = ReadAttributeEdits(*m_data, kind);
+    if (!edited) {
         return false;
     }
     if (!CheckIntegrity(*edited)) {

@@ -491,16 +491,8 @@ bool TOLMManager::ReparseSourceText()
 
 bool TOLMManager::ApplyAttributeEdits(TTabKind kind)
 {
-    if (kind != TTabKind::ItemAttr && kind != TTabKind::RespAttr) {
-        return false;
-    }
-    auto edited = std::make_unique<TPilesortsObject>();
-    edited->Assign(*m_data);
-    if (!m_display->ReadAttributeGrid(kind,
-                                      kind == TTabKind::ItemAttr ? edited->Items : edited->Respondents)) {
-        return false;
-    }
-    return TakeOverChecked(std::move(edited), true);
+    std::unique_ptr<TPilesortsObject> edited = ReadAttributeEdits(*m_data, kind);
+    return edited && TakeOverChecked(std::move(edited), true);
 }
 
 bool TOLMManager::ApplyMapEdits(TTabKind kind)

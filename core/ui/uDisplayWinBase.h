@@ -76,6 +76,9 @@ public:
     /// columnNames and "enabled"; each program lays its grid out in its own way.
     virtual void FillAttributeMatrix(TTabKind kind, const TStringMatrix& data, const TSubjects& subjects,
                                      QStringList columnNames) = 0;
+    /// Reads the attribute grid of ItemAttr or RespAttr back into subjects; false (with its message) when the
+    /// grid is empty or has a blank cell, and for another kind.
+    virtual bool ReadAttributeGrid(TTabKind kind, TSubjects& subjects) = 0;
     /// Captions of the visible tabs, left to right.
     QStringList VisibleTabCaptions() const;
     /// Empties the grid of a kind's page, when it has one.

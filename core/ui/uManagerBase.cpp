@@ -5,7 +5,6 @@
 #include "core/uGlobalVars.h"
 #include "core/uLogSink.h"
 #include "core/uWorkbenchHost.h"
-#include "core/ui/uDisplayWinBase.h"
 #include "core/ui/uLoadSteps.h"
 #include "platform/uDialogs.h"
 #include "platform/uEvents.h"

@@ -5,16 +5,17 @@
 
 #include "core/uResult.h"
 #include "core/uTabKind.h"
+#include "core/ui/uDisplayWinBase.h"
 
 #include <QObject>
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <utility>
 
 class IWorkbenchHost;
 class QWidget;
-class TDisplayWinBase;
 class TSubjects;
 
 /// \brief The base of both programs' managers (TOLMManager). It holds the name of the study shown and the one
@@ -77,6 +78,21 @@ protected:
     void ReportStudyReadError(const QString& reason);
     /// A study that came in: its file in the main window's caption, its title (or "No title") above the tabs.
     void ShowStudyCaption(const QString& title);
+    /// A copy of data with the attribute grid of kind (ItemAttr or RespAttr) read back into its table; null
+    /// for another kind, or when the grid was refused (the user has been told why).
+    template <class TData> std::unique_ptr<TData> ReadAttributeEdits(const TData& data, TTabKind kind) const
+    {
+        if (kind != TTabKind::ItemAttr && kind != TTabKind::RespAttr) {
+            return nullptr;
+        }
+        auto edited = std::make_unique<TData>();
+        edited->Assign(data);
+        if (!DisplayBase()->ReadAttributeGrid(kind, kind == TTabKind::ItemAttr ? edited->Items
+                                                                               : edited->Respondents)) {
+            return nullptr;
+        }
+        return edited;
+    }
     /// Both attribute tabs filled from the tables (an empty table leaves its tab empty), with their totals.
     void FillAttributeTabs(const TSubjects& items, const TSubjects& respondents);
     /// The integrity check with the status text and the busy cursor; a failure's message goes to the log.
