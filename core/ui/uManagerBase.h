@@ -41,7 +41,8 @@ public:
     /// File/New: an empty workbench, then templateFile shown as the Text Data when it exists; without it the
     /// study is "Untitled.txt" and nothing else happens.
     void NewStudy(const QString& templateFile);
-    /// Empties the display and both undo stacks and clears the flags.
+    /// Empties the display and both undo stacks; no edit is pending and nothing is processed. The pile-sort
+    /// manager also clears the typing and map flags of its snapshots (ClearDisplayAndHistory).
     void Reset();
     /// File/Save As of the current tab: a pending edit is taken over first (a refused one writes nothing).
     /// True when a file was written.
