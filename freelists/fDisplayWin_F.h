@@ -63,7 +63,7 @@ public:
     void SetSourceText(const QString& text) override;
 
     void FillAttributeMatrix(TTabKind kind, const TStringMatrix& data, const TSubjects& subjects,
-                             QStringList columnNames);
+                             QStringList columnNames) override;
     /// The item report; sorted by column 1, highest first, unless it has categories.
     void FillItemReport(const TFreelistsObject& data, bool hasCategories);
     /// The respondent report, sorted by column 3, highest first.
@@ -87,7 +87,7 @@ public:
     /// One tick of the blinker (the timer calls it every second).
     void TimerNeedUpdateTimer();
 
-    bool ReadAttributeGrid(TTabKind kind, TSubjects& subjects);
+    bool ReadAttributeGrid(TTabKind kind, TSubjects& subjects) override;
     /// Also remembers the kind of the tab the pending edit was made on (ChangedTabKind).
     void SetDataChanged(bool value) override;
 

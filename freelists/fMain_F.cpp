@@ -14,7 +14,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
@@ -119,14 +118,8 @@ void TfrmMain_F::BuildMenu()
     QMenu* exportMenu = file->addMenu(QStringLiteral("Export"));
     AddCommand(exportMenu, TCommand::FileMSExcel1, QStringLiteral("MS Excel"));
     AddCommand(file, TCommand::FileRunOLMPilesorts1, QStringLiteral("Run OLM-Pilesorts"));
-    file->addSeparator();
-    AddCommand(file, TCommand::FileSourceText1, QStringLiteral("Source Text"));
-    AddCommand(file, TCommand::FileLog1, QStringLiteral("Log"))->setIcon(CommandIcon(TCommandIcon::Log));
-    file->addSeparator();
-    AddCommand(file, TCommand::FilePrint1, QStringLiteral("Print..."), {}, QStringLiteral("Print"))
-        ->setIcon(CommandIcon(TCommandIcon::Print));
-    file->addSeparator();
-    AddExitCommand(file);
+    AddSourceTextAndLogCommands(file);
+    AddPrintAndExitCommands(file);
 
     QMenu* edit = bar->addMenu(QStringLiteral("Edit"));
     // Undo and redo hold empty tokens here: the commands are hidden from the menu and the tool bar, but
@@ -244,13 +237,7 @@ void TfrmMain_F::FirstShow()
 
 void TfrmMain_F::FileNew1Execute()
 {
-    m_manager->Reset();
-    if (QFileInfo::exists(Freelists::TOLMManager::TemplateFileName())) {
-        m_manager->SetSourceFile(Freelists::TOLMManager::TemplateFileName());
-        m_manager->LoadSource(true);
-    } else {
-        m_manager->SetSourceFile(QStringLiteral("Untitled.txt"));
-    }
+    m_manager->NewStudy(Freelists::TOLMManager::TemplateFileName());
 }
 
 void TfrmMain_F::FileOpen1Execute()

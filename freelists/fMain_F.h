@@ -26,8 +26,7 @@ public:
 
     Freelists::TOLMManager* Manager() const { return m_manager; }
 
-    /// Opens a data file as File/Open does after its dialog (the program's start on a study).
-    void OpenSource(const QString& fileName);
+    void OpenSource(const QString& fileName) override;
 
     void FileNew1Execute();
     void FileOpen1Execute();

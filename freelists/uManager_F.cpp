@@ -31,7 +31,6 @@ namespace Freelists {
 
 namespace {
 
-const QString TextFilter = QStringLiteral("Text Files (*.txt)|*.TXT|All Files (*.*)|*.*");
 constexpr qint64 ProgressInterval = 40; // milliseconds between two steps of the gauge
 
 /// Keeps the display window from drawing during a load: the text of the study being replaced is not worth
@@ -73,7 +72,7 @@ class TEmptyMemento : public TMemento
 } // namespace
 
 TOLMManager::TOLMManager(QWidget* owner, IFreelistsHost* host)
-    : QObject(owner), m_owner(owner), m_host(host), m_display(new TfrmDisplayWin_F(owner)),
+    : TManagerBase(owner, host), m_host(host), m_display(new TfrmDisplayWin_F(owner)),
       m_data(std::make_unique<TFreelistsObject>())
 {
     BindData();
@@ -81,23 +80,14 @@ TOLMManager::TOLMManager(QWidget* owner, IFreelistsHost* host)
     m_display->SetClient(this);
     m_display->ClearAll();
     m_display->SetDataChanged(false);
-    Globals().SetDataProcessed(false);
-    Globals().GraphChanged = false;
-    Globals().TextEditRecorded = false;
     m_display->SetFilterChangedHandler([this](bool items) { OnFilterChanged(items); });
 }
 
 TOLMManager::~TOLMManager()
 {
-    QFile::remove(SourceTempFileName());
     m_display->SetClient(nullptr);
     delete m_display;
     m_history.Clear();
-}
-
-QString TOLMManager::SourceTempFileName()
-{
-    return ::SourceTempFileName();
 }
 
 QString TOLMManager::TemplateFileName()
@@ -141,13 +131,6 @@ void TOLMManager::ShowDisplay()
     m_display->show();
 }
 
-void TOLMManager::SetStatus(const QString& text)
-{
-    if (m_host) {
-        m_host->SetStatusText(text);
-    }
-}
-
 void TOLMManager::DataProgress(const QString& text, int current, int total)
 {
     if (!m_host || total <= 0) {
@@ -163,18 +146,10 @@ void TOLMManager::DataProgress(const QString& text, int current, int total)
     m_host->SetProgress(text, percent);
 }
 
-void TOLMManager::Reset()
+void TOLMManager::ClearDisplayAndHistory()
 {
     m_display->ClearAll();
     m_history.Clear();
-    m_display->SetDataChanged(false);
-    Globals().SetDataProcessed(false);
-    emit StacksChanged();
-}
-
-bool TOLMManager::IsSourceEmpty() const
-{
-    return m_display->IsSourceEmpty();
 }
 
 TSubjects* TOLMManager::Subjects(bool items)
@@ -237,11 +212,6 @@ bool TOLMManager::HasCategories() const
 
 // ---- the load road ----------------------------------------------------------------------------------------
 
-void TOLMManager::KeepShownStudy()
-{
-    m_sourceFile = m_replacedSourceFile;
-}
-
 bool TOLMManager::ReadSource(const QString& fileName, bool textOnly, TFreelistsObject& target)
 {
     target.Clear();
@@ -259,7 +229,7 @@ bool TOLMManager::ReadSource(const QString& fileName, bool textOnly, TFreelistsO
     const int code = target.LoadFromFile(fileName).code();
     SetStatus(QString());
     if (code != 0) {
-        ReportReadError(m_sourceFile, GetFreelistsErrorText(code), true);
+        ReportStudyReadError(GetFreelistsErrorText(code));
         return false;
     }
     target.BuildItemList();
@@ -271,26 +241,26 @@ void TOLMManager::LoadSource(bool textOnly)
 {
     std::optional<TDisplayLock> locked(std::in_place, m_display);
     OpenLoadLog(!textOnly);
-    if (m_sourceFile.isEmpty() || !QFileInfo(m_sourceFile).isFile()) {
+    if (SourceFile().isEmpty() || !QFileInfo(SourceFile()).isFile()) {
         locked.reset(); // the "File not found" box stands over a window that is drawn (at start-up too)
     }
-    if (!BeginReadingFile(m_sourceFile)) {
+    if (!BeginReadingFile(SourceFile())) {
         KeepShownStudy();
         return;
     }
-    if (!textOnly && QFileInfo(m_sourceFile).size() == 0) {
+    if (!textOnly && QFileInfo(SourceFile()).size() == 0) {
         // An empty file holds no text to mend: it is a failed read, and the study shown stays.
-        ReportReadError(m_sourceFile, GetFreelistsErrorText(-2), true);
+        ReportStudyReadError(GetFreelistsErrorText(-2));
         KeepShownStudy();
         return;
     }
     if (!textOnly) {
         TFreelistsObject scan;
-        if (!TFreelistsReader(scan).ScanSections(m_sourceFile) || !scan.Sections.testFlag(dsFreelists)) {
+        if (!TFreelistsReader(scan).ScanSections(SourceFile()) || !scan.Sections.testFlag(dsFreelists)) {
             // Shown as text and marked as an edit of the Text Data: the next command reads it, never the
             // study that was loaded before.
             QString text;
-            ReadTextFile(m_sourceFile, text);
+            ReadTextFile(SourceFile(), text);
             m_display->HideResultTabs();
             m_display->SetSourceText(text);
             LogLine(RulesMessage());
@@ -300,7 +270,7 @@ void TOLMManager::LoadSource(bool textOnly)
         }
     }
     auto fresh = std::make_unique<TFreelistsObject>();
-    if (!ReadSource(m_sourceFile, textOnly, *fresh)) {
+    if (!ReadSource(SourceFile(), textOnly, *fresh)) {
         KeepShownStudy();
         return; // the previous study stays as it was
     }
@@ -315,10 +285,7 @@ void TOLMManager::LoadSource(bool textOnly)
     } else {
         Reset();
     }
-    if (m_host) {
-        m_host->SetFileCaption(m_sourceFile);
-    }
-    m_display->SetSourceTitle(m_data->Title.isEmpty() ? QStringLiteral("No title") : m_data->Title);
+    ShowStudyCaption(m_data->Title);
     if (textOnly) {
         ShowTab(TTabKind::Source);
         // The template is parsed when the Text Data tab is left or the first analysis runs.
@@ -369,10 +336,7 @@ void TOLMManager::ImportFLFile(const QString& fileName)
     m_data = std::move(fresh);
     BindData();
     Reset();
-    if (m_host) {
-        m_host->SetFileCaption(m_sourceFile);
-    }
-    m_display->SetSourceTitle(m_data->Title.isEmpty() ? QStringLiteral("No title") : m_data->Title);
+    ShowStudyCaption(m_data->Title);
     ShowStudy();
     if (!CheckIntegrity()) {
         LogShow();
@@ -386,7 +350,7 @@ void TOLMManager::AddData(const QString& fileName)
     LogSave();
     LogShow();
     ProcessMessages();
-    LogLine(QStringLiteral("Adding freelists: %1").arg(m_sourceFile));
+    LogLine(QStringLiteral("Adding freelists: %1").arg(SourceFile()));
     LogLine(QStringLiteral("Recognize Sections"));
     TFreelistsObject scan;
     if (!TFreelistsReader(scan).ScanSections(fileName)) {
@@ -445,12 +409,8 @@ bool TOLMManager::ReparseSourceText()
     if (!m_display->SaveSourceForReading(SourceTempFileName())) {
         return false;
     }
-    const QString shownName = m_sourceFile;
-    m_sourceFile = SourceTempFileName();
     auto fresh = std::make_unique<TFreelistsObject>();
-    const bool read = ReadSource(SourceTempFileName(), false, *fresh);
-    m_sourceFile = shownName;
-    if (!read) {
+    if (!ReadSource(SourceTempFileName(), false, *fresh)) {
         return false;
     }
     if (!CheckIntegrity(*fresh)) {
@@ -466,13 +426,8 @@ bool TOLMManager::ReparseSourceText()
 
 bool TOLMManager::ApplyAttributeEdits(TTabKind kind)
 {
-    if (kind != TTabKind::ItemAttr && kind != TTabKind::RespAttr) {
-        return false;
-    }
-    auto edited = std::make_unique<TFreelistsObject>();
-    edited->Assign(*m_data);
-    if (!m_display->ReadAttributeGrid(kind,
-                                      kind == TTabKind::ItemAttr ? edited->Items : edited->Respondents)) {
+    std::unique_ptr<TFreelistsObject> edited = ReadAttributeEdits(*m_data, kind);
+    if (!edited) {
         return false;
     }
     if (!CheckIntegrity(*edited)) {
@@ -518,25 +473,20 @@ bool TOLMManager::CheckIntegrity()
 
 bool TOLMManager::CheckIntegrity(TFreelistsObject& data)
 {
-    SetStatus(QStringLiteral("Data integrity checking ..."));
-    TStatus checked;
-    {
-        TBusyCursor busy;
-        ProcessMessages();
-        checked = data.CheckIntegrity();
-    }
-    if (checked.code() == -17) {
-        QString hint = checked.detail();
-        for (int col = 1; col < data.Respondents.Data().ColCount(); ++col) {
-            hint += QStringLiteral(" NA");
+    return CheckStudy([&data] {
+        TStatus checked = data.CheckIntegrity();
+        if (checked.code() == -17) {
+            // A respondent without a line of attributes: the line to add, with a value for every column.
+            QString hint = checked.detail();
+            for (int col = 1; col < data.Respondents.Data().ColCount(); ++col) {
+                hint += QStringLiteral(" NA");
+            }
+            checked =
+                TStatus::Failure(checked.error() + QStringLiteral("\r\nPlease add to the line:\r\n") + hint,
+                                 checked.code(), checked.detail());
         }
-        LogLine(QStringLiteral("Error:  ") + checked.error() +
-                QStringLiteral("\r\nPlease add to the line:\r\n") + hint);
-    } else if (!checked) {
-        LogLine(QStringLiteral("Error:  ") + checked.error());
-    }
-    SetStatus(QString());
-    return checked.ok();
+        return checked;
+    });
 }
 
 void TOLMManager::ClearResults()
@@ -584,8 +534,7 @@ bool TOLMManager::ProcessData()
     } else {
         m_display->SetSourceText(m_writtenText);
     }
-    FillAttributes(true);
-    FillAttributes(false);
+    FillAttributeTabs(m_data->Items, m_data->Respondents);
     m_display->FillItemReport(*m_data, HasCategories());
     m_display->FillRespondentReport(*m_data);
     m_display->ShowReportTop(TTabKind::ItemFreq);
@@ -711,8 +660,7 @@ void TOLMManager::RefreshTextAndAttributes()
 {
     m_display->SetSourceTitle(m_data->Title);
     RefreshSourceText();
-    FillAttributes(true);
-    FillAttributes(false);
+    FillAttributeTabs(m_data->Items, m_data->Respondents);
 }
 
 void TOLMManager::RefreshSourceText()
@@ -746,19 +694,6 @@ bool TOLMManager::TextIsCurrent() const
     return m_textOf == m_data.get() && m_textShape == TextShape();
 }
 
-void TOLMManager::FillAttributes(bool items)
-{
-    const TTabKind kind = items ? TTabKind::ItemAttr : TTabKind::RespAttr;
-    const TSubjects& subjects = items ? m_data->Items : m_data->Respondents;
-    m_display->ClearTabGrid(kind);
-    m_display->ClearTabInfo(kind);
-    if (subjects.VariableCount() < 1 || subjects.Data().RowCount() < 1) {
-        return;
-    }
-    m_display->FillAttributeMatrix(kind, subjects.Data(), subjects, subjects.GetVariableNames());
-    m_display->ShowSubjectTotals(kind, subjects);
-}
-
 void TOLMManager::FillFilterTrees()
 {
     m_display->FillItemsFilter(&m_data->Items);
@@ -780,50 +715,22 @@ void TOLMManager::ShowTab(TTabKind kind)
 
 // ---- saving, printing, export -------------------------------------------------------------------------
 
-bool TOLMManager::SaveCurrentTab()
+bool TOLMManager::SaveTab(TTabKind kind)
 {
-    if (IsSourceEmpty()) {
-        return false;
-    }
-    // What is saved reads back: a pending edit is taken over first, and an edit that is refused (the
-    // user has been told why) leaves nothing written.
-    if (!ApplyEdits()) {
-        return false;
-    }
-    const TTabKind kind = m_display->CurrentTabKind();
-    bool written = false;
     if (kind == TTabKind::Source || kind == TTabKind::ItemAttr || kind == TTabKind::RespAttr) {
-        written = SaveTextTab();
-    } else {
-        // Results are current before they are saved.
-        if (!Globals().DataProcessed() && !ProcessData()) {
-            return false;
-        }
-        written = SaveReportTab(kind);
+        return SaveTextTab();
     }
-    if (written) {
-        SetStatus(QStringLiteral("Saved."));
-    }
-    return written;
-}
-
-bool TOLMManager::SaveTextTab()
-{
-    TFileDialog dialog;
-    if (!ChooseTabSaveFile(TextFilter, dialog)) {
-        return false; // cancelled: nothing written, nothing said
-    }
-    if (const TStatus saved = m_display->SaveOrPrintSource(dialog.FileName); !saved) {
-        ReportFileSaveError(dialog.FileName, saved.error());
+    // Results are current before they are saved.
+    if (!Globals().DataProcessed() && !ProcessData()) {
         return false;
     }
-    return true;
+    return SaveReportTab(kind);
 }
 
 bool TOLMManager::SaveReportTab(TTabKind kind)
 {
     TFileDialog dialog;
-    if (!ChooseTabSaveFile(TextFilter, dialog)) {
+    if (!ChooseTabSaveFile(TextFileFilter(), dialog)) {
         return false;
     }
     if (const TStatus saved = m_display->SaveOrPrintGrid(kind, true, dialog.FileName); !saved) {
@@ -885,7 +792,7 @@ bool TOLMManager::PrintTab(QPrinter* printer)
 void TOLMManager::PrintCurrentTab()
 {
     QPrinter printer;
-    if (!ChoosePrinter(printer, m_owner)) {
+    if (!ChoosePrinter(printer, Owner())) {
         return;
     }
     const TTabKind kind = m_display->CurrentTabKind();
@@ -911,7 +818,7 @@ bool TOLMManager::ExportToExcel()
 
 void TOLMManager::TakeSnapshot()
 {
-    if (Globals().DataChanged() || Globals().GraphChanged || Globals().TextEditRecorded) {
+    if (SnapshotWanted()) {
         m_history.Record(std::make_unique<TEmptyMemento>());
         Globals().GraphChanged = false;
         emit StacksChanged();

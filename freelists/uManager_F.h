@@ -6,16 +6,15 @@
 #include "core/uFreelistsStats.h"
 #include "core/uUndoHistory.h"
 #include "core/uWorkbenchHost.h"
+#include "core/ui/uManagerBase.h"
 #include "freelists/fDisplayWin_F.h"
 
 #include <QElapsedTimer>
 #include <QList>
-#include <QObject>
 #include <QString>
 
 #include <functional>
 #include <memory>
-#include <utility>
 #include <vector>
 
 class QPrinter;
@@ -37,7 +36,7 @@ namespace Freelists {
 /// \brief The controller of the free-list workbench (the free-list program's TOLMManager). Every read goes
 /// into a fresh object (or a copy) that replaces the current study only when it was read, and for edits and
 /// additions also checked: a failed read leaves the previous study, display and flags whole.
-class TOLMManager : public QObject, public IFreelistsDisplayClient
+class TOLMManager : public TManagerBase, public IFreelistsDisplayClient
 {
     Q_OBJECT
 public:
@@ -47,17 +46,6 @@ public:
     void ShowDisplay();
     TfrmDisplayWin_F* Display() const { return m_display; }
     TFreelistsObject& Data() const { return *m_data; }
-
-    const QString& SourceFile() const { return m_sourceFile; }
-    /// Names the file the next New, Open or Import reads. A read that fails puts the name it replaced back:
-    /// the study still shown keeps its own name.
-    void SetSourceFile(const QString& fileName)
-    {
-        m_replacedSourceFile = std::exchange(m_sourceFile, fileName);
-    }
-
-    void Reset();
-    bool IsSourceEmpty() const;
 
     /// File/New (text only, the template) and File/Open.
     void LoadSource(bool textOnly);
@@ -98,8 +86,6 @@ public:
     /// shown of the items is refilled (the categories start afresh) and the reports are computed again.
     void RecodeSpellings();
 
-    /// File/Save As; true when a file was written.
-    bool SaveCurrentTab();
     /// File/Save All Matrices into folder (with a trailing separator).
     bool SaveAllMatrices(const QString& folder);
     /// File/Print: the printer test, the print dialog, then the current tab.
@@ -124,33 +110,31 @@ public:
     void RefillAfterApply(TTabKind kind) override;
     TSubjects* Subjects(bool items) override;
 
-    /// "OLM_Source.txt" in the per-user data folder.
-    static QString SourceTempFileName();
     /// "OLM_FLTemplate.txt" in the program folder.
     static QString TemplateFileName();
     /// The rules message logged when an opened file has no free-list section.
     static QString RulesMessage();
 
-signals:
-    void StacksChanged();
-
 private:
-    void SetStatus(const QString& text);
-    /// After a failed read: the window goes on showing the study it held, under that study's name.
-    void KeepShownStudy();
+    // TManagerBase
+    TDisplayWinBase* DisplayBase() const override { return m_display; }
+    /// The text-edit and map flags stay: the snapshots of this program hold nothing to lose.
+    void ClearDisplayAndHistory() override;
+    void LoadTemplate() override { LoadSource(true); }
+    /// The Text Data (also from the attribute tabs) as text, a report as its text file.
+    bool SaveTab(TTabKind kind) override;
+
     bool ReadSource(const QString& fileName, bool textOnly, TFreelistsObject& target);
     bool CheckIntegrity(TFreelistsObject& data);
     void FinishLoad();
     void ShowStudy();
     void RefreshSourceText();
-    void FillAttributes(bool items);
     /// Sizes of what the Text Data shows of the study, to tell a study changed in place since it was written.
     QList<qsizetype> TextShape() const;
     /// The Text Data holds the text of the current study, written since it last changed.
     bool TextIsCurrent() const;
     void ShowTab(TTabKind kind);
     void ClearResults();
-    bool SaveTextTab();
     bool SaveReportTab(TTabKind kind);
     /// After every new data object: its progress goes to the gauge, and the categories dialog (whose Clear
     /// refills from the study) follows it.
@@ -167,12 +151,9 @@ private:
     /// with a change, computes the reports again.
     void ShowDefinitionDialog(const std::function<bool()>& show, void (TOLMManager::*takeOver)());
 
-    QWidget* m_owner = nullptr;
     IFreelistsHost* m_host = nullptr;
     TfrmDisplayWin_F* m_display = nullptr;
     std::unique_ptr<TFreelistsObject> m_data;
-    QString m_sourceFile;
-    QString m_replacedSourceFile;
     /// Undo and redo hold empty tokens in this program: they record nothing.
     TUndoHistory m_history;
     std::vector<TGroupVariable> m_groups;

@@ -68,7 +68,7 @@ public:
     /// The fills show a matrix or table in the grid of a kind's tab; a kind without a grid stays as it is.
     void FillSquareMatrix(TTabKind kind, const tsmat& matrix, const TSubjects& subjects);
     void FillAttributeMatrix(TTabKind kind, const TStringMatrix& data, const TSubjects& subjects,
-                             QStringList columnNames);
+                             QStringList columnNames) override;
     void FillRectMatrix(TTabKind kind, const tsmat& matrix, const TSubjects& subjects,
                         const QStringList& columnNames);
     /// A rectangular matrix whose rows belong to the subjects named by rowLabels, each enabled or not (a
@@ -98,7 +98,7 @@ public:
 
     /// Reads the attribute grid of ItemAttr or RespAttr back into subjects; false (with its message) when the
     /// grid is empty or has a blank cell.
-    bool ReadAttributeGrid(TTabKind kind, TSubjects& subjects);
+    bool ReadAttributeGrid(TTabKind kind, TSubjects& subjects) override;
     /// Every cell of the grid of kind, row by row, as an undo snapshot keeps an edit not yet read back; empty
     /// for a kind without a grid.
     QList<QStringList> PendingGrid(TTabKind kind) const;

@@ -99,15 +99,9 @@ void TfrmMain::BuildMenu()
     AddCommand(trovel, TCommand::FileIndividualProximity1, QStringLiteral("Individual Proximity"));
     AddCommand(trovel, TCommand::FileItemAttributes1, QStringLiteral("Item Attributes"));
     AddCommand(file, TCommand::FileRunOLMFreelists1, QStringLiteral("Run OLM-Freelists"));
-    file->addSeparator();
-    AddCommand(file, TCommand::FileSourceText1, QStringLiteral("Source Text"));
-    AddCommand(file, TCommand::FileLog1, QStringLiteral("Log"))->setIcon(CommandIcon(TCommandIcon::Log));
+    AddSourceTextAndLogCommands(file);
     AddCommand(file, TCommand::FileSetDefaultDirectory1, QStringLiteral("Set &Default Directory"));
-    file->addSeparator();
-    AddCommand(file, TCommand::FilePrint1, QStringLiteral("Print..."), {}, QStringLiteral("Print"))
-        ->setIcon(CommandIcon(TCommandIcon::Print));
-    file->addSeparator();
-    AddExitCommand(file);
+    AddPrintAndExitCommands(file);
 
     QMenu* edit = bar->addMenu(QStringLiteral("Edit"));
     edit->menuAction()->setStatusTip(QStringLiteral("Edit commands"));
@@ -421,13 +415,7 @@ void TfrmMain::FileNew1Execute()
     if (!command.Entered()) {
         return;
     }
-    m_manager->Reset();
-    if (QFileInfo::exists(TOLMManager::TemplateFileName())) {
-        m_manager->SetSourceFile(TOLMManager::TemplateFileName());
-        m_manager->LoadSource(true);
-    } else {
-        m_manager->SetSourceFile(QStringLiteral("Untitled.txt"));
-    }
+    m_manager->NewStudy(TOLMManager::TemplateFileName());
 }
 
 void TfrmMain::FileOpen1Execute()

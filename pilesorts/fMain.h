@@ -44,8 +44,7 @@ public:
     void FileMSExcel1Execute();
     /// File/Export/DyNetML: the loaded data to a new DyNetML document or merged into an existing one.
     void FileDyNetML1Execute();
-    /// Opens a data file as File/Open does after its dialog (the program's start on a study).
-    void OpenSource(const QString& fileName);
+    void OpenSource(const QString& fileName) override;
 
     /// The commands that work in this window alone.
     void FileAddItemRatings1Execute();

@@ -66,7 +66,7 @@ constexpr quint8 TrovelTypeCode = 7;
 } // namespace
 
 TOLMManager::TOLMManager(QWidget* owner, IManagerHost* host)
-    : QObject(owner), m_owner(owner), m_host(host), m_display(new TfrmDisplayWin(owner)),
+    : TManagerBase(owner, host), m_display(new TfrmDisplayWin(owner)),
       m_data(std::make_unique<TPilesortsObject>()), m_history(m_data.get(), m_display)
 {
     m_display->hide();
@@ -77,23 +77,14 @@ TOLMManager::TOLMManager(QWidget* owner, IManagerHost* host)
     m_display->SetSourceText(QString());
     SetDefaultClusteringOptions();
     m_display->SetDataChanged(false);
-    Globals().SetDataProcessed(false);
-    Globals().GraphChanged = false;
-    Globals().TextEditRecorded = false;
 }
 
 TOLMManager::~TOLMManager()
 {
-    QFile::remove(SourceTempFileName());
     m_display->SetClient(nullptr);
     m_display->SetMapHost(nullptr);
     delete m_display;
     m_history.Clear();
-}
-
-QString TOLMManager::SourceTempFileName()
-{
-    return ::SourceTempFileName();
 }
 
 QString TOLMManager::TemplateFileName()
@@ -113,13 +104,6 @@ void TOLMManager::AdoptData(std::unique_ptr<TPilesortsObject> fresh)
     m_data->Assign(*fresh);
 }
 
-void TOLMManager::SetStatus(const QString& text)
-{
-    if (m_host) {
-        m_host->SetStatusText(text);
-    }
-}
-
 void TOLMManager::SetDefaultClusteringOptions()
 {
     m_itemsClusterMethod = 3;
@@ -128,21 +112,12 @@ void TOLMManager::SetDefaultClusteringOptions()
     m_respondentsMaxClusters = 5;
 }
 
-void TOLMManager::Reset()
+void TOLMManager::ClearDisplayAndHistory()
 {
     m_display->ClearAll();
     m_history.Clear();
-    m_display->SetDataChanged(false);
-    Globals().SetDataProcessed(false);
-    // The next typing after a load begins a new run: it records its snapshot on the emptied stack.
     Globals().TextEditRecorded = false;
     Globals().GraphChanged = false;
-    emit StacksChanged();
-}
-
-bool TOLMManager::IsSourceEmpty() const
-{
-    return m_display->IsSourceEmpty();
 }
 
 const TSubjects* TOLMManager::Subjects(bool items) const
@@ -152,7 +127,7 @@ const TSubjects* TOLMManager::Subjects(bool items) const
 
 void TOLMManager::TakeSnapshot()
 {
-    if (!Globals().DataChanged() && !Globals().GraphChanged && !Globals().TextEditRecorded) {
+    if (!SnapshotWanted()) {
         return;
     }
     m_history.Record(Globals().GraphChanged);
@@ -226,11 +201,6 @@ void TOLMManager::RecalculateAfterRestore()
     ProcessDataAndReport();
 }
 
-void TOLMManager::KeepShownStudy()
-{
-    m_sourceFile = m_replacedSourceFile;
-}
-
 bool TOLMManager::ReadSource(const QString& fileName, bool isTemplate, TPilesortsObject& target)
 {
     target.Clear();
@@ -249,7 +219,7 @@ bool TOLMManager::ReadSource(const QString& fileName, bool isTemplate, TPilesort
     }
     SetStatus(QString());
     if (code != 0) {
-        ReportReadError(m_sourceFile, code, true);
+        ReportStudyReadError(GetPilesortsErrorText(code));
         return false;
     }
     m_display->SetDataChanged(false);
@@ -267,11 +237,6 @@ bool TOLMManager::ReadSource(const QString& fileName, bool isTemplate)
     return true;
 }
 
-void TOLMManager::ReportReadError(const QString& fileName, int code, bool showMessage)
-{
-    ::ReportReadError(fileName, GetPilesortsErrorText(code), showMessage);
-}
-
 bool TOLMManager::CheckIntegrity()
 {
     return CheckIntegrity(*m_data);
@@ -279,31 +244,20 @@ bool TOLMManager::CheckIntegrity()
 
 bool TOLMManager::CheckIntegrity(TPilesortsObject& data)
 {
-    SetStatus(QStringLiteral("Data integrity checking ..."));
-    TStatus checked;
-    {
-        TBusyCursor busy;
-        ProcessMessages();
-        checked = data.CheckIntegrity();
-    }
-    if (!checked) {
-        LogLine(QStringLiteral("Error:  ") + checked.error());
-    }
-    SetStatus(QString());
-    return checked.ok();
+    return CheckStudy([&data] { return data.CheckIntegrity(); });
 }
 
 bool TOLMManager::LoadSource(bool isTemplate, const QString& readFrom)
 {
     OpenLoadLog(!isTemplate);
-    const QString fileName = readFrom.isEmpty() ? m_sourceFile : readFrom;
-    if (m_sourceFile.isEmpty() || !QFileInfo(fileName).isFile()) {
-        TDialogs::MessageDlg(QStringLiteral("File not found:  %1").arg(m_sourceFile),
+    const QString fileName = readFrom.isEmpty() ? SourceFile() : readFrom;
+    if (SourceFile().isEmpty() || !QFileInfo(fileName).isFile()) {
+        TDialogs::MessageDlg(QStringLiteral("File not found:  %1").arg(SourceFile()),
                              TMsgDlgType::Information);
         KeepShownStudy();
         return false;
     }
-    LogLine(QStringLiteral("Loading source data from file %1").arg(m_sourceFile));
+    LogLine(QStringLiteral("Loading source data from file %1").arg(SourceFile()));
     auto fresh = std::make_unique<TPilesortsObject>();
     if (!ReadSource(fileName, isTemplate, *fresh)) {
         KeepShownStudy();
@@ -316,10 +270,7 @@ bool TOLMManager::LoadSource(bool isTemplate, const QString& readFrom)
         m_data->Items.DeleteSystemVariables();
         m_data->Respondents.DeleteSystemVariables();
     }
-    if (m_host) {
-        m_host->SetFileCaption(m_sourceFile);
-    }
-    m_display->SetSourceTitle(m_data->Title.isEmpty() ? QStringLiteral("No title") : m_data->Title);
+    ShowStudyCaption(m_data->Title);
     ShowStudyTabs();
     if (!isTemplate) {
         RefreshTextAndAttributes();
@@ -358,17 +309,14 @@ bool TOLMManager::ImportPSFile(const QString& fileName)
     }
     auto fresh = std::make_unique<TPilesortsObject>();
     if (const int code = TPSFileReader(*fresh).LoadFromFile(fileName); code != 0) {
-        ReportReadError(fileName, code, false);
+        ReportReadError(fileName, GetPilesortsErrorText(code), false);
         KeepShownStudy();
         return false;
     }
     m_display->HideResultTabs();
     AdoptData(std::move(fresh));
     Reset();
-    if (m_host) {
-        m_host->SetFileCaption(m_sourceFile);
-    }
-    m_display->SetSourceTitle(m_data->Title.isEmpty() ? QStringLiteral("No title") : m_data->Title);
+    ShowStudyCaption(m_data->Title);
     ShowStudyTabs();
     RefreshTextAndAttributes();
     SetDefaultClusteringOptions();
@@ -409,7 +357,7 @@ bool TOLMManager::AddData(const QString& fileName)
     merged->Sections = m_data->Sections;
     const int code = merged->AddFromFile(fileName, TDLSections::fromInt(chosen)).code();
     if (code != 0) {
-        ReportReadError(m_sourceFile, code, true);
+        ReportStudyReadError(GetPilesortsErrorText(code));
         SetStatus(QString());
         return false;
     }
@@ -476,8 +424,7 @@ void TOLMManager::RefreshTextAndAttributes(const std::shared_ptr<const TPilesort
 {
     m_display->SetSourceTitle(m_data->Title);
     RefreshSourceText(image);
-    FillAttributes(true);
-    FillAttributes(false);
+    FillAttributeTabs(m_data->Items, m_data->Respondents);
 }
 
 void TOLMManager::RefreshSourceText(const std::shared_ptr<const TPilesortsImage>& image)
@@ -494,19 +441,6 @@ void TOLMManager::RefreshSourceText(const std::shared_ptr<const TPilesortsImage>
     m_display->SetSourceText(lines.join(u'\n')); // rewriting the text is no edit of the user's
     m_sourceImage = image;
     m_sourceChangesWritten = m_sourceChanges;
-}
-
-void TOLMManager::FillAttributes(bool items)
-{
-    const TTabKind kind = items ? TTabKind::ItemAttr : TTabKind::RespAttr;
-    const TSubjects& subjects = items ? m_data->Items : m_data->Respondents;
-    m_display->ClearTabGrid(kind);
-    m_display->ClearTabInfo(kind);
-    if (subjects.VariableCount() < 1 || subjects.Data().RowCount() < 1) {
-        return;
-    }
-    m_display->FillAttributeMatrix(kind, subjects.Data(), subjects, subjects.GetVariableNames());
-    m_display->ShowSubjectTotals(kind, subjects);
 }
 
 void TOLMManager::ShowTab(TTabKind kind)
@@ -557,16 +491,8 @@ bool TOLMManager::ReparseSourceText()
 
 bool TOLMManager::ApplyAttributeEdits(TTabKind kind)
 {
-    if (kind != TTabKind::ItemAttr && kind != TTabKind::RespAttr) {
-        return false;
-    }
-    auto edited = std::make_unique<TPilesortsObject>();
-    edited->Assign(*m_data);
-    if (!m_display->ReadAttributeGrid(kind,
-                                      kind == TTabKind::ItemAttr ? edited->Items : edited->Respondents)) {
-        return false;
-    }
-    return TakeOverChecked(std::move(edited), true);
+    std::unique_ptr<TPilesortsObject> edited = ReadAttributeEdits(*m_data, kind);
+    return edited && TakeOverChecked(std::move(edited), true);
 }
 
 bool TOLMManager::ApplyMapEdits(TTabKind kind)
@@ -583,33 +509,22 @@ bool TOLMManager::ApplyMapEdits(TTabKind kind)
     return TakeOverChecked(std::move(edited), true);
 }
 
-bool TOLMManager::SaveCurrentTab()
+bool TOLMManager::SaveTab(TTabKind kind)
 {
-    if (IsSourceEmpty()) {
-        return false;
-    }
-    // What is saved reads back: a pending edit is taken over first, and an edit that is refused (the
-    // user has been told why) leaves nothing written.
-    if (!m_display->ApplyEdits()) {
-        return false;
-    }
-    const TTabKind kind = m_display->CurrentTabKind();
-    bool written = false;
     if (kind == TTabKind::Source || kind == TTabKind::ItemAttr || kind == TTabKind::RespAttr) {
-        written = SaveTextTab();
-    } else if (kind >= TTabKind::ItemAggProx && kind <= TTabKind::RespComp) {
+        return SaveTextTab(QStringLiteral("Saving pilesorts data:  %1").arg(SourceFile()));
+    }
+    if (kind >= TTabKind::ItemAggProx && kind <= TTabKind::RespComp) {
         // Results are current before they are saved.
         if (!Globals().DataProcessed() && !ProcessDataAndReport()) {
             return false;
         }
-        written = SaveMatrixTab(kind);
-    } else if (kind == TTabKind::ItemMDS || kind == TTabKind::RespMDS) {
-        written = SaveMapTab(kind);
+        return SaveMatrixTab(kind);
     }
-    if (written) {
-        SetStatus(QStringLiteral("Saved."));
+    if (kind == TTabKind::ItemMDS || kind == TTabKind::RespMDS) {
+        return SaveMapTab(kind);
     }
-    return written;
+    return false;
 }
 
 bool TOLMManager::SaveMapTab(TTabKind kind)
@@ -628,8 +543,8 @@ bool TOLMManager::SaveMapTab(TTabKind kind)
         return false;
     }
     // The picture is rendered from the map as the screen shows it: the dialog's trace is gone first.
-    if (m_owner) {
-        m_owner->repaint();
+    if (Owner()) {
+        Owner()->repaint();
     }
     const int depth = dialog.FilterIndex == 1   ? 1
                       : dialog.FilterIndex == 2 ? 4
@@ -637,21 +552,6 @@ bool TOLMManager::SaveMapTab(TTabKind kind)
                                                 : 8;
     LogLine(QStringLiteral("Saving pilesorts data:  %1").arg(dialog.FileName));
     if (const TStatus saved = m_display->SaveOrPrintMap(kind, true, dialog.FileName, depth); !saved) {
-        ReportFileSaveError(dialog.FileName, saved.error());
-        return false;
-    }
-    return true;
-}
-
-bool TOLMManager::SaveTextTab()
-{
-    TFileDialog dialog;
-    if (!ChooseTabSaveFile(QStringLiteral("Text Files (*.txt)|*.TXT|All Files (*.*)|*.*"), dialog)) {
-        return false;
-    }
-    LogLine(QStringLiteral("Saving pilesorts data:  %1").arg(m_sourceFile));
-    if (const TStatus saved = m_display->SaveOrPrintSource(dialog.FileName); !saved) {
-        // The file that could not be written, not the source.
         ReportFileSaveError(dialog.FileName, saved.error());
         return false;
     }
@@ -776,7 +676,7 @@ bool TOLMManager::SaveAllMatrices(const QString& folder)
 void TOLMManager::PrintCurrentTab()
 {
     QPrinter printer;
-    if (!ChoosePrinter(printer, m_owner)) {
+    if (!ChoosePrinter(printer, Owner())) {
         return;
     }
     const TTabKind kind = m_display->CurrentTabKind();
@@ -958,7 +858,7 @@ namespace {
 class TDyNetExportDialogs : public IDyNetExportHost
 {
 public:
-    TDyNetExportDialogs(IManagerHost* host, const QWidget* owner) : m_host(host), m_owner(owner) {}
+    TDyNetExportDialogs(IWorkbenchHost* host, const QWidget* owner) : m_host(host), m_owner(owner) {}
 
     void SetStatusText(const QString& text) override
     {
@@ -982,7 +882,7 @@ public:
     }
 
 private:
-    IManagerHost* m_host;
+    IWorkbenchHost* m_host;
     const QWidget* m_owner;
 };
 
@@ -995,7 +895,7 @@ TStatus TOLMManager::ExportToDyNetML()
     titles.DataTitle = caption.isEmpty() ? QStringLiteral("No title") : caption;
     titles.AppTitle = Globals().AppTitle;
     titles.TimePeriod = DyNetTimePeriod(QDateTime::currentDateTime());
-    TDyNetExportDialogs dialogs(m_host, m_owner);
+    TDyNetExportDialogs dialogs(Host(), Owner());
     const TStatus exported =
         ::ExportToDyNetML(m_data->Pilesorts.Respondents, m_data->Respondents, m_data->Items, titles, dialogs);
     if (!exported) {
@@ -1315,8 +1215,7 @@ void TOLMManager::RefreshMatrixTabs()
 
 void TOLMManager::RefreshAttributeTabs()
 {
-    FillAttributes(true);
-    FillAttributes(false);
+    FillAttributeTabs(m_data->Items, m_data->Respondents);
 }
 
 void TOLMManager::FillSquare(TTabKind kind, const tsmat& matrix, const TSubjects& subjects)

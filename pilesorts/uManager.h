@@ -5,16 +5,15 @@
 #include "core/uPilesortsMemento.h"
 #include "core/uResult.h"
 #include "core/uWorkbenchHost.h"
+#include "core/ui/uManagerBase.h"
 #include "pilesorts/fDisplayWin.h"
 #include "pilesorts/uGraphTabHost.h"
 #include "pilesorts/uPilesortsUndo.h"
 
-#include <QObject>
 #include <QString>
 
 #include <functional>
 #include <memory>
-#include <utility>
 
 class QPrinter;
 class QWidget;
@@ -31,7 +30,7 @@ class IManagerHost : public virtual IWorkbenchHost
 /// window and brings data in (New, Open, Import, Add), checks it, processes it and writes it back to the
 /// display. Every read goes into a fresh object that replaces the current one only when it was read and
 /// checked: a failed read, check or re-read leaves the previous data, display and flags whole.
-class TOLMManager : public QObject, public IDisplayClient, public IGraphTabHost
+class TOLMManager : public TManagerBase, public IDisplayClient, public IGraphTabHost
 {
     Q_OBJECT
 public:
@@ -44,14 +43,6 @@ public:
     TfrmDisplayWin* Display() const { return m_display; }
     const TPilesortsObject& Data() const { return *m_data; }
 
-    const QString& SourceFile() const { return m_sourceFile; }
-    /// Names the file the next New, Open or Import reads. A read that fails puts the name it replaced back:
-    /// the study still shown keeps its own name.
-    void SetSourceFile(const QString& fileName)
-    {
-        m_replacedSourceFile = std::exchange(m_sourceFile, fileName);
-    }
-
     /// Edit/Undo (also the map's undo request, which may find the undo stack empty) and Edit/Redo: the
     /// current state goes onto the other stack, the top snapshot is put back, and the maps are refreshed or
     /// the results computed again.
@@ -61,10 +52,6 @@ public:
     int RedoCount() const { return m_history.RedoCount(); }
     bool CanUndo() const { return m_history.CanUndo(); }
     bool CanRedo() const { return m_history.CanRedo(); }
-
-    /// Empties the display and both undo stacks and clears the flags.
-    void Reset();
-    bool IsSourceEmpty() const;
 
     /// File/New (template) and File/Open: reads the source file, shows it, checks and processes it. With
     /// readFrom the text comes from that file while SourceFile stays the name shown (a translated
@@ -79,10 +66,6 @@ public:
     /// reported with the reader's own message in the log and changes nothing.
     bool ReadSource(const QString& fileName, bool isTemplate);
 
-    /// File/Save As of the current tab: the Text Data (also from the attribute tabs) as text, a result grid
-    /// as a matrix file. The Text Data can always be saved, also while it does not parse. True when a file
-    /// was written.
-    bool SaveCurrentTab();
     /// File/Save All Matrices into Folder (ending in a separator): the aggregate proximity and agreement
     /// matrices under fixed names, then one individual proximity matrix per respondent. Results are made
     /// current first. False when nothing could be written or a file failed.
@@ -191,17 +174,10 @@ public:
     void ProcessData() override { ProcessDataAndReport(); }
     const TSubjects* Subjects(bool items) const override;
 
-    /// "OLM_Source.txt" in the per-user data folder: the Text Data as last written for re-reading.
-    static QString SourceTempFileName();
     /// The template File/New loads when it exists: "OLM_PSTemplate.txt" in the program folder.
     static QString TemplateFileName();
 
-signals:
-    /// The undo or redo stack changed (the Undo and Redo commands follow it).
-    void StacksChanged();
-
 private:
-    void SetStatus(const QString& text);
     /// Puts a snapshot back: the data (those equal to the data as they stand are left as they are), the
     /// maps' undo models and view state, the tab shown.
     void RestoreMemento(const TPileSortsMemento& memento);
@@ -209,7 +185,14 @@ private:
     void RecalculateAfterRestore();
     /// Undo and redo alike: the current state onto one stack, the other stack's top snapshot put back.
     void StepBack(bool undo);
-    bool SaveTextTab();
+    // TManagerBase
+    /// The Text Data (also from the attribute tabs) as text, a result grid as a matrix file, a map as a
+    /// picture. The Text Data can always be saved, also while it does not parse.
+    bool SaveTab(TTabKind kind) override;
+    TDisplayWinBase* DisplayBase() const override { return m_display; }
+    /// The next typing after a load begins a new run: it records its snapshot on the emptied stack.
+    void ClearDisplayAndHistory() override;
+    void LoadTemplate() override { LoadSource(true); }
     bool SaveMatrixTab(TTabKind kind);
     /// A map as a picture: the depth from the chosen filter, the format from the file's extension.
     bool SaveMapTab(TTabKind kind);
@@ -221,18 +204,14 @@ private:
         std::function<TStatus(QStringList& rows, QStringList& cols, QStringList& levels, QStringList& cells)>;
     void ExportTrovel(const QString& fileName, bool busy, const TTrovelCollect& collect,
                       const QString& successText, const QString& failureText);
-    /// After a failed read: the window goes on showing the study it held, under that study's name.
-    void KeepShownStudy();
     /// Shows the Text Data and both attribute tabs, the respondents' current.
     void ShowStudyTabs();
     bool ReadSource(const QString& fileName, bool isTemplate, TPilesortsObject& target);
-    void ReportReadError(const QString& fileName, int code, bool showMessage);
     bool CheckIntegrity(TPilesortsObject& data);
     void FinishLoad();
     /// The Text Data written from the data held; image is their image when known (after an undo or redo), so
     /// that the text is written only when it would read otherwise.
     void RefreshSourceText(const std::shared_ptr<const TPilesortsImage>& image = nullptr);
-    void FillAttributes(bool items);
     void ShowTab(TTabKind kind);
     void ClusterSubjects(bool items);
     /// Shows the map of one side; false when processing failed (the map is not shown then).
@@ -252,12 +231,8 @@ private:
     void SetDefaultClusteringOptions();
     bool TakeOverChecked(std::unique_ptr<TPilesortsObject> candidate, bool showLogOnSecondFailure);
 
-    QWidget* m_owner = nullptr;
-    IManagerHost* m_host = nullptr;
     TfrmDisplayWin* m_display = nullptr;
     std::unique_ptr<TPilesortsObject> m_data;
-    QString m_sourceFile;
-    QString m_replacedSourceFile;
     // The undo and redo stacks with what their snapshots take and give back; declared after the data and the
     // display window, which it borrows.
     TPilesortsUndo m_history;

@@ -23,6 +23,7 @@ class TElidedLabel;
 class TFindDialog;
 class TPageControl;
 class TStringAlignGrid;
+class TStringMatrix;
 class TSubjects;
 class TTextFind;
 
@@ -70,6 +71,13 @@ public:
     /// The info of the attribute table of ItemAttr or RespAttr: how many subjects it holds and how many of
     /// them are enabled.
     void ShowSubjectTotals(TTabKind kind, const TSubjects& subjects);
+    /// Shows the table data of subjects in the grid of ItemAttr or RespAttr, its columns headed by
+    /// columnNames and "enabled"; each program lays its grid out in its own way.
+    virtual void FillAttributeMatrix(TTabKind kind, const TStringMatrix& data, const TSubjects& subjects,
+                                     QStringList columnNames) = 0;
+    /// Reads the attribute grid of ItemAttr or RespAttr back into subjects; false (with its message) when the
+    /// grid is empty or has a blank cell, and for another kind.
+    virtual bool ReadAttributeGrid(TTabKind kind, TSubjects& subjects) = 0;
     /// Captions of the visible tabs, left to right.
     QStringList VisibleTabCaptions() const;
     /// Empties the grid of a kind's page, when it has one.

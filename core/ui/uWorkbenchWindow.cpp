@@ -148,6 +148,22 @@ void TWorkbenchWindow::AddExitCommand(QMenu* file)
     connect(Action(TCommand::FileExit1), &QAction::triggered, this, &QWidget::close);
 }
 
+void TWorkbenchWindow::AddSourceTextAndLogCommands(QMenu* file)
+{
+    file->addSeparator();
+    AddCommand(file, TCommand::FileSourceText1, QStringLiteral("Source Text"));
+    AddCommand(file, TCommand::FileLog1, QStringLiteral("Log"))->setIcon(CommandIcon(TCommandIcon::Log));
+}
+
+void TWorkbenchWindow::AddPrintAndExitCommands(QMenu* file)
+{
+    file->addSeparator();
+    AddCommand(file, TCommand::FilePrint1, QStringLiteral("Print..."), {}, QStringLiteral("Print"))
+        ->setIcon(CommandIcon(TCommandIcon::Print));
+    file->addSeparator();
+    AddExitCommand(file);
+}
+
 QString TWorkbenchWindow::ChooseMatricesFolder(const QString& fallback)
 {
     const QString start = Globals().MatricesDir.isEmpty() ? fallback : Globals().MatricesDir;

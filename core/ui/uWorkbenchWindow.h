@@ -38,6 +38,9 @@ public:
     /// that stops the program here.
     QAction* Action(TCommand command) const;
 
+    /// Opens a data file as File/Open does after its dialog (the program's start on a study).
+    virtual void OpenSource(const QString& fileName) = 0;
+
     /// The commands both programs have alike: the log window and the two help files.
     void FileLog1Execute();
     void HelpKorvanta1Execute();
@@ -66,6 +69,10 @@ protected:
     QMenu* AddHelpMenu();
     /// File/Exit, which closes the window.
     void AddExitCommand(QMenu* file);
+    /// The File menu's Source Text and Log (after a separator), alike in both programs.
+    void AddSourceTextAndLogCommands(QMenu* file);
+    /// The File menu's end in both programs: Print and Exit, each after a separator.
+    void AddPrintAndExitCommands(QMenu* file);
     /// The folder Save All Matrices writes into, with its closing separator, chosen from the matrix folder
     /// (from fallback while none is set); empty when the user cancels.
     static QString ChooseMatricesFolder(const QString& fallback);

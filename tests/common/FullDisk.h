@@ -2,6 +2,10 @@
 // A real full file system for the tests of saving: a small tmpfs of its own, filled to the last block.
 #pragma once
 
+#include "core/uGlobalVars.h"
+
+#include "common/DialogScript.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -9,6 +13,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QtGlobal>
+
+#include <gtest/gtest.h>
 
 #include <sys/mount.h>
 #include <unistd.h>
@@ -112,6 +118,30 @@ template <class TTest> void PrintTo(const TFullDiskSave<TTest>& save, std::ostre
 {
     *os << save.Name;
 }
+
+/// The shown workbench of a program's window test (TWindowTest) with the study Study() names open, and a full
+/// disk of its own; where no such disk can be mounted the test is skipped. TCase is a row of the test's
+/// table.
+template <class TWindowTest, class TCase>
+class TFullDiskWindowTest : public TWindowTest, public ::testing::WithParamInterface<TCase>
+{
+protected:
+    void SetUp() override
+    {
+        TWindowTest::SetUp();
+        if (!m_disk.Mounted()) {
+            GTEST_SKIP() << m_disk.Why().toStdString();
+        }
+        TDialogScript script;
+        this->Open(script, Study());
+        ASSERT_TRUE(Globals().DataProcessed());
+    }
+    /// The study opened before each save.
+    virtual QString Study() const = 0;
+    QString Disk(const QString& name) const { return m_disk.Path(name); }
+
+    TFullDisk m_disk;
+};
 
 /// OLM_DATA_DIR names another folder while the object lives, so the temporary files go to the full disk.
 class TDataDirScope

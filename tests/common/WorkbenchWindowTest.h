@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QSize>
 #include <QStringList>
 #include <QTabBar>
@@ -24,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <utility>
 
@@ -76,6 +79,82 @@ inline void ExpectAnOpenedWorkbookGoesAtTheEndAndTheNamedOneStays(TDialogScript&
     EXPECT_FALSE(QFile::exists(opened));
     EXPECT_TRUE(QFile::exists(kept)) << "the workbook named to the user stays";
     QFile::remove(kept);
+}
+
+/// The Text Data's text with every from replaced by to, set as a paste would set it (the edit is pending);
+/// false when from was not in it.
+inline bool ReplaceInTextData(QPlainTextEdit* editor, const QString& from, const QString& to)
+{
+    QString text = editor->toPlainText();
+    const bool found = text.contains(from);
+    editor->setPlainText(text.replace(from, to));
+    return found;
+}
+
+/// A row of a table of Text Data edits followed by Save As: every from replaced by to, and whether the edit
+/// reads back, so that the text is saved.
+struct TTextDataSaveCase
+{
+    const char* name;
+    const char* from;
+    const char* to;
+    bool saved;
+};
+
+/// A File/Open or File/Import that fails: the file its dialog is answered with, the box it shows (none when
+/// Box is empty) and a line it must log (not checked when empty).
+struct TFailedOpen
+{
+    const char* Name;
+    TCommand Action;
+    QString File;
+    QString Box;
+    TMsgDlgType BoxType;
+    QString LogLine = QString();
+};
+
+/// Runs each failed Open or Import as the user would, its box expected, then check, which compares what the
+/// window shows with what it showed before.
+inline void RunFailedOpens(TDialogScript& script, const TWorkbenchWindow& main,
+                           std::initializer_list<TFailedOpen> cases, const std::function<void()>& check)
+{
+    for (const TFailedOpen& test : cases) {
+        SCOPED_TRACE(test.Name);
+        script.OpenFile(test.File);
+        if (!test.Box.isEmpty()) {
+            script.Message(test.Box, test.BoxType);
+        }
+        const qsizetype mark = main.Log()->Lines().size();
+        main.Action(test.Action)->trigger();
+        if (!test.LogLine.isEmpty()) {
+            EXPECT_TRUE(main.Log()->Lines().mid(mark).contains(test.LogLine));
+        }
+        check();
+    }
+}
+
+/// The Text Data replaced by a text of no section, then left for the tab leaveTo: the read error names the
+/// study shown, the file the user chose and sees in the caption, never the temporary file the text is read
+/// back through; the reader's reason follows in the log. Both programs alike.
+inline void ExpectAFailedReadBackNamesTheStudyShown(const TWorkbenchWindow& main, QPlainTextEdit* editor,
+                                                    QTabWidget* tabs, const QString& study,
+                                                    const QString& leaveTo)
+{
+    ASSERT_TRUE(main.windowTitle().startsWith(study));
+    ClickVisibleTab(tabs, QStringLiteral("Text Data"));
+    editor->setPlainText(QStringLiteral("A text of no section\n"));
+    TDialogScript script;
+    script.Message(QStringLiteral("File read error:  ") + study, TMsgDlgType::Warning);
+    const qsizetype mark = main.Log()->Lines().size();
+    ClickVisibleTab(tabs, leaveTo);
+    EXPECT_TRUE(script.Done());
+    const QStringList log = main.Log()->Lines().mid(mark);
+    const qsizetype at = log.indexOf(QStringLiteral("Error:  File read error:  ") + study);
+    ASSERT_GE(at, 0) << log.join(u'\n').toStdString();
+    ASSERT_LT(at + 1, log.size());
+    EXPECT_EQ(log.at(at + 1), QStringLiteral("Error:  Invalid data language (DL) format"))
+        << "the reader's own reason follows";
+    EXPECT_EQ(log.filter(QStringLiteral("Error:")).filter(QStringLiteral("OLM_Source.txt")), QStringList());
 }
 
 /// A shown main window of either program with settings in a throw-away folder and no waiting; everything is

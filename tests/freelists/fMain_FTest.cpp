@@ -483,12 +483,7 @@ TEST_F(TItemsCommandsTest, APendingTextEditIsTakenOverBeforeADialogOpens)
     Open(script, Fixture("exampleA.txt"));
     // R5 renamed in the Text Data; the edit is still pending when Compare Groups is chosen.
     ClickTab(QStringLiteral("Text Data"));
-    {
-        QPlainTextEdit* editor = Display().Source();
-        QString text = editor->toPlainText();
-        text.replace(QStringLiteral("R5"), QStringLiteral("R7"));
-        editor->setPlainText(text);
-    }
+    ReplaceInTextData(Display().Source(), QStringLiteral("R5"), QStringLiteral("R7"));
     ASSERT_TRUE(Globals().DataChanged());
     script.Form(QStringLiteral("Groups"), [](QDialog& form) {
         auto& dialog = static_cast<TfrmGroups&>(form);

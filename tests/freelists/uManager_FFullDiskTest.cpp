@@ -25,23 +25,13 @@ class TFullDiskTest;
 using TFullDiskCase = TFullDiskSave<TFullDiskTest>;
 
 /// The free-list workbench with a study open, and a full disk of its own.
-class TFullDiskTest : public TFreelistsWorkbenchTest, public ::testing::WithParamInterface<TFullDiskCase>
+class TFullDiskTest : public TFullDiskWindowTest<TFreelistsWorkbenchTest, TFullDiskCase>
 {
 public:
     static std::vector<TFullDiskCase> Cases();
 
 protected:
-    void SetUp() override
-    {
-        TFreelistsWorkbenchTest::SetUp();
-        if (!m_disk.Mounted()) {
-            GTEST_SKIP() << m_disk.Why().toStdString();
-        }
-        TDialogScript script;
-        Open(script, Fixture("exampleA.txt"));
-        ASSERT_TRUE(Globals().DataProcessed());
-    }
-    QString Disk(const QString& name) const { return m_disk.Path(name); }
+    QString Study() const override { return Fixture("exampleA.txt"); }
 
     /// File/Save As on the tab with the caption, answered by the failure's warning box.
     QStringList SaveAs(const QString& tab, const QString& name)
@@ -84,8 +74,6 @@ protected:
         }
         return {QStringLiteral("Error:  ") + failure, QStringLiteral("Error:  ") + DiskFull};
     }
-
-    TFullDisk m_disk;
 };
 
 std::vector<TFullDiskCase> TFullDiskTest::Cases()

@@ -279,41 +279,12 @@ TEST_F(TFreelistsWorkbenchTest, AFailedOpenOrImportLeavesTheWindowAsItWas)
     ASSERT_TRUE(WriteFileBytes(emptyFl, QByteArray()));
     const QString missing = Fixture("no_such_file.txt");
     const QString badHeader = Fixture("bad_header.txt");
-    struct TCase
-    {
-        const char* Name;
-        TCommand Action;
-        QString File;
-        QString Box; // empty: no box
-        TMsgDlgType BoxType;
-        QString LogLine; // empty: not checked
-    };
-    const TCase cases[] = {
-        {"an empty file", TCommand::FileOpen1, empty, QStringLiteral("File read error:  ") + empty,
-         TMsgDlgType::Warning, QStringLiteral("Error:  Empy file")},
-        {"a read error", TCommand::FileOpen1, badHeader, QStringLiteral("File read error:  ") + badHeader,
-         TMsgDlgType::Warning, QString()},
-        {"a missing file", TCommand::FileOpen1, missing, QStringLiteral("File not found:  ") + missing,
-         TMsgDlgType::Information, QString()},
-        {"an empty older file", TCommand::FileImport1, emptyFl, QString(), TMsgDlgType::Warning,
-         QStringLiteral("Error:  File read error:  ") + emptyFl},
-    };
     TDialogScript script;
     Open(script, Fixture("exampleA.txt"));
     ASSERT_TRUE(Globals().DataProcessed());
     ClickTab(QStringLiteral("I - Frequencies"));
     const TShown before = shown();
-    for (const TCase& test : cases) {
-        SCOPED_TRACE(test.Name);
-        script.OpenFile(test.File);
-        if (!test.Box.isEmpty()) {
-            script.Message(test.Box, test.BoxType);
-        }
-        const int mark = LogMark();
-        m_main->Action(test.Action)->trigger();
-        if (!test.LogLine.isEmpty()) {
-            EXPECT_TRUE(LogSince(mark).contains(test.LogLine));
-        }
+    const auto check = [&] {
         const TShown after = shown();
         EXPECT_EQ(after.Tabs, before.Tabs) << "no result tab is hidden";
         EXPECT_EQ(after.Caption, before.Caption);
@@ -323,7 +294,20 @@ TEST_F(TFreelistsWorkbenchTest, AFailedOpenOrImportLeavesTheWindowAsItWas)
         EXPECT_EQ(after.Report, before.Report);
         EXPECT_TRUE(after.Processed);
         EXPECT_FALSE(Globals().DataChanged()) << "no pending edit was made of the file";
-    }
+    };
+    RunFailedOpens(
+        script, *m_main,
+        {
+            {"an empty file", TCommand::FileOpen1, empty, QStringLiteral("File read error:  ") + empty,
+             TMsgDlgType::Warning, QStringLiteral("Error:  Empy file")},
+            {"a read error", TCommand::FileOpen1, badHeader, QStringLiteral("File read error:  ") + badHeader,
+             TMsgDlgType::Warning},
+            {"a missing file", TCommand::FileOpen1, missing, QStringLiteral("File not found:  ") + missing,
+             TMsgDlgType::Information},
+            {"an empty older file", TCommand::FileImport1, emptyFl, QString(), TMsgDlgType::Warning,
+             QStringLiteral("Error:  File read error:  ") + emptyFl},
+        },
+        check);
 }
 
 TEST_F(TFreelistsWorkbenchTest, ChangeOfTabChecksBlanksAppliesEditsAndBlinksWhenStale)
@@ -683,25 +667,16 @@ TEST_F(TFreelistsWorkbenchTest, SaveAsOfAnEditedTextDataSavesWhatReadsBackOrNoth
     TDialogScript script;
     Open(script, Fixture("exampleA.txt"));
     QTemporaryDir folder;
-    struct Case
-    {
-        const char* name;
-        const char* from;
-        const char* to;
-        bool saved;
-    };
-    const Case cases[] = {
+    const TTextDataSaveCase cases[] = {
         {"an edit that reads back is taken over, then saved as it reads back", "respondent R4\ngrape\n",
          "respondent R4\n  grape  \n", true},
         {"an edit that is refused writes nothing", "respondent R5", "respondent R9", false},
     };
-    for (const Case& c : cases) {
+    for (const TTextDataSaveCase& c : cases) {
         SCOPED_TRACE(c.name);
         ClickTab(QStringLiteral("Text Data"));
-        QString text = Display().Source()->toPlainText();
-        ASSERT_TRUE(text.contains(QString::fromLatin1(c.from)));
-        Display().Source()->setPlainText(
-            text.replace(QString::fromLatin1(c.from), QString::fromLatin1(c.to)));
+        ASSERT_TRUE(
+            ReplaceInTextData(Display().Source(), QString::fromLatin1(c.from), QString::fromLatin1(c.to)));
         ASSERT_TRUE(Globals().DataChanged());
         const QString target =
             folder.filePath(c.saved ? QStringLiteral("taken.txt") : QStringLiteral("refused.txt"));
@@ -1132,4 +1107,12 @@ TEST_F(TFreelistsWorkbenchTest, TheFrameStandsInsideTheWorkArea)
     const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
     // The frame, not the inner area, is 2 pixels in from the corner and 2 pixels smaller than the work area.
     EXPECT_EQ(m_main->frameGeometry(), QRect(work.topLeft() + QPoint(2, 2), work.size() - QSize(2, 2)));
+}
+
+TEST_F(TFreelistsWorkbenchTest, AFailedReadBackOfTheTextDataNamesTheStudyShown)
+{
+    TDialogScript script;
+    Open(script, Fixture("exampleA.txt"));
+    ExpectAFailedReadBackNamesTheStudyShown(*m_main, Display().Source(), Display().Tabs(),
+                                            Fixture("exampleA.txt"), QStringLiteral("I - Attr.Matrix"));
 }

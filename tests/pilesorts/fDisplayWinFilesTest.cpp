@@ -10,6 +10,7 @@
 #include "common/DialogScript.h"
 #include "common/DisplayWinBaseTestAccess.h"
 #include "common/TestSupport.h"
+#include "common/WorkbenchWindowTest.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -122,24 +123,15 @@ TEST_F(TMatrixFilesTest, ClearedGridWritesNothing)
 TEST_F(TMatrixFilesTest, SaveAsOfAnEditedTextDataSavesWhatReadsBackOrNothing)
 {
     m_main->Manager()->Display()->ShowTab(TTabKind::Source, true);
-    struct Case
-    {
-        const char* name;
-        const char* from;
-        const char* to;
-        bool saved;
-    };
-    const Case cases[] = {
+    const TTextDataSaveCase cases[] = {
         {"an edit that reads back is taken over, then saved as it reads back", "pile 2: c d\n\nrespondent r2",
          "pile 2:   c    d\nrespondent r2", true},
         {"an edit that is refused writes nothing", "respondent r3", "respondent nobody", false},
     };
-    for (const Case& c : cases) {
+    for (const TTextDataSaveCase& c : cases) {
         SCOPED_TRACE(c.name);
-        QString text = Display().Source()->toPlainText();
-        ASSERT_TRUE(text.contains(QString::fromLatin1(c.from)));
-        Display().Source()->setPlainText(
-            text.replace(QString::fromLatin1(c.from), QString::fromLatin1(c.to)));
+        ASSERT_TRUE(
+            ReplaceInTextData(Display().Source(), QString::fromLatin1(c.from), QString::fromLatin1(c.to)));
         ASSERT_TRUE(Globals().DataChanged());
         const QString target = Target(c.saved ? "taken.txt" : "refused.txt");
         m_main->SetStatusText(QString());

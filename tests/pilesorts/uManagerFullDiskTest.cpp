@@ -50,24 +50,13 @@ class TFullDiskTest;
 using TFullDiskCase = TFullDiskSave<TFullDiskTest>;
 
 /// The shown main window with the small study open, and a full disk of its own.
-class TFullDiskTest : public TPilesortsWindowTest, public ::testing::WithParamInterface<TFullDiskCase>
+class TFullDiskTest : public TFullDiskWindowTest<TPilesortsWindowTest, TFullDiskCase>
 {
 public:
     static std::vector<TFullDiskCase> Cases();
 
 protected:
-    void SetUp() override
-    {
-        TPilesortsWindowTest::SetUp();
-        if (!m_disk.Mounted()) {
-            GTEST_SKIP() << m_disk.Why().toStdString();
-        }
-        TDialogScript script;
-        script.OpenFile(TestDataPath(QStringLiteral("pilesorts/uManager/small.txt")));
-        Trigger(TCommand::FileOpen1);
-        ASSERT_TRUE(Globals().DataProcessed());
-    }
-    QString Disk(const QString& name) const { return m_disk.Path(name); }
+    QString Study() const override { return TestDataPath(QStringLiteral("pilesorts/uManager/small.txt")); }
     QStringList LogTail(int count) const { return m_main->Log()->Lines().mid(LogMark() - count); }
 
     /// File/Save As on the tab of kind to name, answered by the failure's warning box.
@@ -145,8 +134,6 @@ protected:
         EXPECT_EQ(Display().CurrentTabKind(), TTabKind::Source) << "the edit stays in the Text Data";
         return {QStringLiteral("Error:  ") + failure, QStringLiteral("Error:  ") + DiskFull};
     }
-
-    TFullDisk m_disk;
 };
 
 std::vector<TFullDiskCase> TFullDiskTest::Cases()

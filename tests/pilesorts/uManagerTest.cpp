@@ -185,34 +185,11 @@ TEST_F(TLoadRoadTest, AFailedOpenOrImportLeavesTheWindowAsItWas)
     ASSERT_TRUE(WriteFileBytes(emptyPs, QByteArray()));
     const QString missing = QStringLiteral("/no/such/study.txt");
     const QString noSections = Fixture("no_sections.txt");
-    struct TCase
-    {
-        const char* Name;
-        TCommand Action;
-        QString File;
-        QString Box; // empty: no box
-        TMsgDlgType BoxType;
-    };
-    const TCase cases[] = {
-        {"an empty file", TCommand::FileOpen1, empty, QStringLiteral("File read error:  ") + empty,
-         TMsgDlgType::Warning},
-        {"a file of no section", TCommand::FileOpen1, noSections,
-         QStringLiteral("File read error:  ") + noSections, TMsgDlgType::Warning},
-        {"a missing file", TCommand::FileOpen1, missing, QStringLiteral("File not found:  ") + missing,
-         TMsgDlgType::Information},
-        {"an empty older file", TCommand::FileImport1, emptyPs, QString(), TMsgDlgType::Warning},
-    };
     TDialogScript script;
     Open(script, Fixture("small.txt"));
     ASSERT_TRUE(Globals().DataProcessed());
     const TShown before = shown();
-    for (const TCase& test : cases) {
-        SCOPED_TRACE(test.Name);
-        script.OpenFile(test.File);
-        if (!test.Box.isEmpty()) {
-            script.Message(test.Box, test.BoxType);
-        }
-        Trigger(test.Action);
+    const auto check = [&] {
         const TShown after = shown();
         EXPECT_EQ(after.Tabs, before.Tabs) << "no result tab is hidden";
         EXPECT_EQ(after.Tab, before.Tab);
@@ -222,7 +199,19 @@ TEST_F(TLoadRoadTest, AFailedOpenOrImportLeavesTheWindowAsItWas)
         EXPECT_EQ(after.Aggregate, before.Aggregate);
         EXPECT_TRUE(after.Processed);
         EXPECT_EQ(Data().Items.Data().RowCount(), 4);
-    }
+    };
+    RunFailedOpens(
+        script, *m_main,
+        {
+            {"an empty file", TCommand::FileOpen1, empty, QStringLiteral("File read error:  ") + empty,
+             TMsgDlgType::Warning},
+            {"a file of no section", TCommand::FileOpen1, noSections,
+             QStringLiteral("File read error:  ") + noSections, TMsgDlgType::Warning},
+            {"a missing file", TCommand::FileOpen1, missing, QStringLiteral("File not found:  ") + missing,
+             TMsgDlgType::Information},
+            {"an empty older file", TCommand::FileImport1, emptyPs, QString(), TMsgDlgType::Warning},
+        },
+        check);
 }
 
 TEST_F(TLoadRoadTest, AFailedCheckLeavesTheLogOpenAndTheResultsHidden)
@@ -698,4 +687,12 @@ TEST_F(TLoadRoadTest, NoBreakSpacesOfTheTextDataSurviveAnEditAndASave)
     ClickTab(QStringLiteral("Text Data"));
     ASSERT_TRUE(Display().SaveOrPrintSource(saved));
     EXPECT_TRUE(QString::fromUtf8(ReadFileBytes(saved)).contains(QStringLiteral("a\tgreen\u00A0pear")));
+}
+
+TEST_F(TLoadRoadTest, AFailedReadBackOfTheTextDataNamesTheStudyShown)
+{
+    TDialogScript script;
+    Open(script, Fixture("small.txt"));
+    ExpectAFailedReadBackNamesTheStudyShown(*m_main, Display().Source(), Display().Tabs(),
+                                            Fixture("small.txt"), QStringLiteral("I - Attr.Matrix"));
 }
