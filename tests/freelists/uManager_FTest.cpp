@@ -1113,6 +1113,7 @@ TEST_F(TFreelistsWorkbenchTest, AFailedReadBackOfTheTextDataNamesTheStudyShown)
 {
     TDialogScript script;
     Open(script, Fixture("exampleA.txt"));
-    ExpectAFailedReadBackNamesTheStudyShown(*m_main, Display().Source(), Display().Tabs(),
+    ExpectAFailedReadBackNamesTheStudyShown(*m_main, Display().Source(),
+                                            TDisplayWinBaseTestAccess::Tabs(Display()),
                                             Fixture("exampleA.txt"), QStringLiteral("I - Attr.Matrix"));
 }

@@ -693,6 +693,7 @@ TEST_F(TLoadRoadTest, AFailedReadBackOfTheTextDataNamesTheStudyShown)
 {
     TDialogScript script;
     Open(script, Fixture("small.txt"));
-    ExpectAFailedReadBackNamesTheStudyShown(*m_main, Display().Source(), Display().Tabs(),
-                                            Fixture("small.txt"), QStringLiteral("I - Attr.Matrix"));
+    ExpectAFailedReadBackNamesTheStudyShown(*m_main, Display().Source(),
+                                            TDisplayWinBaseTestAccess::Tabs(Display()), Fixture("small.txt"),
+                                            QStringLiteral("I - Attr.Matrix"));
 }
