@@ -162,8 +162,8 @@ void BM_OpenOneLongLine(benchmark::State& state)
         main.OpenSource(fileName);
         QCoreApplication::processEvents();
         TfrmDisplayWin_F* display = main.Manager()->Display();
-        display->Source()->moveCursor(QTextCursor::End);
-        display->Source()->viewport()->repaint();
+        TDisplayWinBaseTestAccess::Source(*display)->moveCursor(QTextCursor::End);
+        TDisplayWinBaseTestAccess::Source(*display)->viewport()->repaint();
         QCoreApplication::processEvents();
     }
 }

@@ -189,7 +189,7 @@ void BM_ShowTextData(benchmark::State& state)
     window.resize(1600, 1000);
     window.show();
     QCoreApplication::processEvents();
-    QPlainTextEdit* editor = window.Source();
+    QPlainTextEdit* editor = TDisplayWinBaseTestAccess::Source(window);
     for (auto _ : state) {
         const QSignalBlocker quiet(editor);
         editor->setPlainText(text);
@@ -383,14 +383,15 @@ void BM_WindowRoadOfOneLongLine(benchmark::State& state)
             const auto shown = TClock::now();
             TfrmDisplayWin* display = main.Manager()->Display();
             display->ShowTab(TTabKind::Source, true);
-            display->Source()->viewport()->repaint();
-            display->Source()->moveCursor(QTextCursor::End); // the caret to the end of the long line
-            display->Source()->viewport()->repaint();
+            TDisplayWinBaseTestAccess::Source(*display)->viewport()->repaint();
+            TDisplayWinBaseTestAccess::Source(*display)->moveCursor(
+                QTextCursor::End); // the caret to the end of the long line
+            TDisplayWinBaseTestAccess::Source(*display)->viewport()->repaint();
             display->repaint();
             QCoreApplication::processEvents();
             const double show = MillisecondsSince(shown);
             const auto again = TClock::now(); // a paint of the shown text, as a caret blink or a scroll
-            display->Source()->viewport()->repaint();
+            TDisplayWinBaseTestAccess::Source(*display)->viewport()->repaint();
             state.counters["repaint_ms"] = MillisecondsSince(again);
             state.SetIterationTime((open + show) / 1000.0);
             state.counters["open_ms"] = open;

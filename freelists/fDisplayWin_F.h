@@ -109,12 +109,12 @@ public:
     void DeleteColumn();
 
     void SetCurrentTabKind(TTabKind kind) { m_currentTabKind = kind; }
-    /// The Text Data editor, holding the text last set.
-    TSourceEditor* Source() const override;
     /// Sets the visibility of the popup's items for the current kind (done before it opens).
     void PreparePopup();
 
 protected:
+    /// The Text Data editor, holding the text last set.
+    TSourceEditor* Source() const override;
     bool ChecksGridOnLeaving(TTabKind kind) const override;
     bool HandOverEdits(TTabKind kind) override;
     void PageShown(TTabKind kind) override;

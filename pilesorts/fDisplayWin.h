@@ -129,7 +129,6 @@ public:
     TStatus SaveOrPrintMap(TTabKind kind, bool toFile, const QString& fileName, int pixelFormat,
                            const QPrinter* printer = nullptr,
                            const std::function<void(QPrinter&, int)>& preparePrinter = {});
-    TSourceEditor* Source() const override { return reSource; }
     /// The consensus verdict beside the competence grid: replaced, emptied and read as a whole.
     void SetCompetenceText(const QString& text);
     void ClearCompetenceText();
@@ -140,6 +139,7 @@ public:
     static QString NumberText(double value);
 
 protected:
+    TSourceEditor* Source() const override { return reSource; }
     /// The wheel over a grid without a selection is swallowed: the grid does not scroll.
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool ChecksGridOnLeaving(TTabKind kind) const override;

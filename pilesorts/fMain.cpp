@@ -315,7 +315,7 @@ void TfrmMain::BuildToolBar()
 void TfrmMain::SnapshotBeforeEditorChange()
 {
     // Cut and paste change the Text Data as typing does: the first change of a run is recorded for undo.
-    if (m_manager && QApplication::focusWidget() == m_manager->Display()->Source()) {
+    if (m_manager && m_manager->Display()->SourceHasFocus()) {
         m_manager->Display()->BeforeSourceEdit();
     }
 }

@@ -17,6 +17,7 @@
 #include "platform/uPageControl.h"
 #include "platform/uStringAlignGrid.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -240,6 +241,11 @@ void TDisplayWinBase::SetSourceTitle(const QString& text)
 QString TDisplayWinBase::SourceTitle() const
 {
     return lbSrcTitle->text();
+}
+
+bool TDisplayWinBase::SourceHasFocus() const
+{
+    return QApplication::focusWidget() == Source();
 }
 
 QStringList TDisplayWinBase::SourceLines() const

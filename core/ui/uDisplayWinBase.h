@@ -89,8 +89,8 @@ public:
     void SetSourceTitle(const QString& text);
     QString SourceTitle() const;
 
-    /// The Text Data editor, holding the text last set.
-    virtual TSourceEditor* Source() const = 0;
+    /// Whether the Text Data editor has the keyboard focus (cut and paste there change the study's text).
+    bool SourceHasFocus() const;
     /// The Text Data as typed, line by line: what is saved, printed and read back. No-break spaces stay what
     /// they are (toPlainText() would make blanks of them and change the spelling of items and IDs).
     QStringList SourceLines() const;
@@ -128,6 +128,8 @@ signals:
     void SourceTextChanged();
 
 protected:
+    /// The Text Data editor, holding the text last set.
+    virtual TSourceEditor* Source() const = 0;
     TDisplayWinBase(const QString& objectName, QWidget* parent);
 
     /// The grid of a kind's page, null for a page without one.

@@ -7,10 +7,12 @@
 class QMenu;
 class TFindDialog;
 class TPageControl;
+class TSourceEditor;
 class TStringAlignGrid;
 
-/// \brief The tab bar, the grids of the pages, the popup menu and the find dialog of either program's display
-/// window as the tests and benchmarks reach them; the manager goes through the window's own methods.
+/// \brief The tab bar, the grids of the pages, the popup menu, the find dialog and the Text Data editor of
+/// either program's display window as the tests and benchmarks reach them; the manager goes through the
+/// window's own methods.
 struct TDisplayWinBaseTestAccess
 {
     /// The grid of a kind's page, null for a page without one.
@@ -20,4 +22,6 @@ struct TDisplayWinBaseTestAccess
     static QMenu* PopupMenu(const TDisplayWinBase& window) { return window.PopupMenu(); }
     /// Null before the first Find.
     static TFindDialog* FindDialog(const TDisplayWinBase& window) { return window.FindDialog(); }
+    /// The Text Data editor, to type into and read as a user would.
+    static TSourceEditor* Source(const TDisplayWinBase& window) { return window.Source(); }
 };

@@ -51,7 +51,7 @@ TEST_F(TFreelistsWorkbenchTest, NoBreakSpacesSurviveTheTextDataReadBackAndSaveAs
     ClickTab(QStringLiteral("Text Data"));
     const QString spelling = QStringLiteral("big") + NoBreak + QStringLiteral("apple");
     {
-        QPlainTextEdit* editor = Display().Source();
+        QPlainTextEdit* editor = TDisplayWinBaseTestAccess::Source(Display());
         QString text = editor->toPlainText();
         text.replace(QStringLiteral("respondent R4\ngrape"), QStringLiteral("respondent R4\n") + spelling);
         ASSERT_TRUE(text.contains(spelling));
@@ -178,7 +178,7 @@ TEST_F(TFreelistsWorkbenchTest, ALongLineOfTheTextDataIsEditedCopiedAndFoundAsTy
     }
     const QString text = QStringLiteral("first\n") + line + QStringLiteral("\nlast");
     Display().SetSourceText(text);
-    TSourceEditor* editor = Display().Source();
+    TSourceEditor* editor = TDisplayWinBaseTestAccess::Source(Display());
     const int cut = FirstCut(editor);
     ASSERT_GT(cut, 6) << "the long line is held cut";
     EXPECT_EQ(Display().SourceLines(), text.split(u'\n'));

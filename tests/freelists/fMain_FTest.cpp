@@ -217,7 +217,7 @@ TEST_F(TItemsCommandsTest, ReCodingMergesVariantsRewritesTheStudyAndRecomputesTh
     EXPECT_EQ(Display().CurrentTabKind(), TTabKind::ItemFreq);
 
     // The Text Data holds the new spellings only.
-    const QString text = Display().Source()->toPlainText();
+    const QString text = TDisplayWinBaseTestAccess::Source(Display())->toPlainText();
     for (const char* spelling : {"raspberry", "apricot", "grape-fruit"}) {
         EXPECT_TRUE(text.contains(QString::fromLatin1(spelling))) << spelling;
     }
@@ -251,7 +251,7 @@ TEST_F(TItemsCommandsTest, ReCodingClosedWithoutAChangeLeavesTheStudyAlone)
 {
     TDialogScript script;
     Open(script, ExampleDataPath(Fruits));
-    const QString text = Display().Source()->toPlainText();
+    const QString text = TDisplayWinBaseTestAccess::Source(Display())->toPlainText();
     script.Form(QStringLiteral("Soundex"), [](QDialog& form) {
         TSoundexTestAccess::OkButton(static_cast<TfrmSoundex&>(form))->click();
         return ModalResultOf(form);
@@ -259,7 +259,7 @@ TEST_F(TItemsCommandsTest, ReCodingClosedWithoutAChangeLeavesTheStudyAlone)
     const int mark = LogMark();
     Trigger(TCommand::ItemsSoundex1);
     EXPECT_TRUE(LogSince(mark).isEmpty());
-    EXPECT_EQ(Display().Source()->toPlainText(), text);
+    EXPECT_EQ(TDisplayWinBaseTestAccess::Source(Display())->toPlainText(), text);
     EXPECT_TRUE(Globals().DataProcessed());
 }
 
@@ -483,7 +483,8 @@ TEST_F(TItemsCommandsTest, APendingTextEditIsTakenOverBeforeADialogOpens)
     Open(script, Fixture("exampleA.txt"));
     // R5 renamed in the Text Data; the edit is still pending when Compare Groups is chosen.
     ClickTab(QStringLiteral("Text Data"));
-    ReplaceInTextData(Display().Source(), QStringLiteral("R5"), QStringLiteral("R7"));
+    ReplaceInTextData(TDisplayWinBaseTestAccess::Source(Display()), QStringLiteral("R5"),
+                      QStringLiteral("R7"));
     ASSERT_TRUE(Globals().DataChanged());
     script.Form(QStringLiteral("Groups"), [](QDialog& form) {
         auto& dialog = static_cast<TfrmGroups&>(form);

@@ -193,7 +193,8 @@ TEST_F(TFreelistsWorkbenchTest, FailuresOfTheLoadRoadSayWhatWentWrong)
         EXPECT_EQ(LogSince(mark).last(), TOLMManager::RulesMessage());
         EXPECT_TRUE(LogSince(mark).last().startsWith(QStringLiteral(
             "Freelists Data Language format not recognized. Please check the following rules:\r\n")));
-        EXPECT_TRUE(Display().Source()->toPlainText().contains(QStringLiteral("pile apple pear")));
+        EXPECT_TRUE(TDisplayWinBaseTestAccess::Source(Display())->toPlainText().contains(
+            QStringLiteral("pile apple pear")));
         EXPECT_TRUE(Globals().DataChanged());
         EXPECT_EQ(Display().VisibleTabCaptions(), QStringList{"Text Data"});
     }
@@ -269,7 +270,7 @@ TEST_F(TFreelistsWorkbenchTest, AFailedOpenOrImportLeavesTheWindowAsItWas)
             m_main->windowTitle(),
             Display().SourceTitle(),
             Manager().SourceFile(),
-            Display().Source()->toPlainText(),
+            TDisplayWinBaseTestAccess::Source(Display())->toPlainText(),
             TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::ItemFreq)->CopyText({-1, -1, -1, -1}, u'|'),
             Globals().DataProcessed()};
     };
@@ -334,7 +335,8 @@ TEST_F(TFreelistsWorkbenchTest, ChangeOfTabChecksBlanksAppliesEditsAndBlinksWhen
     EXPECT_EQ(Display().CurrentTabKind(), TTabKind::ItemFreq);
     EXPECT_FALSE(Globals().DataChanged());
     EXPECT_FALSE(Globals().DataProcessed());
-    EXPECT_TRUE(Display().Source()->toPlainText().contains(QStringLiteral("R2\tF\t51")));
+    EXPECT_TRUE(
+        TDisplayWinBaseTestAccess::Source(Display())->toPlainText().contains(QStringLiteral("R2\tF\t51")));
     EXPECT_TRUE(Display().NeedUpdateBlinking());
     EXPECT_TRUE(TDisplayWin_FTestAccess::NeedUpdatePanel(Display())->isVisible());
     Display().TimerNeedUpdateTimer();
@@ -352,7 +354,7 @@ TEST_F(TFreelistsWorkbenchTest, ChangeOfTabChecksBlanksAppliesEditsAndBlinksWhen
     // A Text Data edit that does not check stays pending: the new tab shows, the edit's kind stays.
     ClickTab(QStringLiteral("Text Data"));
     {
-        QPlainTextEdit* editor = Display().Source();
+        QPlainTextEdit* editor = TDisplayWinBaseTestAccess::Source(Display());
         QString text = editor->toPlainText();
         text.replace(QStringLiteral("respondent R5"), QStringLiteral("respondent R9"));
         editor->setPlainText(text);
@@ -367,7 +369,7 @@ TEST_F(TFreelistsWorkbenchTest, ChangeOfTabChecksBlanksAppliesEditsAndBlinksWhen
     // Corrected, it is applied at the next change of tab.
     ClickTab(QStringLiteral("Text Data"));
     {
-        QPlainTextEdit* editor = Display().Source();
+        QPlainTextEdit* editor = TDisplayWinBaseTestAccess::Source(Display());
         QString text = editor->toPlainText();
         text.replace(QStringLiteral("respondent R9"), QStringLiteral("respondent R5"));
         editor->setPlainText(text);
@@ -474,13 +476,13 @@ TEST_F(TFreelistsWorkbenchTest, TextDataAlwaysShowsTheTextLastSetWhateverChanged
 {
     TDialogScript script;
     Open(script, Fixture("exampleA.txt"));
-    const QString study = Display().Source()->toPlainText();
+    const QString study = TDisplayWinBaseTestAccess::Source(Display())->toPlainText();
     ASSERT_TRUE(study.contains(QStringLiteral("*freelists")));
     // A filter tick and a run leave the text as it was.
     TfrmToolsTree* tree = TDisplayWin_FTestAccess::Tools(Display())->RespondentsTree();
     tree->ClickNode(Node(tree, "Sex", "F"));
     m_main->Action(TCommand::ItemsFrequency1)->trigger();
-    EXPECT_EQ(Display().Source()->toPlainText(), study);
+    EXPECT_EQ(TDisplayWinBaseTestAccess::Source(Display())->toPlainText(), study);
 
     // Whatever wrote into the editor since, setting the same text again shows it again.
     struct Case
@@ -500,18 +502,19 @@ TEST_F(TFreelistsWorkbenchTest, TextDataAlwaysShowsTheTextLastSetWhateverChanged
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Display().SetSourceText(study);
-        c.change(Display().Source());
-        ASSERT_NE(Display().Source()->toPlainText(), study);
+        c.change(TDisplayWinBaseTestAccess::Source(Display()));
+        ASSERT_NE(TDisplayWinBaseTestAccess::Source(Display())->toPlainText(), study);
         Display().SetSourceText(study);
-        EXPECT_EQ(Display().Source()->toPlainText(), study);
-        EXPECT_EQ(Display().Source()->textCursor().position(), 0) << "the caret is at the start";
+        EXPECT_EQ(TDisplayWinBaseTestAccess::Source(Display())->toPlainText(), study);
+        EXPECT_EQ(TDisplayWinBaseTestAccess::Source(Display())->textCursor().position(), 0)
+            << "the caret is at the start";
     }
     // A text not yet taken in by the editor still counts for emptiness.
     Display().SetSourceText(QString());
     EXPECT_TRUE(Display().IsSourceEmpty());
     Display().SetSourceText(QStringLiteral("x"));
     EXPECT_FALSE(Display().IsSourceEmpty());
-    EXPECT_EQ(Display().Source()->toPlainText(), QStringLiteral("x"));
+    EXPECT_EQ(TDisplayWinBaseTestAccess::Source(Display())->toPlainText(), QStringLiteral("x"));
 }
 
 TEST_F(TFreelistsWorkbenchTest, SaveAsAndSaveAllWriteTheTabsAsShown)
@@ -649,7 +652,7 @@ TEST_F(TFreelistsWorkbenchTest, AnAddedStudyThatFailsItsCheckIsShownForTheUserTo
     // When the user adds the missing respondent and leaves the Text Data, the study checks and computes
     ClickTab(QStringLiteral("Text Data"));
     {
-        QPlainTextEdit* editor = Display().Source();
+        QPlainTextEdit* editor = TDisplayWinBaseTestAccess::Source(Display());
         QString text = editor->toPlainText();
         text.replace(QStringLiteral("R5\tF\t62\n"), QStringLiteral("R5\tF\t62\nR9\tM\t40\n"));
         ASSERT_TRUE(text.contains(QStringLiteral("R9\tM\t40")));
@@ -675,8 +678,8 @@ TEST_F(TFreelistsWorkbenchTest, SaveAsOfAnEditedTextDataSavesWhatReadsBackOrNoth
     for (const TTextDataSaveCase& c : cases) {
         SCOPED_TRACE(c.name);
         ClickTab(QStringLiteral("Text Data"));
-        ASSERT_TRUE(
-            ReplaceInTextData(Display().Source(), QString::fromLatin1(c.from), QString::fromLatin1(c.to)));
+        ASSERT_TRUE(ReplaceInTextData(TDisplayWinBaseTestAccess::Source(Display()),
+                                      QString::fromLatin1(c.from), QString::fromLatin1(c.to)));
         ASSERT_TRUE(Globals().DataChanged());
         const QString target =
             folder.filePath(c.saved ? QStringLiteral("taken.txt") : QStringLiteral("refused.txt"));
@@ -713,7 +716,7 @@ TEST_F(TFreelistsWorkbenchTest, UndoKeysReachTheHiddenCommandsAndHintsUseTheProg
     ClickTab(QStringLiteral("Text Data"));
     m_main->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(m_main.get()));
-    QPlainTextEdit* editor = Display().Source();
+    QPlainTextEdit* editor = TDisplayWinBaseTestAccess::Source(Display());
     editor->setFocus();
     QApplication::processEvents();
     ASSERT_EQ(QApplication::focusWidget(), editor);
@@ -736,11 +739,11 @@ TEST_F(TFreelistsWorkbenchTest, UndoTokensRecordNothingButFollowTheStacks)
     Manager().TakeSnapshot();
     EXPECT_TRUE(Manager().CanUndo());
     EXPECT_TRUE(m_main->Action(TCommand::EditUndo1)->isEnabled());
-    const QString text = Display().Source()->toPlainText();
+    const QString text = TDisplayWinBaseTestAccess::Source(Display())->toPlainText();
     Manager().Undo();
     EXPECT_FALSE(Manager().CanUndo());
     EXPECT_TRUE(Manager().CanRedo());
-    EXPECT_EQ(Display().Source()->toPlainText(), text) << "nothing is restored";
+    EXPECT_EQ(TDisplayWinBaseTestAccess::Source(Display())->toPlainText(), text) << "nothing is restored";
     Manager().Redo();
     EXPECT_TRUE(Manager().CanUndo());
 }
@@ -918,7 +921,7 @@ TEST_F(TFreelistsWorkbenchTest, FindRunsThroughTheTextDataAndSaysWhenItEnds)
     TDialogScript script;
     Open(script, Fixture("exampleA.txt"));
     ClickTab(QStringLiteral("Text Data"));
-    QPlainTextEdit* editor = Display().Source();
+    QPlainTextEdit* editor = TDisplayWinBaseTestAccess::Source(Display());
     const QString text = editor->toPlainText();
     QTextCursor selection = editor->textCursor();
     selection.setPosition(text.indexOf(QStringLiteral("banana")));
@@ -1113,7 +1116,7 @@ TEST_F(TFreelistsWorkbenchTest, AFailedReadBackOfTheTextDataNamesTheStudyShown)
 {
     TDialogScript script;
     Open(script, Fixture("exampleA.txt"));
-    ExpectAFailedReadBackNamesTheStudyShown(*m_main, Display().Source(),
+    ExpectAFailedReadBackNamesTheStudyShown(*m_main, TDisplayWinBaseTestAccess::Source(Display()),
                                             TDisplayWinBaseTestAccess::Tabs(Display()),
                                             Fixture("exampleA.txt"), QStringLiteral("I - Attr.Matrix"));
 }

@@ -92,7 +92,7 @@ protected:
     }
     void SetSourceText(const QString& text)
     {
-        m_window.Source()->setPlainText(text);
+        TDisplayWinBaseTestAccess::Source(m_window)->setPlainText(text);
         Globals().TextEditRecorded = false;
         m_client.Snapshots = 0;
     }
@@ -304,16 +304,16 @@ TEST_F(TDisplayEditingTest, CopyAndSelectAllTakeTheWholeGridWithItsHeaders)
 TEST_F(TDisplayEditingTest, OnlyTheFirstEditingKeyOfARunTakesASnapshot)
 {
     SetSourceText(QStringLiteral("*title\nFruit\n"));
-    m_window.Source()->setFocus();
-    QTest::keyClicks(m_window.Source(), QStringLiteral("abc"));
+    TDisplayWinBaseTestAccess::Source(m_window)->setFocus();
+    QTest::keyClicks(TDisplayWinBaseTestAccess::Source(m_window), QStringLiteral("abc"));
     EXPECT_EQ(m_client.Snapshots, 1);
     EXPECT_TRUE(Globals().TextEditRecorded);
     // An undo or redo clears the flag: the next key starts a new run.
     Globals().TextEditRecorded = false;
-    QTest::keyClick(m_window.Source(), Qt::Key_Backspace);
+    QTest::keyClick(TDisplayWinBaseTestAccess::Source(m_window), Qt::Key_Backspace);
     EXPECT_EQ(m_client.Snapshots, 2);
-    QTest::keyClick(m_window.Source(), Qt::Key_Shift);
-    QTest::keyClick(m_window.Source(), Qt::Key_Left);
+    QTest::keyClick(TDisplayWinBaseTestAccess::Source(m_window), Qt::Key_Shift);
+    QTest::keyClick(TDisplayWinBaseTestAccess::Source(m_window), Qt::Key_Left);
     EXPECT_EQ(m_client.Snapshots, 2);
     EXPECT_TRUE(Globals().DataChanged());
 }
@@ -323,13 +323,13 @@ TEST_F(TDisplayEditingTest, PasteIntoTheTextDataTakesTheFirstEditSnapshot)
     SetSourceText(QStringLiteral("one\n"));
     QGuiApplication::clipboard()->setText(QStringLiteral("two "));
     m_window.PasteIntoTab();
-    EXPECT_EQ(m_window.Source()->toPlainText(), QStringLiteral("one\n"))
+    EXPECT_EQ(TDisplayWinBaseTestAccess::Source(m_window)->toPlainText(), QStringLiteral("one\n"))
         << "only while the editor has the focus";
-    m_window.Source()->setFocus();
+    TDisplayWinBaseTestAccess::Source(m_window)->setFocus();
     QApplication::processEvents();
-    ASSERT_TRUE(m_window.Source()->hasFocus());
+    ASSERT_TRUE(TDisplayWinBaseTestAccess::Source(m_window)->hasFocus());
     m_window.PasteIntoTab();
-    EXPECT_EQ(m_window.Source()->toPlainText(), QStringLiteral("two one\n"));
+    EXPECT_EQ(TDisplayWinBaseTestAccess::Source(m_window)->toPlainText(), QStringLiteral("two one\n"));
     EXPECT_EQ(m_client.Snapshots, 1);
 }
 
@@ -360,13 +360,15 @@ TEST_F(TDisplayEditingTest, TypingIntoALongLineReadsBackAsTyped)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        m_window.Source()->SetText(QStringLiteral("first\n") + line + QStringLiteral("\nlast"));
-        m_window.Source()->setFocus();
-        m_window.Source()->setTextCursor(
-            m_window.Source()->CursorAt(int(QStringLiteral("first\n").size() + c.at)));
-        QTest::keyClicks(m_window.Source(), c.keys);
+        TDisplayWinBaseTestAccess::Source(m_window)->SetText(QStringLiteral("first\n") + line +
+                                                             QStringLiteral("\nlast"));
+        TDisplayWinBaseTestAccess::Source(m_window)->setFocus();
+        TDisplayWinBaseTestAccess::Source(m_window)->setTextCursor(
+            TDisplayWinBaseTestAccess::Source(m_window)->CursorAt(
+                int(QStringLiteral("first\n").size() + c.at)));
+        QTest::keyClicks(TDisplayWinBaseTestAccess::Source(m_window), c.keys);
         for (int i = 0; i < c.backspaces; ++i) {
-            QTest::keyClick(m_window.Source(), Qt::Key_Backspace);
+            QTest::keyClick(TDisplayWinBaseTestAccess::Source(m_window), Qt::Key_Backspace);
         }
         QApplication::processEvents();
         const QStringList lines = m_window.SourceLines();
@@ -380,21 +382,22 @@ TEST_F(TDisplayEditingTest, TypingIntoALongLineReadsBackAsTyped)
 TEST_F(TDisplayEditingTest, FindContinuesAfterTheMatchAndStartsAgainForANewText)
 {
     SetSourceText(QStringLiteral("red apple\nRed cherry\nyellow banana\n"));
-    QTextCursor cursor = m_window.Source()->textCursor();
+    QTextCursor cursor = TDisplayWinBaseTestAccess::Source(m_window)->textCursor();
     cursor.setPosition(0);
     cursor.setPosition(3, QTextCursor::KeepAnchor);
-    m_window.Source()->setTextCursor(cursor);
+    TDisplayWinBaseTestAccess::Source(m_window)->setTextCursor(cursor);
     m_window.Find();
     TFindDialog* dialog = TDisplayWinBaseTestAccess::FindDialog(m_window);
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_FALSE(dialog->isModal());
     EXPECT_EQ(dialog->FindText(), QStringLiteral("red"));
-    EXPECT_FALSE(m_window.Source()->textCursor().hasSelection()) << "the caret goes to the start";
+    EXPECT_FALSE(TDisplayWinBaseTestAccess::Source(m_window)->textCursor().hasSelection())
+        << "the caret goes to the start";
 
     const auto findNext = [&]() {
         dialog->FindNextButton()->click();
-        return m_window.Source()->textCursor().selectionStart();
+        return TDisplayWinBaseTestAccess::Source(m_window)->textCursor().selectionStart();
     };
     EXPECT_EQ(findNext(), 0);
     EXPECT_EQ(findNext(), 10) << "without Match case \"Red\" matches";
@@ -403,7 +406,7 @@ TEST_F(TDisplayEditingTest, FindContinuesAfterTheMatchAndStartsAgainForANewText)
         script.Message(QStringLiteral("End of the text."), TMsgDlgType::Information);
         findNext();
     }
-    EXPECT_EQ(m_window.Source()->textCursor().position(), 0);
+    EXPECT_EQ(TDisplayWinBaseTestAccess::Source(m_window)->textCursor().position(), 0);
 
     dialog->SetMatchCase(true);
     EXPECT_EQ(findNext(), 0);
@@ -443,7 +446,7 @@ TEST_F(TDisplayEditingTest, KeysAtACutActOnTheLineAsTyped)
 {
     const QString line = WordLine(3 * LongLineLength);
     const QString first = QStringLiteral("first\n");
-    TSourceEditor* editor = m_window.Source();
+    TSourceEditor* editor = TDisplayWinBaseTestAccess::Source(m_window);
     editor->SetText(first + line + QStringLiteral("\nlast"));
     const int cut = FirstCut(editor) - int(first.size());
     ASSERT_GT(cut, 0) << "the long line is held cut";
@@ -539,7 +542,7 @@ TEST_F(TDisplayEditingTest, KeysAtACutActOnTheLineAsTyped)
 
 TEST_F(TDisplayEditingTest, ALongLineGrownByTypingOrPasteIsCutAgainAsNoEdit)
 {
-    TSourceEditor* editor = m_window.Source();
+    TSourceEditor* editor = TDisplayWinBaseTestAccess::Source(m_window);
     const QString line = WordLine(3 * LongLineLength);
     QSignalSpy changes(editor, &QPlainTextEdit::textChanged);
 
@@ -603,7 +606,7 @@ TEST_F(TDisplayEditingTest, ALongLineGrownByTypingOrPasteIsCutAgainAsNoEdit)
 
 TEST_F(TDisplayEditingTest, CopyAndCutOverACutCarryTheTextAsTyped)
 {
-    TSourceEditor* editor = m_window.Source();
+    TSourceEditor* editor = TDisplayWinBaseTestAccess::Source(m_window);
     const QString line = WordLine(3 * LongLineLength);
     const QString text = QStringLiteral("first\n") + line + QStringLiteral("\nlast");
     editor->SetText(text);
@@ -631,7 +634,7 @@ TEST_F(TDisplayEditingTest, CopyAndCutOverACutCarryTheTextAsTyped)
 
 TEST_F(TDisplayEditingTest, FindMatchesAcrossACut)
 {
-    TSourceEditor* editor = m_window.Source();
+    TSourceEditor* editor = TDisplayWinBaseTestAccess::Source(m_window);
     QString line = WordLine(3 * LongLineLength);
     const QString first = QStringLiteral("first\n");
     editor->SetText(first + line);

@@ -130,8 +130,8 @@ TEST_F(TMatrixFilesTest, SaveAsOfAnEditedTextDataSavesWhatReadsBackOrNothing)
     };
     for (const TTextDataSaveCase& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(
-            ReplaceInTextData(Display().Source(), QString::fromLatin1(c.from), QString::fromLatin1(c.to)));
+        ASSERT_TRUE(ReplaceInTextData(TDisplayWinBaseTestAccess::Source(Display()),
+                                      QString::fromLatin1(c.from), QString::fromLatin1(c.to)));
         ASSERT_TRUE(Globals().DataChanged());
         const QString target = Target(c.saved ? "taken.txt" : "refused.txt");
         m_main->SetStatusText(QString());

@@ -174,7 +174,7 @@ TEST_F(TfrmDisplayWinTest, FailedApplyKeepsTheTabAndThePendingEdit)
 {
     m_window.ShowTab(TTabKind::ItemAggProx, true);
     m_window.ShowTab(TTabKind::Source, true);
-    QTest::keyClicks(m_window.Source(), QStringLiteral("*title"));
+    QTest::keyClicks(TDisplayWinBaseTestAccess::Source(m_window), QStringLiteral("*title"));
     ASSERT_TRUE(Globals().DataChanged());
     m_client.Accept = false;
     ClickTab(QStringLiteral("I - Agg.Prox.Matrix"));

@@ -100,8 +100,8 @@ protected:
     void TouchTextData()
     {
         Display().ShowTab(TTabKind::Source, true);
-        Display().Source()->moveCursor(QTextCursor::End);
-        QTest::keyClicks(Display().Source(), QStringLiteral(" "));
+        TDisplayWinBaseTestAccess::Source(Display())->moveCursor(QTextCursor::End);
+        QTest::keyClicks(TDisplayWinBaseTestAccess::Source(Display()), QStringLiteral(" "));
         ASSERT_TRUE(Globals().DataChanged());
     }
 };
@@ -144,7 +144,8 @@ TEST_F(TAnalysesTest, ConsensusShowsCompetenceEigenLineAndVerdict)
 
     // The respondents carry the competence as a variable, shown in the Text Data and their grid.
     EXPECT_GE(Data().Respondents.Variables().IndexOf(QStringLiteral("_competence")), 0);
-    EXPECT_TRUE(Display().Source()->toPlainText().contains(QStringLiteral("_competence")));
+    EXPECT_TRUE(
+        TDisplayWinBaseTestAccess::Source(Display())->toPlainText().contains(QStringLiteral("_competence")));
 }
 
 TEST(TConsensusVerdict, BoundariesBelongToTheMiddleClass)
@@ -194,7 +195,8 @@ TEST_F(TAnalysesTest, ItemsClusteringAddsLevelPartitionsAndTheUltrametricMatrix)
     EXPECT_TRUE(Globals().DataProcessed());
     EXPECT_FALSE(Globals().DataChanged());
     EXPECT_GE(Data().Items.Variables().IndexOf(QStringLiteral("_partition1")), 0);
-    EXPECT_TRUE(Display().Source()->toPlainText().contains(QStringLiteral("_partition1")));
+    EXPECT_TRUE(
+        TDisplayWinBaseTestAccess::Source(Display())->toPlainText().contains(QStringLiteral("_partition1")));
 
     // Average link on the aggregate proximities (a-b 2/3, c-d 2/3, a-c b-c 1/3, a-d b-d 0), worked by hand:
     // {a b} and {c d} merge at 2/3, the two groups at (1/3 + 0 + 1/3 + 0) / 4 = 1/6.
@@ -212,10 +214,10 @@ TEST_F(TAnalysesTest, CancelledClusteringOptionsRunNothing)
     TDialogScript script;
     AnswerOptions(script, 1, 2, mrCancel);
     const int mark = LogMark();
-    const QString text = Display().Source()->toPlainText();
+    const QString text = TDisplayWinBaseTestAccess::Source(Display())->toPlainText();
     Trigger(TCommand::RespondentsClusterAnalysis1);
     EXPECT_TRUE(LogSince(mark).isEmpty());
-    EXPECT_EQ(Display().Source()->toPlainText(), text);
+    EXPECT_EQ(TDisplayWinBaseTestAccess::Source(Display())->toPlainText(), text);
     EXPECT_LT(Data().Respondents.Variables().IndexOf(QStringLiteral("_partition1")), 0);
     // A later run opens on the options as they were.
     script.Form(QStringLiteral("Clustering Options"), [](QDialog& dialog) {
@@ -275,7 +277,8 @@ TEST_F(TAnalysesTest, ClusteringByAttributeGroupsByOneOrEveryUserVariable)
     const TSubjects& items = Data().Items;
     EXPECT_GE(items.Variables().IndexOf(QStringLiteral("_partition_id")), 0);
     EXPECT_GE(items.Variables().IndexOf(QStringLiteral("_partition_name")), 0);
-    EXPECT_TRUE(Display().Source()->toPlainText().contains(QStringLiteral("_partition_name")));
+    EXPECT_TRUE(TDisplayWinBaseTestAccess::Source(Display())->toPlainText().contains(
+        QStringLiteral("_partition_name")));
     EXPECT_EQ(Display().CurrentTabKind(), TTabKind::ItemMDS);
 }
 
@@ -425,7 +428,7 @@ TEST_F(TAnalysesTest, AllAttributesWithoutUserVariablesChangesNothing)
 {
     Open(Fixture("small.txt"));
     // A study whose items have only system variables: the key "_id" and an attribute partition made earlier.
-    QStringList text = Display().Source()->toPlainText().split(u'\n');
+    QStringList text = TDisplayWinBaseTestAccess::Source(Display())->toPlainText().split(u'\n');
     const qsizetype header = text.indexOf(QStringLiteral("*item data")) + 1;
     ASSERT_GT(header, 0);
     text[header] = QStringLiteral("_id _partition_x");
@@ -434,7 +437,7 @@ TEST_F(TAnalysesTest, AllAttributesWithoutUserVariablesChangesNothing)
                              (row <= 2 ? " 1" : " 2");
     }
     Display().ShowTab(TTabKind::Source, true);
-    Display().Source()->setPlainText(text.join(u'\n'));
+    TDisplayWinBaseTestAccess::Source(Display())->setPlainText(text.join(u'\n'));
     TDialogScript script;
     // The items map's query box chose the key "id", which is gone now.
     script.Message(QStringLiteral("Variable name not found"), TMsgDlgType::Information);
@@ -442,7 +445,7 @@ TEST_F(TAnalysesTest, AllAttributesWithoutUserVariablesChangesNothing)
     Trigger(TCommand::ItemsMDS1);
     ASSERT_TRUE(Globals().DataProcessed()) << LogSince(loaded).join(u'|').toStdString();
     ASSERT_TRUE(Data().Items.GetUserVariableNames().isEmpty());
-    const QString before = Display().Source()->toPlainText();
+    const QString before = TDisplayWinBaseTestAccess::Source(Display())->toPlainText();
     ASSERT_TRUE(before.contains(QStringLiteral("_partition_x")));
 
     script.Form(QStringLiteral("Clusters"), [](QDialog& dialog) {
@@ -453,7 +456,7 @@ TEST_F(TAnalysesTest, AllAttributesWithoutUserVariablesChangesNothing)
     m_main->Manager()->ClusterByAttribute(true);
     EXPECT_EQ(LogSince(mark), QStringList{QStringLiteral("Running Attribute clustering")});
     EXPECT_GE(Data().Items.Variables().IndexOf(QStringLiteral("_partition_x")), 0);
-    EXPECT_EQ(Display().Source()->toPlainText(), before);
+    EXPECT_EQ(TDisplayWinBaseTestAccess::Source(Display())->toPlainText(), before);
 }
 
 TEST_F(TAnalysesTest, CoordinateRowsAreHeadedByTheSubjectsTheyBelongTo)

@@ -555,7 +555,7 @@ TEST_F(TSavingTest, CutAndTheToolBarPasteStartARunOfTextEditsAsTypingDoes)
 {
     Open(Fixture("uManager/small.txt"));
     Display().ShowTab(TTabKind::Source, true);
-    QPlainTextEdit* editor = Display().Source();
+    QPlainTextEdit* editor = TDisplayWinBaseTestAccess::Source(Display());
     m_main->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(m_main.get()));
     editor->setFocus();

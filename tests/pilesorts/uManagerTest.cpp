@@ -84,7 +84,7 @@ TEST_F(TLoadRoadTest, OpeningAStudyReadsChecksProcessesAndShowsIt)
     EXPECT_EQ(Display().CurrentTabKind(), TTabKind::ItemMDS);
 
     // The Text Data is the data as the program holds it, written back in the data language.
-    const QStringList text = Display().Source()->toPlainText().split(u'\n');
+    const QStringList text = TDisplayWinBaseTestAccess::Source(Display())->toPlainText().split(u'\n');
     ASSERT_GE(text.size(), 3);
     EXPECT_EQ(text[0], QStringLiteral("*title"));
     EXPECT_EQ(text[1], QStringLiteral("Four things"));
@@ -249,7 +249,7 @@ TEST_F(TLoadRoadTest, ClosingATabOrFocusEnteringASheetNeverDropsAPendingEdit)
         SCOPED_TRACE("focus leaves the sheet and comes back");
         grid->SetCell(2, 2, QStringLiteral("bravo"));
         Display().SetDataChanged(true);
-        Display().Source()->setFocus();
+        TDisplayWinBaseTestAccess::Source(Display())->setFocus();
         grid->setFocus();
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
                           grid->visualRect(grid->model()->index(3, 2)).center());
@@ -282,7 +282,7 @@ TEST_F(TLoadRoadTest, AnEditedTextDataIsReadBackWhenTheTabIsLeft)
     Open(script, Fixture("small.txt"));
     ClickTab(QStringLiteral("Text Data"));
     // r3 now keeps c and d apart.
-    QPlainTextEdit* editor = Display().Source();
+    QPlainTextEdit* editor = TDisplayWinBaseTestAccess::Source(Display());
     QString text = editor->toPlainText();
     const qsizetype r3 = text.indexOf(QStringLiteral("respondent r3"));
     ASSERT_GE(r3, 0);
@@ -306,7 +306,7 @@ TEST_F(TLoadRoadTest, AFailedReparseKeepsTheTabTheTextAndTheData)
     TDialogScript script;
     Open(script, Fixture("small.txt"));
     ClickTab(QStringLiteral("Text Data"));
-    QPlainTextEdit* editor = Display().Source();
+    QPlainTextEdit* editor = TDisplayWinBaseTestAccess::Source(Display());
     editor->moveCursor(QTextCursor::End);
     editor->setFocus();
     QTest::keyClick(editor, Qt::Key_Return);
@@ -330,8 +330,8 @@ TEST_F(TLoadRoadTest, AnEmptyTextDataCannotBeReadBack)
     TDialogScript script;
     Open(script, Fixture("small.txt"));
     ClickTab(QStringLiteral("Text Data"));
-    Display().Source()->selectAll();
-    QTest::keyClick(Display().Source(), Qt::Key_Delete);
+    TDisplayWinBaseTestAccess::Source(Display())->selectAll();
+    QTest::keyClick(TDisplayWinBaseTestAccess::Source(Display()), Qt::Key_Delete);
     script.Message(QStringLiteral("Empty tab. Use File/Open or File/Import menu items to load data."),
                    TMsgDlgType::Warning);
     ClickTab(QStringLiteral("I - Attr.Matrix"));
@@ -352,7 +352,8 @@ TEST_F(TLoadRoadTest, AttributeEditsAreTakenOverWithCellsKeptWhole)
     const TSubjects& items = m_main->Manager()->Data().Items;
     EXPECT_EQ(items.Data().GetCell(1, 1), QStringLiteral("Los_Angeles"));
     EXPECT_FALSE(items.IsEnabled(3));
-    EXPECT_TRUE(Display().Source()->toPlainText().contains(QStringLiteral("Los_Angeles")));
+    EXPECT_TRUE(
+        TDisplayWinBaseTestAccess::Source(Display())->toPlainText().contains(QStringLiteral("Los_Angeles")));
 }
 
 TEST_F(TLoadRoadTest, NewWithoutTemplateOnlyNamesTheSourceUntitled)
@@ -369,8 +370,8 @@ TEST_F(TLoadRoadTest, ClosingRemovesTheTemporarySourceOfAReparse)
     TDialogScript script;
     Open(script, Fixture("small.txt"));
     ClickTab(QStringLiteral("Text Data"));
-    Display().Source()->moveCursor(QTextCursor::End);
-    QTest::keyClicks(Display().Source(), QStringLiteral(" "));
+    TDisplayWinBaseTestAccess::Source(Display())->moveCursor(QTextCursor::End);
+    QTest::keyClicks(TDisplayWinBaseTestAccess::Source(Display()), QStringLiteral(" "));
     ClickTab(QStringLiteral("I - Attr.Matrix"));
     ASSERT_TRUE(QFile::exists(TOLMManager::SourceTempFileName()));
     m_main.reset();
@@ -382,9 +383,9 @@ TEST_F(TLoadRoadTest, ViewCommandsApplyThePendingEditBeforeTheySwitchTabs)
     TDialogScript script;
     Open(script, Fixture("small.txt"));
     ClickTab(QStringLiteral("Text Data"));
-    QString text = Display().Source()->toPlainText();
+    QString text = TDisplayWinBaseTestAccess::Source(Display())->toPlainText();
     text.replace(QStringLiteral("respondent r3"), QStringLiteral("respondent r9"));
-    Display().Source()->setPlainText(text);
+    TDisplayWinBaseTestAccess::Source(Display())->setPlainText(text);
 
     m_main->Action(TCommand::ItemsAggregateProximity1)->trigger();
     EXPECT_EQ(Display().CurrentTabKind(), TTabKind::Source) << "a refused edit keeps the tab";
@@ -392,7 +393,7 @@ TEST_F(TLoadRoadTest, ViewCommandsApplyThePendingEditBeforeTheySwitchTabs)
 
     text.replace(QStringLiteral("respondent r9"), QStringLiteral("respondent r3"));
     text.replace(QStringLiteral("pile 1: a b c"), QStringLiteral("pile 1: a b c d"));
-    Display().Source()->setPlainText(text);
+    TDisplayWinBaseTestAccess::Source(Display())->setPlainText(text);
     m_main->Action(TCommand::ItemsAggregateProximity1)->trigger();
     EXPECT_EQ(Display().CurrentTabKind(), TTabKind::ItemAggProx);
     EXPECT_TRUE(Globals().DataProcessed()) << "shown with current results";
@@ -455,7 +456,8 @@ TEST_F(TLoadRoadTest, NewWithATemplateShowsItsTextAndParsesItAtTheFirstAnalysis)
     QFile::remove(templateFile);
 
     EXPECT_EQ(m_main->windowTitle(), templateFile + QStringLiteral(" - Visual Korvanta 1.0 - Pilesorts"));
-    EXPECT_TRUE(Display().Source()->toPlainText().startsWith(QStringLiteral("*title\nFour things")));
+    EXPECT_TRUE(TDisplayWinBaseTestAccess::Source(Display())->toPlainText().startsWith(
+        QStringLiteral("*title\nFour things")));
     EXPECT_FALSE(m_main->Log()->isVisible()) << "no log window for a template";
     EXPECT_FALSE(Globals().DataProcessed());
     EXPECT_TRUE(Globals().DataChanged()) << "the template text waits to be read";
@@ -585,10 +587,10 @@ TEST_F(TLoadRoadTest, DataThatFailedTheirCheckShowNoResults)
 
     // Once the Text Data are mended, the same command shows current results.
     ClickTab(QStringLiteral("Text Data"));
-    QString text = Display().Source()->toPlainText();
+    QString text = TDisplayWinBaseTestAccess::Source(Display())->toPlainText();
     ASSERT_TRUE(text.contains(QStringLiteral("A\tagain")));
     text.replace(QStringLiteral("A\tagain"), QStringLiteral("z\tagain"));
-    Display().Source()->setPlainText(text);
+    TDisplayWinBaseTestAccess::Source(Display())->setPlainText(text);
     const int mark = LogMark();
     m_main->Action(TCommand::ItemsAggregateProximity1)->trigger();
     EXPECT_TRUE(Globals().DataProcessed()) << LogSince(mark).join(u'\n').toStdString();
@@ -671,7 +673,7 @@ TEST_F(TLoadRoadTest, NoBreakSpacesOfTheTextDataSurviveAnEditAndASave)
     TDialogScript script;
     Open(script, study);
     ClickTab(QStringLiteral("Text Data"));
-    QPlainTextEdit* editor = Display().Source();
+    QPlainTextEdit* editor = TDisplayWinBaseTestAccess::Source(Display());
     editor->moveCursor(QTextCursor::End);
     editor->insertPlainText(QStringLiteral("\n// checked by hand\n"));
     ASSERT_TRUE(Globals().DataChanged());
@@ -693,7 +695,7 @@ TEST_F(TLoadRoadTest, AFailedReadBackOfTheTextDataNamesTheStudyShown)
 {
     TDialogScript script;
     Open(script, Fixture("small.txt"));
-    ExpectAFailedReadBackNamesTheStudyShown(*m_main, Display().Source(),
+    ExpectAFailedReadBackNamesTheStudyShown(*m_main, TDisplayWinBaseTestAccess::Source(Display()),
                                             TDisplayWinBaseTestAccess::Tabs(Display()), Fixture("small.txt"),
                                             QStringLiteral("I - Attr.Matrix"));
 }

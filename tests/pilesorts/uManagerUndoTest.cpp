@@ -90,7 +90,7 @@ protected:
     TSeenState Seen() const
     {
         return {
-            Display().Source()->toPlainText(),
+            TDisplayWinBaseTestAccess::Source(Display())->toPlainText(),
             TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::ItemAttr)->CopyText({-1, -1, -1, -1}, u'|'),
             TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::RespAttr)->CopyText({-1, -1, -1, -1}, u'|'),
             Display().CurrentTabKind()};
@@ -107,7 +107,7 @@ protected:
     /// Types at the end of the title line of the Text Data.
     void TypeIntoTitle(const QString& text)
     {
-        QPlainTextEdit* editor = Display().Source();
+        QPlainTextEdit* editor = TDisplayWinBaseTestAccess::Source(Display());
         editor->setFocus();
         QTextCursor cursor(editor->document()->findBlockByNumber(1));
         cursor.movePosition(QTextCursor::EndOfBlock);
@@ -175,7 +175,7 @@ TEST_F(TUndoTest, APendingLongLineComesBackAsTyped)
     for (int word = 0; line.size() < 3 * LongLineLength; ++word) {
         line += QStringLiteral("w%1 ").arg(word);
     }
-    TSourceEditor* editor = Display().Source();
+    TSourceEditor* editor = TDisplayWinBaseTestAccess::Source(Display());
     m_main->activateWindow();
     editor->setFocus();
     QApplication::processEvents();
