@@ -59,10 +59,12 @@ struct TPanelSetup
         });
         TFilterBoxTestAccess::JoinCondition(*panel.Boxes()[0])->setCurrentIndex(2);
         TfrmFilterBox* second = panel.Boxes()[1];
-        second->Variables()->setCurrentIndex(second->Variables()->findText(QStringLiteral("A5")));
+        TFilterBoxTestAccess::Variables(*second)->setCurrentIndex(
+            TFilterBoxTestAccess::Variables(*second)->findText(QStringLiteral("A5")));
         TFilterBoxTestAccess::JoinCondition(*second)->setCurrentIndex(1);
         TfrmFilterBox* third = panel.Boxes()[2];
-        third->Variables()->setCurrentIndex(third->Variables()->findText(QStringLiteral("A19")));
+        TFilterBoxTestAccess::Variables(*third)->setCurrentIndex(
+            TFilterBoxTestAccess::Variables(*third)->findText(QStringLiteral("A19")));
     }
     std::unique_ptr<TSubjects> subjects;
     TfrmObjectSpaceQueryIntf panel;

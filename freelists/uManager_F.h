@@ -70,8 +70,6 @@ public:
     /// The groups and categories dialogs, one each for the program's life (not owned). Each is filled at
     /// once and after every load, import, add and take-over of the table it shows.
     void SetDialogs(TfrmGroups* groups, TfrmCategories* categories);
-    TfrmGroups* GroupsDialog() const { return m_groupsDialog; }
-    TfrmCategories* CategoriesDialog() const { return m_categoriesDialog; }
 
     /// The groups and categories the statistics use (set by their dialogs) and the statistics to report.
     void SetGroups(std::vector<TGroupVariable> groups, int statistics);

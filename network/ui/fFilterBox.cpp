@@ -214,6 +214,11 @@ void TfrmFilterBox::RefreshColumnText(const QString& text)
     m_lastVariableIndex = index;
 }
 
+void TfrmFilterBox::FocusVariables()
+{
+    cbxVariables->setFocus();
+}
+
 void TfrmFilterBox::ListVariables()
 {
     m_updating = true;

@@ -69,8 +69,8 @@ public:
     /// A click on the colour square.
     void shColorClick();
 
-    /// The variable list: the query panel gives it the focus when it adds a box.
-    QComboBox* Variables() const { return cbxVariables; }
+    /// Gives the variable list the focus (the query panel does when it adds a box).
+    void FocusVariables();
     bool ColorChooserShown() const { return m_colorsShown; }
     /// The colour a category carries (black when none).
     static TColor ItemColor(const QListWidgetItem* item);
@@ -79,6 +79,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QComboBox* Variables() const { return cbxVariables; }
     /// The tests reach the widgets through it (tests/network/ui/FilterBoxTestAccess.h).
     friend struct TFilterBoxTestAccess;
 

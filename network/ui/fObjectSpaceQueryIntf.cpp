@@ -158,7 +158,7 @@ bool TfrmObjectSpaceQueryIntf::Filtering() const
 void TfrmObjectSpaceQueryIntf::FocusFirstBox()
 {
     if (!m_boxes.empty()) {
-        m_boxes.front()->Variables()->setFocus();
+        m_boxes.front()->FocusVariables();
     }
 }
 

@@ -904,7 +904,8 @@ protected:
     /// Chooses a box's variable and ticks exactly the categories given.
     static void SetBox(TfrmFilterBox& box, const QString& variable, const QStringList& categories)
     {
-        box.Variables()->setCurrentIndex(box.Variables()->findText(variable));
+        TFilterBoxTestAccess::Variables(box)->setCurrentIndex(
+            TFilterBoxTestAccess::Variables(box)->findText(variable));
         TFilterBoxTestAccess::UncheckAllButton(box)->click();
         for (const QString& category : categories) {
             const QList<QListWidgetItem*> found =

@@ -29,6 +29,7 @@
 #include "common/TestSupport.h"
 #include "network/ui/ClusterSelectionLogicTestAccess.h"
 #include "network/ui/ClusteringOptionsTestAccess.h"
+#include "network/ui/FilterBoxTestAccess.h"
 #include "network/ui/SelectRespTestAccess.h"
 
 #include <QApplication>
@@ -540,7 +541,8 @@ TEST_F(TAnalysesTest, ANewDrawingOfTheItemsMapClosesItsClustersAndShowClustersSt
     ASSERT_NE(Access::ClusterPanel(*tab), nullptr);
     const QString first = TClusterSelectionLogicTestAccess::Box(*Access::ClusterPanel(*tab))->GetVariable();
     ASSERT_TRUE(first.startsWith(QStringLiteral("_partition"))) << first.toStdString();
-    TClusterSelectionLogicTestAccess::Box(*Access::ClusterPanel(*tab))->Variables()->setCurrentIndex(1);
+    TFilterBoxTestAccess::Variables(*TClusterSelectionLogicTestAccess::Box(*Access::ClusterPanel(*tab)))
+        ->setCurrentIndex(1);
     ASSERT_NE(TClusterSelectionLogicTestAccess::Box(*Access::ClusterPanel(*tab))->GetVariable(), first);
     ASSERT_GT(Access::Map(*tab)->GetModel()->GetClusterCount(), 0);
 

@@ -9,10 +9,12 @@ class QFrame;
 class QListWidget;
 class QToolButton;
 
-/// \brief The category list, the join list, the buttons and the colour square of a condition box as the tests
-/// and benchmarks reach them; the panels that hold boxes go through the box's own methods.
+/// \brief The variable list, the category list, the join list, the buttons and the colour square of a
+/// condition box as the tests and benchmarks reach them; the panels that hold boxes go through the box's own
+/// methods.
 struct TFilterBoxTestAccess
 {
+    static QComboBox* Variables(const TfrmFilterBox& box) { return box.Variables(); }
     static QListWidget* Categories(const TfrmFilterBox& box) { return box.Categories(); }
     static QComboBox* JoinCondition(const TfrmFilterBox& box) { return box.JoinCondition(); }
     static QToolButton* CheckAllButton(const TfrmFilterBox& box) { return box.CheckAllButton(); }

@@ -58,7 +58,7 @@ TEST_F(TfrmClusterSelectionLogicTest, ColoursTheMembersOfEachTickedCluster)
     EXPECT_TRUE(TFilterBoxTestAccess::CloseButton(*box)->isHidden());
     EXPECT_TRUE(TFilterBoxTestAccess::JoinCondition(*box)->isHidden());
     EXPECT_FALSE(TFilterBoxTestAccess::ColorSquare(*box)->isHidden());
-    EXPECT_EQ(box->Variables()->count(), 2) << "only the partitions";
+    EXPECT_EQ(TFilterBoxTestAccess::Variables(*box)->count(), 2) << "only the partitions";
 
     panel.SelectFirstVariable();
     EXPECT_EQ(box->GetCheckedCategories(), (QStringList{"1", "2", "3"})) << "na is no cluster";
@@ -73,7 +73,7 @@ TEST_F(TfrmClusterSelectionLogicTest, ColoursTheMembersOfEachTickedCluster)
     EXPECT_TRUE(reports.back().Members.isEmpty());
     EXPECT_TRUE(reports.back().Colors.isEmpty());
 
-    box->Variables()->setCurrentIndex(1);
+    TFilterBoxTestAccess::Variables(*box)->setCurrentIndex(1);
     EXPECT_EQ(reports.back().Members, QStringLiteral("a b c\r\nd"));
     EXPECT_EQ(reports.back().Colors, QStringLiteral("clBlack\r\nclBlue"));
 }

@@ -53,7 +53,7 @@ TEST(TfrmFilterBox, ListsVariablesAndTheirValuesSorted)
     TCountedBox counted;
     TfrmFilterBox& box = counted.box;
     EXPECT_EQ(box.size(), QSize(210, 116));
-    EXPECT_FALSE(box.Variables()->isEditable()) << "a pick list";
+    EXPECT_FALSE(TFilterBoxTestAccess::Variables(box)->isEditable()) << "a pick list";
     EXPECT_FALSE(TFilterBoxTestAccess::JoinCondition(box)->isEditable());
     EXPECT_EQ(TFilterBoxTestAccess::CheckAllButton(box)->toolTip(), QStringLiteral("Select All"));
     EXPECT_EQ(TFilterBoxTestAccess::UncheckAllButton(box)->toolTip(), QStringLiteral("Unselect All"));
@@ -63,7 +63,7 @@ TEST(TfrmFilterBox, ListsVariablesAndTheirValuesSorted)
     box.SetColumnText(QStringLiteral("Color=Red\r\nColor=red\r\nColor=Blue\r\nShape=Circle\r\n"));
     EXPECT_TRUE(box.GetVariable().isEmpty()) << "no variable chosen yet";
     EXPECT_FALSE(box.IsComplete());
-    box.Variables()->setCurrentIndex(0);
+    TFilterBoxTestAccess::Variables(box)->setCurrentIndex(0);
     EXPECT_EQ(counted.changes, 1);
     EXPECT_EQ(box.GetCheckedCategories(), (QStringList{"Blue", "Red"})) << "the form seen first wins";
     EXPECT_TRUE(box.IsComplete());
@@ -71,14 +71,14 @@ TEST(TfrmFilterBox, ListsVariablesAndTheirValuesSorted)
     // Picking the chosen variable again neither refills nor unticks.
     TFilterBoxTestAccess::Categories(box)->item(0)->setCheckState(Qt::Unchecked);
     EXPECT_EQ(counted.changes, 2) << "a tick is a change";
-    box.Variables()->setCurrentIndex(1);
-    box.Variables()->setCurrentIndex(0);
+    TFilterBoxTestAccess::Variables(box)->setCurrentIndex(1);
+    TFilterBoxTestAccess::Variables(box)->setCurrentIndex(0);
     EXPECT_EQ(box.GetCheckedCategories(), (QStringList{"Blue", "Red"})) << "another variable refills";
     TFilterBoxTestAccess::Categories(box)->item(0)->setCheckState(Qt::Unchecked);
     const int changes = counted.changes;
     box.SelectVariable(0);
     EXPECT_EQ(counted.changes, changes + 1);
-    box.Variables()->setCurrentIndex(0);
+    TFilterBoxTestAccess::Variables(box)->setCurrentIndex(0);
     EXPECT_EQ(counted.changes, changes + 1);
 
     TFilterBoxTestAccess::UncheckAllButton(box)->click();
@@ -94,7 +94,7 @@ TEST(TfrmFilterBox, RefreshingKeepsTheChoiceAndOnlyAdds)
     TfrmFilterBox& box = counted.box;
     const QString text = QStringLiteral("ID=1\r\nColor=Red\r\n");
     box.SetColumnText(text);
-    box.Variables()->setCurrentIndex(1);
+    TFilterBoxTestAccess::Variables(box)->setCurrentIndex(1);
     TFilterBoxTestAccess::Categories(box)->item(0)->setCheckState(Qt::Unchecked);
     const int changes = counted.changes;
     box.RefreshColumnText(text);
@@ -102,8 +102,8 @@ TEST(TfrmFilterBox, RefreshingKeepsTheChoiceAndOnlyAdds)
     EXPECT_EQ(counted.changes, changes) << "a refresh raises nothing";
     EXPECT_EQ(box.GetVariable(), QStringLiteral("Color"));
     QStringList names;
-    for (int index = 0; index < box.Variables()->count(); ++index) {
-        names.append(box.Variables()->itemText(index));
+    for (int index = 0; index < TFilterBoxTestAccess::Variables(box)->count(); ++index) {
+        names.append(TFilterBoxTestAccess::Variables(box)->itemText(index));
     }
     EXPECT_EQ(names, (QStringList{"ID", "Color", "Size"})) << "Color left the table but stays";
     EXPECT_FALSE(box.IsComplete()) << "check marks untouched";

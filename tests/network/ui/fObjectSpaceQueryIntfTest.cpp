@@ -48,7 +48,8 @@ void SetBox(TfrmFilterBox& box, const TBoxSetting& setting)
 {
     const QString variable = QString::fromLatin1(setting.Variable);
     if (!variable.isEmpty()) {
-        box.Variables()->setCurrentIndex(box.Variables()->findText(variable));
+        TFilterBoxTestAccess::Variables(box)->setCurrentIndex(
+            TFilterBoxTestAccess::Variables(box)->findText(variable));
         TFilterBoxTestAccess::UncheckAllButton(box)->click();
         for (const QString& category : setting.Categories) {
             const QList<QListWidgetItem*> found =
@@ -169,7 +170,8 @@ TEST_F(TfrmObjectSpaceQueryIntfTest, BoxSettingsGiveTheQueryTextAndIDs)
 TEST_F(TfrmObjectSpaceQueryIntfTest, NaValuesOfferNoCategory)
 {
     TfrmFilterBox* box = panel.Boxes().front();
-    box->Variables()->setCurrentIndex(box->Variables()->findText(QStringLiteral("Size")));
+    TFilterBoxTestAccess::Variables(*box)->setCurrentIndex(
+        TFilterBoxTestAccess::Variables(*box)->findText(QStringLiteral("Size")));
     EXPECT_EQ(box->GetCheckedCategories(), (QStringList{"10", "5", "NA"}));
 }
 
