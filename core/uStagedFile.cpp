@@ -104,14 +104,14 @@ TStagedFile& TStagedFile::operator=(TStagedFile&& other) noexcept
     return *this;
 }
 
-bool TStagedFile::Fail(int error)
+TStatus TStagedFile::Fail(int error)
 {
     m_error = error;
     Discard();
-    return false;
+    return TStatus::Failure(Error());
 }
 
-bool TStagedFile::Stage(const QByteArray& bytes)
+TStatus TStagedFile::Stage(const QByteArray& bytes)
 {
     Discard();
     m_error = 0;
@@ -162,16 +162,16 @@ bool TStagedFile::Stage(const QByteArray& bytes)
     // Only a start: the disk takes the bytes of many files at once while the next ones are made.
     ::sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
 #endif
-    return true;
+    return TStatus();
 }
 
-bool TStagedFile::Flush()
+TStatus TStagedFile::Flush()
 {
     if (m_fd < 0) {
         if (m_error == 0) {
             m_error = EBADF;
         }
-        return false;
+        return TStatus::Failure(Error());
     }
     // On disk before it is put in place: after a crash the target is the old file or the whole new one. A
     // disk that takes the bytes only now (a network file system) reports a full disk here.
@@ -179,7 +179,7 @@ bool TStagedFile::Flush()
         return Fail(errno);
     }
     m_flushed = true;
-    return true;
+    return TStatus();
 }
 
 TStatus TStagedFile::Commit()
@@ -261,10 +261,11 @@ TStatus SaveBytesToFile(const QString& fileName, const QByteArray& bytes)
         return TStatus::Failure(qt_error_string(ENOENT));
     }
     TStagedFile file(fileName);
-    if (!file.Stage(bytes) || !file.Flush()) {
-        return TStatus::Failure(file.Error());
+    TStatus status = file.Stage(bytes);
+    if (status) {
+        status = file.Flush();
     }
-    return file.Commit();
+    return status ? file.Commit() : status;
 }
 
 TStatus SaveLinesToFile(const QString& fileName, const QStringList& lines)

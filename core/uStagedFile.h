@@ -40,10 +40,11 @@ public:
     TStagedFile(TStagedFile&& other) noexcept;
     TStagedFile& operator=(TStagedFile&& other) noexcept;
 
-    /// Writes bytes to the temporary file and starts writing them to disk. False when it cannot.
-    bool Stage(const QByteArray& bytes);
-    /// Waits until the staged bytes are on disk. False when nothing is staged or the disk refuses.
-    bool Flush();
+    /// Writes bytes to the temporary file and starts writing them to disk. A failure's message is the
+    /// system's reason, as Error gives it.
+    TStatus Stage(const QByteArray& bytes);
+    /// Waits until the staged bytes are on disk. Fails when nothing is staged or the disk refuses.
+    TStatus Flush();
     /// Puts the flushed file in place under the target's name, replacing any file of that name. A failure's
     /// message is the system's reason, as Error gives it.
     TStatus Commit();
@@ -61,7 +62,7 @@ public:
     static std::size_t OpenAtOnce();
 
 private:
-    bool Fail(int error);
+    TStatus Fail(int error);
 
     QByteArray m_target;   // the path that is replaced: the name given, links followed
     QByteArray m_tempName; // the named temporary file when the folder takes no unnamed one

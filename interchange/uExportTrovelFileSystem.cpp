@@ -62,8 +62,12 @@ bool HasNegativeExponent(const char* first, const char* last)
 /// Writes the bytes and waits until they are on disk; the file is put in place later.
 TStatus StageWhole(TStagedFile& file, const QString& fileName, const QByteArray& bytes)
 {
-    if (!file.Stage(bytes) || !file.Flush()) {
-        return TStatus::Failure(QStringLiteral("Cannot write file %1: %2").arg(fileName, file.Error()));
+    TStatus written = file.Stage(bytes);
+    if (written) {
+        written = file.Flush();
+    }
+    if (!written) {
+        return TStatus::Failure(QStringLiteral("Cannot write file %1: %2").arg(fileName, written.error()));
     }
     return TStatus();
 }
