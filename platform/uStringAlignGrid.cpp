@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr Qt::Alignment DefaultAlignment = Qt::AlignLeft | Qt::AlignVCenter;
-
 /// \brief Draws a cell as a grid does: background, one line of text clipped to the cell, the focus frame.
 /// Drawing through the style's item-view element lays every text out for eliding, which makes a screen of
 /// thousands of cells slow to draw and to scroll; editing still goes through the styled delegate.
@@ -103,7 +101,7 @@ QVariant TStringAlignGridModel::data(const QModelIndex& index, int role) const
     case Qt::EditRole:
         return m_store.Text(col, row);
     case Qt::TextAlignmentRole:
-        return int(m_grid->CellAlignment(col, row).toInt());
+        return int(m_store.CellAlignment(col, row).toInt());
     case Qt::ForegroundRole: {
         const TGridCellLook* look = m_store.Look(col, row);
         if (look && look->Foreground.isValid()) {
@@ -117,10 +115,10 @@ QVariant TStringAlignGridModel::data(const QModelIndex& index, int role) const
         if (look && look->Background.isValid()) {
             return look->Background;
         }
-        return m_grid->IsFixedCell(col, row) ? QVariant(m_grid->FixedColor()) : QVariant();
+        return m_store.IsFixedCell(col, row) ? QVariant(m_store.FixedColor()) : QVariant();
     }
     case Qt::FontRole:
-        return m_grid->HasOwnFont(col, row) ? QVariant(m_grid->FontOfCell(col, row)) : QVariant();
+        return m_store.HasOwnFont(col, row) ? QVariant(m_store.FontOfCell(col, row)) : QVariant();
     default:
         return {};
     }
@@ -135,7 +133,9 @@ bool TStringAlignGridModel::setData(const QModelIndex& index, const QVariant& va
     if (text == m_store.Text(index.column(), index.row())) {
         return true;
     }
-    emit m_grid->BeforeCellEdited(index.column(), index.row());
+    if (m_grid) {
+        emit m_grid->BeforeCellEdited(index.column(), index.row());
+    }
     m_store.SetText(index.column(), index.row(), text);
     emit dataChanged(index, index);
     return true;
@@ -145,7 +145,7 @@ QVariant TStringAlignGridModel::headerData(int section, Qt::Orientation orientat
 {
     // A single fixed row or column is drawn by the view's header over the hidden row 0 or column 0.
     const bool horizontal = orientation == Qt::Horizontal;
-    const bool mirrored = horizontal ? m_grid->FixedRows() == 1 : m_grid->FixedCols() == 1;
+    const bool mirrored = horizontal ? m_store.FixedRows() == 1 : m_store.FixedCols() == 1;
     const int col = horizontal ? section : 0;
     const int row = horizontal ? 0 : section;
     if (!mirrored || !m_store.Inside(col, row)) {
@@ -153,7 +153,7 @@ QVariant TStringAlignGridModel::headerData(int section, Qt::Orientation orientat
     }
     if (role == Qt::BackgroundRole) {
         const QVariant own = data(index(row, col), role);
-        return own.isValid() ? own : QVariant(m_grid->FixedColor());
+        return own.isValid() ? own : QVariant(m_store.FixedColor());
     }
     return data(index(row, col), role);
 }
@@ -164,7 +164,7 @@ Qt::ItemFlags TStringAlignGridModel::flags(const QModelIndex& index) const
         return Qt::NoItemFlags;
     }
     Qt::ItemFlags result = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (m_grid->Editing() && m_grid->CellEditable(index.column(), index.row())) {
+    if (m_store.InPlaceEditable(index.column(), index.row())) {
         result |= Qt::ItemIsEditable;
     }
     return result;
@@ -174,9 +174,11 @@ Qt::ItemFlags TStringAlignGridModel::flags(const QModelIndex& index) const
 // The grid
 
 TStringAlignGrid::TStringAlignGrid(QWidget* parent)
-    : QTableView(parent), m_model(new TStringAlignGridModel(this)),
-      m_fixedColor(QToolTip::palette().color(QPalette::ToolTipBase)), m_fixedFont(font())
+    : QTableView(parent), m_model(new TStringAlignGridModel(this))
 {
+    EditStore().SetFixedColor(QToolTip::palette().color(QPalette::ToolTipBase));
+    EditStore().SetFixedFont(font());
+    EditStore().SetCellFont(font());
     setModel(m_model);
     setItemDelegate(new TGridDelegate(this));
     setSelectionMode(QAbstractItemView::ContiguousSelection);
@@ -189,26 +191,26 @@ TStringAlignGrid::TStringAlignGrid(QWidget* parent)
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     for (QHeaderView* header : {horizontalHeader(), verticalHeader()}) {
         header->setMinimumSectionSize(4);
-        header->setDefaultAlignment(DefaultAlignment);
+        header->setDefaultAlignment(GridDefaultAlignment);
         header->setHighlightSections(false);
         header->setSectionResizeMode(QHeaderView::Interactive);
     }
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int col) {
-        if (m_fixedRows == 1) {
+        if (FixedRows() == 1) {
             emit ColumnHeaderClicked(col);
         }
     });
     connect(verticalHeader(), &QHeaderView::sectionClicked, this, [this](int row) {
-        if (m_fixedCols == 1) {
+        if (FixedCols() == 1) {
             emit RowHeaderClicked(row);
         }
     });
     connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         const int row = index.row();
         const int col = index.column();
-        if (row < m_fixedRows && col >= m_fixedCols) {
+        if (row < FixedRows() && col >= FixedCols()) {
             emit ColumnHeaderClicked(col);
-        } else if (col < m_fixedCols && row >= m_fixedRows) {
+        } else if (col < FixedCols() && row >= FixedRows()) {
             emit RowHeaderClicked(row);
         }
     });
@@ -227,11 +229,7 @@ void TStringAlignGrid::SetColCount(int count)
         m_model->beginRemoveColumns(QModelIndex(), count, old - 1);
         EditStore().SetColCount(count);
         m_model->endRemoveColumns();
-        for (auto it = m_colFamily.begin(); it != m_colFamily.end();) {
-            it = it.key() >= count ? m_colFamily.erase(it) : std::next(it);
-        }
     }
-    m_fixedCols = std::min(m_fixedCols, count - 1);
     ApplyFixedLayout();
 }
 
@@ -248,19 +246,18 @@ void TStringAlignGrid::SetRowCount(int count)
         EditStore().SetRowCount(count);
         m_model->endRemoveRows();
     }
-    m_fixedRows = std::min(m_fixedRows, count - 1);
     ApplyFixedLayout();
 }
 
 void TStringAlignGrid::SetFixedCols(int count)
 {
-    m_fixedCols = std::clamp(count, 0, ColCount() - 1);
+    EditStore().SetFixedCols(count);
     ApplyFixedLayout();
 }
 
 void TStringAlignGrid::SetFixedRows(int count)
 {
-    m_fixedRows = std::clamp(count, 0, RowCount() - 1);
+    EditStore().SetFixedRows(count);
     ApplyFixedLayout();
 }
 
@@ -434,7 +431,7 @@ void TStringAlignGrid::PasteFromClipboard(const TGridRect& range, QChar separato
 
 void TStringAlignGrid::SetEditing(bool editing)
 {
-    m_editing = editing;
+    EditStore().SetEditing(editing);
     setEditTriggers(editing ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                   QAbstractItemView::AnyKeyPressed
                             : QAbstractItemView::NoEditTriggers);
@@ -448,53 +445,25 @@ void TStringAlignGrid::SetCellEditable(int col, int row, bool editable)
     EditStore().SetReadOnly(col, row, !editable);
 }
 
-bool TStringAlignGrid::CellEditable(int col, int row) const
-{
-    return Inside(col, row) && !IsFixedCell(col, row) && !Store().ReadOnly(col, row);
-}
-
 void TStringAlignGrid::SetCellAlignment(int col, int row, Qt::Alignment alignment)
 {
     if (!Inside(col, row)) {
         return;
     }
-    TGridCellLook& look = EditStore().EditLook(col, row);
-    look.Alignment = alignment;
-    look.AlignmentOrder = ++m_alignmentOrder;
+    EditStore().SetCellAlignment(col, row, alignment);
     Repaint();
 }
 
 void TStringAlignGrid::SetColAlignment(int col, Qt::Alignment alignment)
 {
-    m_colAlignment.insert(col, {alignment, ++m_alignmentOrder});
+    EditStore().SetColAlignment(col, alignment);
     Repaint();
 }
 
 void TStringAlignGrid::SetRowAlignment(int row, Qt::Alignment alignment)
 {
-    m_rowAlignment.insert(row, {alignment, ++m_alignmentOrder});
+    EditStore().SetRowAlignment(row, alignment);
     Repaint();
-}
-
-Qt::Alignment TStringAlignGrid::CellAlignment(int col, int row) const
-{
-    // The latest of the cell's own, its row's and its column's alignment holds.
-    Qt::Alignment result = DefaultAlignment;
-    quint64 order = 0;
-    if (const TGridCellLook* look = Store().Look(col, row); look && look->AlignmentOrder) {
-        result = look->Alignment;
-        order = look->AlignmentOrder;
-    }
-    if (const auto found = m_rowAlignment.constFind(row);
-        found != m_rowAlignment.cend() && found->Order > order) {
-        result = found->Alignment;
-        order = found->Order;
-    }
-    if (const auto found = m_colAlignment.constFind(col);
-        found != m_colAlignment.cend() && found->Order > order) {
-        result = found->Alignment;
-    }
-    return result;
 }
 
 void TStringAlignGrid::SetCellColor(int col, int row, const QColor& color)
@@ -544,40 +513,20 @@ void TStringAlignGrid::SetColFontName(int col, const QString& family)
     if (col < 0 || col >= ColCount()) {
         return;
     }
-    if (family.isEmpty()) {
-        m_colFamily.remove(col);
-    } else {
-        m_colFamily.insert(col, family);
-    }
+    EditStore().SetColFamily(col, family);
     Repaint();
-}
-
-bool TStringAlignGrid::HasOwnFont(int col, int row) const
-{
-    const TGridCellLook* look = Store().Look(col, row);
-    return IsFixedCell(col, row) || (look && !look->Family.isEmpty()) || m_colFamily.contains(col);
-}
-
-QFont TStringAlignGrid::FontOfCell(int col, int row) const
-{
-    QFont base = IsFixedCell(col, row) ? m_fixedFont : font();
-    if (const TGridCellLook* look = Store().Look(col, row); look && !look->Family.isEmpty()) {
-        base.setFamily(look->Family);
-    } else if (const auto found = m_colFamily.constFind(col); found != m_colFamily.cend()) {
-        base.setFamily(found.value());
-    }
-    return base;
 }
 
 void TStringAlignGrid::SetCellFont(const QFont& cellFont)
 {
     setFont(cellFont);
+    EditStore().SetCellFont(font());
     Repaint();
 }
 
 void TStringAlignGrid::SetFixedFont(const QFont& fixedFont)
 {
-    m_fixedFont = fixedFont;
+    EditStore().SetFixedFont(fixedFont);
     horizontalHeader()->setFont(fixedFont);
     verticalHeader()->setFont(fixedFont);
     Repaint();
@@ -585,7 +534,7 @@ void TStringAlignGrid::SetFixedFont(const QFont& fixedFont)
 
 void TStringAlignGrid::SetFixedColor(const QColor& color)
 {
-    m_fixedColor = color;
+    EditStore().SetFixedColor(color);
     for (QHeaderView* header : {horizontalHeader(), verticalHeader()}) {
         QPalette headerPalette = header->palette();
         headerPalette.setColor(QPalette::Button, color);
@@ -597,7 +546,7 @@ void TStringAlignGrid::SetFixedColor(const QColor& color)
 
 int TStringAlignGrid::ColWidth(int col) const
 {
-    if (col == 0 && m_fixedCols == 1) {
+    if (col == 0 && FixedCols() == 1) {
         return verticalHeader()->width();
     }
     return columnWidth(col);
@@ -605,7 +554,7 @@ int TStringAlignGrid::ColWidth(int col) const
 
 void TStringAlignGrid::SetColWidth(int col, int width)
 {
-    if (col == 0 && m_fixedCols == 1) {
+    if (col == 0 && FixedCols() == 1) {
         verticalHeader()->setFixedWidth(width);
     }
     setColumnWidth(col, width);
@@ -634,34 +583,16 @@ void TStringAlignGrid::DeleteColumn(int col)
     m_model->beginRemoveColumns(QModelIndex(), col, col);
     EditStore().RemoveColumn(col);
     m_model->endRemoveColumns();
-    if (col < m_fixedCols) {
-        --m_fixedCols;
-    }
-    m_fixedCols = std::min(m_fixedCols, ColCount() - 1);
-    QHash<int, TLineAlignment> shifted;
-    for (auto it = m_colAlignment.cbegin(); it != m_colAlignment.cend(); ++it) {
-        if (it.key() != col) {
-            shifted.insert(it.key() > col ? it.key() - 1 : it.key(), it.value());
-        }
-    }
-    m_colAlignment = shifted;
-    QHash<int, QString> shiftedFamily;
-    for (auto it = m_colFamily.cbegin(); it != m_colFamily.cend(); ++it) {
-        if (it.key() != col) {
-            shiftedFamily.insert(it.key() > col ? it.key() - 1 : it.key(), it.value());
-        }
-    }
-    m_colFamily = shiftedFamily;
     ApplyFixedLayout();
 }
 
 void TStringAlignGrid::SortByColumn(int col, bool ascending, const TCellCompare& compare)
 {
-    if (col < 0 || col >= ColCount() || RowCount() - m_fixedRows < 2) {
+    if (col < 0 || col >= ColCount() || RowCount() - FixedRows() < 2) {
         return;
     }
     emit m_model->layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    EditStore().SortRows(m_fixedRows, col, ascending, compare);
+    EditStore().SortRows(FixedRows(), col, ascending, compare);
     emit m_model->layoutChanged({}, QAbstractItemModel::VerticalSortHint);
     Repaint();
 }
@@ -679,7 +610,7 @@ void TStringAlignGrid::OrderRows(int first, const std::vector<int>& order)
 
 bool TStringAlignGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
 {
-    if (!index.isValid() || !m_editing || !CellEditable(index.column(), index.row())) {
+    if (!index.isValid() || !Store().InPlaceEditable(index.column(), index.row())) {
         return false;
     }
     const bool opens = state() != QAbstractItemView::EditingState &&
@@ -704,19 +635,28 @@ void TStringAlignGrid::MoveToNextCell()
     int col = CurrentCol();
     int row = CurrentRow() + 1;
     if (row >= RowCount()) {
-        row = m_fixedRows;
+        row = FixedRows();
         ++col;
         if (col >= ColCount()) {
-            col = m_fixedCols;
+            col = FixedCols();
         }
     }
     SetCurrentCell(col, row);
 }
 
+void TStringAlignGrid::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange) {
+        // Non-fixed cells are drawn in the widget's font, wherever it comes from (a parent, the application).
+        EditStore().SetCellFont(font());
+    }
+    QTableView::changeEvent(event);
+}
+
 void TStringAlignGrid::keyPressEvent(QKeyEvent* event)
 {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && !EditorMode() && m_editing && currentIndex().isValid()) {
+    if (enter && !EditorMode() && Editing() && currentIndex().isValid()) {
         edit(currentIndex(), QAbstractItemView::AllEditTriggers, event);
         event->accept();
         return;
@@ -726,8 +666,8 @@ void TStringAlignGrid::keyPressEvent(QKeyEvent* event)
 
 void TStringAlignGrid::ApplyFixedLayout()
 {
-    const bool mirrorRow = m_fixedRows == 1;
-    const bool mirrorCol = m_fixedCols == 1;
+    const bool mirrorRow = FixedRows() == 1;
+    const bool mirrorCol = FixedCols() == 1;
     horizontalHeader()->setVisible(mirrorRow);
     verticalHeader()->setVisible(mirrorCol);
     setRowHidden(0, mirrorRow);

@@ -9,7 +9,6 @@
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QFont>
-#include <QHash>
 #include <QStringList>
 #include <QTableView>
 
@@ -19,8 +18,8 @@
 class TStringAlignGrid;
 
 /// \brief The table model behind a TStringAlignGrid: every cell of the grid, fixed ones included, as one
-/// model cell. It owns the store of the cells; the grid's own looks (fonts, fixed cells, alignments of rows
-/// and columns) it asks of the grid.
+/// model cell. It owns the store of the cells and of the grid's looks, and answers every role from the store
+/// alone; the grid only announces an edit through it.
 class TStringAlignGridModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -61,11 +60,11 @@ public:
     /// Below 1 gives 1; the fixed count is lowered to leave one scrolling column when it must.
     void SetColCount(int count);
     void SetRowCount(int count);
-    int FixedCols() const { return m_fixedCols; }
-    int FixedRows() const { return m_fixedRows; }
+    int FixedCols() const { return Store().FixedCols(); }
+    int FixedRows() const { return Store().FixedRows(); }
     void SetFixedCols(int count);
     void SetFixedRows(int count);
-    bool IsFixedCell(int col, int row) const { return col < m_fixedCols || row < m_fixedRows; }
+    bool IsFixedCell(int col, int row) const { return Store().IsFixedCell(col, row); }
 
     /// Shows the cells of a source: every text, colour, alignment, font and lock set on single cells is
     /// dropped, sorting is undone, and the grid takes the source's counts (at least 1). Null leaves an empty
@@ -117,10 +116,10 @@ public:
 
     /// In-place editing of the non-fixed cells (off by default).
     void SetEditing(bool editing);
-    bool Editing() const { return m_editing; }
+    bool Editing() const { return Store().Editing(); }
     /// A single cell can be kept from editing and from pasting.
     void SetCellEditable(int col, int row, bool editable);
-    bool CellEditable(int col, int row) const;
+    bool CellEditable(int col, int row) const { return Store().CellEditable(col, row); }
     /// After an edit is committed with Enter, the editor moves to the next cell: down the column, then to
     /// the top of the next column, and from the last cell back to the first.
     void SetAutoEditNextCell(bool autoEdit) { m_autoEditNextCell = autoEdit; }
@@ -129,7 +128,7 @@ public:
     /// Sets every cell of a column, now and for cells created later.
     void SetColAlignment(int col, Qt::Alignment alignment);
     void SetRowAlignment(int row, Qt::Alignment alignment);
-    Qt::Alignment CellAlignment(int col, int row) const;
+    Qt::Alignment CellAlignment(int col, int row) const { return Store().CellAlignment(col, row); }
     void SetCellColor(int col, int row, const QColor& color);
     /// The background of a cell set on it, else an invalid colour.
     QColor CellColor(int col, int row) const;
@@ -139,18 +138,18 @@ public:
     /// Sets the font family of every cell of a column, now and for cells created later; a family set on a
     /// single cell comes first. The empty name resets it.
     void SetColFontName(int col, const QString& family);
-    /// Font of the non-fixed cells and of the fixed cells.
+    /// Font of the non-fixed cells (the widget's own font) and of the fixed cells.
     void SetCellFont(const QFont& font);
     QFont CellFont() const { return font(); }
     void SetFixedFont(const QFont& font);
-    QFont FixedFont() const { return m_fixedFont; }
+    QFont FixedFont() const { return Store().FixedFont(); }
     /// Background of the fixed cells (the desktop's tooltip colour by default).
     void SetFixedColor(const QColor& color);
-    QColor FixedColor() const { return m_fixedColor; }
+    QColor FixedColor() const { return Store().FixedColor(); }
     /// Font of one cell as drawn: its own family over the grid's font for its kind.
-    QFont FontOfCell(int col, int row) const;
+    QFont FontOfCell(int col, int row) const { return Store().FontOfCell(col, row); }
     /// True when the cell's font is another than the grid's font for non-fixed cells.
-    bool HasOwnFont(int col, int row) const;
+    bool HasOwnFont(int col, int row) const { return Store().HasOwnFont(col, row); }
 
     int ColWidth(int col) const;
     void SetColWidth(int col, int width);
@@ -184,14 +183,9 @@ protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
-    struct TLineAlignment
-    {
-        Qt::Alignment Alignment;
-        quint64 Order = 0;
-    };
-
     bool Inside(int col, int row) const { return Store().Inside(col, row); }
     TStringGridStore& EditStore() { return m_model->m_store; }
     /// Tells the view that the cells of a range (inside the grid) changed.
@@ -201,15 +195,5 @@ private:
     void MoveToNextCell();
 
     TStringAlignGridModel* m_model = nullptr;
-    QHash<int, TLineAlignment> m_colAlignment; // by shown column
-    QHash<int, TLineAlignment> m_rowAlignment; // by shown row
-    QHash<int, QString> m_colFamily;           // by shown column
-    quint64 m_alignmentOrder = 0;
-
-    int m_fixedCols = 0;
-    int m_fixedRows = 0;
-    bool m_editing = false;
     bool m_autoEditNextCell = false;
-    QColor m_fixedColor;
-    QFont m_fixedFont;
 };

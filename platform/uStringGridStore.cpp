@@ -21,11 +21,16 @@ void TStringGridStore::ResizeMap(std::vector<int>& map, int& nextStored, int cou
 void TStringGridStore::SetColCount(int count)
 {
     ResizeMap(m_colMap, m_nextCol, std::max(count, 1));
+    for (auto it = m_colFamily.begin(); it != m_colFamily.end();) {
+        it = it.key() >= ColCount() ? m_colFamily.erase(it) : std::next(it);
+    }
+    m_fixedCols = std::min(m_fixedCols, ColCount() - 1);
 }
 
 void TStringGridStore::SetRowCount(int count)
 {
     ResizeMap(m_rowMap, m_nextRow, std::max(count, 1));
+    m_fixedRows = std::min(m_fixedRows, RowCount() - 1);
 }
 
 void TStringGridStore::SetSource(std::shared_ptr<const IGridCellSource> source)
@@ -162,6 +167,90 @@ bool TStringGridStore::ReadOnly(int col, int row) const
     return Inside(col, row) && m_readOnlyCells.contains(StoredKey(col, row));
 }
 
+void TStringGridStore::SetFixedCols(int count)
+{
+    m_fixedCols = std::clamp(count, 0, ColCount() - 1);
+}
+
+void TStringGridStore::SetFixedRows(int count)
+{
+    m_fixedRows = std::clamp(count, 0, RowCount() - 1);
+}
+
+void TStringGridStore::SetCellAlignment(int col, int row, Qt::Alignment alignment)
+{
+    if (!Inside(col, row)) {
+        return;
+    }
+    TGridCellLook& look = EditLook(col, row);
+    look.Alignment = alignment;
+    look.AlignmentOrder = ++m_alignmentOrder;
+}
+
+void TStringGridStore::SetColAlignment(int col, Qt::Alignment alignment)
+{
+    m_colAlignment.insert(col, {alignment, ++m_alignmentOrder});
+}
+
+void TStringGridStore::SetRowAlignment(int row, Qt::Alignment alignment)
+{
+    m_rowAlignment.insert(row, {alignment, ++m_alignmentOrder});
+}
+
+Qt::Alignment TStringGridStore::CellAlignment(int col, int row) const
+{
+    Qt::Alignment result = GridDefaultAlignment;
+    quint64 order = 0;
+    if (const TGridCellLook* look = Look(col, row); look && look->AlignmentOrder) {
+        result = look->Alignment;
+        order = look->AlignmentOrder;
+    }
+    if (const auto found = m_rowAlignment.constFind(row);
+        found != m_rowAlignment.cend() && found->Order > order) {
+        result = found->Alignment;
+        order = found->Order;
+    }
+    if (const auto found = m_colAlignment.constFind(col);
+        found != m_colAlignment.cend() && found->Order > order) {
+        result = found->Alignment;
+    }
+    return result;
+}
+
+void TStringGridStore::SetColFamily(int col, const QString& family)
+{
+    if (col < 0 || col >= ColCount()) {
+        return;
+    }
+    if (family.isEmpty()) {
+        m_colFamily.remove(col);
+    } else {
+        m_colFamily.insert(col, family);
+    }
+}
+
+QFont TStringGridStore::FontOfCell(int col, int row) const
+{
+    QFont base = IsFixedCell(col, row) ? m_fixedFont : m_cellFont;
+    if (const TGridCellLook* look = Look(col, row); look && !look->Family.isEmpty()) {
+        base.setFamily(look->Family);
+    } else if (const auto found = m_colFamily.constFind(col); found != m_colFamily.cend()) {
+        base.setFamily(found.value());
+    }
+    return base;
+}
+
+bool TStringGridStore::HasOwnFont(int col, int row) const
+{
+    const TGridCellLook* look = Look(col, row);
+    return IsFixedCell(col, row) || (look && !look->Family.isEmpty()) || m_colFamily.contains(col);
+}
+
+bool TStringGridStore::CellEditable(int col, int row) const
+{
+    return Inside(col, row) && !IsFixedCell(col, row) && !ReadOnly(col, row);
+}
+
 void TStringGridStore::PruneStored()
 {
     std::vector<bool> liveCols(size_t(m_nextCol), false);
@@ -193,6 +282,25 @@ void TStringGridStore::RemoveColumn(int col)
     }
     m_colMap.erase(m_colMap.begin() + col);
     PruneStored();
+    if (col < m_fixedCols) {
+        --m_fixedCols;
+    }
+    m_fixedCols = std::min(m_fixedCols, ColCount() - 1);
+    // Looks set on columns are kept by shown column: those right of the removed one move left with it.
+    QHash<int, TLineAlignment> shifted;
+    for (auto it = m_colAlignment.cbegin(); it != m_colAlignment.cend(); ++it) {
+        if (it.key() != col) {
+            shifted.insert(it.key() > col ? it.key() - 1 : it.key(), it.value());
+        }
+    }
+    m_colAlignment = shifted;
+    QHash<int, QString> shiftedFamily;
+    for (auto it = m_colFamily.cbegin(); it != m_colFamily.cend(); ++it) {
+        if (it.key() != col) {
+            shiftedFamily.insert(it.key() > col ? it.key() - 1 : it.key(), it.value());
+        }
+    }
+    m_colFamily = shiftedFamily;
 }
 
 void TStringGridStore::SortRows(int first, int col, bool ascending, const TCellCompare& compare)

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The cells of a string grid without the widget: texts set on cells over an optional cell source, the maps
-// from shown to stored rows and columns, and the looks and locks of single cells.
+// from shown to stored rows and columns, the looks and locks of single cells, and the grid's own looks
+// (fixed rows and columns, alignments of rows and columns, fonts, editing) that decide how a cell is drawn.
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -50,6 +52,9 @@ public:
     }
 };
 
+/// The alignment of a cell, row or column nothing was set for.
+inline constexpr Qt::Alignment GridDefaultAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+
 /// Looks set on one cell; each part applies only when set.
 struct TGridCellLook
 {
@@ -66,6 +71,10 @@ struct TGridCellLook
 /// columns only change the maps from shown to stored rows and columns, so a source is never copied and what
 /// was set on a cell moves with it.
 ///
+/// The first FixedRows rows and FixedCols columns are fixed cells: drawn in the fixed font and colour, never
+/// edited. A cell's alignment is the latest set of its own, its row's and its column's; its font is its own
+/// family, else its column's, over the font of its kind.
+///
 /// The const members read and change nothing: blocks of rows may be read on several threads at once while
 /// nothing changes the store.
 class TStringGridStore
@@ -79,7 +88,9 @@ public:
     {
         return col >= 0 && row >= 0 && col < ColCount() && row < RowCount();
     }
-    /// Below 1 gives 1; new columns and rows start empty, and what was set on removed ones is dropped.
+    /// Below 1 gives 1; new columns and rows start empty, and what was set on removed ones is dropped (the
+    /// font family of a removed column too, not its alignment). The fixed count is lowered to leave one
+    /// scrolling column or row when it must.
     void SetColCount(int count);
     void SetRowCount(int count);
 
@@ -109,7 +120,48 @@ public:
     void SetReadOnly(int col, int row, bool readOnly);
     bool ReadOnly(int col, int row) const;
 
-    /// Removes a column inside the store; the last remaining column is never removed.
+    int FixedCols() const { return m_fixedCols; }
+    int FixedRows() const { return m_fixedRows; }
+    /// Clamped to leave at least one scrolling column or row.
+    void SetFixedCols(int count);
+    void SetFixedRows(int count);
+    bool IsFixedCell(int col, int row) const { return col < m_fixedCols || row < m_fixedRows; }
+
+    /// Sets the alignment of a cell inside the store.
+    void SetCellAlignment(int col, int row, Qt::Alignment alignment);
+    /// Sets the alignment of every cell of a shown column or row, now and for cells created later.
+    void SetColAlignment(int col, Qt::Alignment alignment);
+    void SetRowAlignment(int row, Qt::Alignment alignment);
+    /// The latest set of the cell's own, its row's and its column's alignment, else GridDefaultAlignment.
+    Qt::Alignment CellAlignment(int col, int row) const;
+
+    /// Sets the font family of every cell of a shown column inside the store; the empty name resets it.
+    void SetColFamily(int col, const QString& family);
+    /// Font of the non-fixed cells and of the fixed cells.
+    void SetCellFont(const QFont& font) { m_cellFont = font; }
+    const QFont& CellFont() const { return m_cellFont; }
+    void SetFixedFont(const QFont& font) { m_fixedFont = font; }
+    const QFont& FixedFont() const { return m_fixedFont; }
+    /// Background of the fixed cells.
+    void SetFixedColor(const QColor& color) { m_fixedColor = color; }
+    const QColor& FixedColor() const { return m_fixedColor; }
+    /// Font of one cell as drawn: its own family, else its column's, over the font for its kind.
+    QFont FontOfCell(int col, int row) const;
+    /// True when the cell's font is another than the font of the non-fixed cells.
+    bool HasOwnFont(int col, int row) const;
+
+    /// In-place editing of the non-fixed cells (off by default).
+    void SetEditing(bool editing) { m_editing = editing; }
+    bool Editing() const { return m_editing; }
+    /// True for a cell inside the store that is neither fixed nor read-only, whether editing is on or not
+    /// (pasting needs only this).
+    bool CellEditable(int col, int row) const;
+    /// True when the user may open the editor on the cell: editing is on and the cell is editable.
+    bool InPlaceEditable(int col, int row) const { return m_editing && CellEditable(col, row); }
+
+    /// Removes a column inside the store; the last remaining column is never removed. What is set on columns
+    /// right of it (alignment, font family) moves left with them, and a fixed column removed lowers the fixed
+    /// count.
     void RemoveColumn(int col);
     /// Sorts the rows from first on by the texts of one column (inside the store); equal texts keep their
     /// order. Without a comparison the texts are compared as they are.
@@ -132,6 +184,12 @@ private:
     void PruneStored();
     void ResizeMap(std::vector<int>& map, int& nextStored, int count);
 
+    struct TLineAlignment
+    {
+        Qt::Alignment Alignment;
+        quint64 Order = 0;
+    };
+
     std::shared_ptr<const IGridCellSource> m_source;
     int m_sourceCols = 0;
     int m_sourceRows = 0;
@@ -144,4 +202,17 @@ private:
     QHash<quint64, QString> m_texts;
     QHash<quint64, TGridCellLook> m_looks;
     QSet<quint64> m_readOnlyCells;
+
+    // The looks of rows and columns are kept by shown index: they stay with the place, not with the data a
+    // sort brings there.
+    QHash<int, TLineAlignment> m_colAlignment; // by shown column
+    QHash<int, TLineAlignment> m_rowAlignment; // by shown row
+    QHash<int, QString> m_colFamily;           // by shown column
+    quint64 m_alignmentOrder = 0; // the last order handed to an alignment of a cell, row or column
+    int m_fixedCols = 0;
+    int m_fixedRows = 0;
+    bool m_editing = false;
+    QColor m_fixedColor;
+    QFont m_fixedFont;
+    QFont m_cellFont;
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -180,4 +181,186 @@ TEST(TStringGridStore, ANewSourceDropsWhatWasSetOnCellsAndUndoesTheOrder)
     store.SetSource(nullptr);
     EXPECT_EQ(store.Source(), nullptr);
     EXPECT_EQ(store.CopyText({-1, -1, -1, -1}, u' '), QStringLiteral(" \r\n \r\n \r\n"));
+}
+
+TEST(TStringGridStore, TheLatestOfCellRowAndColumnAlignmentHolds)
+{
+    enum class TWhere
+    {
+        Cell,
+        Row,
+        Col
+    };
+    struct TStep
+    {
+        TWhere Where;
+        Qt::Alignment Alignment;
+    };
+    struct TCase
+    {
+        const char* Name;
+        std::vector<TStep> Steps; // all on cell (1, 1), its row 1 or its column 1, in this order
+        Qt::Alignment Expected;
+    };
+    const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    const Qt::Alignment centre = Qt::AlignHCenter | Qt::AlignVCenter;
+    const Qt::Alignment top = Qt::AlignLeft | Qt::AlignTop;
+    const TCase cases[] = {
+        {"nothing set", {}, left},
+        {"the cell's own", {{TWhere::Cell, right}}, right},
+        {"row over an older cell", {{TWhere::Cell, right}, {TWhere::Row, centre}}, centre},
+        {"cell over an older row", {{TWhere::Row, centre}, {TWhere::Cell, right}}, right},
+        {"column over an older row", {{TWhere::Row, centre}, {TWhere::Col, top}}, top},
+        {"row over an older column", {{TWhere::Col, top}, {TWhere::Row, centre}}, centre},
+        {"cell over older row and column",
+         {{TWhere::Col, top}, {TWhere::Row, centre}, {TWhere::Cell, right}},
+         right},
+        {"column set again after the cell",
+         {{TWhere::Col, top}, {TWhere::Cell, right}, {TWhere::Col, centre}},
+         centre},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TStringGridStore store = MakeStore(3, 3);
+        for (const TStep& step : c.Steps) {
+            switch (step.Where) {
+            case TWhere::Cell:
+                store.SetCellAlignment(1, 1, step.Alignment);
+                break;
+            case TWhere::Row:
+                store.SetRowAlignment(1, step.Alignment);
+                break;
+            case TWhere::Col:
+                store.SetColAlignment(1, step.Alignment);
+                break;
+            }
+        }
+        EXPECT_EQ(store.CellAlignment(1, 1), c.Expected);
+        EXPECT_EQ(store.CellAlignment(2, 2), left) << "a cell of another row and column keeps the default";
+    }
+}
+
+TEST(TStringGridStore, FixedCellsTakeTheFixedFontAndColour)
+{
+    TStringGridStore store = MakeStore(3, 3);
+    QFont cellFont(QStringLiteral("Courier New"));
+    cellFont.setPointSize(9);
+    QFont fixedFont(QStringLiteral("Times New Roman"));
+    fixedFont.setPointSize(14);
+    store.SetCellFont(cellFont);
+    store.SetFixedFont(fixedFont);
+    store.SetFixedColor(Qt::yellow);
+    store.SetFixedCols(1);
+    store.SetFixedRows(1);
+    struct TCase
+    {
+        int Col;
+        int Row;
+        bool Fixed;
+        QString Family;
+        int PointSize;
+    };
+    const TCase cases[] = {
+        {0, 0, true, QStringLiteral("Times New Roman"), 14},
+        {2, 0, true, QStringLiteral("Times New Roman"), 14},
+        {0, 2, true, QStringLiteral("Times New Roman"), 14},
+        {1, 1, false, QStringLiteral("Courier New"), 9},
+        {2, 2, false, QStringLiteral("Courier New"), 9},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Col << ',' << c.Row);
+        EXPECT_EQ(store.IsFixedCell(c.Col, c.Row), c.Fixed);
+        EXPECT_EQ(store.HasOwnFont(c.Col, c.Row), c.Fixed) << "only fixed cells differ from the cell font";
+        EXPECT_EQ(store.FontOfCell(c.Col, c.Row).family(), c.Family);
+        EXPECT_EQ(store.FontOfCell(c.Col, c.Row).pointSize(), c.PointSize);
+    }
+    EXPECT_EQ(store.FixedColor(), QColor(Qt::yellow));
+}
+
+TEST(TStringGridStore, FixedCountsAlwaysLeaveOneScrollingColumnAndRow)
+{
+    TStringGridStore store = MakeStore(3, 3);
+    store.SetFixedCols(5);
+    store.SetFixedRows(-1);
+    EXPECT_EQ(store.FixedCols(), 2);
+    EXPECT_EQ(store.FixedRows(), 0);
+    store.SetColCount(2);
+    EXPECT_EQ(store.FixedCols(), 1);
+    store.RemoveColumn(0);
+    EXPECT_EQ(store.FixedCols(), 0) << "removing the fixed column removes it from the fixed count";
+    store.SetFixedRows(2);
+    store.SetRowCount(1);
+    EXPECT_EQ(store.FixedRows(), 0);
+}
+
+TEST(TStringGridStore, AColumnFamilyGivesWayToACellsOwnAndMovesWithRemovedColumns)
+{
+    TStringGridStore store = MakeStore(3, 3);
+    QFont cellFont(QStringLiteral("Courier New"));
+    cellFont.setPointSize(9);
+    store.SetCellFont(cellFont);
+    store.SetColFamily(2, QStringLiteral("Times New Roman"));
+    store.SetColFamily(3, QStringLiteral("Outside")); // beyond the last column: ignored
+    store.EditLook(2, 2).Family = QStringLiteral("Arial");
+    struct TCase
+    {
+        int Col;
+        int Row;
+        bool Own;
+        QString Family;
+    };
+    const TCase cases[] = {
+        {2, 1, true, QStringLiteral("Times New Roman")},
+        {2, 2, true, QStringLiteral("Arial")},
+        {1, 1, false, QStringLiteral("Courier New")},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Col << ',' << c.Row);
+        EXPECT_EQ(store.HasOwnFont(c.Col, c.Row), c.Own);
+        EXPECT_EQ(store.FontOfCell(c.Col, c.Row).family(), c.Family);
+        EXPECT_EQ(store.FontOfCell(c.Col, c.Row).pointSize(), 9) << "only the family changes";
+    }
+
+    store.SetColAlignment(2, Qt::AlignRight);
+    store.RemoveColumn(0);
+    EXPECT_EQ(store.FontOfCell(1, 1).family(), QStringLiteral("Times New Roman"));
+    EXPECT_EQ(store.CellAlignment(1, 1), Qt::Alignment(Qt::AlignRight));
+    EXPECT_EQ(store.CellAlignment(2, 1), GridDefaultAlignment);
+
+    // Dropping the column drops its family but not its alignment, which waits for the column to come back.
+    store.SetColCount(1);
+    store.SetColCount(2);
+    EXPECT_FALSE(store.HasOwnFont(1, 1));
+    EXPECT_EQ(store.CellAlignment(1, 1), Qt::Alignment(Qt::AlignRight));
+    store.SetColFamily(1, QStringLiteral("Arial"));
+    store.SetColFamily(1, QString());
+    EXPECT_FALSE(store.HasOwnFont(1, 1)) << "the empty name resets the column's family";
+}
+
+TEST(TStringGridStore, OnlyNonFixedUnlockedCellsAreEditableAndOnlyWhileEditingIsOn)
+{
+    TStringGridStore store = MakeStore(3, 3);
+    store.SetFixedRows(1);
+    store.SetReadOnly(1, 1, true);
+    struct TCase
+    {
+        int Col;
+        int Row;
+        bool Editable;
+    };
+    const TCase cases[] = {
+        {0, 0, false},                              // fixed
+        {2, 0, false},                              // fixed
+        {1, 1, false},                              // read-only
+        {1, 2, true},  {2, 1, true}, {3, 1, false}, // outside
+    };
+    for (const bool editing : {false, true}) {
+        store.SetEditing(editing);
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.Col << ',' << c.Row << " editing " << editing);
+            EXPECT_EQ(store.CellEditable(c.Col, c.Row), c.Editable);
+            EXPECT_EQ(store.InPlaceEditable(c.Col, c.Row), editing && c.Editable);
+        }
+    }
 }
