@@ -1683,7 +1683,7 @@ void TDLObject::WriteDataSections(QStringList& lines) const
     WriteDataSection(Respondents, lines);
 }
 
-bool TDLObject::WriteMatrixSection(const tsmat& matrix, int kind, const QString& fileName,
+bool TDLObject::WriteMatrixSection(const tsmat& matrix, TMatrixKind kind, const QString& fileName,
                                    QStringList& lines) const
 {
     if (!matrix.IsAllocated() || matrix.Rows() <= 0 || matrix.Cols() <= 0) {

@@ -412,7 +412,8 @@ public:
     virtual bool WritesItemData() const { return Sections.testFlag(dsItemData); }
     /// Appends a "*matrix" section ("%6.3f" cells, "na" when missing) and logs "Saving <title> to <file>";
     /// false, writing nothing, for an empty matrix. Writes no file.
-    bool WriteMatrixSection(const tsmat& matrix, int kind, const QString& fileName, QStringList& lines) const;
+    bool WriteMatrixSection(const tsmat& matrix, TMatrixKind kind, const QString& fileName,
+                            QStringList& lines) const;
 
     TDLSections Sections;
     QString Title = QStringLiteral("No title");

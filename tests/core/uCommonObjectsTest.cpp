@@ -1028,7 +1028,7 @@ TEST(TDLObject, WritesAMatrixSection)
     for (const Kind& k :
          {Kind{mkItemByItem, {"item by item"}}, Kind{mkRespByResp, {"resp by resp"}}, Kind{7, {}}}) {
         QStringList section;
-        object.WriteMatrixSection(matrix, k.kind, QStringLiteral("f"), section);
+        object.WriteMatrixSection(matrix, TMatrixKind(k.kind), QStringLiteral("f"), section);
         EXPECT_EQ(section.mid(3, section.indexOf(QStringLiteral("*matrix")) - 3), k.typeLines) << k.kind;
     }
 }
