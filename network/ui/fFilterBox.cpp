@@ -48,28 +48,36 @@ private:
     const TfrmFilterBox* m_box;
 };
 
-/// The small pictures of the four flat buttons.
-QIcon ButtonPicture(int kind)
+/// The four flat buttons, by what their small picture shows.
+enum class TButtonPicture
+{
+    CheckAll,
+    UncheckAll,
+    Maximize,
+    Restore,
+};
+
+QIcon ButtonPicture(TButtonPicture kind)
 {
     QPixmap picture(12, 12);
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
     painter.setPen(QPen(Qt::black, 1));
     switch (kind) {
-    case 0: // check all: a ticked box
+    case TButtonPicture::CheckAll: // a ticked box
         painter.drawRect(1, 1, 9, 9);
         painter.drawLine(3, 6, 5, 8);
         painter.drawLine(5, 8, 9, 3);
         break;
-    case 1: // uncheck all: an empty box
+    case TButtonPicture::UncheckAll: // an empty box
         painter.drawRect(1, 1, 9, 9);
         break;
-    case 2: // maximize: an arrow down to a bar
+    case TButtonPicture::Maximize: // an arrow down to a bar
         painter.drawLine(1, 10, 10, 10);
         painter.setBrush(Qt::black);
         painter.drawPolygon(QPolygon({QPoint(2, 3), QPoint(9, 3), QPoint(5, 8)}));
         break;
-    default: // restore: an arrow up to a bar
+    case TButtonPicture::Restore: // an arrow up to a bar
         painter.drawLine(1, 1, 10, 1);
         painter.setBrush(Qt::black);
         painter.drawPolygon(QPolygon({QPoint(2, 8), QPoint(9, 8), QPoint(5, 3)}));
@@ -122,9 +130,9 @@ TfrmFilterBox::TfrmFilterBox(QWidget* parent) : QWidget(parent)
     auto* row = new QHBoxLayout();
     row->setSpacing(1);
     sbCheckAll = FlatButton(QStringLiteral("sbCheckAll"), QStringLiteral("Select All"), Panel4);
-    sbCheckAll->setIcon(ButtonPicture(0));
+    sbCheckAll->setIcon(ButtonPicture(TButtonPicture::CheckAll));
     sbUncheckAll = FlatButton(QStringLiteral("sbUncheckAll"), QStringLiteral("Unselect All"), Panel4);
-    sbUncheckAll->setIcon(ButtonPicture(1));
+    sbUncheckAll->setIcon(ButtonPicture(TButtonPicture::UncheckAll));
     shColor = new QFrame(Panel4);
     shColor->setObjectName(QStringLiteral("shColor"));
     shColor->setFixedSize(15, 15);
@@ -139,10 +147,10 @@ TfrmFilterBox::TfrmFilterBox(QWidget* parent) : QWidget(parent)
     cbxJoinCondition->setEditable(false);
     cbxJoinCondition->setFixedWidth(54);
     sbMinimize = FlatButton(QStringLiteral("sbMinimize"), QStringLiteral("Restore"), Panel4);
-    sbMinimize->setIcon(ButtonPicture(3));
+    sbMinimize->setIcon(ButtonPicture(TButtonPicture::Restore));
     sbMinimize->setEnabled(false);
     sbMaximize = FlatButton(QStringLiteral("sbMaximize"), QStringLiteral("Maximize"), Panel4);
-    sbMaximize->setIcon(ButtonPicture(2));
+    sbMaximize->setIcon(ButtonPicture(TButtonPicture::Maximize));
     sbClose = FlatButton(QStringLiteral("sbClose"), QString(), Panel4);
     sbClose->setText(QStringLiteral("\u00D7"));
     row->addWidget(sbCheckAll);
