@@ -519,8 +519,7 @@ void TStringAlignGrid::SetColFontName(int col, const QString& family)
 
 void TStringAlignGrid::SetCellFont(const QFont& cellFont)
 {
-    setFont(cellFont);
-    EditStore().SetCellFont(font());
+    setFont(cellFont); // the font change puts the resolved font in the store
     Repaint();
 }
 

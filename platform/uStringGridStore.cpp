@@ -4,6 +4,22 @@
 #include <algorithm>
 #include <numeric>
 
+namespace {
+
+/// Drops what a map keyed by shown column holds for col and moves what it holds right of col one left.
+template <class TValue> void CloseColumnGap(QHash<int, TValue>& byColumn, int col)
+{
+    QHash<int, TValue> shifted;
+    for (auto it = byColumn.cbegin(); it != byColumn.cend(); ++it) {
+        if (it.key() != col) {
+            shifted.insert(it.key() > col ? it.key() - 1 : it.key(), it.value());
+        }
+    }
+    byColumn = std::move(shifted);
+}
+
+} // namespace
+
 TStringGridStore::TStringGridStore() : m_colMap{0}, m_rowMap{0}, m_nextCol(1), m_nextRow(1) {}
 
 void TStringGridStore::ResizeMap(std::vector<int>& map, int& nextStored, int count)
@@ -287,20 +303,8 @@ void TStringGridStore::RemoveColumn(int col)
     }
     m_fixedCols = std::min(m_fixedCols, ColCount() - 1);
     // Looks set on columns are kept by shown column: those right of the removed one move left with it.
-    QHash<int, TLineAlignment> shifted;
-    for (auto it = m_colAlignment.cbegin(); it != m_colAlignment.cend(); ++it) {
-        if (it.key() != col) {
-            shifted.insert(it.key() > col ? it.key() - 1 : it.key(), it.value());
-        }
-    }
-    m_colAlignment = shifted;
-    QHash<int, QString> shiftedFamily;
-    for (auto it = m_colFamily.cbegin(); it != m_colFamily.cend(); ++it) {
-        if (it.key() != col) {
-            shiftedFamily.insert(it.key() > col ? it.key() - 1 : it.key(), it.value());
-        }
-    }
-    m_colFamily = shiftedFamily;
+    CloseColumnGap(m_colAlignment, col);
+    CloseColumnGap(m_colFamily, col);
 }
 
 void TStringGridStore::SortRows(int first, int col, bool ascending, const TCellCompare& compare)
