@@ -4,10 +4,12 @@
 #include "core/uFLFileReader.h"
 #include "core/uFreelistsReader.h"
 #include "core/uLogSink.h"
+#include "core/uPilesorts.h"
 
 #include "common/TestSupport.h"
 
 #include <QDir>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -536,6 +538,76 @@ TEST(TFreelistsObject, ExampleStudyLoadsChecksAndProcesses)
     ASSERT_EQ(data.Process({}, {}, flsAll).code(), 0);
     EXPECT_EQ(data.ItemStats.RowCount(), data.Items.Data().RowCount());
     EXPECT_EQ(data.RespStats.RowCount(), 30);
+}
+
+namespace {
+
+/// The sections of a study's text and the column names of its data sections, as "section" and
+/// "section/column" in lower case, each once.
+QStringList SectionsAndColumns(const QStringList& lines)
+{
+    QStringList found;
+    QString section;
+    bool headerDue = false;
+    for (const QString& raw : lines) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(QStringLiteral("//"))) {
+            continue;
+        }
+        if (line.startsWith(u'*')) {
+            section = line.toLower();
+            found << section;
+            headerDue =
+                section == QStringLiteral("*item data") || section == QStringLiteral("*respondent data");
+            continue;
+        }
+        if (headerDue) {
+            for (const QString& name :
+                 line.split(QRegularExpression(QStringLiteral("[\\s;,]+")), Qt::SkipEmptyParts)) {
+                found << section + u'/' + name.toLower();
+            }
+            headerDue = false;
+        }
+    }
+    found.removeDuplicates();
+    return found;
+}
+
+} // namespace
+
+// The example studies hold only what the programs read: every section and every column of the file is in
+// the study as the program writes it back into the Text Data (nothing is dropped without a word).
+TEST(TFreelistsObject, TheExampleStudiesHoldOnlyWhatTheProgramsRead)
+{
+    const auto fileLines = [](const QString& path) {
+        return QString::fromUtf8(ReadFileBytes(path)).split(QRegularExpression(QStringLiteral("\r?\n")));
+    };
+    {
+        SCOPED_TRACE("fruits_freelists.txt in OLM_Freelists");
+        const QString path = ExampleDataPath("fruits_freelists.txt");
+        TFreelistsObject data;
+        Load(data, path);
+        QStringList written;
+        data.WriteDataSections(written);
+        data.WriteFreelistsSection(written);
+        const QStringList shown = SectionsAndColumns(written);
+        for (const QString& held : SectionsAndColumns(fileLines(path))) {
+            EXPECT_TRUE(shown.contains(held)) << held.toStdString() << " is dropped";
+        }
+    }
+    {
+        SCOPED_TRACE("animals.txt in OLM_Pilesorts");
+        const QString path = ExampleDataPath("animals.txt");
+        TPilesortsObject data;
+        ASSERT_EQ(data.LoadFromFile(path).code(), 0);
+        QStringList written;
+        data.WriteDataSections(written);
+        data.WritePilesortsSection(written);
+        const QStringList shown = SectionsAndColumns(written);
+        for (const QString& held : SectionsAndColumns(fileLines(path))) {
+            EXPECT_TRUE(shown.contains(held)) << held.toStdString() << " is dropped";
+        }
+    }
 }
 
 TEST(TFreelistsObject, IdentityMapOverRecodedListsLeavesThemAsTheyAre)
