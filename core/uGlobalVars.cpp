@@ -118,10 +118,13 @@ TStatus StartDefaultViewer(const QString& fileName, const QString& parameters)
     if (Launcher()(fileName, arguments)) {
         return TStatus();
     }
-    return TStatus::Failure(
-        QStringLiteral("Launching your default viewer on the \"%1\" failed.\r\nTry to open it manually.")
-            .arg(fileName),
-        -1, fileName);
+    return TStatus::Failure(ViewerLaunchFailedText(fileName), -1, fileName);
+}
+
+QString ViewerLaunchFailedText(const QString& fileName)
+{
+    return QStringLiteral("Launching your default viewer on the \"%1\" failed.\r\nTry to open it manually.")
+        .arg(fileName);
 }
 
 QString UserDataDir()

@@ -59,6 +59,8 @@ void ShowInfoBox(const QString& text);
 /// as separate arguments (never through a shell). A failure carries the message that asks the user to open
 /// the file by hand; an empty FileName fails at once with no message. Shows nothing itself.
 TStatus StartDefaultViewer(const QString& fileName, const QString& parameters = QString());
+/// The message of a launch that failed: it names the file and asks the user to open it by hand.
+QString ViewerLaunchFailedText(const QString& fileName);
 
 /// Folder for the files the programs write at run time (log, temporary source): $OLM_DATA_DIR when set,
 /// else the per-user data folder + "/OLM"; created on demand. Ends with "/".

@@ -8,18 +8,21 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
-#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QProcess>
+#include <QSpacerItem>
 #include <QStandardPaths>
-#include <QTimer>
 #include <QUrl>
 
 #include <cstdio>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -68,7 +71,15 @@ bool RealLaunch(const QString& fileName, const QStringList& arguments)
         // Arguments go to the program as they are; no shell ever sees them.
         return QProcess::startDetached(info.absoluteFilePath(), arguments, QString());
     }
-    return TDialogs::OpenDocument(info.absoluteFilePath());
+    // The opener's verdict may come seconds later: the window goes on meanwhile, and a failure gets its box
+    // when it comes.
+    const QString path = info.absoluteFilePath();
+    TDialogs::OpenDocument(path, [path](bool shown) {
+        if (!shown) {
+            ShowInfoBox(ViewerLaunchFailedText(path));
+        }
+    });
+    return true;
 }
 
 bool ExecFileDialog(TFileDialog& dialog, bool save)
@@ -238,6 +249,7 @@ int TDialogs::MessageDlg(const QString& text, TMsgDlgType type, TMsgButtons butt
         break;
     }
     QMessageBox box(icon, request.Caption, DisplayText(text), standard, DialogParent());
+    FitMessageBox(box);
     switch (box.exec()) {
     case QMessageBox::Ok:
         return mrOk;
@@ -270,13 +282,16 @@ bool TDialogs::InputQuery(const QString& caption, const QString& prompt, QString
         value = answer.Value;
         return true;
     }
-    bool ok = false;
-    const QString typed =
-        QInputDialog::getText(DialogParent(), caption, prompt, QLineEdit::Normal, value, &ok);
-    if (ok) {
-        value = typed;
+    QInputDialog dialog(DialogParent());
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(value);
+    dialog.setMinimumWidth(CaptionFitWidth(caption));
+    if (dialog.exec() != QDialog::Accepted) {
+        return false;
     }
-    return ok;
+    value = dialog.textValue();
+    return true;
 }
 
 bool TDialogs::OpenFile(TFileDialog& dialog)
@@ -334,45 +349,72 @@ bool TDialogs::Launch(const QString& fileName, const QStringList& arguments)
     return RealLaunch(fileName, arguments);
 }
 
-bool TDialogs::OpenDocument(const QString& fileName, int verdictWaitMs)
+void TDialogs::LaunchDocument(const QString& fileName, std::function<void(bool shown)> onVerdict)
+{
+    TDialogRequest request;
+    request.Kind = TDialogKind::Launch;
+    request.FileName = fileName;
+    request.Verdict = onVerdict;
+    if (Hook()) {
+        const int result = Hook()(request).Result;
+        if (result != mrNone) {
+            onVerdict(result == mrOk);
+        }
+        return;
+    }
+    if (QGuiApplication::platformName() == QStringLiteral("offscreen")) {
+        std::fprintf(stderr, "Launch without a hook: %s\n", qPrintable(fileName));
+        OLM_ASSERT(false && "launch without a hook under the offscreen platform");
+        onVerdict(false);
+        return;
+    }
+    const QFileInfo info(fileName);
+    if (!info.isFile()) {
+        onVerdict(false);
+        return;
+    }
+    OpenDocument(info.absoluteFilePath(), std::move(onVerdict));
+}
+
+void TDialogs::OpenDocument(const QString& fileName, std::function<void(bool shown)> onVerdict)
 {
     const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
     if (opener.isEmpty()) {
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(fileName));
+        onVerdict(QDesktopServices::openUrl(QUrl::fromLocalFile(fileName)));
+        return;
     }
     // The toolkit starts xdg-open and reports success whatever it says afterwards; its exit code tells
-    // whether any program took the file.
+    // whether any program took the file. It may wait on the program it started as long as that shows the
+    // file, or take seconds to find that none can: the verdict is taken whenever it ends. The opener is
+    // never killed, not even when this program ends first (deleting a running QProcess would kill it), so
+    // it is kept in a list that lives as long as the program (never destroyed, so it still holds them when
+    // the program has ended) and leaves the list when it ends.
+    static auto* running = new QList<QProcess*>;
     auto* process = new QProcess;
     process->setProgram(opener);
     process->setArguments({fileName});
     process->setStandardInputFile(QProcess::nullDevice());
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
-    process->start();
-    if (!process->waitForStarted()) {
-        delete process;
-        return false;
-    }
-    QEventLoop wait;
-    QObject::connect(process, &QProcess::finished, &wait, &QEventLoop::quit);
-    QTimer::singleShot(verdictWaitMs, &wait, &QEventLoop::quit);
-    wait.exec(QEventLoop::ExcludeUserInputEvents);
-    if (process->state() == QProcess::NotRunning) {
-        const bool shown = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
-        delete process;
-        return shown;
-    }
-    // Still running: the opener waits on the program it started for the file. It is left to end on its
-    // own, even after this program ends (deleting the QProcess would kill it), so it is kept in a list that
-    // lives as long as the program (never destroyed, so it still holds them when the program has ended) and
-    // leaves the list when it ends.
-    static auto* running = new QList<QProcess*>;
     running->append(process);
-    QObject::connect(process, &QProcess::finished, process, [process] {
+    auto verdict = std::make_shared<std::function<void(bool)>>(std::move(onVerdict));
+    const auto decide = [process, verdict](bool shown) {
         running->removeOne(process);
         process->deleteLater();
+        if (*verdict) {
+            const std::function<void(bool)> give = std::exchange(*verdict, nullptr);
+            give(shown);
+        }
+    };
+    QObject::connect(process, &QProcess::finished, process, [decide](int code, QProcess::ExitStatus status) {
+        decide(status == QProcess::NormalExit && code == 0);
     });
-    return true;
+    QObject::connect(process, &QProcess::errorOccurred, process, [decide](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) {
+            decide(false);
+        }
+    });
+    process->start();
 }
 
 TDialogHook TDialogs::SetHook(TDialogHook hook)
@@ -392,6 +434,29 @@ void TDialogs::Install()
     SetInfoBox([](const QString& text) { MessageDlg(text, TMsgDlgType::Information, TMsgButtons::Ok); });
     SetLauncher(
         [](const QString& fileName, const QStringList& arguments) { return Launch(fileName, arguments); });
+}
+
+int CaptionFitWidth(const QString& caption)
+{
+    // The title bar's font is the window manager's own: a tenth more than the toolkit's bold font covers
+    // the common themes, and 160 pixels the frame's icon, its three buttons and the margins.
+    QFont font = QApplication::font();
+    font.setBold(true);
+    const int text = QFontMetrics(font).horizontalAdvance(caption);
+    return text + text / 10 + 160;
+}
+
+void FitMessageBox(QMessageBox& box)
+{
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (grid == nullptr) {
+        return;
+    }
+    // The box takes its layout's least width (wrapping a long text within the screen by itself): a spacer
+    // across a row of its own below the rest sets that width.
+    grid->addItem(
+        new QSpacerItem(CaptionFitWidth(box.windowTitle()), 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+        grid->rowCount(), 0, 1, grid->columnCount());
 }
 
 bool LaunchDefaultViewer(const QString& fileName, const QString& parameters)

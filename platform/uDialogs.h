@@ -8,6 +8,7 @@
 #include <functional>
 
 class QDialog;
+class QMessageBox;
 class QWidget;
 
 /// The kind of a message box: its icon and its caption.
@@ -65,6 +66,9 @@ struct TDialogRequest
     bool OverwritePrompt = false;
     QStringList Arguments;   ///< arguments of a launch
     QDialog* Form = nullptr; ///< the form of a modal form dialog, ready to be answered
+    /// For a document opened with LaunchDocument: takes the opener's verdict (true: a program shows it).
+    /// A hook that answers mrNone keeps it and gives the verdict later, as a slow opener does.
+    std::function<void(bool shown)> Verdict;
 };
 
 /// \brief What the user (or a test) answered.
@@ -110,12 +114,15 @@ public:
     static int ExecModal(QDialog& form);
     /// Opens a document with the desktop's default program or starts a program with arguments.
     static bool Launch(const QString& fileName, const QStringList& arguments);
+    /// Opens a document with the desktop's default program and hands the verdict to onVerdict when the
+    /// opener gives it, however long it takes, without waiting for it: true when a program shows the file.
+    /// The hook sees a launch request carrying the verdict (answered mrOk: shown, mrNone: later, else not).
+    static void LaunchDocument(const QString& fileName, std::function<void(bool shown)> onVerdict);
     /// Opens a document through the desktop's opener ("xdg-open", found on the PATH; the toolkit's own way
-    /// where there is none) and waits up to verdictWaitMs for its verdict: false when the opener fails or
-    /// no program can show the file. An opener still running then has started a program that shows it.
-    /// Never asks the hook: the real launch behind Launch.
-    static bool OpenDocument(const QString& fileName, int verdictWaitMs = DefaultOpenerWait);
-    static constexpr int DefaultOpenerWait = 3000;
+    /// where there is none) and calls onVerdict once the opener has ended: false when it fails or no program
+    /// can show the file (xdg-open may take seconds to say so). Never waits and never asks the hook: the
+    /// real launch behind Launch and LaunchDocument.
+    static void OpenDocument(const QString& fileName, std::function<void(bool shown)> onVerdict);
 
     /// Installs a hook and returns the previous one; an empty hook restores the real dialogs.
     static TDialogHook SetHook(TDialogHook hook);
@@ -135,6 +142,12 @@ public:
     /// pattern matches in either case, as names do on the desktop the filters were written for.
     static QStringList NameFilters(const QString& filter);
 };
+
+/// The least width of a dialog whose caption is to show whole in the title bar the window manager draws:
+/// the caption in a bold title font, with room for the frame's icon and buttons.
+int CaptionFitWidth(const QString& caption);
+/// Widens a message box to CaptionFitWidth of its caption (its text the box lays out whole by itself).
+void FitMessageBox(QMessageBox& box);
 
 /// Opens FileName with the desktop's default program (StartDefaultViewer); false, with an information box
 /// that asks the user to open it by hand, when that fails. An empty FileName returns false and shows nothing.

@@ -90,10 +90,16 @@ bool TExcelExport::Execute(TStringAlignGrid* grid)
         TDialogs::ShowMessage(written.error());
         return false;
     }
-    if (!LaunchDefaultViewer(fileName)) {
-        return false; // the box named the workbook, which stays where it is for the user to open
-    }
-    RemoveWhenProgramEnds(fileName);
+    // The opener may take seconds to say whether a program shows the workbook; the window goes on
+    // meanwhile. Until it has said, the workbook stays; one that was shown goes when this program ends, one
+    // that nothing opened stays where it is for the user to open, named by the box.
+    TDialogs::LaunchDocument(fileName, [fileName](bool shown) {
+        if (shown) {
+            RemoveWhenProgramEnds(fileName);
+        } else {
+            TDialogs::MessageDlg(ViewerLaunchFailedText(fileName), TMsgDlgType::Information);
+        }
+    });
     return true;
 }
 

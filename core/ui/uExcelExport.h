@@ -12,7 +12,8 @@ class TStringAlignGrid;
 /// \brief Writes every cell of a grid (header row and label column included) to a new .xlsx workbook in the
 /// temporary folder, first row bold and A1 selected, and opens it with the desktop's default program. A
 /// workbook that was opened is removed when the program ends; one that no program opened stays, named to
-/// the user by the launch's failure box.
+/// the user by the launch's failure box whenever the opener gives its verdict, and so does one whose
+/// opener has not given it by then.
 class TExcelExport
 {
 public:
@@ -20,7 +21,7 @@ public:
     static constexpr int MaxColumns = 256;
 
     /// Exports the grid; a failure to write shows one message box with the error text. True when the
-    /// workbook was written and handed to the spreadsheet program.
+    /// workbook was written and handed to the desktop's opener (whose verdict comes later).
     static bool Execute(TStringAlignGrid* grid);
     /// Writes the grid's cells to fileName. A cell that reads as a plain decimal number becomes a number, as
     /// a spreadsheet makes of pasted text; every other cell (IDs with leading zeros, "na") stays text.

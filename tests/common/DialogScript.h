@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <deque>
 #include <functional>
+#include <utility>
 #include <vector>
 
 /// \brief A script of the dialogs a test expects, in order. Installed for its lifetime: a dialog that is
@@ -87,6 +89,17 @@ public:
     const std::vector<TDialogRequest>& Requests() const { return m_requests; }
     const std::vector<TDialogRequest>& Launches() const { return m_launches; }
     void SetLaunchResult(bool started) { m_launchResult = started; }
+    /// From now on documents opened with a verdict to come get none until the test gives it
+    /// (GiveVerdict), as from an opener that takes its time.
+    void DeferVerdicts() { m_deferVerdicts = true; }
+    /// Gives the verdict of the launch with that index (as counted by Launches) once.
+    void GiveVerdict(std::size_t launch, bool shown)
+    {
+        ASSERT_LT(launch, m_launches.size());
+        ASSERT_TRUE(m_launches[launch].Verdict) << "no verdict is awaited from that launch";
+        const std::function<void(bool)> verdict = std::exchange(m_launches[launch].Verdict, nullptr);
+        verdict(shown);
+    }
     bool Done() const { return m_steps.empty(); }
 
 private:
@@ -113,6 +126,10 @@ private:
     {
         if (request.Kind == TDialogKind::Launch) {
             m_launches.push_back(request);
+            if (m_deferVerdicts && request.Verdict) {
+                return TDialogAnswer{mrNone, QString(), 1};
+            }
+            m_launches.back().Verdict = nullptr; // given by the answer
             return TDialogAnswer{m_launchResult ? int(mrOk) : int(mrCancel), QString(), 1};
         }
         m_requests.push_back(request);
@@ -132,4 +149,5 @@ private:
     std::vector<TDialogRequest> m_requests;
     std::vector<TDialogRequest> m_launches;
     bool m_launchResult = true;
+    bool m_deferVerdicts = false;
 };

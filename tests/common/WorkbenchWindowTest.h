@@ -14,6 +14,7 @@
 #include "common/DialogScript.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QSize>
@@ -25,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -78,6 +80,40 @@ inline void ExpectAnOpenedWorkbookGoesAtTheEndAndTheNamedOneStays(TDialogScript&
     EXPECT_EQ(TExcelExport::RemoveOpenedWorkbooks(), QStringList{opened}) << "as the program ends";
     EXPECT_FALSE(QFile::exists(opened));
     EXPECT_TRUE(QFile::exists(kept)) << "the workbook named to the user stays";
+    QFile::remove(kept);
+}
+
+/// Export/MS Excel of the current tab with an opener that takes its time (xdg-open may need seconds to
+/// give up): the window goes on without a box, the workbook stays while no verdict has come (also when the
+/// program ends meanwhile), a late failure gets the box that names the kept workbook, and a late success
+/// has the workbook removed when the program ends.
+inline void ExpectTheOpenersLateVerdictDecidesTheWorkbook(TDialogScript& script, const TWorkbenchWindow& main)
+{
+    TExcelExport::RemoveOpenedWorkbooks();
+    script.DeferVerdicts();
+    const std::size_t first = script.Launches().size();
+    main.Action(TCommand::FileMSExcel1)->trigger();
+    ASSERT_EQ(script.Launches().size(), first + 1);
+    const QString kept = script.Launches().back().FileName;
+    QApplication::processEvents();
+    EXPECT_TRUE(QFile::exists(kept));
+    EXPECT_TRUE(TExcelExport::RemoveOpenedWorkbooks().isEmpty()) << "no verdict yet: the workbook stays";
+    EXPECT_TRUE(QFile::exists(kept));
+
+    script.Message(QStringLiteral("Launching your default viewer on the \"") + kept +
+                       QStringLiteral("\" failed.\r\nTry to open it manually."),
+                   TMsgDlgType::Information);
+    script.GiveVerdict(first, false);
+    EXPECT_TRUE(script.Done()) << "the late failure names the workbook";
+    EXPECT_TRUE(TExcelExport::RemoveOpenedWorkbooks().isEmpty());
+    EXPECT_TRUE(QFile::exists(kept)) << "the workbook named to the user stays";
+
+    main.Action(TCommand::FileMSExcel1)->trigger();
+    ASSERT_EQ(script.Launches().size(), first + 2);
+    const QString shown = script.Launches().back().FileName;
+    script.GiveVerdict(first + 1, true);
+    EXPECT_EQ(TExcelExport::RemoveOpenedWorkbooks(), QStringList{shown}) << "as the program ends";
+    EXPECT_FALSE(QFile::exists(shown));
     QFile::remove(kept);
 }
 

@@ -516,6 +516,14 @@ TEST_F(TSavingTest, TheSpreadsheetExportNamesAWorkbookNothingOpenedAndRemovesOpe
     ExpectAnOpenedWorkbookGoesAtTheEndAndTheNamedOneStays(script, *m_main, kept);
 }
 
+TEST_F(TSavingTest, TheSpreadsheetExportWaitsForTheOpenersVerdictHoweverLate)
+{
+    Open(Fixture("uManager/small.txt"));
+    Display().ShowTab(TTabKind::ItemAggProx, true);
+    TDialogScript script;
+    ExpectTheOpenersLateVerdictDecidesTheWorkbook(script, *m_main);
+}
+
 TEST_F(TSavingTest, TheSpreadsheetExportNeedsAGridTab)
 {
     Open(Fixture("uManager/small.txt"));

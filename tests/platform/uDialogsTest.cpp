@@ -6,9 +6,16 @@
 #include "common/DialogScript.h"
 #include "common/TestSupport.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QFontMetrics>
+#include <QMessageBox>
+#include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
+
+#include <optional>
 
 TEST(TDialogs, MessageBoxesReachTheHookWithTextKindAndCaption)
 {
@@ -75,13 +82,15 @@ TEST(TDialogs, LaunchPassesParametersAsSeparateArguments)
     EXPECT_EQ(script.Launches()[0].Arguments, QStringList{QStringLiteral("skiplogo")});
 }
 
-// The desktop's opener is started and its exit code read: a failing opener (xdg-open says 3 or 4 when no
-// program can show the file) is a failure, one still waiting on the program it started is a success.
-TEST(TDialogs, OpenDocumentTakesTheOpenersVerdict)
+// The desktop's opener is started and its exit code taken whenever it comes, the window going on meanwhile:
+// a failing opener (xdg-open says 3 or 4 when no program can show the file, on some desktops seconds later)
+// is a failure, one that ends well a success, and while it runs there is no verdict yet.
+TEST(TDialogs, OpenDocumentTakesTheOpenersVerdictWheneverItComes)
 {
     QTemporaryDir bin;
     const QString opener = bin.filePath(QStringLiteral("xdg-open"));
     const QString document = bin.filePath(QStringLiteral("book.xlsx"));
+    const QString release = document + QStringLiteral(".go");
     ASSERT_TRUE(WriteFileBytes(document, "x"));
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
@@ -89,19 +98,31 @@ TEST(TDialogs, OpenDocumentTakesTheOpenersVerdict)
     {
         const char* Name;
         QByteArray Script;
+        bool Waits; ///< ends only once the test releases it
         bool Shown;
     };
+    const QByteArray waitForRelease = "#!/bin/sh\nwhile [ ! -f \"$1.go\" ]; do sleep 0.05; done\n";
     const TCase cases[] = {
-        {"no program for the file", "#!/bin/sh\nexit 3\n", false},
-        {"the program failed", "#!/bin/sh\nexit 4\n", false},
-        {"opened", "#!/bin/sh\n[ -f \"$1\" ] || exit 2\n", true},
-        {"still showing it", "#!/bin/sh\nexec sleep 2\n", true},
+        {"no program for the file", "#!/bin/sh\nexit 3\n", false, false},
+        {"the program failed", "#!/bin/sh\nexit 4\n", false, false},
+        {"opened", "#!/bin/sh\n[ -f \"$1\" ] || exit 2\n", false, true},
+        {"gives up late", waitForRelease + "exit 3\n", true, false},
+        {"shows it until closed", waitForRelease + "exit 0\n", true, true},
     };
     for (const TCase& test : cases) {
         SCOPED_TRACE(test.Name);
         ASSERT_TRUE(WriteFileBytes(opener, test.Script));
         QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        EXPECT_EQ(TDialogs::OpenDocument(document, 1000), test.Shown);
+        std::optional<bool> verdict;
+        TDialogs::OpenDocument(document, [&verdict](bool shown) { verdict = shown; });
+        if (test.Waits) {
+            QTest::qWait(300); // the window goes on: events are handled while the opener runs
+            EXPECT_FALSE(verdict.has_value()) << "no verdict before the opener ends";
+            ASSERT_TRUE(WriteFileBytes(release, QByteArray()));
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&verdict] { return verdict.has_value(); }, 20000));
+        EXPECT_EQ(*verdict, test.Shown);
+        QFile::remove(release);
     }
     qputenv("PATH", path);
 }
@@ -153,4 +174,36 @@ TEST(TDialogs, WindowsFiltersBecomeCaseBlindNameFilters)
                            QStringLiteral("DyNetML Files (*.xml *.XML)"), QStringLiteral("All Files (*)")}));
     EXPECT_EQ(TDialogs::NameFilters(QStringLiteral("Trovel File (*.##h)|*.##h")),
               QStringList{QStringLiteral("Trovel File (*.##h *.##H)")});
+}
+
+// A message box is wide enough for its caption to show whole in the title bar ("Information", not
+// "Info...ion", over "End of the text."), and a long text still fits the screen.
+TEST(TDialogs, EveryMessageBoxShowsItsWholeCaption)
+{
+    struct TCase
+    {
+        const char* Name;
+        QString Caption;
+        QString Text;
+    };
+    const TCase cases[] = {
+        {"a short text", QStringLiteral("Information"), QStringLiteral("End of the text.")},
+        {"a long caption", QStringLiteral("Visual Korvanta 1.0 - Freelists"), QStringLiteral("Saved.")},
+        {"a long path", QStringLiteral("Warning"),
+         QStringLiteral("File read error:  /home/user/") + QString(300, u'x') + QStringLiteral(".txt")},
+    };
+    for (const TCase& test : cases) {
+        SCOPED_TRACE(test.Name);
+        QMessageBox box(QMessageBox::Information, test.Caption, test.Text, QMessageBox::Ok);
+        FitMessageBox(box);
+        box.show();
+        QApplication::processEvents();
+        EXPECT_GE(box.width(), CaptionFitWidth(test.Caption));
+        QFont bold = QApplication::font();
+        bold.setBold(true);
+        EXPECT_GT(CaptionFitWidth(test.Caption), QFontMetrics(bold).horizontalAdvance(test.Caption) + 100)
+            << "room for the frame's icon and buttons";
+        EXPECT_LE(box.width(), box.screen()->availableGeometry().width());
+        box.hide();
+    }
 }
