@@ -255,17 +255,14 @@ void TOLMManager::LoadSource(bool textOnly)
         return;
     }
     if (!textOnly) {
-        TFreelistsObject scan;
-        if (!TFreelistsReader(scan).ScanSections(SourceFile()) || !scan.Sections.testFlag(dsFreelists)) {
-            // Shown as text and marked as an edit of the Text Data: the next command reads it, never the
-            // study that was loaded before.
+        if (!HoldsFreelists(SourceFile())) {
             QString text;
-            ReadTextFile(SourceFile(), text);
-            m_display->HideResultTabs();
-            m_display->SetSourceText(text);
-            LogLine(RulesMessage());
-            m_display->SetCurrentTabKind(TTabKind::Source);
-            m_display->SetDataChanged(true);
+            if (!ReadTextFile(SourceFile(), text)) {
+                ReportStudyReadError(GetFreelistsErrorText(-1));
+                KeepShownStudy();
+                return;
+            }
+            ShowUnrecognizedText(text);
             return;
         }
     }
@@ -298,6 +295,31 @@ void TOLMManager::LoadSource(bool textOnly)
         return;
     }
     FinishLoad();
+}
+
+bool TOLMManager::HoldsFreelists(const QString& fileName)
+{
+    TFreelistsObject scan;
+    return TFreelistsReader(scan).ScanSections(fileName) && scan.Sections.testFlag(dsFreelists);
+}
+
+void TOLMManager::ShowUnrecognizedText(const QString& text)
+{
+    // The file was read but holds no free-list study. Its text is what the workbench holds now, under its
+    // own name in the caption and an empty title, marked as an edit of the Text Data: the next command
+    // reads it, never the study before, which goes with its tabs, filter trees and undo steps.
+    m_display->HideResultTabs();
+    m_data = std::make_unique<TFreelistsObject>();
+    BindData();
+    Reset();
+    FillFilterTrees();
+    m_display->SetSourceText(text);
+    ShowStudyCaption(QString());
+    ShowTab(TTabKind::Source);
+    m_display->SetCurrentTabKind(TTabKind::Source);
+    m_display->SetDataChanged(true);
+    LogLine(RulesMessage());
+    LogShow();
 }
 
 void TOLMManager::ShowStudy()
@@ -407,6 +429,13 @@ void TOLMManager::AddData(const QString& fileName)
 bool TOLMManager::ReparseSourceText()
 {
     if (!m_display->SaveSourceForReading(SourceTempFileName())) {
+        return false;
+    }
+    if (!HoldsFreelists(SourceTempFileName())) {
+        // The text holds no free-list study (a letter opened by mistake): the rules it breaks, not a read
+        // error of a file that was read.
+        LogLine(RulesMessage());
+        LogShow();
         return false;
     }
     auto fresh = std::make_unique<TFreelistsObject>();

@@ -126,6 +126,10 @@ private:
     bool CheckIntegrity(TFreelistsObject& data);
     void FinishLoad();
     void ShowStudy();
+    /// The file scans with a free-list section: what the reader can take as a free-list study.
+    static bool HoldsFreelists(const QString& fileName);
+    /// An opened file that holds no free-list study: its text alone, under its name, with the rules message.
+    void ShowUnrecognizedText(const QString& text);
     void RefreshSourceText();
     /// Sizes of what the Text Data shows of the study, to tell a study changed in place since it was written.
     QList<qsizetype> TextShape() const;

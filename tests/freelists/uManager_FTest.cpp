@@ -250,6 +250,69 @@ TEST_F(TFreelistsWorkbenchTest, FailuresOfTheLoadRoadSayWhatWentWrong)
     }
 }
 
+// A file that is read but holds no free-list study (a letter opened by mistake, a megabyte line) replaces the
+// study shown: its text alone, under its own name everywhere, with the rules in the open log and no box. F9
+// then names the rules again; it never reports a read error of a file that was read.
+TEST_F(TFreelistsWorkbenchTest, ATextThatIsNoFreelistStudyIsShownUnderItsOwnNameAndF9SaysWhy)
+{
+    struct TCase
+    {
+        const char* Name;
+        QByteArray Bytes;
+    };
+    const TCase cases[] = {
+        {"a two-line letter", "Dear Ann,\r\nthe fruit lists follow next week.\r\n"},
+        {"a single line of two megabytes", QByteArray(2 * 1024 * 1024, 'x')},
+    };
+    for (const TCase& test : cases) {
+        SCOPED_TRACE(test.Name);
+        TDialogScript script;
+        Open(script, Fixture("exampleA.txt"));
+        ASSERT_TRUE(Globals().DataProcessed());
+        const QString letter = QDir(m_settings.path()).filePath(QStringLiteral("letter.txt"));
+        ASSERT_TRUE(WriteFileBytes(letter, test.Bytes));
+
+        const int mark = LogMark();
+        Open(script, letter); // no box is scripted: none may come
+        EXPECT_EQ(LogSince(mark).last(), TOLMManager::RulesMessage());
+        EXPECT_TRUE(m_main->Log()->isVisible()) << "the rules stand in the open log";
+        EXPECT_EQ(Display().VisibleTabCaptions(), QStringList{"Text Data"});
+        EXPECT_EQ(m_main->windowTitle(), letter + QStringLiteral(" - Visual Korvanta 1.0 - Freelists"));
+        EXPECT_EQ(Display().SourceTitle(), QStringLiteral("No title"));
+        EXPECT_EQ(Manager().SourceFile(), letter);
+        const QString shownText = TDisplayWinBaseTestAccess::Source(Display())->toPlainText();
+        EXPECT_TRUE(shownText.startsWith(QString::fromLatin1(test.Bytes.left(9))));
+        EXPECT_GE(shownText.size(), test.Bytes.size() - 4) << "the whole text";
+        EXPECT_TRUE(Globals().DataChanged()) << "the text is read when a command needs the data";
+        EXPECT_FALSE(Globals().DataProcessed());
+        EXPECT_EQ(TToolsTreeTestAccess::Tree(*TDisplayWin_FTestAccess::Tools(Display())->ItemsTree())
+                      ->topLevelItemCount(),
+                  0)
+            << "no filter tree lists the study before";
+
+        // F9: the rules again, no read error, nothing computed.
+        const int beforeF9 = LogMark();
+        Trigger(TCommand::ItemsFrequency1);
+        const QStringList log = LogSince(beforeF9);
+        EXPECT_TRUE(log.contains(TOLMManager::RulesMessage()));
+        for (const QString& line : log) {
+            EXPECT_FALSE(line.contains(QStringLiteral("File read error"))) << line.toStdString();
+        }
+        EXPECT_FALSE(Globals().DataProcessed());
+        EXPECT_EQ(Display().VisibleTabCaptions(), QStringList{"Text Data"});
+        EXPECT_EQ(m_main->windowTitle(), letter + QStringLiteral(" - Visual Korvanta 1.0 - Freelists"));
+
+        // Mended into a study, the text is read under the file's name.
+        TDisplayWinBaseTestAccess::Source(Display())->setPlainText(
+            QString::fromUtf8(ReadFileBytes(Fixture("exampleA.txt"))));
+        Display().SetDataChanged(true);
+        Trigger(TCommand::ItemsFrequency1);
+        EXPECT_TRUE(Globals().DataProcessed());
+        EXPECT_EQ(Manager().SourceFile(), letter);
+        EXPECT_EQ(m_main->windowTitle(), letter + QStringLiteral(" - Visual Korvanta 1.0 - Freelists"));
+    }
+}
+
 TEST_F(TFreelistsWorkbenchTest, AFailedOpenOrImportLeavesTheWindowAsItWas)
 {
     // What the user sees of the study shown: its tabs, caption, title, text, reports and source name.
@@ -1029,6 +1092,14 @@ TEST_F(TFreelistsWorkbenchTest, TheSpreadsheetExportNamesAWorkbookNothingOpenedA
                                                  QStringLiteral("\" failed.\r\nTry to open it manually."));
 
     ExpectAnOpenedWorkbookGoesAtTheEndAndTheNamedOneStays(script, *m_main, kept);
+}
+
+TEST_F(TFreelistsWorkbenchTest, TheSpreadsheetExportWaitsForTheOpenersVerdictHoweverLate)
+{
+    TDialogScript script;
+    Open(script, Fixture("exampleA.txt"));
+    Display().ShowTab(TTabKind::ItemFreq, true);
+    ExpectTheOpenersLateVerdictDecidesTheWorkbook(script, *m_main);
 }
 
 TEST_F(TFreelistsWorkbenchTest, ExportWithoutAGridTabSaysSo)
