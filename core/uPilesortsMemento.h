@@ -18,13 +18,26 @@
 
 class TCustomGraphModel;
 
+/// \brief One condition box of a map's query panel as its user left it: the variable chosen (empty when
+/// none), the values ticked and the join to the box below.
+class TQueryBoxState
+{
+public:
+    QString Variable;
+    QStringList Checked;
+    QString Join;
+    bool operator==(const TQueryBoxState&) const = default;
+};
+
 /// \brief A map tab's query as its user sees it: the query last reported by the query panel (its text and ID
-/// lines), the list of nodes included or excluded by hand and the query in words below the map.
+/// lines) with the boxes that made it, the list of nodes included or excluded by hand and the query in words
+/// below the map.
 class TMapQueryState
 {
 public:
     QString Text;
     QString IDs;
+    QList<TQueryBoxState> Boxes;
     QString Memo;
     QStringList ManualIDs;
     /// One per ID of ManualIDs: 1 included (ticked), 0 excluded (unticked), -1 no decision (grayed).

@@ -695,9 +695,13 @@ void TfrmGraphTab::BindQueryPanel()
             m_queryIDs = ids;
             return;
         }
+        // A change of a box is an edit of the map: the snapshot taken now holds the query and the boxes as
+        // they were applied last, so that undo brings them back with the nodes they enabled.
+        emit MapChanging();
         ApplyQuery(text, ids);
     });
     m_bindingQuery = false;
+    m_appliedBoxes = BoxStates();
     if (!bound) {
         // The map stands without a query panel to filter it; the log keeps why.
         LogLine(QStringLiteral("Error:  ") + bound.error());
@@ -707,6 +711,7 @@ void TfrmGraphTab::BindQueryPanel()
 void TfrmGraphTab::ResetQuery()
 {
     m_queryPanel->Clear();
+    m_appliedBoxes.clear();
     CloseClusterPanel();
     const QSignalBlocker blocker(clbManualIDList);
     clbManualIDList->clear();
@@ -798,12 +803,37 @@ void TfrmGraphTab::ApplyQuery(const QString& text, const QString& ids)
             }
         }
     }
+    m_appliedBoxes = BoxStates();
     MarkDataChanged();
     if (pnlClustering->isVisible() && m_clusterPanel) {
         m_clusterPanel->Refresh();
     } else {
         grGraph->update();
     }
+}
+
+QList<TQueryBoxState> TfrmGraphTab::BoxStates() const
+{
+    QList<TQueryBoxState> states;
+    for (const TQueryCondition& box : m_queryPanel->BoxStates()) {
+        states.append({box.Variable, box.Categories, box.Join});
+    }
+    return states;
+}
+
+bool TfrmGraphTab::QueryLeavesNodesOut() const
+{
+    QSet<QString> found;
+    for (const QString& id : NonEmptyLines(m_queryIDs)) {
+        found.insert(id.toLower());
+    }
+    const IGraphModel& model = *grGraph->GetModel();
+    for (int node = 0; node < model.Count(); ++node) {
+        if (!found.contains(model.GetNode(node)->GetID().toLower())) {
+            return true;
+        }
+    }
+    return false;
 }
 
 QString TfrmGraphTab::MemoText(const QString& text) const
@@ -851,6 +881,7 @@ TMapQueryState TfrmGraphTab::QueryState() const
     TMapQueryState state;
     state.Text = m_queryText;
     state.IDs = m_queryIDs;
+    state.Boxes = m_appliedBoxes;
     state.Memo = memObjSpaceQuery->toPlainText();
     state.ManualShown = !pnlManualControl->isHidden();
     for (int row = 0; row < clbManualIDList->count(); ++row) {
@@ -878,6 +909,15 @@ void TfrmGraphTab::RestoreQueryState(const TMapQueryState& state)
 {
     m_queryText = state.Text;
     m_queryIDs = state.IDs;
+    if (state.Boxes != m_appliedBoxes) {
+        std::vector<TQueryCondition> boxes;
+        boxes.reserve(state.Boxes.size());
+        for (const TQueryBoxState& box : state.Boxes) {
+            boxes.push_back({box.Variable, box.Checked, box.Join});
+        }
+        m_queryPanel->RestoreBoxes(boxes);
+        m_appliedBoxes = state.Boxes;
+    }
     {
         const QSignalBlocker blocker(clbManualIDList);
         clbManualIDList->clear();
@@ -1248,6 +1288,12 @@ void TfrmGraphTab::EnableAll()
     IGraphModel& model = *grGraph->GetModel();
     for (int node = 0; node < model.Count(); ++node) {
         SetNodeAndSubjectEnabled(node, true);
+    }
+    if (FilteringMode() && QueryLeavesNodesOut()) {
+        // Enable All is the way back whichever control disabled the nodes: a filtering query that leaves
+        // some out (a list unticked under the key) starts afresh from one box on the key, every value ticked.
+        m_queryPanel->Clear();
+        BindQueryPanel();
     }
     ApplyQuery(m_queryText, m_queryIDs);
 }

@@ -224,9 +224,13 @@ private:
     bool FilteringMode() const;
     /// The query last reported and the manual list, for an undo snapshot.
     TMapQueryState QueryState() const;
-    /// Puts a snapshot's query, manual list and memo back; the nodes are left alone (the snapshot's map
-    /// brings them back).
+    /// Puts a snapshot's query with its boxes, manual list and memo back; the nodes are left alone (the
+    /// snapshot's map brings them back).
     void RestoreQueryState(const TMapQueryState& state);
+    /// The query panel's boxes as they stand.
+    QList<TQueryBoxState> BoxStates() const;
+    /// The query last applied leaves some node out (while filtering, those nodes are disabled).
+    bool QueryLeavesNodesOut() const;
 
     IGraphTabHost* m_host = nullptr;
     TSubjects* m_subjects = nullptr;
@@ -234,6 +238,8 @@ private:
     TfrmClusterSelectionLogic* m_clusterPanel = nullptr;
     QString m_queryText;
     QString m_queryIDs;
+    /// The boxes that made m_queryText: those of the last query applied, bound or restored.
+    QList<TQueryBoxState> m_appliedBoxes;
     timat m_pixelCoords;
     QString m_labelVariable;
     /// The node IDs BaseCoords' rows belong to after the last realignment.

@@ -266,6 +266,7 @@ bool TOLMManager::LoadSource(bool isTemplate, const QString& readFrom)
     m_display->HideResultTabs();
     AdoptData(std::move(fresh));
     Reset();
+    ResetMapQueries();
     if (!isTemplate) {
         m_data->Items.DeleteSystemVariables();
         m_data->Respondents.DeleteSystemVariables();
@@ -295,9 +296,16 @@ bool TOLMManager::LoadSource(bool isTemplate, const QString& readFrom)
 void TOLMManager::FinishLoad()
 {
     CloseLoadLog(QStringLiteral("Successfully loaded."));
+    ResetMapQueries();
+    RunItemsMDS();
+}
+
+void TOLMManager::ResetMapQueries()
+{
+    // A study that came in, whether it passes its check or is to be mended first: the maps' queries and
+    // manual lists start afresh from it, never from the study before.
     m_display->ItemsMap()->ResetQuery();
     m_display->RespondentsMap()->ResetQuery();
-    RunItemsMDS();
 }
 
 bool TOLMManager::ImportPSFile(const QString& fileName)
@@ -316,6 +324,7 @@ bool TOLMManager::ImportPSFile(const QString& fileName)
     m_display->HideResultTabs();
     AdoptData(std::move(fresh));
     Reset();
+    ResetMapQueries();
     ShowStudyCaption(m_data->Title);
     ShowStudyTabs();
     RefreshTextAndAttributes();

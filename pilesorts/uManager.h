@@ -209,6 +209,8 @@ private:
     bool ReadSource(const QString& fileName, bool isTemplate, TPilesortsObject& target);
     bool CheckIntegrity(TPilesortsObject& data);
     void FinishLoad();
+    /// Both maps' queries and manual lists emptied: a new study starts them afresh.
+    void ResetMapQueries();
     /// The Text Data written from the data held; image is their image when known (after an undo or redo), so
     /// that the text is written only when it would read otherwise.
     void RefreshSourceText(const std::shared_ptr<const TPilesortsImage>& image = nullptr);

@@ -8,12 +8,15 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -212,14 +215,66 @@ void TfrmFilterBox::RefreshColumnText(const QString& text)
         return;
     }
     const QString chosen = GetVariable();
+    const int chosenIndex = cbxVariables->currentIndex();
     m_columnText = text;
+    // The lists follow the table as it is now: variables and values that left it leave the box, new ones
+    // come in. A chosen variable that left stays chosen in its place, for the panel to name and drop.
+    m_variables = TBoxVariables();
     m_variables.MergeText(text);
-    ListVariables();
+    QStringList names = m_variables.Names();
+    const bool chosenInTable = !chosen.isEmpty() && names.contains(chosen, Qt::CaseInsensitive);
+    if (!chosen.isEmpty() && !chosenInTable) {
+        names.insert(std::min(chosenIndex, int(names.size())), chosen);
+    }
     m_updating = true;
+    cbxVariables->clear();
+    cbxVariables->addItems(names);
     const int index = chosen.isEmpty() ? -1 : cbxVariables->findText(chosen, Qt::MatchFixedString);
     cbxVariables->setCurrentIndex(index);
     m_updating = false;
     m_lastVariableIndex = index;
+    if (chosenInTable) {
+        RefreshCategories();
+    }
+}
+
+void TfrmFilterBox::RefreshCategories()
+{
+    // The values the table holds now, each keeping the mark (and colour) the user gave it. A box that had
+    // every value ticked ticks the new ones too, so that "all" stays all; otherwise they come unticked.
+    struct TKept
+    {
+        Qt::CheckState State;
+        QVariant Color;
+    };
+    QHash<QString, TKept> kept;
+    bool allTicked = true;
+    for (int row = 0; row < clbCategories->count(); ++row) {
+        const QListWidgetItem* item = clbCategories->item(row);
+        kept.insert(item->text(), {item->checkState(), item->data(ColorRole)});
+        allTicked = allTicked && item->checkState() == Qt::Checked;
+    }
+    const QString current = clbCategories->currentItem() ? clbCategories->currentItem()->text() : QString();
+    QStringList values = m_variables.Values(GetVariable());
+    SortCategories(values);
+    m_updating = true;
+    clbCategories->clear();
+    for (int index = 0; index < values.size(); ++index) {
+        auto* item = new QListWidgetItem(values[index]);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        const auto found = kept.constFind(values[index]);
+        const bool known = found != kept.cend();
+        item->setCheckState(known ? found->State : allTicked ? Qt::Checked : Qt::Unchecked);
+        if (m_colorsShown) {
+            item->setData(ColorRole,
+                          known && found->Color.isValid() ? found->Color : QVariant(uint(BoxColor(index))));
+        }
+        clbCategories->addItem(item);
+        if (values[index] == current) {
+            clbCategories->setCurrentItem(item);
+        }
+    }
+    m_updating = false;
 }
 
 void TfrmFilterBox::FocusVariables()
@@ -307,6 +362,30 @@ void TfrmFilterBox::SelectIDVariable(const QString& keyName)
     m_updating = false;
     m_lastVariableIndex = index;
     FillCategories();
+}
+
+void TfrmFilterBox::RestoreState(const QString& variable, const QStringList& checked, const QString& join)
+{
+    m_updating = true;
+    int index = variable.isEmpty() ? -1 : cbxVariables->findText(variable, Qt::MatchFixedString);
+    if (!variable.isEmpty() && index < 0) {
+        // A variable of the data the state was taken from: the next column text tells whether it stays.
+        cbxVariables->addItem(variable);
+        index = cbxVariables->count() - 1;
+    }
+    cbxVariables->setCurrentIndex(index);
+    m_updating = false;
+    m_lastVariableIndex = index;
+    FillCategories();
+    m_updating = true;
+    for (int row = 0; row < clbCategories->count(); ++row) {
+        QListWidgetItem* item = clbCategories->item(row);
+        item->setCheckState(checked.contains(item->text()) ? Qt::Checked : Qt::Unchecked);
+    }
+    const int joinIndex = join.isEmpty() ? -1 : cbxJoinCondition->findText(join);
+    cbxJoinCondition->setCurrentIndex(joinIndex);
+    m_lastJoinIndex = joinIndex;
+    m_updating = false;
 }
 
 void TfrmFilterBox::VariableChosen(int index)

@@ -35,8 +35,9 @@ public:
 
     /// Stores and merges the text, lists the variables and leaves none chosen.
     void SetColumnText(const QString& text);
-    /// Merges a new text (nothing when it equals the last one); the chosen variable stays chosen, the
-    /// categories and their check marks stay as they are.
+    /// Takes a new text (nothing when it equals the last one): the lists hold what it holds, the chosen
+    /// variable stays chosen (also when it left the table, for the panel to name), and its categories are
+    /// those of the new text, each keeping its check mark (new ones ticked only when all were).
     void RefreshColumnText(const QString& text);
     /// Replaces the join list, keeping the chosen index.
     void SetJoinItems(const QStringList& items);
@@ -53,6 +54,10 @@ public:
     /// Chooses the key variable (any case; "ID" unless the table names its key otherwise) with every
     /// category checked, without raising an event.
     void SelectIDVariable(const QString& keyName = QStringLiteral("ID"));
+
+    /// Chooses the variable by name (added to the list when the columns do not hold it), ticks exactly the
+    /// values given among its categories and chooses the join, without raising an event.
+    void RestoreState(const QString& variable, const QStringList& checked, const QString& join);
 
     QString GetVariable() const;
     QString GetJoin() const;
@@ -93,6 +98,8 @@ private:
     QFrame* ColorSquare() const { return shColor; }
 
     void FillCategories();
+    /// The categories of the chosen variable in the current text, marks and colours kept by value.
+    void RefreshCategories();
     void ListVariables();
     void VariableChosen(int index);
     void JoinChosen(int index);

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstddef>
 
 namespace {
 
@@ -262,6 +263,29 @@ std::vector<TQueryCondition> TfrmObjectSpaceQueryIntf::Conditions() const
         }
     }
     return conditions;
+}
+
+std::vector<TQueryCondition> TfrmObjectSpaceQueryIntf::BoxStates() const
+{
+    std::vector<TQueryCondition> states;
+    states.reserve(m_boxes.size());
+    for (const TfrmFilterBox* box : m_boxes) {
+        states.push_back({box->GetVariable(), box->GetCheckedCategories(), box->GetJoin()});
+    }
+    return states;
+}
+
+void TfrmObjectSpaceQueryIntf::RestoreBoxes(const std::vector<TQueryCondition>& states)
+{
+    Clear();
+    for (std::size_t index = 0; index < states.size(); ++index) {
+        TfrmFilterBox* box = AddBox(index > 0);
+        box->RestoreState(states[index].Variable, states[index].Categories, states[index].Join);
+    }
+    // The first box can be closed exactly while another box exists.
+    if (m_boxes.size() > 1) {
+        m_boxes.front()->ShowCloseButton();
+    }
 }
 
 void TfrmObjectSpaceQueryIntf::EvaluateAndReport()

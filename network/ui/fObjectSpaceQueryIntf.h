@@ -49,6 +49,12 @@ public:
     void EvaluateAndReport();
     /// The conditions the boxes state, top to bottom.
     std::vector<TQueryCondition> Conditions() const;
+    /// Every box as the user left it, top to bottom: its variable (also when no value is ticked), the values
+    /// ticked and its join.
+    std::vector<TQueryCondition> BoxStates() const;
+    /// Replaces the boxes by boxes set as states says (an empty list leaves none, so that the next Init
+    /// starts from one box), over the columns of the last Init, without evaluating or reporting.
+    void RestoreBoxes(const std::vector<TQueryCondition>& states);
     /// True while the mode is Filtering (the IDs are enabled), false for Selection (they are selected).
     bool Filtering() const;
 

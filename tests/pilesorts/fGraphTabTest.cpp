@@ -1011,3 +1011,68 @@ TEST_F(TMapWindowTest, AQueryBoxOnADeletedAttributeIsNamedOnceAndDropped)
     EXPECT_TRUE(TFilterBoxTestAccess::CloseButton(*panel->Boxes()[0])->isHidden());
     EXPECT_EQ(tab->QueryText(), QStringLiteral("id in [b,c]"));
 }
+
+namespace {
+
+/// The categories of a query box, each with its check mark as "+value" or "-value".
+QStringList BoxCategories(const TfrmFilterBox& box)
+{
+    QStringList categories;
+    const QListWidget* list = TFilterBoxTestAccess::Categories(box);
+    for (int row = 0; row < list->count(); ++row) {
+        categories << (list->item(row)->checkState() == Qt::Checked ? u'+' : u'-') + list->item(row)->text();
+    }
+    return categories;
+}
+
+} // namespace
+
+// A study that fails its check, mended in the Text Data: once F9 draws the maps, the query panels list the
+// items and respondents of the mended study, never those of the study before, and "Select All" under the
+// list enables every item. A later edit of the Text Data is followed the same way.
+TEST_F(TMapWindowTest, TheQueryListsFollowEveryNewStudyAndEveryEditTakenOver)
+{
+    const QString study = QDir(m_settings.path()).filePath(QStringLiteral("night.txt"));
+    ASSERT_TRUE(WriteFileBytes(study, "*title\r\nNight animals\r\n\r\n"
+                                      "*item data\r\nid\r\nbat\r\nfox\r\nowl\r\nwolf\r\n\r\n"
+                                      "*respondent data\r\nid\r\ns1\r\ns2\r\ns3\r\n\r\n"
+                                      "*pilesorts\r\n"
+                                      "respondent s1\r\npile 1: bat owl\r\npile 2: fox wolff\r\n"
+                                      "respondent s2\r\npile 1: bat owl fox\r\npile 2: wolf\r\n"
+                                      "respondent s3\r\npile 1: bat\r\npile 2: owl fox wolf\r\n"));
+    TDialogScript script;
+    script.OpenFile(study);
+    Trigger(TCommand::FileOpen1);
+    ASSERT_FALSE(Globals().DataProcessed()) << "wolff is no item";
+    ClickTab(QStringLiteral("Text Data"));
+    ASSERT_TRUE(ReplaceInTextData(TDisplayWinBaseTestAccess::Source(Display()), QStringLiteral("wolff"),
+                                  QStringLiteral("wolf")));
+    ASSERT_TRUE(Globals().DataChanged());
+    ClickTab(QStringLiteral("I - Attr.Matrix"));
+    Trigger(TCommand::ItemsMDS1);
+    ASSERT_TRUE(Globals().DataProcessed()) << m_main->Log()->Lines().join(u'\n').toStdString();
+
+    TfrmObjectSpaceQueryIntf* items = Access::QueryPanel(*Display().ItemsMap());
+    TfrmObjectSpaceQueryIntf* respondents = Access::QueryPanel(*Display().RespondentsMap());
+    ASSERT_EQ(items->Boxes().size(), 1u);
+    ASSERT_EQ(respondents->Boxes().size(), 1u);
+    EXPECT_EQ(BoxCategories(*items->Boxes()[0]), (QStringList{"+bat", "+fox", "+owl", "+wolf"}));
+    EXPECT_EQ(BoxCategories(*respondents->Boxes()[0]), (QStringList{"+s1", "+s2", "+s3"}));
+
+    TFilterBoxTestAccess::UncheckAllButton(*items->Boxes()[0])->click();
+    TFilterBoxTestAccess::CheckAllButton(*items->Boxes()[0])->click();
+    EXPECT_EQ(Display().ItemsMap()->QueryText(), QStringLiteral("id in [bat,fox,owl,wolf]"));
+    EXPECT_EQ(Data().Items.EnabledCount(), 4);
+
+    // An edit taken over renames an item: its list follows once the map is drawn again.
+    ClickTab(QStringLiteral("Text Data"));
+    ASSERT_TRUE(ReplaceInTextData(TDisplayWinBaseTestAccess::Source(Display()), QStringLiteral("owl"),
+                                  QStringLiteral("owlet")));
+    ASSERT_TRUE(Globals().DataChanged());
+    ClickTab(QStringLiteral("I - Attr.Matrix"));
+    Trigger(TCommand::ItemsMDS1);
+    ASSERT_TRUE(Globals().DataProcessed());
+    EXPECT_EQ(BoxCategories(*items->Boxes()[0]), (QStringList{"+bat", "+fox", "+owlet", "+wolf"}));
+    EXPECT_EQ(Data().Items.EnabledCount(), 4);
+    EXPECT_TRUE(script.Done());
+}

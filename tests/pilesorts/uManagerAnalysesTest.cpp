@@ -13,6 +13,7 @@
 #include "network/ui/fClustering.h"
 #include "network/ui/fClusteringOptions.h"
 #include "network/ui/fFilterBox.h"
+#include "network/ui/fObjectSpaceQueryIntf.h"
 #include "network/ui/fSelectResp.h"
 #include "pilesorts/fDisplayWin.h"
 #include "pilesorts/fGraphTab.h"
@@ -527,6 +528,65 @@ TEST_F(TAnalysesTest, TooFewEnabledItemsLeaveTheirMapWithEnableAllAsTheWayBack)
     EXPECT_EQ(Data().Items.EnabledCount(), 4);
     EXPECT_EQ(Display().CurrentTabKind(), TTabKind::ItemMDS);
     EXPECT_TRUE(tab->InfoText().startsWith(QStringLiteral("Nodes: 4,"))) << tab->InfoText().toStdString();
+}
+
+// "Unselect All" under the ID list of the items map disables every item. Undo brings back the state before
+// it (the nodes, the ticked list and the query), and after F9 has failed for too few items, Enable All is the
+// way back: whichever control disabled the items, it enables them all.
+TEST_F(TAnalysesTest, UnselectAllUnderTheIDListIsUndoneAndEnableAllIsTheWayBackFromIt)
+{
+    Open(Fixture("small.txt"));
+    TfrmGraphTab* tab = Display().ItemsMap();
+    TfrmObjectSpaceQueryIntf* panel = Access::QueryPanel(*tab);
+    const IGraphModel& model = *Access::Map(*tab)->GetModel();
+    const auto firstBox = [panel]() -> TfrmFilterBox& { return *panel->Boxes().front(); };
+    const auto enabledNodes = [&model] {
+        int enabled = 0;
+        for (int node = 0; node < model.Count(); ++node) {
+            enabled += model.GetNode(node)->GetEnabled() ? 1 : 0;
+        }
+        return enabled;
+    };
+    ASSERT_EQ(panel->Boxes().size(), 1u);
+    ASSERT_EQ(model.Count(), 4);
+    const QString query = tab->QueryText();
+    const QStringList everyItem{"a", "b", "c", "d"};
+    ASSERT_EQ(firstBox().GetCheckedCategories(), everyItem);
+
+    TFilterBoxTestAccess::UncheckAllButton(firstBox())->click();
+    ASSERT_EQ(Data().Items.EnabledCount(), 0);
+    ASSERT_EQ(enabledNodes(), 0);
+    ASSERT_TRUE(m_main->Action(TCommand::EditUndo1)->isEnabled());
+    Trigger(TCommand::EditUndo1);
+    QApplication::processEvents();
+    EXPECT_EQ(Data().Items.EnabledCount(), 4);
+    EXPECT_EQ(enabledNodes(), 4);
+    EXPECT_EQ(tab->QueryText(), query);
+    ASSERT_EQ(panel->Boxes().size(), 1u);
+    EXPECT_EQ(firstBox().GetVariable(), QStringLiteral("id"));
+    EXPECT_EQ(firstBox().GetCheckedCategories(), everyItem) << "the list is ticked as it was";
+    Trigger(TCommand::ItemsMDS1);
+    EXPECT_TRUE(Globals().DataProcessed());
+    EXPECT_TRUE(tab->InfoText().startsWith(QStringLiteral("Nodes: 4,"))) << tab->InfoText().toStdString();
+
+    // Unselected again and F9: too few items, the respondents map goes. Enable All brings every item back.
+    TFilterBoxTestAccess::UncheckAllButton(firstBox())->click();
+    TDialogScript script;
+    script.Message(QStringLiteral("Not enough enabled Items to continue processing"),
+                   TMsgDlgType::Information);
+    Trigger(TCommand::ItemsMDS1);
+    ASSERT_FALSE(Globals().DataProcessed());
+    ASSERT_TRUE(Access::EnableAllButton(*tab)->isVisible());
+    Access::EnableAllButton(*tab)->click();
+    QApplication::processEvents();
+    EXPECT_EQ(enabledNodes(), 4);
+    EXPECT_EQ(Data().Items.EnabledCount(), 4);
+    ASSERT_EQ(panel->Boxes().size(), 1u);
+    EXPECT_EQ(firstBox().GetCheckedCategories(), everyItem);
+    Trigger(TCommand::ItemsMDS1);
+    EXPECT_TRUE(Globals().DataProcessed());
+    EXPECT_TRUE(tab->InfoText().startsWith(QStringLiteral("Nodes: 4,"))) << tab->InfoText().toStdString();
+    EXPECT_TRUE(Display().VisibleTabCaptions().contains(QStringLiteral("Resp. MDS")));
 }
 
 // Drawing a map again closes its cluster panel, and Show Clusters opens a new panel on the first partition:

@@ -88,7 +88,7 @@ TEST(TfrmFilterBox, ListsVariablesAndTheirValuesSorted)
     EXPECT_EQ(counted.changes, changes + 3) << "one change per button";
 }
 
-TEST(TfrmFilterBox, RefreshingKeepsTheChoiceAndOnlyAdds)
+TEST(TfrmFilterBox, RefreshingKeepsTheChoiceEvenOfAVariableThatLeftTheTable)
 {
     TCountedBox counted;
     TfrmFilterBox& box = counted.box;
@@ -107,6 +107,53 @@ TEST(TfrmFilterBox, RefreshingKeepsTheChoiceAndOnlyAdds)
     }
     EXPECT_EQ(names, (QStringList{"ID", "Color", "Size"})) << "Color left the table but stays";
     EXPECT_FALSE(box.IsComplete()) << "check marks untouched";
+}
+
+namespace {
+
+QStringList ItemTexts(const TfrmFilterBox& box, Qt::CheckState state)
+{
+    QStringList texts;
+    for (int row = 0; row < TFilterBoxTestAccess::Categories(box)->count(); ++row) {
+        const QListWidgetItem* item = TFilterBoxTestAccess::Categories(box)->item(row);
+        if (item->checkState() == state) {
+            texts << item->text();
+        }
+    }
+    return texts;
+}
+
+} // namespace
+
+// The lists follow the data: after new data a box lists the values the table holds now (never the study
+// before), keeping each value's check mark; new values are ticked where every value was.
+TEST(TfrmFilterBox, RefreshingListsTheValuesOfTheTableAsItIsNowAndKeepsTheirMarks)
+{
+    TCountedBox counted;
+    TfrmFilterBox& box = counted.box;
+    box.SetColumnText(QStringLiteral("ID=bat\r\nID=cat\r\nID=wolf\r\nColor=Red\r\n"));
+    box.SelectIDVariable();
+    const int changes = counted.changes;
+
+    box.RefreshColumnText(QStringLiteral("ID=cat\r\nID=owl\r\nID=wolf\r\nSize=4\r\n"));
+    EXPECT_EQ(counted.changes, changes) << "a refresh raises nothing";
+    EXPECT_EQ(box.GetVariable(), QStringLiteral("ID"));
+    QStringList names;
+    for (int index = 0; index < TFilterBoxTestAccess::Variables(box)->count(); ++index) {
+        names.append(TFilterBoxTestAccess::Variables(box)->itemText(index));
+    }
+    EXPECT_EQ(names, (QStringList{"ID", "Size"})) << "Color left the table";
+    EXPECT_EQ(ItemTexts(box, Qt::Checked), (QStringList{"cat", "owl", "wolf"})) << "all stays all";
+    EXPECT_TRUE(ItemTexts(box, Qt::Unchecked).isEmpty());
+
+    TFilterBoxTestAccess::Categories(box)->item(1)->setCheckState(Qt::Unchecked); // owl
+    box.RefreshColumnText(QStringLiteral("ID=ant\r\nID=owl\r\nID=wolf\r\n"));
+    EXPECT_EQ(ItemTexts(box, Qt::Checked), QStringList{"wolf"});
+    EXPECT_EQ(ItemTexts(box, Qt::Unchecked), (QStringList{"ant", "owl"})) << "a new value of a narrowed box "
+                                                                             "comes unticked";
+
+    TFilterBoxTestAccess::CheckAllButton(box)->click();
+    EXPECT_EQ(ItemTexts(box, Qt::Checked), (QStringList{"ant", "owl", "wolf"}));
 }
 
 TEST(TfrmFilterBox, JoinsAndCloseRaiseTheirEvents)
