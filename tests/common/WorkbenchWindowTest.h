@@ -169,16 +169,17 @@ inline void RunFailedOpens(TDialogScript& script, const TWorkbenchWindow& main,
     }
 }
 
-/// The Text Data replaced by a text of no section, then left for the tab leaveTo: the read error names the
-/// study shown, the file the user chose and sees in the caption, never the temporary file the text is read
-/// back through; the reader's reason follows in the log. Both programs alike.
-inline void ExpectAFailedReadBackNamesTheStudyShown(const TWorkbenchWindow& main, QPlainTextEdit* editor,
-                                                    QTabWidget* tabs, const QString& study,
-                                                    const QString& leaveTo)
+/// The Text Data replaced by text (by default one of no section) that cannot be read, then left for the tab
+/// leaveTo: the read error names the study shown, the file the user chose and sees in the caption, never the
+/// temporary file the text is read back through; the reader's reason follows in the log. Both programs alike.
+inline void ExpectAFailedReadBackNamesTheStudyShown(
+    const TWorkbenchWindow& main, QPlainTextEdit* editor, QTabWidget* tabs, const QString& study,
+    const QString& leaveTo, const QString& text = QStringLiteral("A text of no section\n"),
+    const QString& reason = QStringLiteral("Error:  Invalid data language (DL) format"))
 {
     ASSERT_TRUE(main.windowTitle().startsWith(study));
     ClickVisibleTab(tabs, QStringLiteral("Text Data"));
-    editor->setPlainText(QStringLiteral("A text of no section\n"));
+    editor->setPlainText(text);
     TDialogScript script;
     script.Message(QStringLiteral("File read error:  ") + study, TMsgDlgType::Warning);
     const qsizetype mark = main.Log()->Lines().size();
@@ -188,8 +189,7 @@ inline void ExpectAFailedReadBackNamesTheStudyShown(const TWorkbenchWindow& main
     const qsizetype at = log.indexOf(QStringLiteral("Error:  File read error:  ") + study);
     ASSERT_GE(at, 0) << log.join(u'\n').toStdString();
     ASSERT_LT(at + 1, log.size());
-    EXPECT_EQ(log.at(at + 1), QStringLiteral("Error:  Invalid data language (DL) format"))
-        << "the reader's own reason follows";
+    EXPECT_EQ(log.at(at + 1), reason) << "the reader's own reason follows";
     EXPECT_EQ(log.filter(QStringLiteral("Error:")).filter(QStringLiteral("OLM_Source.txt")), QStringList());
 }
 

@@ -1187,7 +1187,11 @@ TEST_F(TFreelistsWorkbenchTest, AFailedReadBackOfTheTextDataNamesTheStudyShown)
 {
     TDialogScript script;
     Open(script, Fixture("exampleA.txt"));
-    ExpectAFailedReadBackNamesTheStudyShown(*m_main, TDisplayWinBaseTestAccess::Source(Display()),
-                                            TDisplayWinBaseTestAccess::Tabs(Display()),
-                                            Fixture("exampleA.txt"), QStringLiteral("I - Attr.Matrix"));
+    // A free-list text that cannot be read (a text of no free-list section gets the format rules instead,
+    // as ATextThatIsNoFreelistStudyIsShownUnderItsOwnNameAndF9SaysWhy shows).
+    ExpectAFailedReadBackNamesTheStudyShown(
+        *m_main, TDisplayWinBaseTestAccess::Source(Display()), TDisplayWinBaseTestAccess::Tabs(Display()),
+        Fixture("exampleA.txt"), QStringLiteral("I - Attr.Matrix"),
+        QString::fromUtf8(ReadFileBytes(Fixture("bad_header.txt"))),
+        QStringLiteral("Error:  Respondents data section - Incompatible data format (number of columns)"));
 }
