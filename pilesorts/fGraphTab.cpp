@@ -702,6 +702,10 @@ void TfrmGraphTab::BindQueryPanel()
     });
     m_bindingQuery = false;
     m_appliedBoxes = BoxStates();
+    if (!memObjSpaceQuery->toPlainText().isEmpty()) {
+        // The query in words follows the lists the boxes now hold.
+        memObjSpaceQuery->setPlainText(MemoText(m_queryText));
+    }
     if (!bound) {
         // The map stands without a query panel to filter it; the log keeps why.
         LogLine(QStringLiteral("Error:  ") + bound.error());
@@ -712,6 +716,7 @@ void TfrmGraphTab::ResetQuery()
 {
     m_queryPanel->Clear();
     m_appliedBoxes.clear();
+    memObjSpaceQuery->clear();
     CloseClusterPanel();
     const QSignalBlocker blocker(clbManualIDList);
     clbManualIDList->clear();

@@ -1058,6 +1058,8 @@ TEST_F(TMapWindowTest, TheQueryListsFollowEveryNewStudyAndEveryEditTakenOver)
     ASSERT_EQ(respondents->Boxes().size(), 1u);
     EXPECT_EQ(BoxCategories(*items->Boxes()[0]), (QStringList{"+bat", "+fox", "+owl", "+wolf"}));
     EXPECT_EQ(BoxCategories(*respondents->Boxes()[0]), (QStringList{"+s1", "+s2", "+s3"}));
+    EXPECT_FALSE(Access::QueryMemo(*Display().ItemsMap())->toPlainText().contains(QStringLiteral("cat")))
+        << "no query in words of the study before";
 
     TFilterBoxTestAccess::UncheckAllButton(*items->Boxes()[0])->click();
     TFilterBoxTestAccess::CheckAllButton(*items->Boxes()[0])->click();
@@ -1073,6 +1075,8 @@ TEST_F(TMapWindowTest, TheQueryListsFollowEveryNewStudyAndEveryEditTakenOver)
     Trigger(TCommand::ItemsMDS1);
     ASSERT_TRUE(Globals().DataProcessed());
     EXPECT_EQ(BoxCategories(*items->Boxes()[0]), (QStringList{"+bat", "+fox", "+owlet", "+wolf"}));
+    EXPECT_EQ(Access::QueryMemo(*Display().ItemsMap())->toPlainText(),
+              QStringLiteral("id in [bat,fox,owlet,wolf]"));
     EXPECT_EQ(Data().Items.EnabledCount(), 4);
     EXPECT_TRUE(script.Done());
 }
