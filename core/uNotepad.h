@@ -18,7 +18,7 @@ struct TNotepadRegistryData
 inline constexpr int NotepadValueMissing = -999999;
 
 /// \brief Reads Notepad's per-user settings when created and writes exactly those values back when
-/// destroyed. Where Notepad keeps no settings (the usual case off Windows) it reads nothing and writes
+/// destroyed. Where Notepad keeps no settings (the usual case on Linux) it reads nothing and writes
 /// nothing.
 class TNotepad
 {

@@ -5,8 +5,8 @@
 /// \brief Fixed kinds of the tabs: they decide how a tab is edited, saved, printed and exported. Both
 /// programs draw on one set so that the display windows' common base can keep its page table by kind; the
 /// pile-sort window has Source, the attribute tabs and the result and map tabs, the free-list window Source,
-/// the attribute tabs and the two frequency reports. The values are those the kinds always had, so that a
-/// kind's number never changes meaning.
+/// the attribute tabs and the two frequency reports. The values are fixed and shared by both programs, so
+/// that a kind means the same tab wherever its number is stored or compared.
 enum class TTabKind : int
 {
     Source = 0,

@@ -170,7 +170,8 @@ QString FormatGeneralFloat(double x)
         digits.pop_back();
     }
     std::string result = negative ? "-" : "";
-    // Scientific beyond 15 integer digits or below 1e-5, like the general format of the original runtime.
+    // Scientific from 15 integer digits on and below 1e-5: the plain form would show digits beyond the 15
+    // that are significant, or a long run of leading zeros.
     if (exponent >= 15 || exponent < -5) {
         result += digits[0];
         if (digits.size() > 1) {

@@ -15,15 +15,13 @@
 #include "freelists/fSoundex.h"
 #include "platform/uDialogs.h"
 #include "platform/uEvents.h"
-#include "platform/uPageControl.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QLabel>
 #include <QPrinter>
-#include <QSignalBlocker>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -284,8 +282,12 @@ void TOLMManager::LoadSource(bool textOnly)
     }
     ShowStudyCaption(m_data->Title);
     if (textOnly) {
+        // The tabs of a study, empty until the template is parsed: when the Text Data tab is left or the
+        // first analysis runs.
+        FillFilterTrees();
+        ShowTab(TTabKind::ItemAttr);
+        ShowTab(TTabKind::RespAttr);
         ShowTab(TTabKind::Source);
-        // The template is parsed when the Text Data tab is left or the first analysis runs.
         m_display->SetDataChanged(true);
         return;
     }
@@ -448,7 +450,6 @@ bool TOLMManager::ReparseSourceText()
     }
     m_data = std::move(fresh);
     BindData();
-    ClearResults();
     RefreshTextAndAttributes();
     return true;
 }
@@ -465,7 +466,6 @@ bool TOLMManager::ApplyAttributeEdits(TTabKind kind)
     }
     m_data = std::move(edited);
     BindData();
-    ClearResults();
     RefreshTextAndAttributes();
     return true;
 }
@@ -518,12 +518,6 @@ bool TOLMManager::CheckIntegrity(TFreelistsObject& data)
     });
 }
 
-void TOLMManager::ClearResults()
-{
-    m_display->ClearTabGrid(TTabKind::ItemFreq);
-    m_display->ClearTabGrid(TTabKind::RespFreq);
-}
-
 bool TOLMManager::ProcessData()
 {
     SetStatus(QStringLiteral("Processing freelists ..."));
@@ -542,10 +536,10 @@ bool TOLMManager::ProcessData()
         }
     }
     if (!processed) {
-        // No stale results stand as current: the reports go, and the report tabs say they need an update.
-        ClearResults();
+        // The reports stay as they were and the run is over: its message box has said why it failed, so
+        // the out-of-date signal stops with it.
         Globals().SetDataProcessed(false);
-        m_display->ShowNeedUpdate(true);
+        m_display->ShowNeedUpdate(false);
         const QString& text = processed.error();
         LogLine(QStringLiteral("Error:  ") + text);
         TDialogs::MessageDlg(text, TMsgDlgType::Information);
@@ -575,15 +569,15 @@ bool TOLMManager::ProcessData()
     return true;
 }
 
-void TOLMManager::RunItemFrequencies()
+bool TOLMManager::RunItemFrequencies()
 {
     if (IsSourceEmpty() || !ApplyEdits()) {
-        return;
+        return false;
     }
     LogLine(QStringLiteral("Running Items/Respondents frequencies"));
-    if (!ProcessData()) {
-        return;
-    }
+    ProcessData();
+    // Both report tabs are shown after every run, "I - Frequencies" current: after a failed one they hold
+    // the reports as they were.
     TBusyCursor busy;
     m_display->setUpdatesEnabled(false);
     ShowTab(TTabKind::ItemFreq);
@@ -591,15 +585,14 @@ void TOLMManager::RunItemFrequencies()
     m_display->ActivateTab(TTabKind::ItemFreq);
     m_display->ShowNeedUpdate(false);
     m_display->setUpdatesEnabled(true);
+    return true;
 }
 
 void TOLMManager::RunRespondentFrequencies()
 {
-    if (!Globals().DataProcessed()) {
-        RunItemFrequencies();
-        if (!Globals().DataProcessed()) {
-            return;
-        }
+    // Nothing to show when there is no study or a pending edit was refused (the user stays at it).
+    if (!Globals().DataProcessed() && !RunItemFrequencies()) {
+        return;
     }
     ShowTab(TTabKind::RespFreq);
     m_display->ShowNeedUpdate(false);
@@ -815,6 +808,11 @@ bool TOLMManager::PrintTab(QPrinter* printer)
     if (kind != TTabKind::ItemAttr && kind != TTabKind::RespAttr) {
         return false; // the frequency reports are saved or exported, never printed
     }
+    // An attribute table prints while it shows the study the results were computed from: an edit, a filter
+    // change or a failed check leaves the data unprocessed.
+    if (!Globals().DataProcessed()) {
+        return false;
+    }
     return m_display->SaveOrPrintGrid(kind, false, QString(), printer).ok();
 }
 
@@ -825,13 +823,13 @@ void TOLMManager::PrintCurrentTab()
         return;
     }
     const TTabKind kind = m_display->CurrentTabKind();
-    if (kind != TTabKind::Source && !ApplyEdits()) {
-        return;
-    }
     if (!PrintTab(&printer)) {
         // A confirmed print that prints nothing says why.
+        const bool attributes = kind == TTabKind::ItemAttr || kind == TTabKind::RespAttr;
         TDialogs::MessageDlg(kind == TTabKind::ItemFreq || kind == TTabKind::RespFreq
                                  ? QStringLiteral("Nothing to print: the frequency reports are not printed.")
+                             : attributes && !Globals().DataProcessed()
+                                 ? QStringLiteral("Nothing to print: run the Frequency Analysis first.")
                                  : QStringLiteral("Nothing to print: the current tab is empty."),
                              TMsgDlgType::Information);
     }

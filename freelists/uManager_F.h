@@ -55,11 +55,15 @@ public:
     void AddData(const QString& fileName);
 
     bool ApplyEdits();
-    /// Items/Frequency Analysis: checks, computes and shows both reports, "I - Frequencies" current.
-    void RunItemFrequencies();
-    /// Respondents/Frequency Analysis: computes when the results are stale, then shows "R - Frequencies".
+    /// Items/Frequency Analysis: computes both reports and shows their tabs, "I - Frequencies" current (after
+    /// a failed computation they hold the reports as they were). False when nothing ran: no study, or a
+    /// pending edit was refused.
+    bool RunItemFrequencies();
+    /// Respondents/Frequency Analysis: runs the frequencies when the results are stale, then shows
+    /// "R - Frequencies".
     void RunRespondentFrequencies();
-    /// Checks the data, rebuilds the position matrix and both reports; false (with its message) on failure.
+    /// Checks the data, rebuilds the position matrix and both reports; false (with its message) on failure,
+    /// which leaves the reports as they were and stops the out-of-date signal.
     bool ProcessData();
     bool CheckIntegrity();
     void RefreshTextAndAttributes();
@@ -88,8 +92,9 @@ public:
     bool SaveAllMatrices(const QString& folder);
     /// File/Print: the printer test, the print dialog, then the current tab.
     void PrintCurrentTab();
-    /// Prints the current tab on the printer given: the Text Data or an attribute table. False when nothing
-    /// was printed: an empty tab, or a frequency report (reports are saved or exported, never printed).
+    /// Prints the current tab on the printer given: the Text Data, or an attribute table while the data are
+    /// processed. False when nothing was printed: an empty tab, an attribute table of data not processed,
+    /// or a frequency report (reports are saved or exported, never printed).
     bool PrintTab(QPrinter* printer);
     bool ExportToExcel();
 
@@ -136,7 +141,6 @@ private:
     /// The Text Data holds the text of the current study, written since it last changed.
     bool TextIsCurrent() const;
     void ShowTab(TTabKind kind);
-    void ClearResults();
     bool SaveReportTab(TTabKind kind);
     /// After every new data object: its progress goes to the gauge, and the categories dialog (whose Clear
     /// refills from the study) follows it.

@@ -180,9 +180,10 @@ bool HasNoFieldValue(const TDNRecord& record)
 /// The saved form is the document written as XML on one line and then tidied: one tag per line, CR LF line
 /// ends, no empty attribute and no empty element without attributes (an empty container leaves its line
 /// empty; a record without values is a start and an end tag). Values are escaped as pugixml escapes attribute
-/// values (&amp; &lt; &quot; and &#NN; for control characters; a value ends at its first NUL), so files keep
-/// the bytes they have always had. Writing the tidy form at once saves building an XML tree and the tidy pass
-/// over its text, which for large documents cost more time and memory than everything else of an export.
+/// values (&amp; &lt; &quot; and &#NN; for control characters; a value ends at its first NUL), so the bytes
+/// are those of the same document built as a pugixml tree and tidied. Writing the tidy form at once saves
+/// building that tree and the tidy pass over its text, which for large documents costs more time and memory
+/// than everything else of an export.
 class TTidyWriter
 {
 public:

@@ -338,9 +338,9 @@ TStatus WriteDyNetML(const std::vector<TRespPiles>& blocks, const TSubjects& res
     nodeSet.SetID(titles.AppTitle);
     nodeSet.SetNodeType(ntAgent);
 
-    // Without items there is no question for the responses to point at.
+    // Every response answers question "1", which a study without items does not write.
     const bool hasItems = items.Data().RowCount() > 0;
-    const QString responseID = hasItems ? QStringLiteral("1") : QString();
+    const QString responseID = QStringLiteral("1");
     TNumberTexts numbers;
     for (const TRespPiles& block : blocks) {
         const TDyNetNode node = nodeSet.NodeList().Add();
@@ -389,7 +389,8 @@ TWriteResult InsertIntoDyNetML(const std::vector<TRespPiles>& blocks, const TSub
     }
     const TDyNetMetaMatrix meta = document.MetaMatrixes().GetItem(0);
 
-    QString responseID;
+    // The question the responses answer: "1" unless the items' question is found or added.
+    QString responseID = QStringLiteral("1");
     if (items.Data().RowCount() > 0) {
         const TDyNetKorvantaQuestions questions = meta.Korvanta();
         TDyNetKorvantaQuestion question;
@@ -448,7 +449,9 @@ TWriteResult InsertIntoDyNetML(const std::vector<TRespPiles>& blocks, const TSub
             node.SetID(block.ID);
             AddNodeProperties(node, respondents, respondentColumns.value(), respondentRows);
         }
-        // Only the response to this very question is replaced; answers to other questions stay.
+        // Only the response to this very question is replaced: it carries the question's name and its ID. A
+        // name alone would take the answer to another question of the same name (a free list of this title)
+        // and overwrite it; answers to other questions stay.
         const TDyNetKorvantaResponses responses = node.Responses();
         TDyNetKorvantaResponse response;
         for (int index = 0; index < responses.Count() && !response.IsValid(); ++index) {

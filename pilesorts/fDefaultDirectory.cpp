@@ -46,7 +46,7 @@ TfrmDefaultDirectory::TfrmDefaultDirectory(QWidget* parent) : QDialog(parent)
         dlbDefaultDirectory->hideColumn(column);
     }
 
-    // The desktop's counterpart of a drive list: the mounted volumes and the home folder.
+    // The places to start from: the home folder and every mounted volume.
     dcbDrive = new QComboBox(this);
     QStringList roots{QDir::homePath()};
     for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {

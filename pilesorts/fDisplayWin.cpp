@@ -53,7 +53,7 @@
 
 namespace {
 
-const QColor TitleColour(0x00, 0x7B, 0xDE); // $DE7B00 in the desktop's blue-green-red order
+const QColor TitleColour = DisplayTitleColour(); // the titles' blue, also the diagonal and the verdict
 const QColor DisabledColour(0x8C, 0x8C, 0x8C);
 const QColor InfoBackground(0xFF, 0xFF, 0xE1);
 const QString FixedFontName = QStringLiteral("Tahoma");
@@ -282,6 +282,12 @@ void TfrmDisplayWin::RevealTab(TTabKind kind)
     pcTabs->setTabVisible(index, true);
     m_changingFromCode = false;
     UpdateCloseButton();
+}
+
+bool TfrmDisplayWin::TabShown(TTabKind kind) const
+{
+    const int index = TabIndex(kind);
+    return index >= 0 && pcTabs->isTabVisible(index);
 }
 
 void TfrmDisplayWin::ClearAll()
@@ -653,10 +659,6 @@ void TfrmDisplayWin::RestorePendingGrid(TTabKind kind, const QList<QStringList>&
         SetDataChanged(true);
     }
 }
-
-namespace {
-
-} // namespace
 
 TStringAlignGrid* TfrmDisplayWin::FilledGrid(TTabKind kind) const
 {

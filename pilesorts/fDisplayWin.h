@@ -61,6 +61,8 @@ public:
     void LayOutPage(TTabKind kind);
     /// Makes a hidden tab visible where it stands, without making it current.
     void RevealTab(TTabKind kind);
+    /// Whether the tab of the kind is visible.
+    bool TabShown(TTabKind kind) const;
     /// Empties every grid and the competence text, hides every tab but Text Data and ends a pending edit.
     void ClearAll();
     bool IsSourceEmpty() const override;
@@ -78,7 +80,8 @@ public:
 
     /// Writes the grid of the kind's tab as shown, after the header of the format: 1 the own ".olm" format
     /// (values above 2 too), 2 the DL full-matrix format, 0 or below no header. Without toFile it prints
-    /// on printer (job "OLM Matrix Data"). The clipboard carries the grid on the way, as it always has.
+    /// on printer (job "OLM Matrix Data"). The grid goes through the clipboard on the way, which is left
+    /// holding it (as after a copy of the whole grid).
     TStatus SaveOrPrintMatrix(TTabKind kind, bool toFile, const QString& fileName, int format,
                               QPrinter* printer = nullptr);
     /// The attribute grids' commands: a new column or row named by the user, deleting the selected columns

@@ -15,7 +15,6 @@
 #include "platform/uDialogs.h"
 #include "platform/uEvents.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -38,14 +37,6 @@ const QString SourceFilter =
 const QString ImportFilter =
     QStringLiteral("Korvanta Pilesorts (DOS) Files (*.ps)|*.PS|Text Files (*.txt)|*.TXT|All Files (*.*)|*.*");
 const QString TrovelFilter = QStringLiteral("Trovel File (*.##h)|*.##h");
-
-/// Runs a command on the focused editor (cut, copy, paste) when it has one.
-void OnFocusedEditor(const char* slot)
-{
-    if (QWidget* focused = QApplication::focusWidget()) {
-        QMetaObject::invokeMethod(focused, slot);
-    }
-}
 
 } // namespace
 
@@ -171,7 +162,7 @@ void TfrmMain::BuildMenu()
     bind(TCommand::HelpAbout1, &TfrmMain::HelpAbout1Execute);
     connect(Action(TCommand::EditCut1), &QAction::triggered, this, [this]() {
         SnapshotBeforeEditorChange();
-        OnFocusedEditor("cut");
+        OnFocusedEditor(TEditAction::Cut);
     });
     const auto editCommand = [this](TCommand command, void (TOLMManager::*edit)()) {
         connect(Action(command), &QAction::triggered, this, [this, edit]() { (m_manager->*edit)(); });
@@ -271,20 +262,11 @@ void TfrmMain::BuildToolBar()
     m_toolBar->addAction(Action(TCommand::FilePrint1));
     m_toolBar->addSeparator();
 
+    // Cut, Copy and Paste are the standard edit actions of the focused control (the menu's Cut is one).
+    const auto snapshot = [this]() { SnapshotBeforeEditorChange(); };
     m_toolBar->addAction(Action(TCommand::EditCut1));
-    QAction* copy = AddCommand(nullptr, TCommand::EditCopy2, QStringLiteral("Copy"), {},
-                               QStringLiteral("Copy|Copies the selection and puts it on the Clipboard"));
-    copy->setIcon(CommandIcon(TCommandIcon::Copy));
-    connect(copy, &QAction::triggered, this, []() { OnFocusedEditor("copy"); });
-    m_toolBar->addAction(copy);
-    QAction* paste = AddCommand(nullptr, TCommand::EditPaste2, QStringLiteral("Paste"), {},
-                                QStringLiteral("Paste|Inserts Clipboard contents"));
-    paste->setIcon(CommandIcon(TCommandIcon::Paste));
-    connect(paste, &QAction::triggered, this, [this]() {
-        SnapshotBeforeEditorChange();
-        OnFocusedEditor("paste");
-    });
-    m_toolBar->addAction(paste);
+    m_toolBar->addAction(AddFocusedEditCommand(TCommand::EditCopy2, TEditAction::Copy, snapshot));
+    m_toolBar->addAction(AddFocusedEditCommand(TCommand::EditPaste2, TEditAction::Paste, snapshot));
     m_toolBar->addAction(Action(TCommand::EditUndo1));
     m_toolBar->widgetForAction(Action(TCommand::EditUndo1))->setObjectName(QStringLiteral("tbUndo"));
     m_toolBar->addAction(Action(TCommand::EditRedo1));

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "pilesorts/uManager.h"
 
-#include "core/uTextReader.h"
-
 #include "core/uCommonObjects.h"
 #include "core/uConsensusData.h"
 #include "core/uGlobalVars.h"
@@ -12,14 +10,11 @@
 #include "core/uParallel.h"
 #include "core/uPilesorts.h"
 #include "core/uStagedFile.h"
-#include "core/ui/uDisplayShared.h"
 #include "core/ui/uLoadSteps.h"
 #include "interchange/uExpPSDN.h"
 #include "interchange/uExportTrovelFileSystem.h"
 #include "interchange/uTrovelCells.h"
 #include "interchange/ui/fDlgDNML.h"
-#include "network/DGraphs.h"
-#include "network/ui/DGraphDisplay.h"
 #include "network/ui/fClustering.h"
 #include "network/ui/fClusteringOptions.h"
 #include "network/ui/fSelectResp.h"
@@ -28,19 +23,14 @@
 #include "platform/uDialogs.h"
 #include "platform/uEvents.h"
 
-#include <QDate>
-#include <QDir>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QLabel>
 #include <QPrinter>
 #include <QScopeGuard>
-#include <QSignalBlocker>
-#include <QTextEdit>
 #include <QWidget>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <optional>
 
@@ -940,18 +930,23 @@ bool TOLMManager::RunMDS(bool items)
         return false;
     }
     LogLine(QStringLiteral("Running Items/Respondents MDS"));
-    // A failed processing shows no map: the one shown would belong to other data.
-    if (!Globals().DataProcessed() && !ProcessDataAndReport()) {
-        return false;
+    const bool processed = Globals().DataProcessed() || ProcessDataAndReport();
+    // The map of the side asked for becomes current, the other one is shown beside it. A failed processing
+    // has hidden every map that would belong to other data; the one it keeps (too few enabled items or
+    // respondents) stays reachable, with Enable All on it as the way back.
+    const TTabKind mine = items ? TTabKind::ItemMDS : TTabKind::RespMDS;
+    const TTabKind other = items ? TTabKind::RespMDS : TTabKind::ItemMDS;
+    if (processed || m_display->TabShown(mine)) {
+        if (items) {
+            ShowItemsMap();
+        } else {
+            ShowRespondentsMap();
+        }
     }
-    if (items) {
-        ShowItemsMap();
-        m_display->RevealTab(TTabKind::RespMDS);
-    } else {
-        ShowRespondentsMap();
-        m_display->RevealTab(TTabKind::ItemMDS);
+    if (processed) {
+        m_display->RevealTab(other);
     }
-    return true;
+    return processed;
 }
 
 void TOLMManager::ShowItemsMap()

@@ -6,10 +6,6 @@
 #include "network/DGraphs.h"
 #include "pilesorts/fDisplayWin.h"
 #include "pilesorts/fGraphTab.h"
-#include "platform/uStringAlignGrid.h"
-
-#include <QPlainTextEdit>
-#include <QSignalBlocker>
 
 #include <utility>
 

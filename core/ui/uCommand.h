@@ -67,6 +67,7 @@
     X(HelpAbout1)                                                                                            \
     /* the tool bars' own buttons */                                                                         \
     X(FileImport2)                                                                                           \
+    X(EditCut2)                                                                                              \
     X(EditCopy2)                                                                                             \
     X(EditPaste2)                                                                                            \
     X(ItemsMDS2)                                                                                             \

@@ -225,5 +225,5 @@ private:
     TTabChangeRules m_tabChange;
 };
 
-/// The title colour of the display windows ($DE7B00 in the desktop's blue-green-red order).
+/// The title colour of the display windows: RGB 0x00 0x7B 0xDE, a strong blue.
 QColor DisplayTitleColour();

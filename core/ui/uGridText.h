@@ -25,7 +25,8 @@ struct TGridText
 TGridText MakeGridText(const TStringGridStore& store, const QByteArray& before = {});
 
 /// The whole grid, header row and label column included, one line per row with TAB-separated cells, taken
-/// the way it always went: every cell selected and copied to the clipboard. The selection is cleared after.
+/// as a copy of the whole grid: every cell selected and copied to the clipboard, which keeps the text (the
+/// user can paste what was saved). The selection is cleared after.
 QStringList WholeGridLines(TStringAlignGrid* grid);
 
 /// The bytes before, then the text WholeGridLines takes, each row ended by CR LF, as UTF-8: made from the

@@ -11,6 +11,7 @@
 #include "platform/uHintPauses.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLoggingCategory>
@@ -127,6 +128,41 @@ QAction* TWorkbenchWindow::AddCommand(QMenu* menu, TCommand command, const QStri
     }
     m_actions[static_cast<std::size_t>(command)] = action;
     return action;
+}
+
+void TWorkbenchWindow::OnFocusedEditor(TEditAction action)
+{
+    static constexpr const char* Slots[] = {"cut", "copy", "paste"};
+    if (QWidget* focused = QApplication::focusWidget()) {
+        QMetaObject::invokeMethod(focused, Slots[static_cast<int>(action)]);
+    }
+}
+
+QAction* TWorkbenchWindow::AddFocusedEditCommand(TCommand command, TEditAction action,
+                                                 const std::function<void()>& beforeChange)
+{
+    struct TLook
+    {
+        const char* caption;
+        const char* hint;
+        TCommandIcon icon;
+    };
+    static constexpr TLook Looks[] = {
+        {"Cut", "Cut|Cuts the selection and puts it on the Clipboard", TCommandIcon::Cut},
+        {"Copy", "Copy|Copies the selection and puts it on the Clipboard", TCommandIcon::Copy},
+        {"Paste", "Paste|Inserts Clipboard contents", TCommandIcon::Paste},
+    };
+    const TLook& look = Looks[static_cast<int>(action)];
+    QAction* added =
+        AddCommand(nullptr, command, QString::fromLatin1(look.caption), {}, QString::fromLatin1(look.hint));
+    added->setIcon(CommandIcon(look.icon));
+    connect(added, &QAction::triggered, this, [action, beforeChange]() {
+        if (action != TEditAction::Copy && beforeChange) {
+            beforeChange();
+        }
+        OnFocusedEditor(action);
+    });
+    return added;
 }
 
 QMenu* TWorkbenchWindow::AddHelpMenu()

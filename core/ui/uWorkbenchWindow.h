@@ -8,6 +8,7 @@
 #include <QMainWindow>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -78,6 +79,22 @@ protected:
     static QString ChooseMatricesFolder(const QString& fallback);
     /// Undo and Redo enabled as their stacks allow.
     void ShowUndoRedo(bool canUndo, bool canRedo);
+    /// The standard edit actions of an edit control.
+    enum class TEditAction
+    {
+        Cut,
+        Copy,
+        Paste
+    };
+    /// Runs a standard edit action on the focused edit control, whichever window or tab it is in; nothing
+    /// when no control has the focus or the control has no such action.
+    static void OnFocusedEditor(TEditAction action);
+    /// A tool button's Cut, Copy or Paste: the command runs the standard edit action on the focused control,
+    /// after beforeChange for a cut or a paste (which records the first change of a run of Text Data edits
+    /// for undo). It has the action's name as caption, its picture and its hint ("Copy|Copies the selection
+    /// and puts it on the Clipboard", ...).
+    QAction* AddFocusedEditCommand(TCommand command, TEditAction action,
+                                   const std::function<void()>& beforeChange);
 
     /// Calls `FirstShow` at the first show.
     void showEvent(QShowEvent* event) override;

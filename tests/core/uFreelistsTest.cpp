@@ -308,7 +308,8 @@ TEST(TFreelistsObject, AddsListsWithTheirNewItems)
     ASSERT_EQ(data.AddFromFile(added, dsRespondentData | dsFreelists).code(), 0);
     EXPECT_TRUE(log.lines().contains("Adding freelists data from file " + added));
     EXPECT_EQ(data.Respondents.GetIDs(), (QStringList{"R1", "R2"}));
-    // "pear", named only by the added list, is an item now; apple stays disabled.
+    // "pear", named only by the added list, is an item now (else the reports would leave out an item a
+    // respondent named); apple stays disabled.
     EXPECT_EQ(data.Items.GetIDs(), (QStringList{"apple", "pear"}));
     EXPECT_FALSE(data.Items.IsEnabled(0));
     EXPECT_TRUE(data.Items.IsEnabled(1));

@@ -52,6 +52,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 #include <QTreeWidget>
 
 #include <functional>
@@ -239,14 +240,18 @@ TEST_F(TFreelistsWorkbenchTest, FailuresOfTheLoadRoadSayWhatWentWrong)
         EXPECT_FALSE(Globals().DataProcessed());
         EXPECT_EQ(Display().VisibleTabCaptions(),
                   (QStringList{"Text Data", "I - Attr.Matrix", "R - Attr.Matrix"}));
-        // F9 after a failed check computes nothing: the check runs again and stops it.
+        // F9 after a failed check computes nothing: the check runs again and stops it. The run ends as
+        // every run does, on its report tabs, which hold no report.
         script.Message(QStringLiteral("Respondent ID not found in respondents list: \"R9\""),
                        TMsgDlgType::Information);
         m_main->Action(TCommand::ItemsFrequency1)->trigger();
         EXPECT_FALSE(Globals().DataProcessed());
         EXPECT_EQ(Display().VisibleTabCaptions(),
-                  (QStringList{"Text Data", "I - Attr.Matrix", "R - Attr.Matrix"}));
+                  (QStringList{"Text Data", "I - Attr.Matrix", "R - Attr.Matrix", "I - Frequencies",
+                               "R - Frequencies"}));
+        EXPECT_EQ(Display().CurrentTabKind(), TTabKind::ItemFreq);
         EXPECT_EQ(TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::ItemFreq)->RowCount(), 1);
+        EXPECT_EQ(TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::RespFreq)->RowCount(), 1);
     }
 }
 
@@ -1194,4 +1199,279 @@ TEST_F(TFreelistsWorkbenchTest, AFailedReadBackOfTheTextDataNamesTheStudyShown)
         Fixture("exampleA.txt"), QStringLiteral("I - Attr.Matrix"),
         QString::fromUtf8(ReadFileBytes(Fixture("bad_header.txt"))),
         QStringLiteral("Error:  Respondents data section - Incompatible data format (number of columns)"));
+}
+
+/// A frequency run that fails ends as every run does: its message, both report tabs with "I - Frequencies"
+/// current, and no out-of-date signal; the reports stay as they were.
+TEST_F(TFreelistsWorkbenchTest, AFailedFrequencyRunKeepsTheReportsAndStopsTheSignal)
+{
+    TDialogScript script;
+    Open(script, Fixture("exampleA.txt"));
+    const std::vector<QStringList> items =
+        Rows(TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::ItemFreq));
+    const std::vector<QStringList> respondents =
+        Rows(TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::RespFreq));
+    ASSERT_EQ(items.size(), 5u);
+
+    // Given every respondent unticked: the reports are stale and say so
+    TDisplayWin_FTestAccess::Tools(Display())->RespondentsTree()->UncheckAll();
+    ASSERT_TRUE(Display().NeedUpdateBlinking());
+
+    // When the frequency run (F9) fails
+    const QString failure = QStringLiteral("Not enough enabled Respondents to continue processing");
+    script.Message(failure, TMsgDlgType::Information);
+    const int mark = LogMark();
+    m_main->Action(TCommand::ItemsFrequency1)->trigger();
+
+    // Then the log and the box say why, the signal is off and the report tabs show the reports as they were
+    EXPECT_TRUE(script.Done());
+    EXPECT_TRUE(LogSince(mark).contains(QStringLiteral("Error:  ") + failure));
+    EXPECT_FALSE(Globals().DataProcessed());
+    EXPECT_FALSE(Display().NeedUpdateBlinking());
+    EXPECT_FALSE(TDisplayWin_FTestAccess::NeedUpdatePanel(Display())->isVisible());
+    EXPECT_EQ(m_main->StatusText(), QString()) << "never \"Done.\" after a failure";
+    EXPECT_EQ(Display().VisibleTabCaptions(), (QStringList{"Text Data", "I - Attr.Matrix", "R - Attr.Matrix",
+                                                           "I - Frequencies", "R - Frequencies"}));
+    EXPECT_EQ(Display().CurrentTabKind(), TTabKind::ItemFreq);
+    EXPECT_EQ(Rows(TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::ItemFreq)), items);
+    EXPECT_EQ(Rows(TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::RespFreq)), respondents);
+
+    // Respondents/Frequency Analysis runs again, fails the same way and shows "R - Frequencies".
+    script.Message(failure, TMsgDlgType::Information);
+    m_main->Action(TCommand::RespondentsFrequency1)->trigger();
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(Display().CurrentTabKind(), TTabKind::RespFreq);
+    EXPECT_FALSE(Display().NeedUpdateBlinking());
+    EXPECT_EQ(Rows(TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::RespFreq)), respondents);
+}
+
+/// An edit of the Text Data or of an attribute table, taken over when its tab is left, leaves both reports as
+/// they were, with the out-of-date signal over them until the next run.
+TEST_F(TFreelistsWorkbenchTest, ATakenOverEditLeavesTheReportsUnderTheOutOfDateSignal)
+{
+    struct Case
+    {
+        const char* name;
+        const char* tab;
+        std::function<void()> edit;
+    };
+    const Case cases[] = {
+        {"Text Data", "Text Data",
+         [this]() {
+             QPlainTextEdit* editor = TDisplayWinBaseTestAccess::Source(Display());
+             QString text = editor->toPlainText();
+             ASSERT_TRUE(text.contains(QStringLiteral("R2\tM\t51")));
+             editor->setPlainText(text.replace(QStringLiteral("R2\tM\t51"), QStringLiteral("R2\tM\t52")));
+         }},
+        {"respondent attributes", "R - Attr.Matrix",
+         [this]() {
+             TStringAlignGrid* grid = TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::RespAttr);
+             ASSERT_EQ(grid->Cell(2, 2), QStringLiteral("51"));
+             Display().SetDataChanged(true); // what opening the cell editor does
+             grid->SetCell(2, 2, QStringLiteral("52"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TDialogScript script;
+        Open(script, Fixture("exampleA.txt"));
+        const std::vector<QStringList> items =
+            Rows(TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::ItemFreq));
+        const std::vector<QStringList> respondents =
+            Rows(TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::RespFreq));
+        ClickTab(QString::fromLatin1(c.tab));
+        c.edit();
+        ASSERT_TRUE(Globals().DataChanged());
+
+        ClickTab(QStringLiteral("I - Frequencies"));
+        EXPECT_FALSE(Globals().DataChanged());
+        EXPECT_EQ(Manager().Data().Respondents.Data().GetCell(2, 1), QStringLiteral("52")) << "taken over";
+        EXPECT_FALSE(Globals().DataProcessed());
+        EXPECT_EQ(Rows(TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::ItemFreq)), items);
+        EXPECT_EQ(Rows(TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::RespFreq)), respondents);
+        EXPECT_TRUE(Display().NeedUpdateBlinking());
+
+        m_main->Action(TCommand::ItemsFrequency1)->trigger();
+        EXPECT_TRUE(Globals().DataProcessed());
+        EXPECT_FALSE(Display().NeedUpdateBlinking());
+    }
+}
+
+/// File/New with the template: the template's text in the Text Data, current, and the two attribute tabs
+/// beside it, empty until the text is read; the filtering trees start empty.
+TEST_F(TFreelistsWorkbenchTest, NewWithTheTemplateShowsTheTextDataAndBothAttributeTabs)
+{
+    TDialogScript script;
+    Open(script, Fixture("exampleA.txt"));
+    const QString templateFile = TOLMManager::TemplateFileName();
+    ASSERT_TRUE(QFile::copy(Fixture("exampleA.txt"), templateFile));
+    m_main->Action(TCommand::FileNew1)->trigger();
+    QFile::remove(templateFile);
+
+    EXPECT_EQ(Manager().SourceFile(), templateFile);
+    EXPECT_EQ(Display().VisibleTabCaptions(),
+              (QStringList{"Text Data", "I - Attr.Matrix", "R - Attr.Matrix"}));
+    EXPECT_EQ(Display().CurrentTabKind(), TTabKind::Source);
+    EXPECT_TRUE(TDisplayWinBaseTestAccess::Source(Display())->toPlainText().startsWith(
+        QStringLiteral("*title\nFruit free lists, pilot")));
+    for (const TTabKind kind : {TTabKind::ItemAttr, TTabKind::RespAttr}) {
+        const TStringAlignGrid* grid = TDisplayWinBaseTestAccess::Grid(Display(), kind);
+        EXPECT_TRUE(grid->RowCount() == 1 && grid->ColCount() == 1 && grid->Cell(0, 0).isEmpty());
+    }
+    EXPECT_EQ(TToolsTreeTestAccess::Tree(*TDisplayWin_FTestAccess::Tools(Display())->RespondentsTree())
+                  ->topLevelItemCount(),
+              0)
+        << "the trees of the study shown before are gone";
+    EXPECT_TRUE(Globals().DataChanged()) << "the template waits to be read";
+    EXPECT_FALSE(Globals().DataProcessed());
+
+    // Leaving the Text Data reads the template.
+    ClickTab(QStringLiteral("R - Attr.Matrix"));
+    EXPECT_FALSE(Globals().DataChanged());
+    EXPECT_EQ(TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::RespAttr)->RowCount(), 6);
+    EXPECT_EQ(Manager().Data().Respondents.GetIDs(), (QStringList{"R1", "R2", "R3", "R4", "R5"}));
+}
+
+/// An attribute tab left empty (a study whose lists are all empty reads, fails its check and has no items)
+/// is no grid with a blank cell: the user goes from it to the Text Data to mend the study, with no message.
+TEST_F(TFreelistsWorkbenchTest, AnEmptyAttributeTabNeverKeepsTheUserFromTheTextData)
+{
+    TDialogScript script;
+    Open(script, Fixture("lists_to_come.txt"));
+    ASSERT_FALSE(Globals().DataProcessed()) << "the study fails its check";
+    ASSERT_EQ(Display().VisibleTabCaptions(),
+              (QStringList{"Text Data", "I - Attr.Matrix", "R - Attr.Matrix"}));
+    const TStringAlignGrid* items = TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::ItemAttr);
+    ASSERT_TRUE(items->RowCount() == 1 && items->ColCount() == 1 && items->Cell(0, 0).isEmpty());
+
+    ClickTab(QStringLiteral("I - Attr.Matrix"));
+    ASSERT_EQ(Display().CurrentTabKind(), TTabKind::ItemAttr);
+    ClickTab(QStringLiteral("Text Data"));
+    EXPECT_TRUE(script.Done()) << "no blank-cell message";
+    EXPECT_EQ(Display().CurrentTabKind(), TTabKind::Source);
+
+    // A blank cell in a filled attribute table still keeps the user there.
+    ClickTab(QStringLiteral("R - Attr.Matrix"));
+    TStringAlignGrid* grid = TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::RespAttr);
+    ASSERT_EQ(grid->Cell(1, 0), QStringLiteral("Sex"));
+    Display().SetDataChanged(true);
+    grid->SetCell(1, 1, QString());
+    script.Message(
+        QStringLiteral("Respondent attribute tab contains empty value(s). Check attribute \"Sex\"."),
+        TMsgDlgType::Information);
+    ClickTab(QStringLiteral("Text Data"));
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(Display().CurrentTabKind(), TTabKind::RespAttr);
+}
+
+/// Print of an attribute table: it prints while the data are processed; after an edit (not yet computed)
+/// nothing is printed and the user is told to run the frequencies first. The edit is not taken over by the
+/// print.
+TEST_F(TFreelistsWorkbenchTest, AnAttributeTablePrintsOnlyWhileTheDataAreProcessed)
+{
+    TDialogScript script;
+    Open(script, Fixture("exampleA.txt"));
+    QTemporaryDir folder;
+    ClickTab(QStringLiteral("R - Attr.Matrix"));
+    const auto print = [&](const QString& name) {
+        QPrinter printer;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(folder.filePath(name));
+        return Manager().PrintTab(&printer);
+    };
+    EXPECT_TRUE(print(QStringLiteral("processed.pdf")));
+    EXPECT_TRUE(ReadFileBytes(folder.filePath(QStringLiteral("processed.pdf"))).startsWith("%PDF"));
+
+    TStringAlignGrid* grid = TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::RespAttr);
+    Display().SetDataChanged(true);
+    grid->SetCell(2, 2, QStringLiteral("52"));
+    EXPECT_FALSE(print(QStringLiteral("edited.pdf")));
+    EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("edited.pdf"))));
+    EXPECT_TRUE(Globals().DataChanged()) << "the edit stays pending";
+    EXPECT_EQ(Manager().Data().Respondents.Data().GetCell(2, 1), QStringLiteral("51"));
+
+    if (!QPrinterInfo::availablePrinters().isEmpty()) {
+        script.Form(QStringLiteral("Print"), [](QDialog&) { return int(mrOk); });
+        script.Message(QStringLiteral("Nothing to print: run the Frequency Analysis first."),
+                       TMsgDlgType::Information);
+        m_main->Action(TCommand::FilePrint1)->trigger();
+        EXPECT_TRUE(script.Done());
+        EXPECT_TRUE(Globals().DataChanged());
+    }
+}
+
+/// Saying "Saved." when nothing was written would be a false report: a Save As cancelled in its dialog
+/// writes nothing and says nothing, on every kind of tab.
+TEST_F(TFreelistsWorkbenchTest, ACancelledSaveAsSaysNothing)
+{
+    TDialogScript script;
+    Open(script, Fixture("exampleA.txt"));
+    for (const char* tab : {"Text Data", "I - Attr.Matrix", "I - Frequencies"}) {
+        SCOPED_TRACE(tab);
+        ClickTab(QString::fromLatin1(tab));
+        m_main->SetStatusText(QString());
+        const int mark = LogMark();
+        script.Cancel(TDialogKind::SaveFile);
+        m_main->Action(TCommand::FileSaveAs1)->trigger();
+        EXPECT_TRUE(script.Done());
+        EXPECT_EQ(m_main->StatusText(), QString());
+        EXPECT_EQ(LogSince(mark), QStringList());
+    }
+}
+
+/// The tool bar's Cut, Copy and Paste are the standard edit actions of the focused control: in a cell editor
+/// they work on its text, not on the grid's cells as the Edit menu's commands do. A cut or paste in the Text
+/// Data starts a run of edits as typing does.
+TEST_F(TFreelistsWorkbenchTest, TheToolBarEditsTheFocusedControl)
+{
+    TDialogScript script;
+    Open(script, Fixture("exampleA.txt"));
+    const QList<QAction*> tools = m_main->findChild<QToolBar*>(QStringLiteral("ToolBar1"))->actions();
+    for (const TCommand command : {TCommand::EditCut2, TCommand::EditCopy2, TCommand::EditPaste2}) {
+        EXPECT_TRUE(tools.contains(m_main->Action(command))) << CommandName(command).toStdString();
+    }
+    m_main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_main.get()));
+
+    ClickTab(QStringLiteral("R - Attr.Matrix"));
+    TStringAlignGrid* grid = TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::RespAttr);
+    ASSERT_TRUE(grid->EditCell(1, 1));
+    QLineEdit* cell = nullptr;
+    for (QLineEdit* editor : grid->viewport()->findChildren<QLineEdit*>()) {
+        if (editor->isVisible()) {
+            cell = editor;
+        }
+    }
+    ASSERT_NE(cell, nullptr);
+    cell->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), cell);
+    cell->setText(QStringLiteral("Female"));
+    cell->setSelection(0, 3);
+    m_main->Action(TCommand::EditCopy2)->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Fem"));
+    m_main->Action(TCommand::EditCut2)->trigger();
+    EXPECT_EQ(cell->text(), QStringLiteral("ale"));
+    m_main->Action(TCommand::EditPaste2)->trigger();
+    EXPECT_EQ(cell->text(), QStringLiteral("Female"));
+    QTest::keyClick(cell, Qt::Key_Escape);
+
+    ClickTab(QStringLiteral("Text Data"));
+    QPlainTextEdit* editor = TDisplayWinBaseTestAccess::Source(Display());
+    editor->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), editor);
+    QTextCursor cursor = editor->textCursor();
+    cursor.setPosition(0);
+    cursor.setPosition(1, QTextCursor::KeepAnchor);
+    editor->setTextCursor(cursor);
+    Globals().TextEditRecorded = false;
+    m_main->Action(TCommand::EditCut2)->trigger();
+    EXPECT_TRUE(Globals().TextEditRecorded);
+    EXPECT_TRUE(Globals().DataChanged());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("*"));
+    Globals().TextEditRecorded = false;
+    m_main->Action(TCommand::EditPaste2)->trigger();
+    EXPECT_TRUE(Globals().TextEditRecorded);
+    EXPECT_TRUE(editor->toPlainText().startsWith(QStringLiteral("*title")));
 }

@@ -387,6 +387,66 @@ TEST(WriteDyNetML, RoundTripThroughTheDataLanguageKeepsTheStudy)
     }
 }
 
+/// The IDs are the key column's wherever it stands. Read from column 0, a study whose names come first would
+/// give question items named by their names (IDs no pile names) and nodes without their respondents' values.
+TEST(WriteDyNetML, IDsComeFromTheKeyColumnWhereverItStands)
+{
+    // Given a study whose item and respondent tables have the ID column second (its blanks and commas read
+    // as underscores)
+    TPilesortsObject study;
+    ASSERT_EQ(study.LoadFromFile(Fixture("odd-ids.txt")).code(), 0);
+    ASSERT_EQ(study.Items.Data().GetCell(0, 0), QStringLiteral("Red_apple"));
+    ASSERT_EQ(study.Respondents.Data().GetCell(0, 0), QStringLiteral("New_York"));
+
+    // When it is exported
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("study.xml"));
+    TTestHost host;
+    ASSERT_TRUE(WriteDyNetML(study.Pilesorts.Respondents, study.Respondents, study.Items, file,
+                             FruitTitles(study.Title), host)
+                    .ok());
+
+    // Then the question's items are the IDs with their names, and every pile names one of them
+    TDNSystem document;
+    ASSERT_TRUE(document.LoadFromFile(file).ok());
+    const TDyNetMetaMatrix meta = document.MetaMatrixes().GetItem(0);
+    const TDyNetKorvantaQuestionItemList list = meta.Korvanta().GetItem(0).ItemList();
+    QStringList ids;
+    QStringList names;
+    for (int index = 0; index < list.Count(); ++index) {
+        ids << list.GetItem(index).ID();
+        names << list.GetItem(index).Name();
+    }
+    EXPECT_EQ(ids, (QStringList{QStringLiteral("a_1"), QStringLiteral("b_2"), QStringLiteral("c\"3"),
+                                QStringLiteral("fig")}));
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Red_apple"), QStringLiteral("Pear__ripe"),
+                                  QStringLiteral("Lemon"), QStringLiteral("Fig")}));
+    const TDyNetNodeList nodes = meta.Nodes().GetItem(0).NodeList();
+    ASSERT_EQ(nodes.Count(), 2);
+    int pileItems = 0;
+    for (int node = 0; node < nodes.Count(); ++node) {
+        const TDyNetKorvantaPiles piles = nodes.GetItem(node).Responses().GetItem(0).Piles();
+        for (int pile = 0; pile < piles.Count(); ++pile) {
+            const TDyNetKorvantaItemList items = piles.GetItem(pile).Items();
+            for (int item = 0; item < items.Count(); ++item, ++pileItems) {
+                EXPECT_TRUE(ids.contains(items.GetItem(item).Value()))
+                    << items.GetItem(item).Value().toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(pileItems, 8);
+
+    // And each node carries its respondent's town
+    const QStringList towns = {QStringLiteral("New_York"), QStringLiteral("Oslo")};
+    for (int node = 0; node < nodes.Count(); ++node) {
+        SCOPED_TRACE(node);
+        const TDyNetProperties properties = nodes.GetItem(node).Properties();
+        ASSERT_EQ(properties.Count(), 1);
+        EXPECT_EQ(properties.GetItem(0).Name(), QStringLiteral("Town"));
+        EXPECT_EQ(properties.GetItem(0).Value(), towns[node]);
+    }
+}
+
 /// IDs holding blanks, commas, semicolons and quotes stay whole tokens, in the data sections and the piles.
 TEST(WriteDyNetML, IdsWithDelimitersStayOneTokenAfterTranslation)
 {
@@ -486,13 +546,13 @@ TEST(WriteDyNetML, EdgeCasesOfTheTables)
     TDNSystem document;
     ASSERT_TRUE(document.LoadFromFile(file).ok());
     const TDyNetMetaMatrix meta = document.MetaMatrixes().GetItem(0);
-    // Then there is no question, no response points at one, and nodes have no properties
+    // Then there is no question, every response still answers question "1", and nodes have no properties
     EXPECT_EQ(meta.Korvanta().Count(), 0);
     const TDyNetNodeList nodes = meta.Nodes().GetItem(0).NodeList();
     ASSERT_EQ(nodes.Count(), 3);
     for (int node = 0; node < nodes.Count(); ++node) {
         EXPECT_EQ(nodes.GetItem(node).Properties().Count(), 0);
-        EXPECT_TRUE(nodes.GetItem(node).Responses().GetItem(0).ResponseID().isEmpty());
+        EXPECT_EQ(nodes.GetItem(node).Responses().GetItem(0).ResponseID(), QStringLiteral("1"));
     }
     // An empty pile without a label is kept: a record without values is saved like any other.
     ASSERT_EQ(nodes.GetItem(2).Responses().GetItem(0).Piles().Count(), 1);
@@ -550,21 +610,40 @@ TEST_F(InsertIntoDyNetMLTest, MergingTheSameDataTwiceChangesNothing)
                                                     QStringLiteral("Inserting to DyNetML..."), QString()}));
 }
 
+/// The box says only that the format is invalid; a file that cannot be read also leaves the reader's reason
+/// in the log, as every read error of the workbench does, so the user can tell what is wrong with it.
 TEST_F(InsertIntoDyNetMLTest, DocumentsThatCannotBeKeptWholeAreRefusedUntouched)
 {
-    const char* const files[] = {"../DNComp/foreign.xml", "../DNComp/malformed.xml",
-                                 "../DNComp/wrongroot.xml"};
-    for (const char* name : files) {
-        SCOPED_TRACE(name);
+    struct Case
+    {
+        const char* name;
+        const char* reason; // the start of the log line, after the file's name; none for a readable file
+    };
+    const Case cases[] = {
+        {"../DNComp/foreign.xml", nullptr},
+        {"../DNComp/malformed.xml", " is not well-formed XML: "},
+        {"../DNComp/wrongroot.xml", " is not a DyNetML document: its root element is not DynamicNetwork"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         const QString copy = Dir.filePath(QStringLiteral("copy.xml"));
         QFile::remove(copy);
-        ASSERT_TRUE(QFile::copy(Fixture(name), copy));
+        ASSERT_TRUE(QFile::copy(Fixture(c.name), copy));
         Host.Messages.clear();
+        TCaptureLogSink log;
         const TWriteResult merged = Merge(copy);
         ASSERT_TRUE(merged.ok());
         EXPECT_FALSE(merged.outcome() == TWriteOutcome::Written);
         EXPECT_EQ(Host.Messages, QStringList{QString::fromLatin1(DyNetInvalidFormatMessage)});
-        EXPECT_EQ(ReadFileBytes(copy), ReadFileBytes(Fixture(name)));
+        EXPECT_EQ(ReadFileBytes(copy), ReadFileBytes(Fixture(c.name)));
+        if (c.reason == nullptr) {
+            EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join(u'|').toStdString();
+        } else {
+            ASSERT_EQ(log.lines().size(), 1) << log.lines().join(u'|').toStdString();
+            EXPECT_TRUE(
+                log.lines()[0].startsWith(QStringLiteral("Error:  ") + copy + QString::fromLatin1(c.reason)))
+                << log.lines()[0].toStdString();
+        }
     }
 }
 
@@ -603,7 +682,8 @@ TEST_F(InsertIntoDyNetMLTest, NewDataJoinTheDocumentAndOtherAnswersStay)
     ASSERT_TRUE((Merge(File).outcome() == TWriteOutcome::Written));
 
     // Then a third question holds the items, R1 keeps its properties and its free-list answer and gains a
-    // pile answer, and "r2 " is not r2
+    // pile answer, and "r2 " is not r2. The free-list answer carries the data title too: a response taken
+    // by its name alone would be that answer, its pile "listed" replaced and its ID made "3".
     TDNSystem document;
     ASSERT_TRUE(document.LoadFromFile(File).ok());
     ASSERT_EQ(document.MetaMatrixes().Count(), 1);
@@ -1037,7 +1117,7 @@ TEST(ExportToDyNetML, EdgeCasesOfTheExportAndTheMerge)
     const auto none = [](TFruitStudy&) {};
     const QString NoNodes = QStringLiteral("(no nodes)");
     const Case cases[] = {
-        {"no item rows: no question, responses point at none",
+        {"no item rows: no question, every response answers question 1",
          {},
          QString(),
          [](TFruitStudy& s) {
@@ -1046,7 +1126,22 @@ TEST(ExportToDyNetML, EdgeCasesOfTheExportAndTheMerge)
          Action::Write,
          [](TDNSystem& d) {
              EXPECT_EQ(d.MetaMatrixes().GetItem(0).Korvanta().Count(), 0);
-             EXPECT_EQ(NodeOf(d, QStringLiteral("r1")).Responses().GetItem(0).ResponseID(), QString());
+             EXPECT_EQ(NodeOf(d, QStringLiteral("r1")).Responses().GetItem(0).ResponseID(),
+                       QStringLiteral("1"));
+         }},
+        {"no item rows merged: no question, every response answers question 1",
+         {QStringLiteral("Colours|pile")},
+         NoNodes,
+         [](TFruitStudy& s) {
+             SetTable(s.Items, {QStringLiteral("ID"), QStringLiteral("Name")}, 0, {});
+         },
+         Action::Merge,
+         [](TDNSystem& d) {
+             EXPECT_EQ(QuestionIDs(d), QStringList{QStringLiteral("1:Colours")});
+             EXPECT_EQ(NodeOf(d, QStringLiteral("r1")).Responses().GetItem(0).ResponseID(),
+                       QStringLiteral("1"));
+             EXPECT_EQ(NodeOf(d, QStringLiteral("r2")).Responses().GetItem(0).ResponseID(),
+                       QStringLiteral("1"));
          }},
         {"respondents with only the ID column: nodes without properties",
          {},

@@ -158,6 +158,26 @@ TEST_F(TMatrixFilesTest, SaveAsOfAnEditedTextDataSavesWhatReadsBackOrNothing)
     }
 }
 
+/// Saying "Saved." when nothing was written would be a false report: a Save As cancelled in its dialog
+/// writes nothing, logs nothing and says nothing, on every kind of tab.
+TEST_F(TMatrixFilesTest, ACancelledSaveAsSaysNothing)
+{
+    for (const TTabKind kind :
+         {TTabKind::Source, TTabKind::RespAttr, TTabKind::ItemAggProx, TTabKind::ItemMDS}) {
+        SCOPED_TRACE(int(kind));
+        Display().ShowTab(kind, true);
+        m_main->SetStatusText(QString());
+        const qsizetype mark = m_main->Log()->Lines().size();
+        TDialogScript script;
+        script.Cancel(TDialogKind::SaveFile);
+        m_main->Action(TCommand::FileSaveAs1)->trigger();
+        EXPECT_TRUE(script.Done());
+        EXPECT_EQ(script.Requests().size(), 1u) << "the save dialog was asked";
+        EXPECT_EQ(m_main->StatusText(), QString());
+        EXPECT_EQ(m_main->Log()->Lines().mid(mark), QStringList());
+    }
+}
+
 TEST_F(TMatrixFilesTest, AFailedSaveNamesTheFileThatCouldNotBeWritten)
 {
     m_main->Manager()->Display()->ShowTab(TTabKind::Source, true);

@@ -405,12 +405,13 @@ TEST_F(TAnalysesTest, FailedProcessingShowsNoResultsAndIsNotReportedAsProcessed)
         LogSince(mark).contains(QStringLiteral("Error:  Not enough enabled Items to continue processing")));
     EXPECT_NE(m_main->StatusText(), QStringLiteral(" Processed."));
     EXPECT_FALSE(Globals().DataProcessed());
-    // No result of the earlier data stays on show, and no map is made current; the items map stays
-    // reachable, its nodes disabled as the items now are, to enable them again.
+    // No result of the earlier data stays on show; the items map the scaling was asked for stays and becomes
+    // current, its nodes disabled as the items now are, with Enable All to enable them again.
     EXPECT_EQ(Display().VisibleTabCaptions(),
               (QStringList{QStringLiteral("Text Data"), QStringLiteral("I - Attr.Matrix"),
                            QStringLiteral("R - Attr.Matrix"), QStringLiteral("Items MDS")}));
-    EXPECT_EQ(Display().CurrentTabKind(), TTabKind::ItemAttr);
+    EXPECT_EQ(Display().CurrentTabKind(), TTabKind::ItemMDS);
+    EXPECT_TRUE(Access::EnableAllButton(*Display().ItemsMap())->isVisible());
     EXPECT_LE(TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::ItemAggProx)->RowCount(), 1);
     const IGraphModel& model = *Access::Map(*Display().ItemsMap())->GetModel();
     ASSERT_EQ(model.Count(), 4);
@@ -418,6 +419,17 @@ TEST_F(TAnalysesTest, FailedProcessingShowsNoResultsAndIsNotReportedAsProcessed)
         EXPECT_FALSE(model.GetNode(node)->GetEnabled()) << "node " << node;
     }
     EXPECT_EQ(Access::Map(*Display().RespondentsMap())->GetModel()->Count(), 0);
+
+    // The respondents' scaling fails the same way: it has no map to show, and the user stays on the items
+    // map.
+    script.Message(QStringLiteral("Not enough enabled Items to continue processing"),
+                   TMsgDlgType::Information);
+    Trigger(TCommand::RespondentsMDS1);
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(Display().VisibleTabCaptions(),
+              (QStringList{QStringLiteral("Text Data"), QStringLiteral("I - Attr.Matrix"),
+                           QStringLiteral("R - Attr.Matrix"), QStringLiteral("Items MDS")}));
+    EXPECT_EQ(Display().CurrentTabKind(), TTabKind::ItemMDS);
 
     // The analyses then ask for the scaling first.
     script.Message(QStringLiteral("Not enough enabled Items to continue processing"),
@@ -501,8 +513,8 @@ TEST_F(TAnalysesTest, TooFewEnabledItemsLeaveTheirMapWithEnableAllAsTheWayBack)
                    mrYes);
     emit Access::Map(*tab)->OnJustDisableRequest();
 
-    // The change of tab takes the map's flags over and processes: the Part's message, and the user lands on
-    // the items map, the one result tab left.
+    // The change of tab takes the map's flags over and processes: the processing's message, and the user
+    // lands on the items map, the one result tab left.
     script.Message(QStringLiteral("Not enough enabled Items to continue processing"),
                    TMsgDlgType::Information);
     QTabBar* bar = TDisplayWinBaseTestAccess::Tabs(Display())->tabBar();
