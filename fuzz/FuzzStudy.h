@@ -133,6 +133,18 @@ inline void CompareSubjects(const QString& what, const TSubjects& before, const 
     }
 }
 
+/// A study that fails its check is still shown, and saved as shown: written and read back, it keeps its
+/// variables and every row (a row read as the header, or passed over, would be lost). Its cells may differ
+/// where the check found them unsound.
+inline void CompareShapes(const QString& what, const TSubjects& before, const TSubjects& after,
+                          const QStringList& written)
+{
+    CompareLists(what + QStringLiteral(" variables"), before.GetVariableNames(), after.GetVariableNames(),
+                 written);
+    CompareTexts(what + QStringLiteral(" rows"), QString::number(before.Data().RowCount()),
+                 QString::number(after.Data().RowCount()), written);
+}
+
 /// Small studies go through the analyses too; large ones only through reading and writing.
 inline bool IsSmall(const TDLObject& data)
 {
