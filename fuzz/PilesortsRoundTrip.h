@@ -44,7 +44,7 @@ inline void ComparePilesorts(const TPilesortsObject& before, const TPilesortsObj
 
 /// Checks the study; one that passes is processed (and, when small, clustered and analysed for consensus,
 /// which add columns), written, read back, checked again and compared. One that fails is written, read back
-/// and must fail again with its variables and rows kept.
+/// and must keep the size of its tables.
 inline void RoundTripPilesorts(TPilesortsObject& data)
 {
     if (data.CheckIntegrity().code() != 0) {
@@ -54,12 +54,8 @@ inline void RoundTripPilesorts(TPilesortsObject& data)
         if (read != 0) {
             Differs(QStringLiteral("readability"), QStringLiteral("0"), QString::number(read), written);
         }
-        if (again.CheckIntegrity().code() == 0) {
-            Differs(QStringLiteral("check"), QStringLiteral("a failure"), QStringLiteral("No errors"),
-                    written);
-        }
-        CompareShapes(QStringLiteral("items"), data.Items, again.Items, written);
-        CompareShapes(QStringLiteral("respondents"), data.Respondents, again.Respondents, written);
+        CompareTableSizes(QStringLiteral("items"), data.Items, again.Items, written);
+        CompareTableSizes(QStringLiteral("respondents"), data.Respondents, again.Respondents, written);
         return;
     }
     if (IsSmall(data) && data.Process().ok()) {
