@@ -20,6 +20,8 @@
 namespace {
 
 const QString NaText = QStringLiteral("na");
+/// A header line of no names that is not passed over as empty: a lone delimiter.
+const QString NoNamesHeader = QStringLiteral(";");
 const QString CompetenceName = QStringLiteral("_competence");
 const QString LevelPartitionPrefix = QStringLiteral("_partition");
 const QString AttributePartitionPrefix = QStringLiteral("_partition_");
@@ -1664,8 +1666,9 @@ void TDLObject::WriteDataSection(const TSubjects& subjects, QStringList& lines) 
     } else if (&subjects == &Respondents) {
         lines.append(QStringLiteral("*respondent data"));
     }
-    lines.append(JoinCells(subjects.GetVariableNames()));
     const TStringMatrix& data = subjects.Data();
+    const QStringList names = subjects.GetVariableNames();
+    lines.append(names.isEmpty() && data.RowCount() > 0 ? NoNamesHeader : JoinCells(names));
     for (int row = 0; row < data.RowCount(); ++row) {
         lines.append(JoinCells(data.GetRow(row)));
     }

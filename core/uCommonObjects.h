@@ -404,7 +404,8 @@ public:
     void WriteTitleSection(QStringList& lines) const;
     /// Appends "*item data" or "*respondent data" (for the object's own sets), the names and the rows joined
     /// by TAB, and two empty lines. A cell holding a delimiter is written quoted, so that it reads back as
-    /// one cell.
+    /// one cell. A set with rows but no variable names gets the header ";", which reads back as a header of
+    /// no names (an empty line would be passed over, and the first row read as the header).
     void WriteDataSection(const TSubjects& subjects, QStringList& lines) const;
     /// Clears the list; title; items when Sections holds item data; always the respondents.
     void WriteDataSections(QStringList& lines) const;

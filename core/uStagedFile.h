@@ -20,11 +20,24 @@
 /// disk; Flush waits until they are there; Commit puts the file in place under the target's name. Stage and
 /// Flush of different objects may run on different threads at once; Commit runs on one thread in the order
 /// the files are to appear. A file never committed (a failure, or an object destroyed first) leaves nothing
-/// behind. Like the usual save: an existing target keeps its permissions, a symbolic link is followed and the
-/// file it names is replaced, an existing target that may not be written fails.
+/// behind.
+///
+/// What a save keeps of the file it replaces: the contents are replaced in one step (a reader sees the old
+/// file or the whole new one); the permission bits are kept (set-user-ID, set-group-ID and sticky bits too);
+/// the owner and the group are kept where the system allows it: the superuser keeps both, another user keeps
+/// the group when he belongs to it, and otherwise the new file is his and his group's. A symbolic link is
+/// followed and the file it names is replaced, the link stays. Not kept: access control lists beyond the
+/// permission bits, extended attributes (security labels among them) and the times; another hard link to the
+/// old file goes on naming the old contents. An existing target that may not be written fails.
 ///
 /// Every write is checked: a full disk fails Stage (not a later step), and nothing is put in place. Error
 /// gives the system's reason for the last failure (for example "No space left on device").
+///
+/// A program killed while saving can leave a temporary file beside the target: one named as the target
+/// followed by ".~" and 13 characters of 0-9 and a-z (where the folder takes no unnamed file, or between the
+/// two steps of putting the file in place). The next save of that target removes them: only names of that
+/// pattern for that target, regular files with no other link, that no save still running holds (each holds a
+/// lock on its file until it is in place).
 ///
 /// Each object holds an open file from Stage to Commit: stage a bounded number at a time.
 class TStagedFile
@@ -32,6 +45,12 @@ class TStagedFile
 public:
     /// How the bytes reach the file: as ::write, returning the count written or -1 with errno set.
     using TWriteFunction = ssize_t (*)(int fd, const void* data, size_t size);
+    /// How the file is made durable: as ::fdatasync, returning 0 or -1 with errno set.
+    using TSyncFunction = int (*)(int fd);
+    /// How the temporary file is opened: as ::open, returning the descriptor or -1 with errno set.
+    using TOpenFunction = int (*)(const char* path, int flags, mode_t mode);
+    /// How the file takes the target's name: as ::rename, returning 0 or -1 with errno set.
+    using TRenameFunction = int (*)(const char* from, const char* to);
 
     explicit TStagedFile(const QString& fileName);
     ~TStagedFile();
@@ -56,6 +75,14 @@ public:
     /// Puts in place the function every staged file writes its bytes with (nullptr: ::write) and returns
     /// the one before, so that a test can make the disk fail where no full disk can be had.
     static TWriteFunction SetWriteFunction(TWriteFunction write);
+    /// Likewise the function every staged file is made durable with (nullptr: ::fdatasync).
+    static TSyncFunction SetSyncFunction(TSyncFunction sync);
+    /// Likewise the function temporary files are opened with (nullptr: ::open), so that a test can have a
+    /// folder that takes no unnamed file.
+    static TOpenFunction SetOpenFunction(TOpenFunction open);
+    /// Likewise the function that gives a file the target's name (nullptr: ::rename), so that a test can
+    /// stop a save between its steps.
+    static TRenameFunction SetRenameFunction(TRenameFunction rename);
 
     /// How many staged files one caller should hold at a time: a quarter of the open files the process may
     /// have, between 1 and 256.

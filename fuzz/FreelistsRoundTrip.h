@@ -18,27 +18,40 @@ inline void CompleteItems(TFreelistsObject& data)
     }
 }
 
-inline void RoundTripFreelists(TFreelistsObject& data)
+/// Writes the study as the data language and reads it back into again; the text is returned.
+inline QStringList WriteAndReadBack(const TFreelistsObject& data, TFreelistsObject& again)
 {
-    CompleteItems(data);
-    if (data.CheckIntegrity().code() != 0) {
-        return;
-    }
-    if (IsSmall(data)) {
-        // Any input may fail to process: the round trip checks what was read either way.
-        (void)data.Process({}, {}, 0);
-    }
     QStringList written;
     data.WriteDataSections(written);
     data.WriteFreelistsSection(written);
     const QString path = TFuzzEnvironment::Get().WriteFile("written.txt", written);
-    TFreelistsObject again;
     again.ScanSections(path);
     const int read = again.LoadFromFile(path).code();
     if (read != 0) {
         Differs(QStringLiteral("readability"), QStringLiteral("0"), QString::number(read), written);
     }
     CompleteItems(again);
+    return written;
+}
+
+/// Checks the study; one that passes is processed when small, written, read back, checked again and
+/// compared. One that fails is written, read back and must keep the size of its tables.
+inline void RoundTripFreelists(TFreelistsObject& data)
+{
+    CompleteItems(data);
+    if (data.CheckIntegrity().code() != 0) {
+        TFreelistsObject again;
+        const QStringList written = WriteAndReadBack(data, again);
+        CompareTableSizes(QStringLiteral("items"), data.Items, again.Items, written);
+        CompareTableSizes(QStringLiteral("respondents"), data.Respondents, again.Respondents, written);
+        return;
+    }
+    if (IsSmall(data)) {
+        // Any input may fail to process: the round trip checks what was read either way.
+        (void)data.Process({}, {}, 0);
+    }
+    TFreelistsObject again;
+    const QStringList written = WriteAndReadBack(data, again);
     const int checked = again.CheckIntegrity().code();
     if (checked != 0) {
         Differs(QStringLiteral("check"), QStringLiteral("No errors"), GetFreelistsErrorText(checked),

@@ -133,6 +133,21 @@ inline void CompareSubjects(const QString& what, const TSubjects& before, const 
     }
 }
 
+/// A study that fails its check is still shown, and saved as shown: written and read back, its tables keep
+/// every row and the columns of their cells (a row read as the header, or passed over, would be lost). Names
+/// and cells may differ where the check found them unsound, and the writer's padding may mend what the check
+/// refused.
+inline void CompareTableSizes(const QString& what, const TSubjects& before, const TSubjects& after,
+                              const QStringList& written)
+{
+    CompareTexts(what + QStringLiteral(" rows"), QString::number(before.Data().RowCount()),
+                 QString::number(after.Data().RowCount()), written);
+    if (before.Data().RowCount() > 0) { // a table without rows has no cells to keep
+        CompareTexts(what + QStringLiteral(" columns"), QString::number(before.Data().ColCount()),
+                     QString::number(after.Data().ColCount()), written);
+    }
+}
+
 /// Small studies go through the analyses too; large ones only through reading and writing.
 inline bool IsSmall(const TDLObject& data)
 {

@@ -43,10 +43,19 @@ inline void ComparePilesorts(const TPilesortsObject& before, const TPilesortsObj
 }
 
 /// Checks the study; one that passes is processed (and, when small, clustered and analysed for consensus,
-/// which add columns), written, read back, checked again and compared.
+/// which add columns), written, read back, checked again and compared. One that fails is written, read back
+/// and must keep the size of its tables.
 inline void RoundTripPilesorts(TPilesortsObject& data)
 {
     if (data.CheckIntegrity().code() != 0) {
+        const QStringList written = WritePilesorts(data);
+        TPilesortsObject again;
+        const int read = again.LoadFromFile(TFuzzEnvironment::Get().WriteFile("written.txt", written)).code();
+        if (read != 0) {
+            Differs(QStringLiteral("readability"), QStringLiteral("0"), QString::number(read), written);
+        }
+        CompareTableSizes(QStringLiteral("items"), data.Items, again.Items, written);
+        CompareTableSizes(QStringLiteral("respondents"), data.Respondents, again.Respondents, written);
         return;
     }
     if (IsSmall(data) && data.Process().ok()) {

@@ -137,6 +137,39 @@ struct TTextDataSaveCase
     bool saved;
 };
 
+/// A study whose respondent section has a header of no names (";;;") over the row "r1 07": it reads, fails
+/// its check and is shown. Saved as shown from the Text Data and opened again, it shows the same text, so
+/// that r1 is still a row and not the header's name. Both programs alike; rest holds the sections after the
+/// respondents'.
+inline void ExpectAHeaderOfNoNamesIsSavedAsItReads(const TWorkbenchWindow& main,
+                                                   const std::function<QStringList()>& textData,
+                                                   QTabWidget* tabs, const QByteArray& rest)
+{
+    QTemporaryDir folder;
+    const QString study = folder.filePath(QStringLiteral("study.txt"));
+    const QString saved = folder.filePath(QStringLiteral("saved.txt"));
+    QFile file(study);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_GT(file.write("*respondent data\r\n;;;\r\nr1 07\r\n" + rest), 0);
+    file.close();
+    TDialogScript script;
+    script.OpenFile(study);
+    main.Action(TCommand::FileOpen1)->trigger();
+    EXPECT_EQ(main.Log()->Lines().last(), QStringLiteral("Error:  Respondent variables description missed"));
+    ClickVisibleTab(tabs, QStringLiteral("Text Data"));
+    const QStringList shown = textData();
+    ASSERT_TRUE(shown.contains(QStringLiteral("r1\t07"))) << shown.join(u'\n').toStdString();
+    script.SaveFile(saved);
+    main.Action(TCommand::FileSaveAs1)->trigger();
+    EXPECT_EQ(main.StatusText(), QStringLiteral(" Saved."));
+    script.OpenFile(saved);
+    main.Action(TCommand::FileOpen1)->trigger();
+    EXPECT_EQ(main.Log()->Lines().last(), QStringLiteral("Error:  Respondent variables description missed"));
+    ClickVisibleTab(tabs, QStringLiteral("Text Data"));
+    EXPECT_EQ(textData(), shown);
+    EXPECT_TRUE(script.Done());
+}
+
 /// A File/Open or File/Import that fails: the file its dialog is answered with, the box it shows (none when
 /// Box is empty) and a line it must log (not checked when empty).
 struct TFailedOpen

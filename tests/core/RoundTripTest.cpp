@@ -849,3 +849,69 @@ TEST(RoundTrip, ARowWiderThanASecondSectionsHeaderKeepsItsCheckMessage)
         EXPECT_EQ(again.CheckIntegrity().code(), check) << again.CheckIntegrity().error().toStdString();
     }
 }
+
+/// A data section whose header line holds no names reads as a table without variables; written back, its
+/// header must not be an empty line, which is passed over so that the first row becomes the header.
+TEST(RoundTrip, AHeaderOfNoNamesReadsBackWithEveryRow)
+{
+    struct Case
+    {
+        const char* name;
+        bool freelists;
+        QByteArray header;
+        QStringList variables; // as read, and again after the round trip
+        QStringList firstRow;  // the same
+        int check;             // the same
+    };
+    const QStringList noNames;
+    const QStringList r1 = {"r1", "07"};
+    // The pile-sort reader passes over a line that nothing is left of, as it does in a row; the free-list
+    // reader takes it as the header.
+    const Case cases[] = {
+        {"pile sorts, delimiters only", false, ";;;", noNames, r1, -10},
+        {"pile sorts, a control character only", false, "\x01", r1, {}, -12},
+        {"pile sorts, an empty quoted value", false, "\"\"", r1, {}, -12},
+        {"free lists, delimiters only", true, ";;;", noNames, r1, -10},
+        {"free lists, a control character only", true, "\x01", noNames, r1, -10},
+        {"free lists, an empty quoted value", true, "\"\"", noNames, r1, -10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray respondents = "*respondent data\r\n" + c.header + "\r\nr1 07\r\n";
+        const auto expectStudy = [&c](const TDLObject& data, int check) {
+            EXPECT_EQ(data.Respondents.GetVariableNames(), c.variables);
+            const TStringMatrix& rows = data.Respondents.Data();
+            EXPECT_EQ(rows.RowCount() == 0 ? QStringList() : rows.GetRow(0), c.firstRow);
+            EXPECT_EQ(check, c.check);
+        };
+        QStringList written;
+        if (c.freelists) {
+            TFreelistsObject data;
+            ASSERT_EQ(ReadFreelistsFile(data, "lists.txt",
+                                        respondents + "*freelists\r\nrespondent r1\r\napple\r\n"),
+                      0);
+            CompleteFreelists(data);
+            expectStudy(data, data.CheckIntegrity().code());
+            data.WriteDataSections(written);
+            data.WriteFreelistsSection(written);
+            TFreelistsObject again;
+            ASSERT_EQ(ReadFreelistsFile(again, "saved.txt", written.join(QStringLiteral("\r\n")).toUtf8()),
+                      0);
+            CompleteFreelists(again);
+            expectStudy(again, again.CheckIntegrity().code());
+        } else {
+            TScratchFile scratch;
+            TPilesortsObject data;
+            ASSERT_EQ(data.LoadFromFile(scratch.Write("*item data\r\nid\r\napple\r\n" + respondents +
+                                                      "*pilesorts\r\nrespondent r1\r\npile 1: apple\r\n"))
+                          .code(),
+                      0);
+            expectStudy(data, data.CheckIntegrity().code());
+            written = WrittenText(data);
+            TPilesortsObject again;
+            ASSERT_EQ(again.LoadFromFile(scratch.Write(written.join(QStringLiteral("\r\n")).toUtf8())).code(),
+                      0);
+            expectStudy(again, again.CheckIntegrity().code());
+        }
+    }
+}

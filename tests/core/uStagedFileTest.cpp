@@ -8,11 +8,20 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <QRegularExpression>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -125,21 +134,24 @@ TEST_F(TStagedFileTest, ALinkIsFollowedToTheFileItNames)
 
 namespace {
 
-/// The disk as a test wants it while the object lives: every write goes through write, then as before.
-class TWriteFunctionScope
+/// The system as a test wants it while the object lives: one call of every save goes through the function
+/// given (nullptr: the system's own), then as before.
+template <class TFunction, TFunction (*Set)(TFunction)> class TSystemCallScope
 {
 public:
-    explicit TWriteFunctionScope(TStagedFile::TWriteFunction write)
-        : m_previous(TStagedFile::SetWriteFunction(write))
-    {
-    }
-    ~TWriteFunctionScope() { TStagedFile::SetWriteFunction(m_previous); }
-    TWriteFunctionScope(const TWriteFunctionScope&) = delete;
-    TWriteFunctionScope& operator=(const TWriteFunctionScope&) = delete;
+    explicit TSystemCallScope(TFunction function) : m_previous(Set(function)) {}
+    ~TSystemCallScope() { Set(m_previous); }
+    TSystemCallScope(const TSystemCallScope&) = delete;
+    TSystemCallScope& operator=(const TSystemCallScope&) = delete;
 
 private:
-    TStagedFile::TWriteFunction m_previous;
+    TFunction m_previous;
 };
+
+using TWriteFunctionScope = TSystemCallScope<TStagedFile::TWriteFunction, &TStagedFile::SetWriteFunction>;
+using TSyncFunctionScope = TSystemCallScope<TStagedFile::TSyncFunction, &TStagedFile::SetSyncFunction>;
+using TOpenFunctionScope = TSystemCallScope<TStagedFile::TOpenFunction, &TStagedFile::SetOpenFunction>;
+using TRenameFunctionScope = TSystemCallScope<TStagedFile::TRenameFunction, &TStagedFile::SetRenameFunction>;
 
 ssize_t FullAtOnce(int, const void*, size_t)
 {
@@ -246,4 +258,276 @@ TEST_F(TStagedFileTest, ASaveWhereNoFileCanBeWrittenSaysWhy)
               QStringLiteral("No such file or directory"));
     EXPECT_EQ(SaveBytesToFile(Path("folder.txt"), "x").error(), QStringLiteral("Is a directory"));
     EXPECT_FALSE(SaveBytesToFile(QString(), "x"));
+}
+
+namespace {
+
+int SyncFails(int)
+{
+    errno = EIO;
+    return -1;
+}
+
+/// A folder that takes no unnamed file (as some file systems): every temporary file gets a name.
+int RefuseUnnamedFiles(const char* path, int flags, mode_t mode)
+{
+    if ((flags & O_TMPFILE) == O_TMPFILE) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    return ::open(path, flags, mode);
+}
+
+/// The program is killed halfway through writing the file.
+ssize_t KilledWhileWriting(int fd, const void* data, size_t size)
+{
+    if (::write(fd, data, size / 2) > 0) {
+        ::fdatasync(fd);
+    }
+    ::kill(::getpid(), SIGKILL);
+    return -1;
+}
+
+/// The program is killed when the file has its own name and is about to take the target's.
+int KilledBeforeRename(const char*, const char*)
+{
+    ::kill(::getpid(), SIGKILL);
+    return -1;
+}
+
+/// The names a save leaves beside the target "m.olm": ".~" and 13 characters of 0-9 and a-z.
+const QRegularExpression LeftBeside(QStringLiteral("^m\\.olm\\.~[0-9a-z]{13}$"));
+
+} // namespace
+
+TEST_F(TStagedFileTest, AFailedSyncFailsTheSaveKeepsTheTargetAndSaysWhy)
+{
+    for (const TStagedFile::TOpenFunction open : {TStagedFile::TOpenFunction(nullptr), &RefuseUnnamedFiles}) {
+        SCOPED_TRACE(open ? "named temporary file" : "unnamed temporary file");
+        // Given an existing file with its own permissions, and a name not taken yet
+        ASSERT_TRUE(WriteFileBytes(Path("old.txt"), "old bytes\r\n"));
+        ASSERT_TRUE(QFile::setPermissions(Path("old.txt"), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        const TOpenFunctionScope folder(open);
+        const TSyncFunctionScope disk(SyncFails);
+        for (const char* name : {"old.txt", "new.txt"}) {
+            SCOPED_TRACE(name);
+            // When the disk refuses to make the bytes durable
+            const TStatus saved = SaveBytesToFile(Path(name), QByteArray(10000, 'x'));
+            // Then the save fails with the system's reason, the old file is whole and nothing else is left
+            EXPECT_FALSE(saved);
+            EXPECT_EQ(saved.error(), QStringLiteral("Input/output error"));
+            EXPECT_EQ(ReadFileBytes(Path("old.txt")), "old bytes\r\n");
+            EXPECT_EQ(QFile::permissions(Path("old.txt")) & 0x7077,
+                      QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            EXPECT_EQ(Entries(), QStringList{QStringLiteral("old.txt")}) << "no temporary file is left";
+        }
+    }
+}
+
+TEST_F(TStagedFileTest, AKilledSaveLeavesTheTargetWholeAndTheNextSaveLeavesNoCopy)
+{
+    GTEST_FLAG_SET(death_test_style, "fast"); // the child must be this process as it stands, folder and all
+    struct Case
+    {
+        const char* name;
+        TStagedFile::TOpenFunction open; // the folder's way with temporary files
+        TStagedFile::TWriteFunction write;
+        TStagedFile::TRenameFunction rename;
+        const char* left; // what the kill leaves beside the target: nothing, a part or the whole new file
+    };
+    const QByteArray newBytes(100000, 'n');
+    const Case cases[] = {
+        {"unnamed file, killed while writing", nullptr, KilledWhileWriting, nullptr, nullptr},
+        {"unnamed file, killed between link and rename", nullptr, nullptr, KilledBeforeRename, "whole"},
+        {"named file, killed while writing", RefuseUnnamedFiles, KilledWhileWriting, nullptr, "part"},
+        {"named file, killed before rename", RefuseUnnamedFiles, nullptr, KilledBeforeRename, "whole"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteFileBytes(Path("m.olm"), "old"));
+        // When the program is killed while it saves the file (twice, as copies piled up)
+        for (int kill = 0; kill < 2; ++kill) {
+            EXPECT_EXIT(
+                {
+                    TStagedFile::SetOpenFunction(c.open);
+                    TStagedFile::SetWriteFunction(c.write);
+                    TStagedFile::SetRenameFunction(c.rename);
+                    (void)SaveBytesToFile(Path("m.olm"), newBytes);
+                    std::_Exit(0);
+                },
+                ::testing::KilledBySignal(SIGKILL), "");
+        }
+        // Then the target is whole, and at most the one file of the last kill is left beside it (the
+        // second save removed the first one's)
+        EXPECT_EQ(ReadFileBytes(Path("m.olm")), "old");
+        QStringList left = Entries();
+        left.removeOne(QStringLiteral("m.olm"));
+        if (c.left == nullptr) {
+            EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
+        } else {
+            ASSERT_EQ(left.size(), 1) << left.join(u' ').toStdString();
+            EXPECT_TRUE(LeftBeside.match(left[0]).hasMatch()) << left[0].toStdString();
+            const QByteArray bytes = ReadFileBytes(m_dir.filePath(left[0]));
+            EXPECT_EQ(bytes.size(), qstrcmp(c.left, "whole") == 0 ? newBytes.size() : newBytes.size() / 2);
+        }
+        // And the next save of the target puts the new file in place and leaves nothing else
+        const TOpenFunctionScope folder(c.open);
+        ASSERT_TRUE(SaveBytesToFile(Path("m.olm"), "newer"));
+        EXPECT_EQ(ReadFileBytes(Path("m.olm")), "newer");
+        EXPECT_EQ(Entries(), QStringList{QStringLiteral("m.olm")});
+    }
+}
+
+TEST_F(TStagedFileTest, ASaveRemovesOnlyTheFilesItsOwnKindLeftBesideItsTarget)
+{
+    // Given a file left by a killed save of m.olm, and others that only look alike
+    const QString left = QStringLiteral("m.olm.~0123456789abc");
+    ASSERT_TRUE(WriteFileBytes(Path("m.olm"), "old"));
+    ASSERT_TRUE(WriteFileBytes(Path("keep.txt"), "kept"));
+    const QStringList alike = {
+        QStringLiteral("m.olm.~0123456789ab"),   // one character short
+        QStringLiteral("m.olm.~0123456789abcd"), // one too many
+        QStringLiteral("m.olm.~0123456789ABC"),  // capitals
+        QStringLiteral("m.olm.~0123456789ab-"),  // another character
+        QStringLiteral("m.olm~0123456789abc"),   // no dot
+        QStringLiteral("n.olm.~0123456789abc"),  // the file of another target
+        QStringLiteral("xm.olm.~0123456789abc"), // another target ending in the target's name
+        QStringLiteral("m.olm.~0123456789abd"),  // a folder
+        QStringLiteral("m.olm.~0123456789abe"),  // a symbolic link
+        QStringLiteral("m.olm.~0123456789abf"),  // a second link of a file
+        QStringLiteral("m.olm.~0123456789abg"),  // locked: a save that runs
+    };
+    for (const QString& name : alike.mid(0, 7)) {
+        ASSERT_TRUE(WriteFileBytes(Path(qPrintable(name)), "user's"));
+    }
+    ASSERT_TRUE(WriteFileBytes(Path(qPrintable(left)), "left"));
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(alike[7]));
+    ASSERT_TRUE(QFile::link(Path("keep.txt"), Path(qPrintable(alike[8]))));
+    ASSERT_EQ(::link(QFile::encodeName(Path("keep.txt")).constData(),
+                     QFile::encodeName(Path(qPrintable(alike[9]))).constData()),
+              0);
+    ASSERT_TRUE(WriteFileBytes(Path(qPrintable(alike[10])), "running"));
+    const int running =
+        ::open(QFile::encodeName(Path(qPrintable(alike[10]))).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(running, 0);
+    ASSERT_EQ(::flock(running, LOCK_EX), 0);
+    // When the target is saved
+    ASSERT_TRUE(SaveBytesToFile(Path("m.olm"), "new"));
+    ::close(running);
+    // Then only the left file is gone
+    QStringList expected = alike + QStringList{QStringLiteral("keep.txt"), QStringLiteral("m.olm")};
+    QStringList entries = Entries();
+    expected.sort();
+    entries.sort();
+    EXPECT_EQ(entries, expected);
+    EXPECT_EQ(ReadFileBytes(Path("m.olm")), "new");
+    EXPECT_EQ(ReadFileBytes(Path("keep.txt")), "kept");
+}
+
+TEST_F(TStagedFileTest, TwoSavesOfOneTargetAtOnceLeaveEachOtherAlone)
+{
+    for (const TStagedFile::TOpenFunction open : {TStagedFile::TOpenFunction(nullptr), &RefuseUnnamedFiles}) {
+        SCOPED_TRACE(open ? "named temporary file" : "unnamed temporary file");
+        const TOpenFunctionScope folder(open);
+        ASSERT_TRUE(WriteFileBytes(Path("m.olm"), "old"));
+        // Given a save staged and flushed, its file beside the target
+        TStagedFile first(Path("m.olm"));
+        ASSERT_TRUE(first.Stage("first"));
+        ASSERT_TRUE(first.Flush());
+        // When a second save of the target runs meanwhile
+        ASSERT_TRUE(SaveBytesToFile(Path("m.olm"), "second"));
+        EXPECT_EQ(ReadFileBytes(Path("m.olm")), "second");
+        // Then the first one's file was left to it, and it is put in place after
+        ASSERT_TRUE(first.Commit()) << first.Error().toStdString();
+        EXPECT_EQ(ReadFileBytes(Path("m.olm")), "first");
+        EXPECT_EQ(Entries(), QStringList{QStringLiteral("m.olm")});
+    }
+}
+
+namespace {
+
+struct TOwnership
+{
+    uid_t Owner;
+    gid_t Group;
+    mode_t Mode;
+};
+
+TOwnership OwnershipOf(const QString& path)
+{
+    struct stat info = {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+    return {info.st_uid, info.st_gid, mode_t(info.st_mode & 07777)};
+}
+
+void SetOwnership(const QString& path, const TOwnership& ownership)
+{
+    const QByteArray name = QFile::encodeName(path);
+    ASSERT_EQ(::chown(name.constData(), ownership.Owner, ownership.Group), 0);
+    ASSERT_EQ(::chmod(name.constData(), ownership.Mode), 0);
+}
+
+} // namespace
+
+TEST_F(TStagedFileTest, ASaveKeepsTheOwnerGroupAndModeOfTheFile)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only the superuser may give files to other users";
+    }
+    const TOwnership cases[] = {{12345, 12345, 0640}, {12345, 54321, 02664}, {0, 12345, 0604}};
+    for (const TOwnership& before : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << before.Owner << ':' << before.Group << " mode " << std::oct << before.Mode);
+        // Given another user's file
+        ASSERT_TRUE(WriteFileBytes(Path("m.olm"), "old"));
+        SetOwnership(Path("m.olm"), before);
+        // When the superuser saves it
+        ASSERT_TRUE(SaveBytesToFile(Path("m.olm"), "new"));
+        // Then the new contents have the owner, group and mode of the old file
+        EXPECT_EQ(ReadFileBytes(Path("m.olm")), "new");
+        const TOwnership after = OwnershipOf(Path("m.olm"));
+        EXPECT_EQ(after.Owner, before.Owner);
+        EXPECT_EQ(after.Group, before.Group);
+        EXPECT_EQ(after.Mode, before.Mode);
+    }
+}
+
+TEST_F(TStagedFileTest, AMemberOfTheGroupKeepsTheGroupOfASharedFile)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "the saver's credentials are set by the superuser";
+    }
+    GTEST_FLAG_SET(death_test_style, "fast");
+    constexpr gid_t Shared = 4242;
+    constexpr gid_t Own = 4243;
+    constexpr uid_t Member = 4244;
+    // Given a file of the superuser that the group may write, in a folder everyone may write
+    ASSERT_EQ(::chmod(QFile::encodeName(m_dir.path()).constData(), 0777), 0);
+    ASSERT_TRUE(WriteFileBytes(Path("shared.olm"), "old"));
+    SetOwnership(Path("shared.olm"), {0, Shared, 0664});
+    // When a member of the group saves it
+    EXPECT_EXIT(
+        {
+            const gid_t groups[] = {Shared};
+            if (::setgroups(1, groups) != 0 || ::setgid(Own) != 0 || ::setuid(Member) != 0) {
+                std::fputs("the credentials were refused", stderr);
+                std::_Exit(2);
+            }
+            // The process stays its own, so that it reaches its files under /proc as any user's does.
+            ::prctl(PR_SET_DUMPABLE, 1);
+            const TStatus saved = SaveBytesToFile(Path("shared.olm"), "new");
+            if (!saved) {
+                std::fputs(qPrintable(saved.error()), stderr);
+                std::_Exit(1);
+            }
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    // Then the file is the member's, the group keeps it with its write permission
+    EXPECT_EQ(ReadFileBytes(Path("shared.olm")), "new");
+    const TOwnership after = OwnershipOf(Path("shared.olm"));
+    EXPECT_EQ(after.Owner, Member) << "no other user may give a file to the superuser";
+    EXPECT_EQ(after.Group, Shared);
+    EXPECT_EQ(after.Mode, mode_t(0664));
+    EXPECT_EQ(Entries(), QStringList{QStringLiteral("shared.olm")});
 }

@@ -733,6 +733,13 @@ TEST_F(TFreelistsWorkbenchTest, AnAddedStudyThatFailsItsCheckIsShownForTheUserTo
     EXPECT_EQ(TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::RespFreq)->RowCount(), 7);
 }
 
+TEST_F(TFreelistsWorkbenchTest, AStudyWithARespondentHeaderOfNoNamesIsSavedAsItReads)
+{
+    ExpectAHeaderOfNoNamesIsSavedAsItReads(
+        *m_main, [this] { return Display().SourceLines(); }, TDisplayWinBaseTestAccess::Tabs(Display()),
+        "*freelists\r\nrespondent r1\r\napple\r\n");
+}
+
 TEST_F(TFreelistsWorkbenchTest, SaveAsOfAnEditedTextDataSavesWhatReadsBackOrNothing)
 {
     TDialogScript script;

@@ -9,6 +9,7 @@
 #include "pilesorts/fDisplayWin.h"
 #include "pilesorts/fMain.h"
 #include "platform/uEvents.h"
+#include "platform/uPageControl.h"
 #include "platform/uStringAlignGrid.h"
 
 #include "WindowTestSupport.h"
@@ -97,6 +98,14 @@ std::vector<float> Floats(const QByteArray& bytes)
 }
 
 } // namespace
+
+TEST_F(TSavingTest, AStudyWithARespondentHeaderOfNoNamesIsSavedAsItReads)
+{
+    ExpectAHeaderOfNoNamesIsSavedAsItReads(
+        *m_main, [this] { return Display().SourceLines(); }, TDisplayWinBaseTestAccess::Tabs(Display()),
+        "*item data\r\nid\r\napple\r\n"
+        "*pilesorts\r\nrespondent r1\r\npile 1: apple\r\n");
+}
 
 TEST_F(TSavingTest, EveryFileCommandIsEnabled)
 {

@@ -110,3 +110,19 @@ TEST_F(TfrmLogTest, NoFileNameMeansNoSave)
     EXPECT_TRUE(log.TrySave());
     EXPECT_TRUE(QDir(m_folder.path()).isEmpty());
 }
+
+TEST_F(TfrmLogTest, ASaveOfTheLogRemovesTheCopyAKilledSaveLeftBesideIt)
+{
+    // Given the log file and a whole copy that a save killed before its rename left beside it
+    ASSERT_TRUE(WriteFileBytes(LogPath(), "old\r\n"));
+    const QString left = LogPath() + QStringLiteral(".~00k3xq9w1ab7z");
+    ASSERT_TRUE(WriteFileBytes(left, "a copy\r\n"));
+    // When the log is saved
+    TfrmLog log;
+    log.StartLog(LogPath(), QStringLiteral("Title"));
+    ASSERT_TRUE(log.TrySave());
+    // Then the log holds its lines and the copy is gone
+    EXPECT_EQ(FileLines(LogPath()).first(), QStringLiteral("Title"));
+    EXPECT_EQ(QDir(m_folder.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("OLM_LogFile.txt")});
+}
