@@ -818,15 +818,40 @@ void TSourceEditor::cut()
 
 QStringList TSourceEditor::Lines() const
 {
-    QString text = RawText();
-    text.replace(QChar::LineSeparator, QChar::ParagraphSeparator);
-    return text.split(QChar::ParagraphSeparator);
+    return PlainText().split(u'\n');
+}
+
+QString TSourceEditor::PlainText() const
+{
+    QString text = Joined(u'\n');
+    text.replace(QChar::LineSeparator, u'\n');
+    return text;
 }
 
 QString TSourceEditor::RawText() const
 {
-    // The raw text separates blocks by the paragraph separator and keeps every character as typed.
-    return WithoutCuts(document()->toRawText(), 0, m_cuts);
+    return Joined(QChar::ParagraphSeparator);
+}
+
+QString TSourceEditor::Joined(QChar lineEnd) const
+{
+    // Into one buffer, reserved once: a line of megabytes is copied once, never grown piece by piece.
+    QString text;
+    text.reserve(document()->characterCount());
+    auto cut = m_cuts.begin();
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        if (block.position() > 0) {
+            const int separator = block.position() - 1;
+            while (cut != m_cuts.end() && *cut < separator) {
+                ++cut;
+            }
+            if (cut == m_cuts.end() || *cut != separator) {
+                text += lineEnd;
+            }
+        }
+        text += block.text();
+    }
+    return text;
 }
 
 QString TSourceEditor::SelectedText() const
@@ -897,9 +922,14 @@ QTextCursor TSourceEditor::Find(const QString& text, int from, QTextDocument::Fi
 
 void TSourceEditor::PrintText(QPrinter* printer) const
 {
-    // A copy keeps the editor's font and layout settings; its cuts go. The TAB stops are measured in
-    // the printer's own units: kept in the screen's, a TAB on paper would shrink to a sliver.
-    const std::unique_ptr<QTextDocument> copy(document()->clone());
+    PrintDocument(printer)->print(printer);
+}
+
+std::unique_ptr<QTextDocument> TSourceEditor::PrintDocument(QPaintDevice* device) const
+{
+    // A copy keeps the editor's font and layout settings (its TAB stops, which Qt scales to the device
+    // itself); its cuts go. A long line wraps on paper rather than running off the page.
+    std::unique_ptr<QTextDocument> copy(document()->clone());
     QTextCursor cursor(copy.get());
     cursor.beginEditBlock();
     for (auto cut = m_cuts.rbegin(); cut != m_cuts.rend(); ++cut) {
@@ -909,12 +939,11 @@ void TSourceEditor::PrintText(QPrinter* printer) const
     }
     cursor.endEditBlock();
     copy->setDefaultFont(font());
+    copy->documentLayout()->setPaintDevice(device);
     QTextOption option = copy->defaultTextOption();
-    option.setTabStopDistance(8 * QFontMetricsF(font(), printer).horizontalAdvance(u' '));
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     copy->setDefaultTextOption(option);
-    copy->documentLayout()->setPaintDevice(printer);
-    copy->print(printer);
+    return copy;
 }
 
 QMimeData* TSourceEditor::createMimeDataFromSelection() const

@@ -14,6 +14,7 @@ class QDropEvent;
 class QInputMethodEvent;
 class QKeyEvent;
 class QMimeData;
+class QPaintDevice;
 class QPrinter;
 class QResizeEvent;
 class TSourceShadow;
@@ -51,6 +52,8 @@ public:
     /// The text line by line as typed: the pieces of a cut line joined, every character kept (no-break
     /// spaces stay what they are; a line separator typed with Shift+Enter ends a line).
     QStringList Lines() const;
+    /// The lines as typed joined by line feeds (Lines().join(u'\n'), without the copies).
+    QString PlainText() const;
     /// The text as an uncut editor holds it (QTextDocument::toRawText: U+2029 between lines).
     QString RawText() const;
     /// The selected text the way QTextCursor::selectedText gives it (U+2029 between lines), without the cuts.
@@ -61,6 +64,9 @@ public:
     QTextCursor Find(const QString& text, int from, QTextDocument::FindFlags flags = {}) const;
     /// Prints the text as the editor shows it (its font, its TAB stops), the pieces of each line joined.
     void PrintText(QPrinter* printer) const;
+    /// The document PrintText prints, laid out for a device: the pieces joined, the editor's TAB stops,
+    /// long lines wrapped.
+    std::unique_ptr<QTextDocument> PrintDocument(QPaintDevice* device) const;
 
     /// The position in the text as typed (lines ended by one character) of a document position.
     int TextPosition(int documentPosition) const;
@@ -127,6 +133,8 @@ private:
     /// TAB stops eight blanks apart, so that a TAB always shows as a gap of a blank or more.
     void UpdateTabStops();
 
+    /// The text with the pieces joined and lineEnd between the lines.
+    QString Joined(QChar lineEnd) const;
     TCaret Caret() const;
     void SetCaret(const TCaret& caret);
     /// The document position of a text position; at a cut, the start of the next piece when afterCut.

@@ -13,6 +13,9 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QTest>
+#include <QTextBlock>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -110,5 +113,37 @@ inline void ExpectLongLineEditsKeepTheText(TDisplayWinBase& display)
         c.play(editor);
         QApplication::processEvents();
         EXPECT_EQ(display.SourceLines(), c.expected);
+    }
+}
+
+/// Column names of every length up to three TAB stops, each followed by a TAB and a value, in the Text Data
+/// of a shown display window: each TAB shows as a gap of a blank or more, and every value starts on a
+/// stop.
+inline void ExpectATabAfterALongNameIsAGap(TDisplayWinBase& display)
+{
+    QStringList names;
+    for (int length = 1; length <= 24; ++length) {
+        names += QStringLiteral("_partition") + QString(length, u'x');
+    }
+    display.SetSourceText(QStringLiteral("id\t") + names.join(u'\t') + QStringLiteral("\nr1\t") +
+                          QStringList(names.size(), QStringLiteral("1")).join(u'\t'));
+    TSourceEditor* editor = TDisplayWinBaseTestAccess::Source(display);
+    editor->moveCursor(QTextCursor::Start);
+    QApplication::processEvents();
+    const qreal blank = QFontMetricsF(editor->font()).horizontalAdvance(u' ');
+    const qreal stop = editor->tabStopDistance();
+    ASSERT_GT(stop, 4 * blank);
+    const QTextBlock header = editor->document()->firstBlock();
+    const QString text = header.text();
+    const int left = editor->cursorRect(QTextCursor(header)).left();
+    for (qsizetype tab = text.indexOf(u'\t'); tab >= 0; tab = text.indexOf(u'\t', tab + 1)) {
+        QTextCursor before(header);
+        before.setPosition(header.position() + int(tab));
+        QTextCursor after(header);
+        after.setPosition(header.position() + int(tab) + 1);
+        const int nameEnd = editor->cursorRect(before).left();
+        const int valueStart = editor->cursorRect(after).left();
+        EXPECT_GE(valueStart - nameEnd, int(blank) - 1) << "a gap after column " << tab;
+        EXPECT_NEAR(std::fmod(valueStart - left + 0.5, stop), 0.5, 1.5) << "on a stop after column " << tab;
     }
 }

@@ -107,3 +107,9 @@ TEST_F(TFreelistsLongLineTest, TheLongLineSequencesKeepTheText)
     OpenLongValue();
     ExpectLongLineEditsKeepTheText(Display());
 }
+
+TEST_F(TFreelistsLongLineTest, ATabAfterALongColumnNameShowsAsAGap)
+{
+    OpenLongValue();
+    ExpectATabAfterALongNameIsAGap(Display());
+}

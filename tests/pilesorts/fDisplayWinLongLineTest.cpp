@@ -121,3 +121,9 @@ TEST_F(TPilesortsLongLineTest, TheLongLineSequencesKeepTheText)
     OpenLongDescription();
     ExpectLongLineEditsKeepTheText(Display());
 }
+
+TEST_F(TPilesortsLongLineTest, ATabAfterALongColumnNameShowsAsAGap)
+{
+    OpenLongDescription();
+    ExpectATabAfterALongNameIsAGap(Display());
+}

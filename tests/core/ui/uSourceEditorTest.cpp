@@ -5,9 +5,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QDropEvent>
 #include <QImage>
 #include <QMimeData>
+#include <QPrinter>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
@@ -384,4 +386,37 @@ TEST(TSourceEditor, ATabAfterALongNameIsAlwaysAGap)
         EXPECT_NEAR(std::fmod(fromStart + 0.5, stop), 0.5, 1.5)
             << "on a stop: " << lines[number].toStdString();
     }
+}
+
+TEST(TSourceEditor, ThePrintoutKeepsTheTabGapsAndJoinsThePieces)
+{
+    TEditor editor;
+    const QString header = QStringLiteral("id\t_partition1\t_partition12\t_partition123\t") + Letters5000;
+    editor.SetText(header + QStringLiteral("\nr1\t1\t2\t3"));
+    ASSERT_FALSE(editor.Cuts().empty());
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QDir::temp().filePath(QStringLiteral("olm-print-test.pdf")));
+    const std::unique_ptr<QTextDocument> printed = editor.PrintDocument(&printer);
+    ASSERT_EQ(printed->blockCount(), 2) << "one block per line";
+    EXPECT_EQ(printed->firstBlock().text(), header);
+    printed->setPageSize(QSizeF(printer.pageLayout().paintRectPixels(printer.resolution()).size()));
+    (void)printed->pageCount(); // lays the text out
+    const QTextBlock block = printed->firstBlock();
+    const qreal blank = QFontMetricsF(editor.font(), &printer).horizontalAdvance(u' ');
+    const QString text = block.text();
+    int wrapped = 0;
+    for (qsizetype tab = text.indexOf(u'\t'); tab >= 0; tab = text.indexOf(u'\t', tab + 1)) {
+        // On paper the long line wraps: a TAB is a gap on its row, or the row ends after it.
+        const QTextLine row = block.layout()->lineForTextPosition(int(tab));
+        const QTextLine next = block.layout()->lineForTextPosition(int(tab) + 1);
+        if (row.lineNumber() != next.lineNumber()) {
+            ++wrapped;
+            continue;
+        }
+        const qreal gap = row.cursorToX(int(tab) + 1) - row.cursorToX(int(tab));
+        EXPECT_GE(gap, blank * 0.99) << "a gap after column " << tab;
+    }
+    EXPECT_GT(block.layout()->lineCount(), 10) << "the long line wraps on paper";
+    EXPECT_LT(wrapped, 4);
 }

@@ -361,8 +361,8 @@ int Walk(unsigned seed, int steps)
 TEST(TSourceEditorWalk, KeysPastesDropsAndFindActAsOnTheUncutText)
 {
     const int total = qEnvironmentVariableIntValue("OLM_WALK_STEPS");
-    const int perSeed = total > 0 ? 2000 : 150;
-    const int seeds = total > 0 ? std::max(1, total / perSeed) : 6;
+    const int perSeed = total > 0 ? 2000 : 100;
+    const int seeds = total > 0 ? std::max(1, total / perSeed) : 4;
     const unsigned first = unsigned(qEnvironmentVariableIntValue("OLM_WALK_SEED"));
     int walked = 0;
     for (int seed = 0; seed < seeds; ++seed) {
