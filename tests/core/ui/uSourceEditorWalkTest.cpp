@@ -187,8 +187,19 @@ QString RandomText(std::mt19937& random)
     return text;
 }
 
-/// A position of the text, mostly near the editor's cuts and the cut places of the lines.
-int RandomPosition(std::mt19937& random, const TSourceEditor& editor, int length)
+int AnyPosition(std::mt19937& random, const TSourceEditor& editor, int length);
+
+/// A position of the text, mostly near the editor's cuts and the cut places of the lines; never between
+/// the halves of a surrogate pair, where no key or click puts the caret.
+int RandomPosition(std::mt19937& random, const TSourceEditor& editor, const QTextDocument& text, int length)
+{
+    const int position = AnyPosition(random, editor, length);
+    return text.characterAt(position).isLowSurrogate() && text.characterAt(position - 1).isHighSurrogate()
+               ? position - 1
+               : position;
+}
+
+int AnyPosition(std::mt19937& random, const TSourceEditor& editor, int length)
 {
     const int choice = std::uniform_int_distribution<int>(0, 9)(random);
     if (choice < 5) {
@@ -204,6 +215,16 @@ int RandomPosition(std::mt19937& random, const TSourceEditor& editor, int length
         }
     }
     return std::uniform_int_distribution<int>(0, length)(random);
+}
+
+/// The UTF-16 codes of a text, for a failure message.
+std::string Codes(const QString& text)
+{
+    std::string codes;
+    for (QChar ch : text) {
+        codes += QString::number(ch.unicode(), 16).toStdString() + " ";
+    }
+    return codes;
 }
 
 struct TKey
@@ -261,7 +282,7 @@ int Walk(unsigned seed, int steps)
             pair.SetText(text);
             what = "text of " + std::to_string(text.size());
         } else if (kind < 22) {
-            const int anchor = RandomPosition(random, pair.Editor, length);
+            const int anchor = RandomPosition(random, pair.Editor, *pair.Oracle.document(), length);
             const bool selection = std::uniform_int_distribution<int>(0, 3)(random) == 0;
             const int position =
                 selection
@@ -294,7 +315,7 @@ int Walk(unsigned seed, int steps)
             Press(&pair.Oracle, key.Key, key.Modifiers);
             theirClipboard = clipboard->text();
         } else if (kind < 96) {
-            const int at = RandomPosition(random, pair.Editor, length);
+            const int at = RandomPosition(random, pair.Editor, *pair.Oracle.document(), length);
             const QString dropped = Piece(random) + Piece(random);
             QTextCursor theirs(pair.Oracle.document());
             theirs.setPosition(at);
@@ -311,7 +332,7 @@ int Walk(unsigned seed, int steps)
             const QString needle = std::uniform_int_distribution<int>(0, 1)(random) == 0
                                        ? QStringLiteral("a a")
                                        : QStringLiteral("word");
-            const int from = RandomPosition(random, pair.Editor, length);
+            const int from = RandomPosition(random, pair.Editor, *pair.Oracle.document(), length);
             const QTextCursor ours = pair.Editor.Find(needle, pair.Editor.CursorAt(from).position());
             const QTextCursor theirs = pair.Oracle.document()->find(needle, from);
             what = "find from " + std::to_string(from);
@@ -344,6 +365,8 @@ int Walk(unsigned seed, int steps)
                           << ".." << OracleCaret(pair.Oracle).second << "\n"
                           << "clipboard " << (sameClipboard ? "same" : "differs") << ", changes "
                           << ourChanges.count() << " against " << theirChanges.count() << "\n"
+                          << "around it: " << Codes(ours.mid(at - 6, 12)) << " against "
+                          << Codes(theirs.mid(at - 6, 12)) << "\n"
                           << "last steps:\n"
                           << log.substr(log.size() > 1500 ? log.size() - 1500 : 0);
             return step;
