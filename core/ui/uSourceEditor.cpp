@@ -594,29 +594,39 @@ template <typename Operation> void TSourceEditor::PlayOnShadow(Operation operati
     shadow.setReadOnly(isReadOnly());
     shadow.setTabChangesFocus(tabChangesFocus());
     // A stretch may start or end only where a grapheme cluster must (see Leans).
+    // A stretch may start or end only where a grapheme cluster must (see Leans); the text looked at grows
+    // only while every character in it leans.
     const auto safeStart = [&](int at) {
-        if (at <= 0) {
-            return 0;
+        for (int look = 64;; look *= 8) {
+            if (at <= 0) {
+                return 0;
+            }
+            const int base = std::max(0, at - look);
+            const QString around = TextBetween(base, std::min(length, at + 2));
+            qsizetype offset = at - base;
+            while (offset > 0 && Leans(around, offset)) {
+                --offset;
+            }
+            if (offset > 0 || base == 0) {
+                return base + int(offset);
+            }
         }
-        const int base = std::max(0, at - 4096);
-        const QString around = TextBetween(base, std::min(length, at + 2));
-        qsizetype offset = at - base;
-        while (offset > 0 && Leans(around, offset)) {
-            --offset;
-        }
-        return base + int(offset);
     };
     const auto safeEnd = [&](int at) {
-        if (at >= length) {
-            return length;
+        for (int look = 64;; look *= 8) {
+            if (at >= length) {
+                return length;
+            }
+            const int base = std::max(0, at - 1);
+            const QString around = TextBetween(base, std::min(length, at + look));
+            qsizetype offset = at - base;
+            while (offset < around.size() && Leans(around, offset)) {
+                ++offset;
+            }
+            if (offset < around.size() || base + around.size() >= length) {
+                return base + int(offset);
+            }
         }
-        const int base = std::max(0, at - 1);
-        const QString around = TextBetween(base, std::min(length, at + 4096));
-        qsizetype offset = at - base;
-        while (offset < around.size() && Leans(around, offset)) {
-            ++offset;
-        }
-        return base + int(offset);
     };
     for (int reach = FirstReach;; reach *= 8) {
         const bool lastTry = reach >= LastReach;
