@@ -11,6 +11,7 @@
 // added, peak_MB the highest resident size of the whole process during the road.
 #include "bench/StudyGenerator.h"
 #include "core/uCommonObjects.h"
+#include "core/uGlobalVars.h"
 #include "core/uLogSink.h"
 #include "core/uPilesorts.h"
 #include "core/ui/uDisplayShared.h"
@@ -405,6 +406,63 @@ void BM_WindowRoadOfOneLongLine(benchmark::State& state)
     state.counters["file_MB"] = double(bytes) / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_WindowRoadOfOneLongLine)->Arg(10)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+/// Typing into the middle of the 10 MB line of the road above, in the real window: first_key_ms is the
+/// first key of a second run of typing (it takes the undo snapshot, with the pending text of the first run),
+/// first_run_first_key_ms that of the first run (nothing pending yet), the iteration time a key typed after
+/// it.
+void BM_TypingRunInOneLongLine(benchmark::State& state)
+{
+    const qint64 bytes = state.range(0) * 1024 * 1024;
+    QTemporaryDir folder;
+    const QString fileName = folder.filePath(QStringLiteral("oneline.txt"));
+    {
+        QByteArray text = "*title ";
+        text.reserve(bytes + 64);
+        while (text.size() < bytes) {
+            text += "word, \"quoted\" {brace} ";
+        }
+        QFile file(fileName);
+        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size()) {
+            state.SkipWithError("cannot write the file");
+            return;
+        }
+    }
+    SetDelaysEnabled(false);
+    TTimedMain main;
+    main.resize(1600, 1000);
+    main.show();
+    QCoreApplication::processEvents();
+    main.OpenSource(fileName);
+    QCoreApplication::processEvents();
+    TfrmDisplayWin* display = main.Manager()->Display();
+    display->ShowTab(TTabKind::Source, true);
+    TSourceEditor* editor = TDisplayWinBaseTestAccess::Source(*display);
+    editor->setFocus();
+    editor->setTextCursor(editor->CursorAt(int(bytes / 2)));
+    editor->viewport()->repaint();
+    QCoreApplication::processEvents();
+    const auto type = [&]() {
+        const auto start = TClock::now();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        QCoreApplication::sendEvent(editor, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        QCoreApplication::sendEvent(editor, &release);
+        QCoreApplication::processEvents();
+        editor->viewport()->repaint();
+        return MillisecondsSince(start);
+    };
+    state.counters["first_run_first_key_ms"] = type();
+    // A second run (as after a click elsewhere or an undo): its snapshot carries the pending 10 MB text.
+    Globals().TextEditRecorded = false;
+    state.counters["first_key_ms"] = type();
+    for (auto _ : state) {
+        state.SetIterationTime(type() / 1000.0);
+    }
+    state.counters["undo_steps"] = main.Manager()->UndoCount();
+    SetDelaysEnabled(true);
+}
+BENCHMARK(BM_TypingRunInOneLongLine)->Arg(10)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 /// A keystroke typed into the middle of a Text Data line of range(0) megabytes (the editor readied as both
 /// windows ready theirs), with the paint that shows it: the typing of a user who opened such a file.

@@ -253,6 +253,11 @@ QStringList TDisplayWinBase::SourceLines() const
     return Source()->Lines();
 }
 
+QString TDisplayWinBase::SourceText() const
+{
+    return Source()->PlainText();
+}
+
 void TDisplayWinBase::SetSourceText(const QString& text)
 {
     TSourceEditor* editor = Source();

@@ -94,6 +94,8 @@ public:
     /// The Text Data as typed, line by line: what is saved, printed and read back. No-break spaces stay what
     /// they are (toPlainText() would make blanks of them and change the spelling of items and IDs).
     QStringList SourceLines() const;
+    /// The same lines joined by line feeds, in one copy (an undo snapshot of a pending 10 MB line).
+    QString SourceText() const;
     virtual bool IsSourceEmpty() const = 0;
     /// Writes the Text Data lines to fileName, each ended by CR LF (the whole file replaced at once); a
     /// failure for an empty name or editor, or when writing fails (with the system's reason).

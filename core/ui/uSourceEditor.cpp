@@ -1,14 +1,19 @@
 // SPDX-License-Identifier: MIT
 #include "core/ui/uSourceEditor.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QDropEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPainter>
 #include <QPrinter>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextCursor>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -18,6 +23,11 @@ namespace {
 /// before a piece must be cut again.
 constexpr int PieceLength = LongLineLength - LongLineLength / 4;
 
+/// How far around the caret the shadow editor first holds the text, and the most it grows to: a key
+/// whose effect reaches farther (a word of more than a million letters) stops there.
+constexpr int FirstReach = 256;
+constexpr int LastReach = 1 << 17;
+
 /// Whether the character ends a block when the text goes into a document (QTextCursor::insertText).
 bool EndsBlock(QChar ch)
 {
@@ -26,16 +36,82 @@ bool EndsBlock(QChar ch)
            code == 0xfdd1;
 }
 
-/// The offsets in a line of length characters at which it is cut, ascending; none for a short line. A cut
-/// never parts the two halves of a surrogate pair.
+char32_t CodePointAt(QStringView text, qsizetype at)
+{
+    const QChar ch = text.at(at);
+    if (ch.isHighSurrogate() && at + 1 < text.size() && text.at(at + 1).isLowSurrogate()) {
+        return QChar::surrogateToUcs4(ch, text.at(at + 1));
+    }
+    return ch.unicode();
+}
+
+/// Whether the character at at may belong to the grapheme cluster of the one before it, or needs the
+/// characters before it to be judged (regional indicators pair by their count): no safe place to start
+/// or end a stretch of text that is judged on its own.
+bool Leans(QStringView text, qsizetype at)
+{
+    if (at <= 0 || at >= text.size()) {
+        return false;
+    }
+    if (text.at(at).isLowSurrogate() || text.at(at - 1).unicode() == 0x200d) {
+        return true;
+    }
+    const char32_t code = CodePointAt(text, at);
+    return QChar::isMark(code) || code == 0x200d || code == 0x200c || (code >= 0xfe00 && code <= 0xfe0f) ||
+           (code >= 0xe0000 && code <= 0xe0fff) || (code >= 0x1f1e6 && code <= 0x1f1ff) ||
+           (code >= 0x1f3fb && code <= 0x1f3ff) || (code >= 0x1160 && code <= 0x11ff) ||
+           (code >= 0xd7b0 && code <= 0xd7ff);
+}
+
+/// The stretch of text around at that can be judged on its own: from a character that leans on none
+/// before it to one that leans on none before it.
+std::pair<qsizetype, qsizetype> StretchAround(QStringView text, qsizetype at, qsizetype reach)
+{
+    qsizetype start = std::max<qsizetype>(0, at - reach);
+    while (start > 0 && Leans(text, start)) {
+        --start;
+    }
+    qsizetype end = std::min(text.size(), at + reach);
+    while (end < text.size() && Leans(text, end)) {
+        ++end;
+    }
+    return {start, end};
+}
+
+/// The grapheme cluster boundary nearest before or at at and after floor; the first one after at when
+/// there is none; text.size() when there is none either.
+qsizetype ClusterBoundaryNear(QStringView text, qsizetype at, qsizetype floor)
+{
+    const auto [start, end] = StretchAround(text, at, 64);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.mid(start, end - start).toString());
+    finder.setPosition(at - start);
+    if (finder.isAtBoundary()) {
+        return at;
+    }
+    const qsizetype before = finder.toPreviousBoundary();
+    if (before >= 0 && start + before > floor) {
+        return start + before;
+    }
+    finder.setPosition(at - start);
+    const qsizetype after = finder.toNextBoundary();
+    return after < 0 ? text.size() : start + after;
+}
+
+/// The offsets in a line at which it is cut, ascending; none for a short line. A cut never parts a
+/// grapheme cluster.
 std::vector<qsizetype> CutOffsets(QStringView line)
 {
     std::vector<qsizetype> offsets;
     if (line.size() <= LongLineLength) {
         return offsets;
     }
+    qsizetype previous = 0;
     for (qsizetype at = PieceLength; at < line.size(); at += PieceLength) {
-        offsets.push_back(line.at(at - 1).isHighSurrogate() ? at - 1 : at);
+        const qsizetype cut = ClusterBoundaryNear(line, at, previous);
+        if (cut > previous && cut < line.size()) {
+            offsets.push_back(cut);
+            previous = cut;
+        }
     }
     return offsets;
 }
@@ -58,19 +134,96 @@ QString WithoutCuts(const QString& text, int from, const std::vector<int>& cuts)
     return joined;
 }
 
+bool IsLineKey(QKeyEvent* event, bool& toEnd, bool& select)
+{
+    if (event == QKeySequence::MoveToStartOfLine || event == QKeySequence::SelectStartOfLine) {
+        toEnd = false;
+        select = event == QKeySequence::SelectStartOfLine;
+        return true;
+    }
+    if (event == QKeySequence::MoveToEndOfLine || event == QKeySequence::SelectEndOfLine) {
+        toEnd = true;
+        select = event == QKeySequence::SelectEndOfLine;
+        return true;
+    }
+    return false;
+}
+
+/// Keys that move through the text as it is laid out on screen: the wrapped pieces have rows of their
+/// own, which an uncut text would not, so these act on the pieces as shown.
+bool IsScreenKey(QKeyEvent* event)
+{
+    return event == QKeySequence::MoveToNextLine || event == QKeySequence::MoveToPreviousLine ||
+           event == QKeySequence::SelectNextLine || event == QKeySequence::SelectPreviousLine ||
+           event == QKeySequence::MoveToNextPage || event == QKeySequence::MoveToPreviousPage ||
+           event == QKeySequence::SelectNextPage || event == QKeySequence::SelectPreviousPage ||
+           event == QKeySequence::MoveToStartOfDocument || event == QKeySequence::MoveToEndOfDocument ||
+           event == QKeySequence::SelectStartOfDocument || event == QKeySequence::SelectEndOfDocument ||
+           event == QKeySequence::SelectAll;
+}
+
 } // namespace
 
-TSourceEditor::TSourceEditor(QWidget* parent) : QPlainTextEdit(parent)
+/// The hidden, uncut editor on which the keys, pastes and drops are played while a line is held cut: a
+/// plain editor, so that each acts exactly as on the text never cut.
+class TSourceShadow : public QPlainTextEdit
 {
-    // The cuts are known by their positions only: an undone change could not tell a cut from a line break.
-    // Undo belongs to the workbench's own history anyway.
+public:
+    TSourceShadow()
+    {
+        setLineWrapMode(QPlainTextEdit::NoWrap);
+        setUndoRedoEnabled(false);
+        connect(this, &QPlainTextEdit::textChanged, this, [this]() { ++Changes; });
+    }
+    void Key(QKeyEvent* event) { keyPressEvent(event); }
+    void InputMethod(QInputMethodEvent* event) { inputMethodEvent(event); }
+    void Insert(const QMimeData* source) { insertFromMimeData(source); }
+
+    int Changes = 0;
+};
+
+/// The left margin that marks each piece continuing a line.
+class TCutMargin : public QWidget
+{
+public:
+    explicit TCutMargin(TSourceEditor* editor) : QWidget(editor), m_editor(editor) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override { m_editor->PaintMargin(this, event->rect()); }
+
+private:
+    TSourceEditor* m_editor;
+};
+
+bool IsClusterBoundary(QStringView text, qsizetype at)
+{
+    if (at <= 0 || at >= text.size()) {
+        return true;
+    }
+    const auto [start, end] = StretchAround(text, at, 32);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.mid(start, end - start).toString());
+    finder.setPosition(at - start);
+    return finder.isAtBoundary();
+}
+
+TSourceEditor::TSourceEditor(QWidget* parent)
+    : QPlainTextEdit(parent), m_shadow(std::make_unique<TSourceShadow>()), m_margin(new TCutMargin(this))
+{
+    // Undo belongs to the workbench's own history.
     setUndoRedoEnabled(false);
-    // Every change moves the cuts after it and takes those inside what it replaced. The document reports
-    // each change exactly (an edit block only groups changes at one place; a drop is split in two below).
-    // The cut itself waits until the document has finished announcing its change; a key, a paste or a drop
-    // cuts at once after it is handled, before the change is drawn.
+    m_margin->hide();
+    connect(this, &QPlainTextEdit::updateRequest, m_margin, [this](const QRect& rect, int dy) {
+        if (dy != 0) {
+            m_margin->scroll(0, dy);
+        } else {
+            m_margin->update(0, rect.y(), m_margin->width(), rect.height());
+        }
+    });
+    // The editor's own changes keep the cuts themselves. A change made past it (setPlainText, a drag out
+    // of the editor taking its text away) moves the cuts after it and takes those inside what it
+    // replaced; it is cut again once the document has finished announcing it.
     connect(document(), &QTextDocument::contentsChange, this, [this](int from, int removed, int added) {
-        if (m_cutting) {
+        if (m_cutting || m_writing) {
             return;
         }
         const auto first = std::lower_bound(m_cuts.begin(), m_cuts.end(), from);
@@ -95,20 +248,31 @@ TSourceEditor::TSourceEditor(QWidget* parent) : QPlainTextEdit(parent)
                 this,
                 [this]() {
                     m_cutQueued = false;
-                    if (!m_dropping) {
-                        CutChangedLines();
-                    }
+                    CutChangedLines();
                 },
                 Qt::QueuedConnection);
         }
     });
 }
 
+TSourceEditor::~TSourceEditor() = default;
+
 void TSourceEditor::SetTextFont(const QFont& font)
 {
     QFont unshaped = font;
     unshaped.setStyleStrategy(QFont::PreferNoShaping);
     setFont(unshaped);
+    m_shadow->setFont(unshaped);
+    UpdateTabStops();
+}
+
+void TSourceEditor::UpdateTabStops()
+{
+    // A TAB reaches the next stop of eight blanks, and never less than a blank away: with stops a whole
+    // number of blanks apart, the text before a TAB always ends a blank or more before the next stop.
+    const qreal blank = QFontMetricsF(font()).horizontalAdvance(u' ');
+    setTabStopDistance(8 * blank);
+    m_shadow->setTabStopDistance(8 * blank);
 }
 
 bool TSourceEditor::IsContinuation(const QTextBlock& block) const
@@ -180,68 +344,530 @@ void TSourceEditor::CutChangedLines()
     if (m_changedFrom < 0) {
         return;
     }
-    QTextDocument* document = this->document();
-    const int from = std::min(m_changedFrom, document->characterCount() - 1);
-    const int to = std::min(m_changedTo, document->characterCount() - 1);
+    const int last = document()->characterCount() - 1;
+    const int from = std::min(m_changedFrom, last);
+    const int to = std::min(m_changedTo, last);
     m_changedFrom = -1;
     m_changedTo = -1;
+    Recut(from, to);
+}
+
+void TSourceEditor::Recut(int from, int to)
+{
+    QTextDocument* document = this->document();
+    // No edit of the user's: neither textChanged nor a change of the text as read.
+    const QSignalBlocker quiet(this);
+    m_cutting = true;
+    QTextCursor cursor(document);
+    const auto removeCut = [&](int cut) {
+        cursor.setPosition(cut);
+        cursor.setPosition(cut + 1, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        auto at = std::lower_bound(m_cuts.begin(), m_cuts.end(), cut);
+        for (auto later = m_cuts.erase(at); later != m_cuts.end(); ++later) {
+            --*later;
+        }
+    };
+    // The cuts at the edges of the change and inside it: one that leaves an empty piece or parts a
+    // grapheme cluster goes (the pieces it joined are cut again below). From the end back, so that the
+    // positions found stay where they were.
+    const QTextBlock first = document->findBlock(from);
+    const QTextBlock last = document->findBlock(to);
+    int end = last.position() + last.length() - 1;
+    const std::vector<int> edges = CutsBetween(first.position() - 1, end + 1);
+    for (auto cut = edges.rbegin(); cut != edges.rend(); ++cut) {
+        const QTextBlock before = document->findBlock(*cut);
+        const QTextBlock after = before.next();
+        bool mend = before.length() == 1 || after.length() == 1;
+        if (!mend) {
+            const QString head = before.text().right(256);
+            mend = !IsClusterBoundary(head + after.text().left(256), head.size());
+        }
+        if (mend) {
+            removeCut(*cut);
+            --end;
+        }
+    }
+    // The long blocks of the change, from the end back.
     std::vector<int> longBlocks;
-    for (QTextBlock block = document->findBlock(from); block.isValid() && block.position() <= to;
-         block = block.next()) {
+    for (QTextBlock block = document->findBlock(std::min(from, end));
+         block.isValid() && block.position() <= end; block = block.next()) {
         if (block.length() - 1 > LongLineLength) {
             longBlocks.push_back(block.position());
         }
     }
-    if (!longBlocks.empty()) {
-        // No edit of the user's: neither textChanged nor a change of the text as read.
-        const QSignalBlocker quiet(this);
-        m_cutting = true;
-        QTextCursor cursor(document);
-        cursor.beginEditBlock();
-        // From the end back, so that the positions found stay where they were.
-        for (auto start = longBlocks.rbegin(); start != longBlocks.rend(); ++start) {
-            const std::vector<qsizetype> offsets = CutOffsets(document->findBlock(*start).text());
-            for (auto offset = offsets.rbegin(); offset != offsets.rend(); ++offset) {
-                const int at = *start + int(*offset);
-                cursor.setPosition(at);
-                cursor.insertBlock();
-                auto later = std::lower_bound(m_cuts.begin(), m_cuts.end(), at);
-                for (auto cut = later; cut != m_cuts.end(); ++cut) {
-                    ++*cut;
-                }
-                m_cuts.insert(later, at);
+    for (auto start = longBlocks.rbegin(); start != longBlocks.rend(); ++start) {
+        const std::vector<qsizetype> offsets = CutOffsets(document->findBlock(*start).text());
+        for (auto offset = offsets.rbegin(); offset != offsets.rend(); ++offset) {
+            const int at = *start + int(*offset);
+            cursor.setPosition(at);
+            cursor.insertBlock();
+            auto later = std::lower_bound(m_cuts.begin(), m_cuts.end(), at);
+            for (auto cut = later; cut != m_cuts.end(); ++cut) {
+                ++*cut;
             }
+            m_cuts.insert(later, at);
         }
-        cursor.endEditBlock();
-        m_cutting = false;
     }
+    m_cutting = false;
     UpdateWrap();
 }
 
 void TSourceEditor::UpdateWrap()
 {
-    const auto mode = m_cuts.empty() ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth;
+    const bool cut = !m_cuts.empty();
+    const auto mode = cut ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap;
     if (lineWrapMode() != mode) {
         setLineWrapMode(mode);
     }
+    const int width = cut ? fontMetrics().horizontalAdvance(QChar(0x21aa)) + 4 : 0;
+    if (viewportMargins().left() != width) {
+        setViewportMargins(width, 0, 0, 0);
+        m_margin->setVisible(cut);
+        const QRect area = contentsRect();
+        m_margin->setGeometry(area.left(), area.top(), width, area.height());
+    }
+    if (cut) {
+        m_margin->update();
+    }
+}
+
+void TSourceEditor::resizeEvent(QResizeEvent* event)
+{
+    QPlainTextEdit::resizeEvent(event);
+    const QRect area = contentsRect();
+    m_margin->setGeometry(area.left(), area.top(), viewportMargins().left(), area.height());
+}
+
+void TSourceEditor::PaintMargin(QWidget* margin, const QRect& rect)
+{
+    QPainter painter(margin);
+    painter.fillRect(rect, palette().window());
+    painter.setPen(palette().color(QPalette::PlaceholderText));
+    painter.setFont(font());
+    const int height = fontMetrics().height();
+    for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
+        const QRectF shape = blockBoundingGeometry(block).translated(contentOffset());
+        if (shape.top() > rect.bottom()) {
+            break;
+        }
+        if (IsContinuation(block) && shape.bottom() >= rect.top()) {
+            painter.drawText(QRectF(0, shape.top(), margin->width(), height), Qt::AlignCenter,
+                             QString(QChar(0x21aa)));
+        }
+    }
+}
+
+int TSourceEditor::TextLength() const
+{
+    return document()->characterCount() - 1 - int(m_cuts.size());
+}
+
+int TSourceEditor::DocumentPosition(int textPosition, bool afterCut) const
+{
+    // The cuts before the position, as typed: the k-th cut (from 0) stands at text position cut - k.
+    std::size_t low = 0;
+    std::size_t high = m_cuts.size();
+    while (low < high) {
+        const std::size_t middle = (low + high) / 2;
+        if (m_cuts[middle] - int(middle) < textPosition) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    int position = textPosition + int(low);
+    while (afterCut && low < m_cuts.size() && m_cuts[low] == position) {
+        ++position;
+        ++low;
+    }
+    return position;
+}
+
+int TSourceEditor::TextPosition(int documentPosition) const
+{
+    return documentPosition - int(CutsBetween(0, documentPosition).size());
+}
+
+QTextCursor TSourceEditor::CursorAt(int textPosition) const
+{
+    QTextCursor cursor(document());
+    cursor.setPosition(
+        std::clamp(DocumentPosition(textPosition, false), 0, document()->characterCount() - 1));
+    return cursor;
+}
+
+QString TSourceEditor::TextBetween(int from, int to) const
+{
+    const int start = DocumentPosition(from, true);
+    const int end = DocumentPosition(to, false);
+    if (end <= start) {
+        return {};
+    }
+    QTextCursor cursor(document());
+    cursor.setPosition(start);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    return WithoutCuts(cursor.selectedText(), start, CutsBetween(start, end));
+}
+
+int TSourceEditor::LineStart(int textPosition) const
+{
+    QTextBlock block = document()->findBlock(DocumentPosition(textPosition, false));
+    int offset = TextPosition(DocumentPosition(textPosition, false)) - TextPosition(block.position());
+    for (;;) {
+        const qsizetype separator = block.text().lastIndexOf(QChar::LineSeparator, offset - 1);
+        if (separator >= 0) {
+            return TextPosition(block.position()) + int(separator) + 1;
+        }
+        if (!IsContinuation(block)) {
+            return TextPosition(block.position());
+        }
+        block = block.previous();
+        offset = block.length() - 1;
+    }
+}
+
+int TSourceEditor::LineEnd(int textPosition) const
+{
+    QTextBlock block = document()->findBlock(DocumentPosition(textPosition, true));
+    int offset = TextPosition(DocumentPosition(textPosition, true)) - TextPosition(block.position());
+    for (;;) {
+        const qsizetype separator = block.text().indexOf(QChar::LineSeparator, offset);
+        if (separator >= 0) {
+            return TextPosition(block.position()) + int(separator);
+        }
+        if (!IsContinuation(block.next())) {
+            return TextPosition(block.position() + block.length() - 1);
+        }
+        block = block.next();
+        offset = 0;
+    }
+}
+
+TSourceEditor::TCaret TSourceEditor::Caret() const
+{
+    const QTextCursor cursor = textCursor();
+    return {TextPosition(cursor.anchor()), TextPosition(cursor.position())};
+}
+
+void TSourceEditor::SetCaret(const TCaret& caret)
+{
+    QTextCursor cursor(document());
+    cursor.setPosition(DocumentPosition(caret.Anchor, true));
+    cursor.setPosition(DocumentPosition(caret.Position, true), QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+}
+
+void TSourceEditor::Replace(int from, int to, const QString& text)
+{
+    const int start = DocumentPosition(from, true);
+    const int end = std::max(start, DocumentPosition(to, false));
+    m_writing = true;
+    QTextCursor cursor(document());
+    cursor.setPosition(start);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    const int before = document()->characterCount();
+    if (text.isEmpty()) {
+        cursor.removeSelectedText();
+    } else {
+        cursor.insertText(text);
+    }
+    const int added = document()->characterCount() - before + (end - start);
+    const auto first = std::lower_bound(m_cuts.begin(), m_cuts.end(), start);
+    const auto last = std::lower_bound(first, m_cuts.end(), end);
+    for (auto cut = last; cut != m_cuts.end(); ++cut) {
+        *cut += added - (end - start);
+    }
+    m_cuts.erase(first, last);
+    m_writing = false;
+    Recut(start, start + added);
+}
+
+template <typename Operation> void TSourceEditor::PlayOnShadow(Operation operation, std::vector<int> extra)
+{
+    const TCaret caret = Caret();
+    const int length = TextLength();
+    extra.push_back(caret.Anchor);
+    extra.push_back(caret.Position);
+    std::sort(extra.begin(), extra.end());
+    TSourceShadow& shadow = *m_shadow;
+    shadow.setReadOnly(isReadOnly());
+    shadow.setTabChangesFocus(tabChangesFocus());
+    // A stretch may start or end only where a grapheme cluster must (see Leans).
+    // A stretch may start or end only where a grapheme cluster must (see Leans); the text looked at grows
+    // only while every character in it leans.
+    const auto safeStart = [&](int at) {
+        for (int look = 64;; look *= 8) {
+            if (at <= 0) {
+                return 0;
+            }
+            const int base = std::max(0, at - look);
+            const QString around = TextBetween(base, std::min(length, at + 2));
+            qsizetype offset = at - base;
+            while (offset > 0 && Leans(around, offset)) {
+                --offset;
+            }
+            if (offset > 0 || base == 0) {
+                return base + int(offset);
+            }
+        }
+    };
+    const auto safeEnd = [&](int at) {
+        for (int look = 64;; look *= 8) {
+            if (at >= length) {
+                return length;
+            }
+            const int base = std::max(0, at - 1);
+            const QString around = TextBetween(base, std::min(length, at + look));
+            qsizetype offset = at - base;
+            while (offset < around.size() && Leans(around, offset)) {
+                ++offset;
+            }
+            if (offset < around.size() || base + around.size() >= length) {
+                return base + int(offset);
+            }
+        }
+    };
+    for (int reach = FirstReach;; reach *= 8) {
+        const bool lastTry = reach >= LastReach;
+        // The stretches of text the shadow holds: reach around each position, joined where they meet.
+        std::vector<std::pair<int, int>> stretches;
+        for (int at : extra) {
+            const int from = safeStart(at - reach);
+            const int to = safeEnd(at + reach);
+            if (!stretches.empty() && from <= stretches.back().second) {
+                stretches.back().second = std::max(stretches.back().second, to);
+            } else {
+                stretches.emplace_back(from, to);
+            }
+        }
+        QString window;
+        std::vector<int> starts; // where each stretch begins in the window
+        for (const auto& [from, to] : stretches) {
+            starts.push_back(int(window.size()));
+            window += TextBetween(from, to);
+        }
+        const auto toWindow = [&](int textPosition) {
+            for (std::size_t i = 0; i < stretches.size(); ++i) {
+                if (textPosition <= stretches[i].second) {
+                    return starts[i] + std::max(0, textPosition - stretches[i].first);
+                }
+            }
+            return int(window.size());
+        };
+        const auto toText = [&](int windowPosition) {
+            for (std::size_t i = stretches.size(); i-- > 0;) {
+                if (windowPosition >= starts[i]) {
+                    return stretches[i].first + windowPosition - starts[i];
+                }
+            }
+            return 0;
+        };
+        shadow.setPlainText(window);
+        QTextCursor cursor(shadow.document());
+        cursor.setPosition(toWindow(caret.Anchor));
+        cursor.setPosition(toWindow(caret.Position), QTextCursor::KeepAnchor);
+        shadow.setTextCursor(cursor);
+        shadow.setOverwriteMode(overwriteMode());
+        shadow.Changes = 0;
+        operation(shadow, toWindow);
+        const QString after = shadow.document()->toRawText();
+        const QTextCursor moved = shadow.textCursor();
+        // What changed: the part between the common head and tail.
+        const qsizetype shorter = std::min(window.size(), after.size());
+        qsizetype head = 0;
+        while (head < shorter && window.at(head) == after.at(head)) {
+            ++head;
+        }
+        qsizetype tail = 0;
+        while (tail < shorter - head &&
+               window.at(window.size() - 1 - tail) == after.at(after.size() - 1 - tail)) {
+            ++tail;
+        }
+        const bool changed = window != after;
+        const int oldEnd = int(window.size() - tail);
+        const int newEnd = int(after.size() - tail);
+        // A window position after the change, as it was before it (inside the inserted text: -1).
+        const auto before = [&](int position) {
+            if (!changed || position <= head) {
+                return position;
+            }
+            return position >= newEnd ? position - (newEnd - oldEnd) : -1;
+        };
+        // The effect reached an edge of a stretch that is not an end of the text: hold more and again.
+        bool reached = false;
+        for (std::size_t i = 0; i < stretches.size() && !lastTry; ++i) {
+            const int ends[2] = {
+                stretches[i].first > 0 ? starts[i] : -1,
+                stretches[i].second < length ? starts[i] + stretches[i].second - stretches[i].first : -1};
+            for (int edge : ends) {
+                reached = reached ||
+                          (edge >= 0 && ((changed && (head == edge || oldEnd == edge)) ||
+                                         before(moved.anchor()) == edge || before(moved.position()) == edge));
+            }
+        }
+        if (reached) {
+            continue;
+        }
+        TPlayed played;
+        played.Changed = changed;
+        played.From = toText(int(head));
+        played.To = changed ? std::max(played.From, toText(oldEnd)) : played.From;
+        played.Text = after.mid(head, newEnd - head);
+        const int grown = int(played.Text.size()) - (played.To - played.From);
+        const auto toNewText = [&](int position) {
+            if (!changed || position <= head) {
+                return toText(position);
+            }
+            if (position >= newEnd) {
+                return toText(position - (newEnd - oldEnd)) + grown;
+            }
+            return played.From + position - int(head);
+        };
+        played.Caret = {toNewText(moved.anchor()), toNewText(moved.position())};
+        played.TextChanges = shadow.Changes;
+        setOverwriteMode(shadow.overwriteMode());
+        Apply(played);
+        return;
+    }
+}
+
+void TSourceEditor::Apply(const TPlayed& played)
+{
+    if (played.Changed) {
+        const QSignalBlocker quiet(this);
+        Replace(played.From, played.To, played.Text);
+    }
+    SetCaret(played.Caret);
+    for (int i = 0; i < played.TextChanges; ++i) {
+        emit textChanged();
+    }
+    ensureCursorVisible();
+    m_margin->update();
+}
+
+void TSourceEditor::keyPressEvent(QKeyEvent* event)
+{
+    if (m_cuts.empty() || IsScreenKey(event) || (event->key() == Qt::Key_Tab && tabChangesFocus())) {
+        QPlainTextEdit::keyPressEvent(event);
+        CutChangedLines();
+        return;
+    }
+    if (event == QKeySequence::Copy) {
+        copy();
+        return;
+    }
+    if (event == QKeySequence::Cut) {
+        cut();
+        return;
+    }
+    bool toEnd = false;
+    bool select = false;
+    if (IsLineKey(event, toEnd, select)) {
+        // To the start or end of the line as typed, however many pieces away.
+        TCaret caret = Caret();
+        caret.Position = toEnd ? LineEnd(caret.Position) : LineStart(caret.Position);
+        if (!select) {
+            caret.Anchor = caret.Position;
+        }
+        SetCaret(caret);
+        ensureCursorVisible();
+        return;
+    }
+    bool accepted = true;
+    PlayOnShadow([&](TSourceShadow& shadow, const auto&) {
+        const std::unique_ptr<QKeyEvent> copy(event->clone());
+        copy->setAccepted(true);
+        shadow.Key(copy.get());
+        accepted = copy->isAccepted();
+    });
+    event->setAccepted(accepted);
+}
+
+void TSourceEditor::inputMethodEvent(QInputMethodEvent* event)
+{
+    if (m_cuts.empty()) {
+        QPlainTextEdit::inputMethodEvent(event);
+        CutChangedLines();
+        return;
+    }
+    PlayOnShadow([&](TSourceShadow& shadow, const auto&) {
+        const std::unique_ptr<QInputMethodEvent> copy(event->clone());
+        shadow.InputMethod(copy.get());
+    });
+}
+
+void TSourceEditor::copy()
+{
+    const TCaret caret = Caret();
+    if (caret.Anchor != caret.Position) {
+        QPlainTextEdit::copy();
+    }
+}
+
+void TSourceEditor::cut()
+{
+    if (m_cuts.empty()) {
+        QPlainTextEdit::cut();
+        CutChangedLines();
+        return;
+    }
+    const TCaret caret = Caret();
+    if (caret.Anchor == caret.Position || isReadOnly()) {
+        return;
+    }
+    QPlainTextEdit::copy();
+    TPlayed played;
+    played.Changed = true;
+    played.From = std::min(caret.Anchor, caret.Position);
+    played.To = std::max(caret.Anchor, caret.Position);
+    played.Caret = {played.From, played.From};
+    played.TextChanges = 1;
+    Apply(played);
 }
 
 QStringList TSourceEditor::Lines() const
 {
-    // The raw text separates blocks by the paragraph separator and keeps every character as typed.
-    QString text = document()->toRawText();
-    if (!m_cuts.empty()) {
-        text = WithoutCuts(text, 0, m_cuts);
+    return PlainText().split(u'\n');
+}
+
+QString TSourceEditor::PlainText() const
+{
+    QString text = Joined(u'\n');
+    text.replace(QChar::LineSeparator, u'\n');
+    return text;
+}
+
+QString TSourceEditor::RawText() const
+{
+    return Joined(QChar::ParagraphSeparator);
+}
+
+QString TSourceEditor::Joined(QChar lineEnd) const
+{
+    // Into one buffer, reserved once: a line of megabytes is copied once, never grown piece by piece.
+    QString text;
+    text.reserve(document()->characterCount());
+    auto cut = m_cuts.begin();
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        if (block.position() > 0) {
+            const int separator = block.position() - 1;
+            while (cut != m_cuts.end() && *cut < separator) {
+                ++cut;
+            }
+            if (cut == m_cuts.end() || *cut != separator) {
+                text += lineEnd;
+            }
+        }
+        text += block.text();
     }
-    text.replace(QChar::LineSeparator, QChar::ParagraphSeparator);
-    return text.split(QChar::ParagraphSeparator);
+    return text;
 }
 
 QString TSourceEditor::SelectedText() const
 {
-    const QTextCursor cursor = textCursor();
-    return WithoutCuts(cursor.selectedText(), cursor.selectionStart(),
-                       CutsBetween(cursor.selectionStart(), cursor.selectionEnd()));
+    const TCaret caret = Caret();
+    return TextBetween(std::min(caret.Anchor, caret.Position), std::max(caret.Anchor, caret.Position));
 }
 
 QTextCursor TSourceEditor::Find(const QString& text, int from, QTextDocument::FindFlags flags) const
@@ -306,83 +932,28 @@ QTextCursor TSourceEditor::Find(const QString& text, int from, QTextDocument::Fi
 
 void TSourceEditor::PrintText(QPrinter* printer) const
 {
-    const std::vector<int> cuts = m_cuts;
-    if (cuts.empty()) {
-        print(printer);
-        return;
-    }
-    // A copy keeps the editor's font and layout settings; its cuts go.
-    const std::unique_ptr<QTextDocument> copy(document()->clone());
+    PrintDocument(printer)->print(printer);
+}
+
+std::unique_ptr<QTextDocument> TSourceEditor::PrintDocument(QPaintDevice* device) const
+{
+    // A copy keeps the editor's font and layout settings (its TAB stops, which Qt scales to the device
+    // itself); its cuts go. A long line wraps on paper rather than running off the page.
+    std::unique_ptr<QTextDocument> copy(document()->clone());
     QTextCursor cursor(copy.get());
     cursor.beginEditBlock();
-    for (auto cut = cuts.rbegin(); cut != cuts.rend(); ++cut) {
+    for (auto cut = m_cuts.rbegin(); cut != m_cuts.rend(); ++cut) {
         cursor.setPosition(*cut);
-        cursor.deleteChar();
+        cursor.setPosition(*cut + 1, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
     }
     cursor.endEditBlock();
-    copy->print(printer);
-}
-
-int TSourceEditor::TextPosition(int documentPosition) const
-{
-    return documentPosition - int(CutsBetween(0, documentPosition).size());
-}
-
-QTextCursor TSourceEditor::CursorAt(int textPosition) const
-{
-    // Each cut before the position, as typed, moves it one place on in the document.
-    int position = textPosition;
-    for (int cut : m_cuts) {
-        if (cut >= position) {
-            break;
-        }
-        ++position;
-    }
-    QTextCursor cursor(document());
-    cursor.setPosition(std::min(position, document()->characterCount() - 1));
-    return cursor;
-}
-
-void TSourceEditor::StepOverCuts(bool forward, bool keepAnchor)
-{
-    QTextCursor cursor = textCursor();
-    if (cursor.hasSelection() && !keepAnchor) {
-        return;
-    }
-    const auto mode = keepAnchor ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor;
-    bool moved = false;
-    if (forward) {
-        while (cursor.atBlockEnd() && IsContinuation(cursor.block().next())) {
-            moved = cursor.movePosition(QTextCursor::NextCharacter, mode) || moved;
-        }
-    } else {
-        while (cursor.atBlockStart() && IsContinuation(cursor.block())) {
-            moved = cursor.movePosition(QTextCursor::PreviousCharacter, mode) || moved;
-        }
-    }
-    if (moved) {
-        setTextCursor(cursor);
-    }
-}
-
-void TSourceEditor::keyPressEvent(QKeyEvent* event)
-{
-    // A key that would erase or step over a cut acts on the character beyond it, as on a line never cut.
-    const bool backspace = event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier);
-    const bool erases = !isReadOnly() && !textCursor().hasSelection();
-    if ((erases && (backspace || event == QKeySequence::DeleteStartOfWord)) ||
-        event == QKeySequence::MoveToPreviousChar || event == QKeySequence::MoveToPreviousWord) {
-        StepOverCuts(false, false);
-    } else if ((erases && (event == QKeySequence::Delete || event == QKeySequence::DeleteEndOfWord)) ||
-               event == QKeySequence::MoveToNextChar || event == QKeySequence::MoveToNextWord) {
-        StepOverCuts(true, false);
-    } else if (event == QKeySequence::SelectPreviousChar || event == QKeySequence::SelectPreviousWord) {
-        StepOverCuts(false, true);
-    } else if (event == QKeySequence::SelectNextChar || event == QKeySequence::SelectNextWord) {
-        StepOverCuts(true, true);
-    }
-    QPlainTextEdit::keyPressEvent(event);
-    CutChangedLines();
+    copy->setDefaultFont(font());
+    copy->documentLayout()->setPaintDevice(device);
+    QTextOption option = copy->defaultTextOption();
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    copy->setDefaultTextOption(option);
+    return copy;
 }
 
 QMimeData* TSourceEditor::createMimeDataFromSelection() const
@@ -412,42 +983,44 @@ QMimeData* TSourceEditor::createMimeDataFromSelection() const
 
 void TSourceEditor::insertFromMimeData(const QMimeData* source)
 {
-    QPlainTextEdit::insertFromMimeData(source);
-    if (!m_dropping) {
+    if (m_cuts.empty()) {
+        QPlainTextEdit::insertFromMimeData(source);
         CutChangedLines();
+        return;
     }
+    PlayOnShadow([&](TSourceShadow& shadow, const auto&) { shadow.Insert(source); });
 }
 
 void TSourceEditor::dropEvent(QDropEvent* event)
 {
-    if ((event->source() != this && event->source() != viewport()) || event->dropAction() != Qt::MoveAction ||
-        isReadOnly() || !textCursor().hasSelection()) {
-        // One insertion (in an edit block of its own): cut after it.
-        m_dropping = true;
-        QPlainTextEdit::dropEvent(event);
-        m_dropping = false;
-        CutChangedLines();
+    // The drop's own end: the editor forgets the drag and its marker (as a drag that left).
+    QDragLeaveEvent left;
+    QPlainTextEdit::dragLeaveEvent(&left);
+    const QMimeData* data = event->mimeData();
+    if (isReadOnly() || !canInsertFromMimeData(data)) {
+        event->ignore();
         return;
     }
-    // A move inside the editor: Qt would take the text away and put it in as one change reported over both
-    // places, which tells nothing of the cuts in between. Taken away, then put in, each change on its own.
-    const QTextCursor selection = textCursor();
+    // Played on the shadow, never in the shown editor: Qt moves the view to the caret inside the drop's
+    // open edit block, on a layout not yet brought up to date, which a wrapping editor does not survive.
     const int target = TextPosition(cursorForPosition(event->position().toPoint()).position());
-    const int start = TextPosition(selection.selectionStart());
-    const int end = TextPosition(selection.selectionEnd());
+    const bool move =
+        event->dropAction() == Qt::MoveAction && (event->source() == this || event->source() == viewport());
+    PlayOnShadow(
+        [&](TSourceShadow& shadow, const auto& toWindow) {
+            QTextCursor insertion(shadow.document());
+            insertion.setPosition(toWindow(target));
+            insertion.beginEditBlock();
+            if (move) {
+                QTextCursor selection = shadow.textCursor();
+                selection.removeSelectedText();
+            }
+            shadow.setTextCursor(insertion);
+            shadow.Insert(data);
+            insertion.endEditBlock();
+        },
+        {target});
     event->acceptProposedAction();
-    if (target >= start && target <= end) {
-        return; // dropped on itself
-    }
-    const QString moved = SelectedText();
-    QTextCursor cursor = selection;
-    cursor.removeSelectedText();
-    const int at = target > end ? target - (end - start) : target;
-    cursor = CursorAt(at);
-    cursor.insertText(moved);
-    cursor.setPosition(CursorAt(at).position(), QTextCursor::KeepAnchor);
-    setTextCursor(cursor);
-    CutChangedLines();
 }
 
 bool IsSourceEditingKey(const QKeyEvent* event)

@@ -7,30 +7,40 @@
 #include <QStringList>
 #include <QTextDocument>
 
+#include <memory>
 #include <vector>
 
 class QDropEvent;
+class QInputMethodEvent;
 class QKeyEvent;
 class QMimeData;
+class QPaintDevice;
 class QPrinter;
+class QResizeEvent;
+class TSourceShadow;
 
 /// Lines longer than this are held in the editor as several blocks: Qt lays a whole block out again at
-/// every keystroke, which for a line of megabytes takes seconds.
+/// every keystroke, which for a line of megabytes takes minutes.
 constexpr int LongLineLength = 4096;
 
-/// \brief The Text Data editor. A line longer than LongLineLength is held cut into several blocks; the
-/// editor knows the block separators that are cuts by their positions, which every change of the document
-/// moves (a real line break typed or pasted is never a cut, and a cut erased with a selection is gone). The
-/// cuts are the editor's own: everything that reads the text (Lines, the selection as copied or dragged,
-/// Find, printing) joins the pieces again, and the keys that would erase or step over a cut (Backspace,
-/// Delete, the arrow keys) act on the character beyond it. Cutting a line that grew too long is no edit of
-/// the user's: it neither changes the text as read nor emits textChanged. The editor keeps no undo history
-/// of its own (an undone change could not tell a cut from a line break).
+/// \brief The Text Data editor. A line longer than LongLineLength is held cut into several blocks (pieces);
+/// the editor knows the block separators that are cuts by their positions. A cut never parts a grapheme
+/// cluster and never leaves an empty piece. The cuts are the editor's own: everything that reads the text
+/// (Lines, the selection as copied or dragged, Find, printing) joins the pieces again.
+///
+/// While a line is held cut, no key, paste, drop or input method edits the pieces directly: each is played
+/// on a hidden, uncut editor holding the text around the caret (as much as the key needs), and what it
+/// changed is written into the pieces, which are then cut again where needed. So every key behaves exactly
+/// as on the uncut text (words, grapheme clusters, selections, the clipboard, the change signals), and the
+/// cuts cannot be mistaken for line breaks. Home and End go to the start and end of the line as typed. A
+/// piece that continues a line is marked in the left margin. The editor keeps no undo history of its own:
+/// undo belongs to the workbench's history.
 class TSourceEditor : public QPlainTextEdit
 {
     Q_OBJECT
 public:
     explicit TSourceEditor(QWidget* parent = nullptr);
+    ~TSourceEditor() override;
 
     /// The font of the text, without shaping: monospaced data-language text needs no kerning or ligatures,
     /// and without them laying out a line costs a look-up per character.
@@ -42,14 +52,21 @@ public:
     /// The text line by line as typed: the pieces of a cut line joined, every character kept (no-break
     /// spaces stay what they are; a line separator typed with Shift+Enter ends a line).
     QStringList Lines() const;
+    /// The lines as typed joined by line feeds (Lines().join(u'\n'), without the copies).
+    QString PlainText() const;
+    /// The text as an uncut editor holds it (QTextDocument::toRawText: U+2029 between lines).
+    QString RawText() const;
     /// The selected text the way QTextCursor::selectedText gives it (U+2029 between lines), without the cuts.
     QString SelectedText() const;
     /// Finds text from the document position from on, as QTextDocument::find does (no-break spaces match
     /// blanks; whole words are not next to letters or digits), in the lines as typed: a match may run over a
     /// cut. The cursor selects the match; null when there is none.
     QTextCursor Find(const QString& text, int from, QTextDocument::FindFlags flags = {}) const;
-    /// Prints the text as the editor shows it (its font and layout), the pieces of each line joined.
+    /// Prints the text as the editor shows it (its font, its TAB stops), the pieces of each line joined.
     void PrintText(QPrinter* printer) const;
+    /// The document PrintText prints, laid out for a device: the pieces joined, the editor's TAB stops,
+    /// long lines wrapped.
+    std::unique_ptr<QTextDocument> PrintDocument(QPaintDevice* device) const;
 
     /// The position in the text as typed (lines ended by one character) of a document position.
     int TextPosition(int documentPosition) const;
@@ -60,28 +77,84 @@ public:
     /// True while the editor is cutting its long lines: a change of the document then is none of the text.
     bool Cutting() const { return m_cutting; }
 
+    /// Copies the selection, the pieces joined (hides QPlainTextEdit::copy, which would copy a selection
+    /// holding no more than a cut as an empty text).
+    void copy();
+    /// Cuts the selection to the clipboard as Ctrl+X does (hides QPlainTextEdit::cut, which would erase
+    /// the selection in the pieces).
+    void cut();
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
     QMimeData* createMimeDataFromSelection() const override;
     void insertFromMimeData(const QMimeData* source) override;
     void dropEvent(QDropEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    /// Cuts the lines that grew too long in the part of the document changed since the last cut.
+    friend class TCutMargin;
+
+    /// The text positions of the caret and of the selection's anchor.
+    struct TCaret
+    {
+        int Anchor = 0;
+        int Position = 0;
+    };
+    /// What an operation played on the shadow editor did to the text around the caret.
+    struct TPlayed
+    {
+        bool Changed = false;
+        int From = 0; ///< text positions replaced, as the text was before
+        int To = 0;
+        QString Text; ///< raw text put in their place
+        TCaret Caret;
+        int TextChanges = 0; ///< how often the shadow editor said its text changed
+    };
+
+    /// Plays an operation on the shadow editor holding the text around the caret and the positions
+    /// extra (each grown window until the operation's effect lies inside it) and writes what it changed.
+    template <typename Operation> void PlayOnShadow(Operation operation, std::vector<int> extra = {});
+    /// Writes a change worked out on the shadow: the text, the caret, the change signals.
+    void Apply(const TPlayed& played);
+    /// Replaces the text from from to to (text positions) by raw text, keeping the cuts outside it, and
+    /// cuts what it changed again as needed.
+    void Replace(int from, int to, const QString& text);
+    /// Cuts the long blocks in the document range from..to and mends the cuts at its edges (a cut that
+    /// parts a grapheme cluster or leaves an empty piece goes).
+    void Recut(int from, int to);
+    /// Cuts the lines that grew too long in the part of the document changed since the last cut, by a
+    /// change the editor did not make itself.
     void CutChangedLines();
-    /// Moves the caret over the cuts next to it in the direction of the key, so that the key acts on the
-    /// character beyond them.
-    void StepOverCuts(bool forward, bool keepAnchor);
-    /// Wraps at the editor's edge while a line is held cut, so that a cut looks like a wrap.
+    /// Wraps at the editor's edge while a line is held cut, and shows the margin that marks the pieces.
     void UpdateWrap();
+    /// Marks the pieces that continue a line in the margin.
+    void PaintMargin(QWidget* margin, const QRect& rect);
+    /// TAB stops eight blanks apart, so that a TAB always shows as a gap of a blank or more.
+    void UpdateTabStops();
+
+    /// The text with the pieces joined and lineEnd between the lines.
+    QString Joined(QChar lineEnd) const;
+    TCaret Caret() const;
+    void SetCaret(const TCaret& caret);
+    /// The document position of a text position; at a cut, the start of the next piece when afterCut.
+    int DocumentPosition(int textPosition, bool afterCut) const;
+    /// The text as typed from from to to (text positions), raw.
+    QString TextBetween(int from, int to) const;
+    int TextLength() const;
+    /// The start and end, as text positions, of the line as typed holding the text position.
+    int LineStart(int textPosition) const;
+    int LineEnd(int textPosition) const;
 
     /// The document positions of the cuts from from up to before to.
     std::vector<int> CutsBetween(int from, int to) const;
 
     /// The document positions of the block separators that are cuts, ascending.
     std::vector<int> m_cuts;
+    std::unique_ptr<TSourceShadow> m_shadow;
+    QWidget* m_margin = nullptr;
     bool m_cutting = false;
-    bool m_dropping = false;
+    bool m_writing = false;
     bool m_cutQueued = false;
     int m_changedFrom = -1;
     int m_changedTo = -1;
@@ -90,3 +163,7 @@ private:
 /// The keys that make the first edit of a run of typing in the Text Data: backspace, space, the cursor and
 /// editing block, digits, letters, the function keys and every key that types a character.
 bool IsSourceEditingKey(const QKeyEvent* event);
+
+/// Whether a cut may be put at position at of text: a grapheme cluster boundary (QTextBoundaryFinder),
+/// judged on the characters around it.
+bool IsClusterBoundary(QStringView text, qsizetype at);

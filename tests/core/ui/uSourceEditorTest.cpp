@@ -1,0 +1,422 @@
+// SPDX-License-Identifier: MIT
+// The Text Data editor on the key sequences that once changed its text, on drops, grapheme clusters at
+// the cuts, word keys over a cut, the mark of a continued line and the TAB gap.
+#include "core/ui/uSourceEditor.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QDropEvent>
+#include <QImage>
+#include <QMimeData>
+#include <QPrinter>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextBoundaryFinder>
+#include <QTextLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+/// The editor as both windows set it up, shown.
+struct TEditor : TSourceEditor
+{
+    TEditor()
+    {
+        QFont fixedPitch(QStringLiteral("Courier New"));
+        fixedPitch.setStyleHint(QFont::Monospace);
+        SetTextFont(fixedPitch);
+        setLineWrapMode(QPlainTextEdit::NoWrap);
+        setUndoRedoEnabled(false);
+        resize(700, 400);
+        show();
+    }
+    using QAbstractScrollArea::viewportMargins;
+    void Place(int anchor, int position)
+    {
+        QTextCursor cursor = CursorAt(anchor);
+        cursor.setPosition(CursorAt(position).position(), QTextCursor::KeepAnchor);
+        setTextCursor(cursor);
+    }
+    int Position() const { return TextPosition(textCursor().position()); }
+    std::vector<int> LineLengths() const
+    {
+        std::vector<int> lengths;
+        for (const QString& line : Lines()) {
+            lengths.push_back(int(line.size()));
+        }
+        return lengths;
+    }
+    /// The text positions of the cuts.
+    std::vector<int> Cuts() const
+    {
+        std::vector<int> cuts;
+        for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+            if (IsContinuation(block)) {
+                cuts.push_back(TextPosition(block.position()));
+            }
+        }
+        return cuts;
+    }
+};
+
+void Keys(QWidget* widget, std::initializer_list<Qt::Key> keys, Qt::KeyboardModifiers modifiers = {})
+{
+    for (Qt::Key key : keys) {
+        QTest::keyClick(widget, key, modifiers);
+    }
+}
+
+void Drop(TEditor& editor, int at, const QString& text)
+{
+    editor.Place(at, at);
+    editor.ensureCursorVisible();
+    const QPoint point = editor.cursorRect().center();
+    QMimeData data;
+    data.setText(text);
+    QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(editor.viewport(), &enter);
+    QDragMoveEvent move(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(editor.viewport(), &move);
+    QDropEvent drop(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(editor.viewport(), &drop);
+    QApplication::processEvents();
+}
+
+const QString Letters5000 = QString(5000, u'a');
+
+} // namespace
+
+TEST(TSourceEditor, EnterAndBackspaceAtTheEndOfAPieceKeepTheLine)
+{
+    struct Case
+    {
+        const char* name;
+        int lineLength;
+        int caret;
+        std::vector<Qt::Key> keys;
+        int backspaces;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {"Enter, Enter, Backspace, Backspace",
+         5000,
+         3072,
+         {Qt::Key_Return, Qt::Key_Return, Qt::Key_Backspace, Qt::Key_Backspace},
+         0,
+         {5000}},
+        {"Enter, Enter", 5000, 3072, {Qt::Key_Return, Qt::Key_Return}, 0, {3072, 0, 1928}},
+        {"3,072 Backspaces, then Enter", 4097, 3072, {}, 3072, {0, 1025}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TEditor editor;
+        editor.SetText(QString(c.lineLength, u'a'));
+        ASSERT_EQ(editor.Cuts(), std::vector<int>{3072}) << "the line is held cut at 3,072";
+        editor.Place(c.caret, c.caret);
+        for (int i = 0; i < c.backspaces; ++i) {
+            QTest::keyClick(&editor, Qt::Key_Backspace);
+        }
+        if (c.backspaces > 0) {
+            QTest::keyClick(&editor, Qt::Key_Return);
+        }
+        for (Qt::Key key : c.keys) {
+            QTest::keyClick(&editor, key);
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(editor.LineLengths(), c.expected);
+    }
+}
+
+TEST(TSourceEditor, APasteOrDropAtTheStartOfALongLineGoesIntoThatLine)
+{
+    const QString expected = QStringLiteral("X") + Letters5000;
+    {
+        TEditor editor;
+        editor.SetText(Letters5000);
+        QGuiApplication::clipboard()->setText(QStringLiteral("X"));
+        editor.Place(0, 0);
+        QTest::keyClick(&editor, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(editor.Lines(), QStringList{expected}) << "pasted";
+    }
+    {
+        TEditor editor;
+        editor.SetText(Letters5000);
+        QGuiApplication::clipboard()->setText(QStringLiteral("X"));
+        editor.Place(0, 1);
+        QTest::keyClick(&editor, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(editor.Lines(), QStringList{QStringLiteral("X") + Letters5000.mid(1)})
+            << "over a selection";
+    }
+    {
+        TEditor editor;
+        editor.SetText(Letters5000);
+        Drop(editor, 0, QStringLiteral("X"));
+        EXPECT_EQ(editor.Lines(), QStringList{expected}) << "dropped";
+        EXPECT_EQ(editor.Position(), 1) << "the caret after the text dropped";
+    }
+}
+
+TEST(TSourceEditor, DropsGoInWithAndWithoutCutLines)
+{
+    // Held cut (and so wrapped) or not, short and long texts dropped in the middle and at the end.
+    for (const QString& text : {QStringLiteral("short\nlines"), Letters5000 + QStringLiteral("\nnext")}) {
+        for (const QString& dropped : {QStringLiteral("Y"), QString(9000, u'b') + QStringLiteral("\r\nz")}) {
+            TEditor editor;
+            editor.SetText(text);
+            const int at = int(text.indexOf(u'\n')) - 2;
+            Drop(editor, at, dropped);
+            QString expected = text;
+            expected.insert(at, QString(dropped).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+            EXPECT_EQ(editor.Lines(), expected.split(u'\n'));
+            EXPECT_EQ(editor.Position(), at + dropped.size() - (dropped.contains(u'\r') ? 1 : 0));
+        }
+    }
+}
+
+TEST(TSourceEditor, CutsNeverPartAGraphemeCluster)
+{
+    // Each cluster is put over the place where the line would be cut (3,072).
+    struct Case
+    {
+        const char* name;
+        QString cluster;
+        int before; ///< letters before it
+    };
+    const Case cases[] = {
+        {"a letter and its combining mark", QStringLiteral("e\u0301"), 3071},
+        {"the halves of a flag", QStringLiteral("\U0001F1EB\U0001F1F7"), 3070},
+        {"a ZWJ emoji", QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467"), 3069},
+        {"a flag after another", QStringLiteral("\U0001F1EB\U0001F1F7\U0001F1E9\U0001F1EA"), 3068},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString line = QString(c.before, u'a') + c.cluster + QString(2000, u'a');
+        TEditor editor;
+        editor.SetText(line);
+        const std::vector<int> cuts = editor.Cuts();
+        ASSERT_EQ(cuts.size(), 1u);
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, line);
+        finder.setPosition(cuts.front());
+        EXPECT_TRUE(finder.isAtBoundary()) << "cut at " << cuts.front();
+        // Delete before the cluster takes all of it.
+        editor.Place(c.before, c.before);
+        int clusterLength = int(c.cluster.size());
+        if (c.cluster.size() == 8 && c.cluster.startsWith(QStringLiteral("\U0001F1EB"))) {
+            clusterLength = 4; // two flags
+        }
+        QTest::keyClick(&editor, Qt::Key_Delete);
+        EXPECT_EQ(editor.Lines(), QStringList{QString(line).remove(c.before, clusterLength)});
+    }
+    // A cluster made by an edit at a cut: the mark typed right after it joins the letter before it.
+    TEditor editor;
+    editor.SetText(Letters5000);
+    editor.Place(3072, 3072);
+    QKeyEvent mark(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("\u0301"));
+    QApplication::sendEvent(&editor, &mark);
+    const QString line = editor.Lines().front();
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, line);
+    for (int cut : editor.Cuts()) {
+        finder.setPosition(cut);
+        EXPECT_TRUE(finder.isAtBoundary()) << "cut at " << cut;
+    }
+    editor.Place(3071, 3071);
+    QTest::keyClick(&editor, Qt::Key_Delete);
+    EXPECT_EQ(editor.Lines(), QStringList{QString(4999, u'a')});
+}
+
+TEST(TSourceEditor, WordKeysActOnTheWholeWord)
+{
+    struct Case
+    {
+        const char* name;
+        int caret;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QString expected;
+        int position;
+        int anchor;
+    };
+    const QString word = Letters5000;
+    const Case cases[] = {
+        {"Ctrl+Backspace at the end", 5004, Qt::Key_Backspace, Qt::ControlModifier,
+         QStringLiteral("one  two"), 4, 4},
+        {"Ctrl+Delete at the start", 4, Qt::Key_Delete, Qt::ControlModifier, QStringLiteral("one two"), 4, 4},
+        {"Ctrl+Right from the start", 4, Qt::Key_Right, Qt::ControlModifier, {}, 5005, 5005},
+        {"Ctrl+Left from the end", 5004, Qt::Key_Left, Qt::ControlModifier, {}, 4, 4},
+        {"Ctrl+Shift+Right from the start",
+         4,
+         Qt::Key_Right,
+         Qt::ControlModifier | Qt::ShiftModifier,
+         {},
+         5005,
+         4},
+        {"Ctrl+Shift+Left from the end",
+         5004,
+         Qt::Key_Left,
+         Qt::ControlModifier | Qt::ShiftModifier,
+         {},
+         4,
+         5004},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TEditor editor;
+        const QString text = QStringLiteral("one ") + word + QStringLiteral(" two");
+        editor.SetText(text);
+        ASSERT_FALSE(editor.Cuts().empty());
+        editor.Place(c.caret, c.caret);
+        QTest::keyClick(&editor, c.key, c.modifiers);
+        EXPECT_EQ(editor.Lines(), QStringList{c.expected.isNull() ? text : c.expected});
+        EXPECT_EQ(editor.Position(), c.position);
+        EXPECT_EQ(editor.TextPosition(editor.textCursor().anchor()), c.anchor);
+    }
+}
+
+TEST(TSourceEditor, ASelectionOverACutIsTheTextSelected)
+{
+    TEditor editor;
+    editor.SetText(Letters5000 + QStringLiteral("b"));
+    QSignalSpy changes(&editor, &QPlainTextEdit::textChanged);
+    // Shift+Right, Shift+Left at the end of a piece leave no selection; the keys after it act as on the
+    // uncut text.
+    const auto there = [&]() {
+        editor.Place(3072, 3072);
+        Keys(&editor, {Qt::Key_Right}, Qt::ShiftModifier);
+        Keys(&editor, {Qt::Key_Left}, Qt::ShiftModifier);
+        EXPECT_FALSE(editor.textCursor().hasSelection() &&
+                     editor.TextPosition(editor.textCursor().anchor()) == editor.Position());
+        EXPECT_EQ(editor.SelectedText(), QString());
+    };
+    there();
+    QTest::keyClick(&editor, Qt::Key_Backspace);
+    EXPECT_EQ(editor.LineLengths(), std::vector<int>{5000}) << "Backspace erased the letter before";
+    EXPECT_EQ(changes.count(), 1);
+
+    editor.SetText(Letters5000 + QStringLiteral("b"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
+    there();
+    QTest::keyClick(&editor, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("kept"))
+        << "nothing selected, nothing copied";
+
+    there();
+    QTest::keyClick(&editor, Qt::Key_Left);
+    EXPECT_EQ(editor.Position(), 3071);
+
+    editor.Place(3072, 3072);
+    changes.clear();
+    QTest::keyClick(&editor, Qt::Key_Return);
+    EXPECT_EQ(changes.count(), 1) << "one change for one Enter";
+}
+
+TEST(TSourceEditor, HomeAndEndReachTheEndsOfTheLineAsTyped)
+{
+    TEditor editor;
+    editor.SetText(QStringLiteral("first\n") + QString(10000, u'a') + QStringLiteral("\nlast"));
+    ASSERT_EQ(editor.Cuts().size(), 3u);
+    editor.Place(6 + 7000, 6 + 7000);
+    QTest::keyClick(&editor, Qt::Key_Home);
+    EXPECT_EQ(editor.Position(), 6);
+    QTest::keyClick(&editor, Qt::Key_End, Qt::ShiftModifier);
+    EXPECT_EQ(editor.Position(), 6 + 10000);
+    EXPECT_EQ(editor.SelectedText().size(), 10000);
+}
+
+TEST(TSourceEditor, APieceContinuingALineIsMarkedInTheMargin)
+{
+    TEditor editor;
+    editor.SetText(QStringLiteral("short"));
+    EXPECT_EQ(editor.viewportMargins().left(), 0) << "no margin without a cut";
+    editor.SetText(QStringLiteral("first\n") + Letters5000);
+    QApplication::processEvents();
+    ASSERT_GT(editor.viewportMargins().left(), 0);
+    const QTextBlock piece = editor.document()->findBlockByNumber(2);
+    ASSERT_TRUE(editor.IsContinuation(piece));
+    editor.setTextCursor(QTextCursor(piece));
+    editor.ensureCursorVisible();
+    QApplication::processEvents();
+    const QImage shot = editor.grab().toImage();
+    const int frame = editor.frameWidth();
+    // Whether the margin has ink beside the rows from top to bottom (viewport coordinates).
+    const auto inked = [&](int top, int bottom) {
+        const QColor background = shot.pixelColor(frame, frame);
+        for (int y = std::max(top, 0); y <= bottom && frame + y < shot.height(); ++y) {
+            for (int x = 0; x < editor.viewportMargins().left(); ++x) {
+                if (shot.pixelColor(frame + x, frame + y) != background) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    const QRect row = editor.cursorRect(QTextCursor(piece));
+    ASSERT_GE(row.top() - row.height(), 0) << "the row before the piece is shown too";
+    EXPECT_TRUE(inked(row.top(), row.bottom())) << "the continuing piece is marked";
+    EXPECT_FALSE(inked(row.top() - row.height(), row.top() - 2)) << "the row before it (a wrap) is not";
+}
+
+TEST(TSourceEditor, ATabAfterALongNameIsAlwaysAGap)
+{
+    // Names of every length up to three stops: the value after the TAB starts a blank or more after the
+    // name's end, on the same stops for every line.
+    TEditor editor;
+    QStringList lines;
+    for (int length = 1; length <= 24; ++length) {
+        lines += QStringLiteral("_partition%1").arg(QString(length, u'x')) + QStringLiteral("\tvalue");
+    }
+    editor.SetText(lines.join(u'\n'));
+    QApplication::processEvents();
+    const qreal blank = QFontMetricsF(editor.font()).horizontalAdvance(u' ');
+    const qreal stop = editor.tabStopDistance();
+    EXPECT_GT(stop, blank * 4);
+    for (int number = 0; number < lines.size(); ++number) {
+        const QTextBlock block = editor.document()->findBlockByNumber(number);
+        const int tab = int(lines[number].indexOf(u'\t'));
+        QTextCursor atTab(block);
+        atTab.setPosition(block.position() + tab);
+        QTextCursor afterTab(block);
+        afterTab.setPosition(block.position() + tab + 1);
+        const int nameEnd = editor.cursorRect(atTab).left();
+        const int valueStart = editor.cursorRect(afterTab).left();
+        EXPECT_GE(valueStart - nameEnd, int(blank) - 1) << lines[number].toStdString();
+        const qreal fromStart = valueStart - editor.cursorRect(QTextCursor(block)).left();
+        EXPECT_NEAR(std::fmod(fromStart + 0.5, stop), 0.5, 1.5)
+            << "on a stop: " << lines[number].toStdString();
+    }
+}
+
+TEST(TSourceEditor, ThePrintoutKeepsTheTabGapsAndJoinsThePieces)
+{
+    TEditor editor;
+    const QString header = QStringLiteral("id\t_partition1\t_partition12\t_partition123\t") + Letters5000;
+    editor.SetText(header + QStringLiteral("\nr1\t1\t2\t3"));
+    ASSERT_FALSE(editor.Cuts().empty());
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QDir::temp().filePath(QStringLiteral("olm-print-test.pdf")));
+    const std::unique_ptr<QTextDocument> printed = editor.PrintDocument(&printer);
+    ASSERT_EQ(printed->blockCount(), 2) << "one block per line";
+    EXPECT_EQ(printed->firstBlock().text(), header);
+    printed->setPageSize(QSizeF(printer.pageLayout().paintRectPixels(printer.resolution()).size()));
+    (void)printed->pageCount(); // lays the text out
+    const QTextBlock block = printed->firstBlock();
+    const qreal blank = QFontMetricsF(editor.font(), &printer).horizontalAdvance(u' ');
+    const QString text = block.text();
+    int wrapped = 0;
+    for (qsizetype tab = text.indexOf(u'\t'); tab >= 0; tab = text.indexOf(u'\t', tab + 1)) {
+        // On paper the long line wraps: a TAB is a gap on its row, or the row ends after it.
+        const QTextLine row = block.layout()->lineForTextPosition(int(tab));
+        const QTextLine next = block.layout()->lineForTextPosition(int(tab) + 1);
+        if (row.lineNumber() != next.lineNumber()) {
+            ++wrapped;
+            continue;
+        }
+        const qreal gap = row.cursorToX(int(tab) + 1) - row.cursorToX(int(tab));
+        EXPECT_GE(gap, blank * 0.99) << "a gap after column " << tab;
+    }
+    EXPECT_GT(block.layout()->lineCount(), 10) << "the long line wraps on paper";
+    EXPECT_LT(wrapped, 4);
+}
