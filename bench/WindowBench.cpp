@@ -334,6 +334,18 @@ BENCHMARK(BM_WindowRoad)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
+/// Writes a file that cannot be a study: "*title" and one line of words, quotes and braces of `bytes` bytes.
+bool WriteOneLongLine(const QString& fileName, qint64 bytes)
+{
+    QByteArray text = "*title ";
+    text.reserve(bytes + 64);
+    while (text.size() < bytes) {
+        text += "word, \"quoted\" {brace} ";
+    }
+    QFile file(fileName);
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}
+
 /// A file that cannot be a study: one line of 10 MB after "*title" (words, quotes and braces), as the
 /// readers' benchmark reads it. The road is File/Open until the check has refused it ("Item variables
 /// description missed"), then the Text Data shown and drawn with the caret at the line's end; repaint_ms is
@@ -343,17 +355,9 @@ void BM_WindowRoadOfOneLongLine(benchmark::State& state)
     const qint64 bytes = state.range(0) * 1024 * 1024;
     QTemporaryDir folder;
     const QString fileName = folder.filePath(QStringLiteral("oneline.txt"));
-    {
-        QByteArray text = "*title ";
-        text.reserve(bytes + 64);
-        while (text.size() < bytes) {
-            text += "word, \"quoted\" {brace} ";
-        }
-        QFile file(fileName);
-        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size()) {
-            state.SkipWithError("cannot write the file");
-            return;
-        }
+    if (!WriteOneLongLine(fileName, bytes)) {
+        state.SkipWithError("cannot write the file");
+        return;
     }
     SetDelaysEnabled(false);
     double readMs = 0;
@@ -416,17 +420,9 @@ void BM_TypingRunInOneLongLine(benchmark::State& state)
     const qint64 bytes = state.range(0) * 1024 * 1024;
     QTemporaryDir folder;
     const QString fileName = folder.filePath(QStringLiteral("oneline.txt"));
-    {
-        QByteArray text = "*title ";
-        text.reserve(bytes + 64);
-        while (text.size() < bytes) {
-            text += "word, \"quoted\" {brace} ";
-        }
-        QFile file(fileName);
-        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size()) {
-            state.SkipWithError("cannot write the file");
-            return;
-        }
+    if (!WriteOneLongLine(fileName, bytes)) {
+        state.SkipWithError("cannot write the file");
+        return;
     }
     SetDelaysEnabled(false);
     TTimedMain main;

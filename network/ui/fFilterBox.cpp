@@ -254,27 +254,23 @@ void TfrmFilterBox::RefreshCategories()
         kept.insert(item->text(), {item->checkState(), item->data(ColorRole)});
         allTicked = allTicked && item->checkState() == Qt::Checked;
     }
-    const QString current = clbCategories->currentItem() ? clbCategories->currentItem()->text() : QString();
-    QStringList values = m_variables.Values(GetVariable());
-    SortCategories(values);
-    m_updating = true;
-    clbCategories->clear();
-    for (int index = 0; index < values.size(); ++index) {
-        auto* item = new QListWidgetItem(values[index]);
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-        const auto found = kept.constFind(values[index]);
+    const bool hadCurrent = clbCategories->currentItem() != nullptr;
+    const QString current = hadCurrent ? clbCategories->currentItem()->text() : QString();
+    ListCategories([&](const QString& value, int index, QListWidgetItem* item) {
+        const auto found = kept.constFind(value);
         const bool known = found != kept.cend();
         item->setCheckState(known ? found->State : allTicked ? Qt::Checked : Qt::Unchecked);
         if (m_colorsShown) {
             item->setData(ColorRole,
                           known && found->Color.isValid() ? found->Color : QVariant(uint(BoxColor(index))));
         }
-        clbCategories->addItem(item);
-        if (values[index] == current) {
-            clbCategories->setCurrentItem(item);
+    });
+    if (hadCurrent) {
+        const QList<QListWidgetItem*> found = clbCategories->findItems(current, Qt::MatchExactly);
+        if (!found.isEmpty()) {
+            clbCategories->setCurrentItem(found.first());
         }
     }
-    m_updating = false;
 }
 
 void TfrmFilterBox::FocusVariables()
@@ -411,7 +407,7 @@ void TfrmFilterBox::JoinChosen(int index)
     }
 }
 
-void TfrmFilterBox::FillCategories()
+void TfrmFilterBox::ListCategories(const std::function<void(const QString&, int, QListWidgetItem*)>& mark)
 {
     QStringList values = m_variables.Values(GetVariable());
     SortCategories(values);
@@ -420,13 +416,20 @@ void TfrmFilterBox::FillCategories()
     for (int index = 0; index < values.size(); ++index) {
         auto* item = new QListWidgetItem(values[index]);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        mark(values[index], index, item);
+        clbCategories->addItem(item);
+    }
+    m_updating = false;
+}
+
+void TfrmFilterBox::FillCategories()
+{
+    ListCategories([&](const QString&, int index, QListWidgetItem* item) {
         item->setCheckState(Qt::Checked);
         if (m_colorsShown) {
             item->setData(ColorRole, uint(BoxColor(index)));
         }
-        clbCategories->addItem(item);
-    }
-    m_updating = false;
+    });
     if (m_colorsShown && clbCategories->count() > 0) {
         clbCategories->setCurrentRow(0);
         ShowSquareColor(ItemColor(clbCategories->item(0)));

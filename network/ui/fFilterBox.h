@@ -97,6 +97,9 @@ private:
     QToolButton* CloseButton() const { return sbClose; }
     QFrame* ColorSquare() const { return shColor; }
 
+    /// Lists the chosen variable's values, sorted, and lets `mark` set each item's check and colour
+    /// before it joins the list.
+    void ListCategories(const std::function<void(const QString&, int, QListWidgetItem*)>& mark);
     void FillCategories();
     /// The categories of the chosen variable in the current text, marks and colours kept by value.
     void RefreshCategories();
