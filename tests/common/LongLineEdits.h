@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 /// Plays each sequence on the Text Data of a shown display window and compares the lines it leaves.
 inline void ExpectLongLineEditsKeepTheText(TDisplayWinBase& display)
@@ -34,7 +35,8 @@ inline void ExpectLongLineEditsKeepTheText(TDisplayWinBase& display)
         QStringList expected;
     };
     const auto keys = [](std::initializer_list<Qt::Key> pressed, Qt::KeyboardModifiers modifiers = {}) {
-        return [pressed, modifiers](TSourceEditor* editor) {
+        // Copied: the initializer list's array lives only as long as the call that builds the case.
+        return [pressed = std::vector<Qt::Key>(pressed), modifiers](TSourceEditor* editor) {
             for (Qt::Key key : pressed) {
                 QTest::keyClick(editor, key, modifiers);
             }
