@@ -182,10 +182,11 @@ public:
 
 private:
     /// Below this much work a loop runs on the calling thread: waking a sleeping helper costs tens of
-    /// microseconds.
-    static constexpr double InlineNanoseconds = 40000;
+    /// microseconds, more on a busy machine (item scaling at 200 items ran slower on 8 threads than on one
+    /// with 40 microseconds here).
+    static constexpr double InlineNanoseconds = 100000;
     /// Each helper is worth its wake-up only with about this much work of its own.
-    static constexpr double HelperNanoseconds = 20000;
+    static constexpr double HelperNanoseconds = 50000;
     /// How long helpers and the caller wait awake; a loop follows a loop within microseconds in the analyses.
     static constexpr long long SpinNanoseconds = 50000;
 
