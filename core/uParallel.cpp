@@ -67,8 +67,8 @@ struct TLoop
 /// The caller and every helper that gets to run take the next chunk from the loop's shared counter until
 /// none is left, so a helper the system does not run takes no chunk and costs the loop nothing, and one that
 /// runs takes its share: no guess at the machine's load is needed. A loop only calls helpers where they pay:
-/// a loop whose chunks are known (from the last loop of the same body) to take less than a few tens of
-/// microseconds altogether runs on the calling thread, and so does a new one until it has run that long; a
+/// a loop whose chunks are known (from the last loop of the same body) to take less than a tenth of a
+/// millisecond altogether runs on the calling thread, and so does a new one until it has run that long; a
 /// loop calls no more helpers than it has work for. The caller waits for the chunks, never for a helper that
 /// took none. Helpers wait awake for the next loop for a short while before they sleep.
 class TWorkerPool
