@@ -20,6 +20,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +31,7 @@
 #include <utility>
 #include <vector>
 
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -125,15 +127,20 @@ void RespondentScalingOnThreads(benchmark::State& state)
     state.counters["workers"] = static_cast<double>(state.range(1));
 }
 
-/// Processes that keep processors busy while they live (a stress-like load of the machine).
+/// Processes that keep processors busy while they live (a stress-like load of the machine), at the given nice
+/// value: 0 competes with the analyses on equal terms, 19 is the background work a normal-priority thread
+/// pushes almost entirely aside.
 class TBusyProcessors
 {
 public:
-    explicit TBusyProcessors(int count)
+    TBusyProcessors(int count, int nice)
     {
         for (int k = 0; k < count; ++k) {
             const pid_t pid = fork();
             if (pid == 0) {
+                if (nice != 0) {
+                    setpriority(PRIO_PROCESS, 0, nice);
+                }
                 volatile unsigned long spin = 0;
                 for (;;) {
                     spin = spin + 1;
@@ -188,15 +195,15 @@ std::string ProcessorModel()
 }
 
 /// The respondent scaling on 1, 2, 4 or 8 threads while `busy` processes of the benchmark's own keep
-/// processors busy (0: the machine as it is): the loops take helpers only where they pay, as in the program.
-/// Wall time; the 1-minute load average at the end of the run beside it.
+/// processors busy at nice value `nice` (busy 0: the machine as it is): the loops take helpers only where
+/// they pay, as in the program. Wall time; the 1-minute load average at the end of the run beside it.
 void RespondentScalingUnderLoad(benchmark::State& state)
 {
     const int respondents = static_cast<int>(state.range(0));
     const tsmat prox = MatrixOf(Study(ItemsFor(respondents), respondents).RespondentAgreement, respondents);
     SetParallelThreads(static_cast<int>(state.range(1)));
     {
-        const TBusyProcessors load(static_cast<int>(state.range(2)));
+        const TBusyProcessors load(static_cast<int>(state.range(2)), static_cast<int>(state.range(3)));
         long double stress = 0;
         long double iterations = 0;
         for (auto _ : state) {
@@ -328,18 +335,23 @@ BENCHMARK(RespondentScalingOnThreads)
     ->MeasureProcessCPUTime()
     ->UseRealTime()
     ->Iterations(1);
-BENCHMARK(RespondentScalingUnderLoad)
-    ->ArgsProduct({{500}, {1, 2, 4, 8}, {0, 4}})
-    ->ArgNames({"respondents", "threads", "busy"})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(10);
-BENCHMARK(RespondentScalingUnderLoad)
-    ->ArgsProduct({{2000, 5000}, {1, 2, 4, 8}, {0, 4}})
-    ->ArgNames({"respondents", "threads", "busy"})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1);
+// Beside the machine as it is: four processes competing on equal terms, and four or sixteen at nice 19 (the
+// background builds and batch jobs of a shared machine). 100 respondents is the smoke run's size.
+#define OLM_UNDER_LOAD(sizes, iterations)                                                                    \
+    BENCHMARK(RespondentScalingUnderLoad)                                                                    \
+        ->ArgsProduct({sizes, {1, 2, 4, 8}, {0, 4}, {0}})                                                    \
+        ->ArgNames({"respondents", "threads", "busy", "nice"})                                               \
+        ->Unit(benchmark::kMillisecond)                                                                      \
+        ->UseRealTime()                                                                                      \
+        ->Iterations(iterations);                                                                            \
+    BENCHMARK(RespondentScalingUnderLoad)                                                                    \
+        ->ArgsProduct({sizes, {1, 2, 4, 8}, {4, 16}, {19}})                                                  \
+        ->ArgNames({"respondents", "threads", "busy", "nice"})                                               \
+        ->Unit(benchmark::kMillisecond)                                                                      \
+        ->UseRealTime()                                                                                      \
+        ->Iterations(iterations)
+OLM_UNDER_LOAD(std::vector<std::int64_t>({100, 500}), 10);
+OLM_UNDER_LOAD(std::vector<std::int64_t>({2000, 5000}), 1);
 BENCHMARK(ItemClustering)
     ->ArgsProduct({{30, 60, 100, 200, 500}, {1, 2, 3}})
     ->ArgNames({"items", "method"})
@@ -352,6 +364,33 @@ BENCHMARK(RespondentMergeHistory)
     ->ArgsProduct({{500, 1000, 2000, 5000}, {1, 2, 3}})
     ->ArgNames({"respondents", "method"})
     ->Unit(benchmark::kMillisecond);
+// One call per run (with --benchmark_repetitions=N: N calls, the first one the first in the process), for the
+// peers' comparison: the first call and the median of the later ones, timed as the peers' are.
+BENCHMARK(ItemScaling)
+    ->Name("ItemScalingCall")
+    ->Arg(30)
+    ->Arg(200)
+    ->Arg(500)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(ItemClustering)
+    ->Name("ItemClusteringCall")
+    ->ArgsProduct({{30, 60, 100, 200, 500}, {1, 2, 3}})
+    ->ArgNames({"items", "method"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(RespondentClustering)
+    ->Name("RespondentClusteringCall")
+    ->ArgsProduct({{25, 100, 500, 1000, 2000, 5000}, {1, 2, 3}})
+    ->ArgNames({"respondents", "method"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(RespondentMergeHistory)
+    ->Name("RespondentMergeHistoryCall")
+    ->ArgsProduct({{500, 1000, 2000, 5000}, {1, 2, 3}})
+    ->ArgNames({"respondents", "method"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK(ConsensusFit)->Arg(25)->Arg(100)->Arg(500)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
