@@ -7,6 +7,8 @@
 // --dump_dir=DIR writes every matrix as raw float32 ("items_<n>.f32", "respondents_<r>.f32") and exits
 // (--dump_max_respondents=N: only the studies of at most N respondents): bench/compare_peers.py times scipy,
 // fastcluster and vegan on exactly these inputs.
+// --olm_matrix_dir=DIR reads the matrices written there by --dump_dir= instead of generating them (the
+// peers' script starts many short runs; generating the 5000-respondent study takes seconds).
 // --olm_threads=N runs the analyses on N threads (default: all the machine's threads); with 1 every CPU time
 // is that of the one thread doing the work, as the peers' are.
 #include "bench/ProximityGenerator.h"
@@ -62,14 +64,52 @@ int RespondentsFor(int items)
     return 2000;
 }
 
-/// One generated study per workload, kept for every benchmark that uses it.
+/// Where --olm_matrix_dir= says the matrices of --dump_dir= were written (empty: generate them).
+std::string MatrixFolder;
+
+/// A raw float32 matrix of order n written by --dump_dir=, or nothing where the file is not there whole.
+std::vector<float> ReadRaw(const std::string& path, int n)
+{
+    std::vector<float> cells(static_cast<std::size_t>(n) * static_cast<std::size_t>(n));
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        return {};
+    }
+    const bool whole = std::fread(cells.data(), sizeof(float), cells.size(), file) == cells.size();
+    std::fclose(file);
+    return whole ? cells : std::vector<float>();
+}
+
+/// The matrices of a workload as --dump_dir= wrote them (the item matrix only for the first study with that
+/// many items, the one the item benchmarks use), or nothing where they are not there.
+bool ReadStudy(int items, int respondents, TProximities& study)
+{
+    if (MatrixFolder.empty()) {
+        return false;
+    }
+    study.Items = items;
+    study.Respondents = respondents;
+    study.RespondentAgreement =
+        ReadRaw(MatrixFolder + "/respondents_" + std::to_string(respondents) + ".f32", respondents);
+    if (RespondentsFor(items) == respondents) {
+        study.ItemSimilarity = ReadRaw(MatrixFolder + "/items_" + std::to_string(items) + ".f32", items);
+        return !study.ItemSimilarity.empty() && !study.RespondentAgreement.empty();
+    }
+    return !study.RespondentAgreement.empty();
+}
+
+/// One generated study per workload (or the one read from --olm_matrix_dir=), kept for every benchmark that
+/// uses it.
 const TProximities& Study(int items, int respondents)
 {
     static std::map<std::pair<int, int>, TProximities> cache;
     auto found = cache.find({items, respondents});
     if (found == cache.end()) {
-        found =
-            cache.emplace(std::make_pair(items, respondents), GenerateProximities(items, respondents)).first;
+        TProximities study;
+        if (!ReadStudy(items, respondents, study)) {
+            study = GenerateProximities(items, respondents);
+        }
+        found = cache.emplace(std::make_pair(items, respondents), std::move(study)).first;
     }
     return found->second;
 }
@@ -404,6 +444,8 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--dump_dir=", 11) == 0) {
             dumpFolder = argv[i] + 11;
+        } else if (std::strncmp(argv[i], "--olm_matrix_dir=", 17) == 0) {
+            MatrixFolder = argv[i] + 17;
         } else if (std::strncmp(argv[i], maxPrefix, std::strlen(maxPrefix)) == 0) {
             maxRespondents = std::atoi(argv[i] + std::strlen(maxPrefix));
         } else if (std::strncmp(argv[i], threadsPrefix, std::strlen(threadsPrefix)) == 0) {

@@ -82,9 +82,10 @@ def first_and_warm(times):
     return times[0], statistics.median(times[1:]) if len(times) > 1 else times[0]
 
 
-def run_ours(bench, pattern, repetitions=1):
-    """{benchmark name: [CPU seconds of each call]} of one fresh one-thread run, and the stresses."""
-    out = subprocess.run([bench, "--olm_threads=1", "--benchmark_format=json", "--benchmark_filter=" + pattern,
+def run_ours(bench, folder, pattern, repetitions=1):
+    """{benchmark name: [CPU seconds of each call]} of one fresh one-thread run on the matrices written into
+    folder, and the stresses."""
+    out = subprocess.run([bench, "--olm_threads=1", "--olm_matrix_dir=" + folder, "--benchmark_format=json", "--benchmark_filter=" + pattern,
                           f"--benchmark_repetitions={repetitions}", "--benchmark_report_aggregates_only=false"],
                          check=True, capture_output=True, text=True).stdout
     times, stresses = {}, {}
@@ -99,9 +100,9 @@ def run_ours(bench, pattern, repetitions=1):
     return times, stresses
 
 
-def our_clustering(bench, name, n):
+def our_clustering(bench, folder, name, n):
     """First and warm CPU seconds of one of our clusterings, from a fresh process."""
-    times, _ = run_ours(bench, "^" + name + "(/iterations:[0-9]+)?$", calls(n))
+    times, _ = run_ours(bench, folder, "^" + name + "(/iterations:[0-9]+)?$", calls(n))
     return first_and_warm(times[name])
 
 
@@ -193,11 +194,11 @@ def main():
                     ours, theirs = [], {peer: [] for peer in peers}
                     for round_number in range(count):
                         if round_number % 2 == 0:
-                            ours.append(our_clustering(bench, name, n))
+                            ours.append(our_clustering(bench, folder, name, n))
                         for peer in peers:
                             theirs[peer].append(peer_clustering(path, n, peer, method))
                         if round_number % 2 == 1:
-                            ours.append(our_clustering(bench, name, n))
+                            ours.append(our_clustering(bench, folder, name, n))
                     for peer in peers:
                         warm = statistics.median([p[1] / o[1] for p, o in zip(theirs[peer], ours)])
                         first = statistics.median([p[0] / o[0] for p, o in zip(theirs[peer], ours)])
@@ -215,11 +216,11 @@ def main():
                 ours, theirs, stresses = [], [], None
                 for round_number in range(count):
                     if round_number % 2 == 0:
-                        ours.append(run_ours(bench, "^" + name + "(/iterations:[0-9]+)?$"))
+                        ours.append(run_ours(bench, folder, "^" + name + "(/iterations:[0-9]+)?$"))
                     if have_r:
                         theirs.append(monomds(path, n, r_script))
                     if round_number % 2 == 1:
-                        ours.append(run_ours(bench, "^" + name + "(/iterations:[0-9]+)?$"))
+                        ours.append(run_ours(bench, folder, "^" + name + "(/iterations:[0-9]+)?$"))
                 our_times = [o[0][name][0] for o in ours]
                 peer_times = [t[0] for t in theirs] or [float("nan")] * len(our_times)
                 stress = "%.4f / %s" % (ours[0][1][name], "%.4f" % theirs[0][1] if theirs else "-")

@@ -6,7 +6,9 @@ four at normal priority. Prints a Markdown table of wall-time medians with the m
 the targets beside it.
 
 Each round runs every workload in a fresh process on 1 and on 8 threads (alternating which goes first), so
-both meet the same load; the ratio is the median of the rounds' ratios. The busy processes are started before
+both meet the same load; the ratio is the median of the rounds' ratios. Within a process, respondent scaling
+at 2000 is one call (the first, as a map gets it), at 500 the median of five calls, and processing and item
+scaling the benchmark's mean over many calls. The busy processes are started before
 a load's rounds and ended after them (only the ones this script started). With --road=DISPLAY the window's
 road (bench/window_road.sh under Xvfb on that display) is timed on the quiet machine and with four nice-19
 busy processes as well.
@@ -20,6 +22,7 @@ import re
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 from contextlib import contextmanager
 
@@ -36,19 +39,24 @@ LOADS = {
 # 8 threads against 1 for respondent scaling at 2,000, per load; every other row: never slower by more than 5 %
 SCALING_TARGETS = {"quiet": 4.0, "nice4": 4.0, "nice16": 3.0, "normal4": 1.5}
 NEVER_SLOWER = 1 / 1.05
-# (label, program, benchmark name, sets the 2,000 target)
+# (label, program, benchmark name, sets the 2,000 target, calls: the median of that many calls in the process
+# for a benchmark of one call per run, the first call alone where 1; the others give the mean of many)
 WORKLOADS = [
-    ("processing 60 x 100", "PilesortsBench", "BM_ProcessAfterLoad/60/100", False),
-    ("processing 100 x 500", "PilesortsBench", "BM_ProcessAfterLoad/100/500", False),
-    ("processing 200 x 2000", "PilesortsBench", "BM_ProcessAfterLoad/200/2000", False),
-    ("item scaling 200", "AnalysesBench", "ItemScaling/200", False),
-    ("respondent scaling 500", "AnalysesBench", "RespondentScaling/500", False),
-    ("respondent scaling 2000", "AnalysesBench", "RespondentScaling/2000", True),
+    ("processing 60 x 100", "PilesortsBench", "BM_ProcessAfterLoad/60/100", False, 1),
+    ("processing 100 x 500", "PilesortsBench", "BM_ProcessAfterLoad/100/500", False, 1),
+    ("processing 200 x 2000", "PilesortsBench", "BM_ProcessAfterLoad/200/2000", False, 1),
+    ("item scaling 200", "AnalysesBench", "ItemScaling/200", False, 1),
+    ("respondent scaling 500", "AnalysesBench", "RespondentScaling/500", False, 5),
+    ("respondent scaling 2000", "AnalysesBench", "RespondentScaling/2000", True, 1),
 ]
-QUICK_WORKLOADS = [("processing 30 x 25", "PilesortsBench", "BM_ProcessAfterLoad/30/25", False),
-                   ("respondent scaling 25", "AnalysesBench", "RespondentScaling/25", False)]
+QUICK_WORKLOADS = [("processing 30 x 25", "PilesortsBench", "BM_ProcessAfterLoad/30/25", False, 1),
+                   ("respondent scaling 25", "AnalysesBench", "RespondentScaling/25", False, 3)]
 # the road from reading to "Processed." (the 750 ms pause left out), per load: targets in seconds
 ROAD_TARGETS = {("quiet", "200x2000"): 1.5, ("nice4", "200x2000"): 3.0, ("quiet", "500x5000"): 8.0}
+
+
+# the analyses' matrices, written once by AnalysesBench --dump_dir=
+MATRICES = ""
 
 
 def load_average():
@@ -74,20 +82,23 @@ def busy_processes(count, nice):
             child.wait()
 
 
-def wall_seconds(build, program, name, threads, extra):
+def wall_seconds(build, program, name, threads, calls, extra):
     """Wall seconds of one benchmark in a fresh process on the given number of threads."""
+    if program == "AnalysesBench":
+        extra = extra + ["--olm_matrix_dir=" + MATRICES]  # read, not generated again in every run
     out = subprocess.run([os.path.join(build, "bench", program), f"--olm_threads={threads}",
-                          "--benchmark_format=json", f"--benchmark_filter=^{name}(/iterations:[0-9]+)?$"] + extra,
+                          "--benchmark_format=json", f"--benchmark_filter=^{name}(/iterations:[0-9]+)?$",
+                          f"--benchmark_repetitions={calls}", "--benchmark_report_aggregates_only=false"] + extra,
                          check=True, capture_output=True, text=True,
                          env=dict(os.environ, QT_QPA_PLATFORM="offscreen")).stdout
-    entries = json.loads(out)["benchmarks"]
+    entries = [e for e in json.loads(out)["benchmarks"] if e.get("run_type", "iteration") == "iteration"]
     if not entries:
         raise SystemExit(f"{program}: no benchmark {name}")
-    entry = entries[0]
-    if entry.get("error_occurred"):
-        raise SystemExit(f"{program} {name}: {entry.get('error_message')}")
-    unit = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[entry["time_unit"]]
-    return entry["real_time"] * unit
+    for entry in entries:
+        if entry.get("error_occurred"):
+            raise SystemExit(f"{program} {name}: {entry.get('error_message')}")
+    unit = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[entries[0]["time_unit"]]
+    return statistics.median(entry["real_time"] for entry in entries) * unit
 
 
 def seconds(value):
@@ -103,11 +114,11 @@ def verdict(ratio, target):
 def thread_rows(build, key, workloads, rounds, many, extra):
     label, count, nice = LOADS[key]
     with busy_processes(count, nice):
-        for name, program, bench, scaling_target in workloads:
+        for name, program, bench, scaling_target, calls in workloads:
             ones, manys, ratios, loads = [], [], [], []
             for round_number in range(rounds):
                 order = (1, many) if round_number % 2 == 0 else (many, 1)
-                times = {threads: wall_seconds(build, program, bench, threads, extra) for threads in order}
+                times = {threads: wall_seconds(build, program, bench, threads, calls, extra) for threads in order}
                 ones.append(times[1])
                 manys.append(times[many])
                 ratios.append(times[1] / times[many])
@@ -154,12 +165,19 @@ def main():
     if "--quick" in sys.argv:  # that the script still runs (CI): the smallest sizes, one short round, one load
         workloads, rounds, loads, many, extra = QUICK_WORKLOADS, 1, ["nice4"], 2, ["--benchmark_min_time=0"]
     print(f"machine: {machine_description()}")
-    print(f"wall time, medians of {rounds} interleaved rounds of 1 and {many} threads, each run a fresh process; "
-          f"the ratio is the median of the rounds' ratios; load average (1 min) over the rounds beside it\n")
+    print(f"wall time, medians of {rounds} interleaved rounds of 1 and {many} threads, each run a fresh process "
+          "(respondent scaling at 2000: its first call; at 500: the median of 5 calls; the others: the mean of "
+          "many); the ratio is the median of the rounds' ratios; load average (1 min) over the rounds beside it\n")
     print(f"| load | load average | workload | 1 thread | {many} threads | 1 / {many} threads | target |")
     print("|---|---|---|---|---|---|---|")
-    for key in loads:
-        thread_rows(build, key, workloads, rounds, many, extra)
+    global MATRICES
+    with tempfile.TemporaryDirectory() as folder:
+        MATRICES = folder
+        subprocess.run([os.path.join(build, "bench", "AnalysesBench"), "--dump_dir=" + folder,
+                        "--dump_max_respondents=%d" % (25 if "--quick" in sys.argv else 2000)],
+                       check=True, capture_output=True)
+        for key in loads:
+            thread_rows(build, key, workloads, rounds, many, extra)
     if "road" in options:
         road_rounds = int(options.get("road-rounds", 3))
         print(f"\nthe window's road (bench/window_road.sh, cold start, medians of {road_rounds} rounds; road: "
