@@ -3,6 +3,7 @@
 #include "core/uParallel.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -49,6 +50,35 @@ template <typename TBusy> void SpinWhile(TBusy busy, long long nanoseconds)
         Relax();
     }
 }
+
+/// \brief The times of the chunks a caller ran in one loop, and the typical one: the median of the first few,
+/// so that a chunk during which the system ran something else (a preempted caller on a busy machine) does not
+/// make a loop of a few microseconds look worth calling helpers for.
+class TChunkTimes
+{
+public:
+    void Add(long long nanoseconds)
+    {
+        if (m_count < m_times.size()) {
+            m_times[m_count++] = nanoseconds;
+        }
+    }
+
+    /// The median of the times added (0 if none).
+    long long Typical()
+    {
+        if (m_count == 0) {
+            return 0;
+        }
+        const auto middle = m_times.begin() + static_cast<std::ptrdiff_t>(m_count / 2);
+        std::nth_element(m_times.begin(), middle, m_times.begin() + static_cast<std::ptrdiff_t>(m_count));
+        return *middle;
+    }
+
+private:
+    std::array<long long, 31> m_times{};
+    std::size_t m_count = 0;
+};
 
 /// One loop: its chunks, the next one to take and the ones ended.
 struct TLoop
@@ -126,7 +156,7 @@ public:
         }
 
         InsideLoop = true;
-        long long spent = 0;
+        TChunkTimes times;
         std::size_t ran = 0;
         const long long start = NowNanoseconds();
         for (;;) {
@@ -137,15 +167,14 @@ public:
             const long long before = NowNanoseconds();
             Guarded(loop, [&] { (*loop.body)(chunk); });
             const long long after = NowNanoseconds();
-            spent += after - before;
+            times.Add(after - before);
             ++ran;
             loop.ended.fetch_add(1, std::memory_order_acq_rel);
             Guarded(loop, [] { TParallelHeartbeat::Pulse(); }); // a beat only the calling thread has
             // A loop that turns out longer than it was thought to be takes helpers for the rest.
             if (!published && chunk + 1 < chunks && after - start >= InlineNanoseconds) {
                 published = true;
-                const long long perChunk = spent / static_cast<long long>(ran);
-                const std::size_t more = HelpersFor(chunks - chunk - 1, perChunk);
+                const std::size_t more = HelpersFor(chunks - chunk - 1, times.Typical());
                 if (more > 0) {
                     Publish(loop, more);
                 }
@@ -173,7 +202,7 @@ public:
             }
         }
         if (ran > 0) {
-            m_chunkNanoseconds[site] = spent / static_cast<long long>(ran);
+            m_chunkNanoseconds[site] = times.Typical();
         }
         if (loop.error) {
             std::rethrow_exception(loop.error);
