@@ -139,8 +139,14 @@ def monomds(path, n, r_script):
     return float(out[0]), float(out[2])
 
 
+def ms(seconds):
+    """Milliseconds to three significant digits."""
+    value = seconds * 1000
+    return f"{value:.3g}" if value < 1000 else f"{value:.0f}"
+
+
 def verdict(ratio):
-    return "met" if ratio >= 1 else f"missed by {(1 / ratio - 1) * 100:.0f} %"
+    return "met" if ratio >= 1 else f"missed ({ratio:.2f}x)"
 
 
 def main():
@@ -169,7 +175,7 @@ def main():
           "thread on every side; clustering: warm = median of the calls after the first in a fresh process "
           "(10, or 3 at 5000), first = the first call in that process; the ratio is the median of the rounds' "
           "ratios\n")
-    print("| subjects | analysis | ours warm (s) | ours first (s) | peer | peer warm (s) | peer first (s) "
+    print("| subjects | analysis | ours warm (ms) | ours first (ms) | peer | peer warm (ms) | peer first (ms) "
           "| peer / ours warm | peer / ours first | stress ours / peer | at least as fast as fastcluster |")
     print("|---|---|---|---|---|---|---|---|---|---|---|")
     with tempfile.TemporaryDirectory() as folder:
@@ -206,10 +212,10 @@ def main():
                         if peer == "fastcluster" and label.startswith("clustering") and n >= 1000:
                             target = "warm " + verdict(warm) + ", first " + verdict(first)
                         print(f"| {n} {side} | {label}, {method} link "
-                              f"| {statistics.median(o[1] for o in ours):.4f} "
-                              f"| {statistics.median(o[0] for o in ours):.4f} | {peer} "
-                              f"| {statistics.median(p[1] for p in theirs[peer]):.4f} "
-                              f"| {statistics.median(p[0] for p in theirs[peer]):.4f} "
+                              f"| {ms(statistics.median(o[1] for o in ours))} "
+                              f"| {ms(statistics.median(o[0] for o in ours))} | {peer} "
+                              f"| {ms(statistics.median(p[1] for p in theirs[peer]))} "
+                              f"| {ms(statistics.median(p[0] for p in theirs[peer]))} "
                               f"| {warm:.2f}x | {first:.2f}x | - | {target} |", flush=True)
             if scaling:
                 name = ("ItemScalingCall/%d" if side == "items" else "RespondentScaling/%d") % n
@@ -225,8 +231,8 @@ def main():
                 peer_times = [t[0] for t in theirs] or [float("nan")] * len(our_times)
                 stress = "%.4f / %s" % (ours[0][1][name], "%.4f" % theirs[0][1] if theirs else "-")
                 ratio = statistics.median([p / o for p, o in zip(peer_times, our_times)])
-                print(f"| {n} {side} | scaling (one call) | {statistics.median(our_times):.4f} | - | vegan monoMDS "
-                      f"| {statistics.median(peer_times):.4f} | - | {ratio:.2f}x | - | {stress} | - |", flush=True)
+                print(f"| {n} {side} | scaling (one call) | {ms(statistics.median(our_times))} | - | vegan monoMDS "
+                      f"| {ms(statistics.median(peer_times))} | - | {ratio:.2f}x | - | {stress} | - |", flush=True)
     print(f"\nload average at the end: {' / '.join(f'{v:.2f}' for v in os.getloadavg())}")
 
 
