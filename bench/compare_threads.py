@@ -108,7 +108,7 @@ def seconds(value):
 def verdict(ratio, target):
     if ratio >= target:
         return "met"
-    return f"missed, {ratio / target * 100:.0f} % of it"
+    return f"missed ({ratio:.2f}x)"
 
 
 def thread_rows(build, key, workloads, rounds, many, extra):
