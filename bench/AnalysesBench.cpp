@@ -7,6 +7,8 @@
 // --dump_dir=DIR writes every matrix as raw float32 ("items_<n>.f32", "respondents_<r>.f32") and exits
 // (--dump_max_respondents=N: only the studies of at most N respondents): bench/compare_peers.py times scipy,
 // fastcluster and vegan on exactly these inputs.
+// --olm_matrix_dir=DIR reads the matrices written there by --dump_dir= instead of generating them (the
+// peers' script starts many short runs; generating the 5000-respondent study takes seconds).
 // --olm_threads=N runs the analyses on N threads (default: all the machine's threads); with 1 every CPU time
 // is that of the one thread doing the work, as the peers' are.
 #include "bench/ProximityGenerator.h"
@@ -20,6 +22,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +33,7 @@
 #include <utility>
 #include <vector>
 
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -60,14 +64,52 @@ int RespondentsFor(int items)
     return 2000;
 }
 
-/// One generated study per workload, kept for every benchmark that uses it.
+/// Where --olm_matrix_dir= says the matrices of --dump_dir= were written (empty: generate them).
+std::string MatrixFolder;
+
+/// A raw float32 matrix of order n written by --dump_dir=, or nothing where the file is not there whole.
+std::vector<float> ReadRaw(const std::string& path, int n)
+{
+    std::vector<float> cells(static_cast<std::size_t>(n) * static_cast<std::size_t>(n));
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        return {};
+    }
+    const bool whole = std::fread(cells.data(), sizeof(float), cells.size(), file) == cells.size();
+    std::fclose(file);
+    return whole ? cells : std::vector<float>();
+}
+
+/// The matrices of a workload as --dump_dir= wrote them (the item matrix only for the first study with that
+/// many items, the one the item benchmarks use), or nothing where they are not there.
+bool ReadStudy(int items, int respondents, TProximities& study)
+{
+    if (MatrixFolder.empty()) {
+        return false;
+    }
+    study.Items = items;
+    study.Respondents = respondents;
+    study.RespondentAgreement =
+        ReadRaw(MatrixFolder + "/respondents_" + std::to_string(respondents) + ".f32", respondents);
+    if (RespondentsFor(items) == respondents) {
+        study.ItemSimilarity = ReadRaw(MatrixFolder + "/items_" + std::to_string(items) + ".f32", items);
+        return !study.ItemSimilarity.empty() && !study.RespondentAgreement.empty();
+    }
+    return !study.RespondentAgreement.empty();
+}
+
+/// One generated study per workload (or the one read from --olm_matrix_dir=), kept for every benchmark that
+/// uses it.
 const TProximities& Study(int items, int respondents)
 {
     static std::map<std::pair<int, int>, TProximities> cache;
     auto found = cache.find({items, respondents});
     if (found == cache.end()) {
-        found =
-            cache.emplace(std::make_pair(items, respondents), GenerateProximities(items, respondents)).first;
+        TProximities study;
+        if (!ReadStudy(items, respondents, study)) {
+            study = GenerateProximities(items, respondents);
+        }
+        found = cache.emplace(std::make_pair(items, respondents), std::move(study)).first;
     }
     return found->second;
 }
@@ -125,15 +167,20 @@ void RespondentScalingOnThreads(benchmark::State& state)
     state.counters["workers"] = static_cast<double>(state.range(1));
 }
 
-/// Processes that keep processors busy while they live (a stress-like load of the machine).
+/// Processes that keep processors busy while they live (a stress-like load of the machine), at the given nice
+/// value: 0 competes with the analyses on equal terms, 19 is the background work a normal-priority thread
+/// pushes almost entirely aside.
 class TBusyProcessors
 {
 public:
-    explicit TBusyProcessors(int count)
+    TBusyProcessors(int count, int nice)
     {
         for (int k = 0; k < count; ++k) {
             const pid_t pid = fork();
             if (pid == 0) {
+                if (nice != 0) {
+                    setpriority(PRIO_PROCESS, 0, nice);
+                }
                 volatile unsigned long spin = 0;
                 for (;;) {
                     spin = spin + 1;
@@ -188,15 +235,15 @@ std::string ProcessorModel()
 }
 
 /// The respondent scaling on 1, 2, 4 or 8 threads while `busy` processes of the benchmark's own keep
-/// processors busy (0: the machine as it is): the loops take helpers only where they pay, as in the program.
-/// Wall time; the 1-minute load average at the end of the run beside it.
+/// processors busy at nice value `nice` (busy 0: the machine as it is): the loops take helpers only where
+/// they pay, as in the program. Wall time; the 1-minute load average at the end of the run beside it.
 void RespondentScalingUnderLoad(benchmark::State& state)
 {
     const int respondents = static_cast<int>(state.range(0));
     const tsmat prox = MatrixOf(Study(ItemsFor(respondents), respondents).RespondentAgreement, respondents);
     SetParallelThreads(static_cast<int>(state.range(1)));
     {
-        const TBusyProcessors load(static_cast<int>(state.range(2)));
+        const TBusyProcessors load(static_cast<int>(state.range(2)), static_cast<int>(state.range(3)));
         long double stress = 0;
         long double iterations = 0;
         for (auto _ : state) {
@@ -328,18 +375,23 @@ BENCHMARK(RespondentScalingOnThreads)
     ->MeasureProcessCPUTime()
     ->UseRealTime()
     ->Iterations(1);
-BENCHMARK(RespondentScalingUnderLoad)
-    ->ArgsProduct({{500}, {1, 2, 4, 8}, {0, 4}})
-    ->ArgNames({"respondents", "threads", "busy"})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(10);
-BENCHMARK(RespondentScalingUnderLoad)
-    ->ArgsProduct({{2000, 5000}, {1, 2, 4, 8}, {0, 4}})
-    ->ArgNames({"respondents", "threads", "busy"})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1);
+// Beside the machine as it is: four processes competing on equal terms, and four or sixteen at nice 19 (the
+// background builds and batch jobs of a shared machine). 100 respondents is the smoke run's size.
+#define OLM_UNDER_LOAD(sizes, iterations)                                                                    \
+    BENCHMARK(RespondentScalingUnderLoad)                                                                    \
+        ->ArgsProduct({sizes, {1, 2, 4, 8}, {0, 4}, {0}})                                                    \
+        ->ArgNames({"respondents", "threads", "busy", "nice"})                                               \
+        ->Unit(benchmark::kMillisecond)                                                                      \
+        ->UseRealTime()                                                                                      \
+        ->Iterations(iterations);                                                                            \
+    BENCHMARK(RespondentScalingUnderLoad)                                                                    \
+        ->ArgsProduct({sizes, {1, 2, 4, 8}, {4, 16}, {19}})                                                  \
+        ->ArgNames({"respondents", "threads", "busy", "nice"})                                               \
+        ->Unit(benchmark::kMillisecond)                                                                      \
+        ->UseRealTime()                                                                                      \
+        ->Iterations(iterations)
+OLM_UNDER_LOAD(std::vector<std::int64_t>({100, 500}), 10);
+OLM_UNDER_LOAD(std::vector<std::int64_t>({2000, 5000}), 1);
 BENCHMARK(ItemClustering)
     ->ArgsProduct({{30, 60, 100, 200, 500}, {1, 2, 3}})
     ->ArgNames({"items", "method"})
@@ -352,6 +404,33 @@ BENCHMARK(RespondentMergeHistory)
     ->ArgsProduct({{500, 1000, 2000, 5000}, {1, 2, 3}})
     ->ArgNames({"respondents", "method"})
     ->Unit(benchmark::kMillisecond);
+// One call per run (with --benchmark_repetitions=N: N calls, the first one the first in the process), for the
+// peers' comparison: the first call and the median of the later ones, timed as the peers' are.
+BENCHMARK(ItemScaling)
+    ->Name("ItemScalingCall")
+    ->Arg(30)
+    ->Arg(200)
+    ->Arg(500)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(ItemClustering)
+    ->Name("ItemClusteringCall")
+    ->ArgsProduct({{30, 60, 100, 200, 500}, {1, 2, 3}})
+    ->ArgNames({"items", "method"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(RespondentClustering)
+    ->Name("RespondentClusteringCall")
+    ->ArgsProduct({{25, 100, 500, 1000, 2000, 5000}, {1, 2, 3}})
+    ->ArgNames({"respondents", "method"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(RespondentMergeHistory)
+    ->Name("RespondentMergeHistoryCall")
+    ->ArgsProduct({{500, 1000, 2000, 5000}, {1, 2, 3}})
+    ->ArgNames({"respondents", "method"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK(ConsensusFit)->Arg(25)->Arg(100)->Arg(500)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
@@ -365,6 +444,8 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--dump_dir=", 11) == 0) {
             dumpFolder = argv[i] + 11;
+        } else if (std::strncmp(argv[i], "--olm_matrix_dir=", 17) == 0) {
+            MatrixFolder = argv[i] + 17;
         } else if (std::strncmp(argv[i], maxPrefix, std::strlen(maxPrefix)) == 0) {
             maxRespondents = std::atoi(argv[i] + std::strlen(maxPrefix));
         } else if (std::strncmp(argv[i], threadsPrefix, std::strlen(threadsPrefix)) == 0) {

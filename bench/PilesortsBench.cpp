@@ -223,6 +223,21 @@ OLM_WORKLOADS(BM_ProcessAfterLoad, 1);
 OLM_WORKLOADS(BM_ProcessAgain, 1);
 OLM_WORKLOADS(BM_AgreementMatrix, 1);
 OLM_WORKLOADS(BM_AggregateMatrix, 3);
+// One call per run (with --benchmark_repetitions=N: N calls, the first one the first in the process), for the
+// numpy comparison: the first call and the median of the later ones, timed as the peer's are.
+#define OLM_CALLS(bench)                                                                                     \
+    BENCHMARK(bench)                                                                                         \
+        ->Name(#bench "Call")                                                                                \
+        ->Args({30, 25})                                                                                     \
+        ->Args({60, 100})                                                                                    \
+        ->Args({100, 500})                                                                                   \
+        ->Args({200, 2000})                                                                                  \
+        ->Args({500, 5000})                                                                                  \
+        ->Iterations(1)                                                                                      \
+        ->Unit(benchmark::kMillisecond)
+
+OLM_CALLS(BM_ProcessAfterLoad);
+OLM_CALLS(BM_AgreementMatrix);
 BENCHMARK(BM_ReadStudyFile)->Args({200, 2000})->Unit(benchmark::kMillisecond);
 
 /// Writes the study and our two matrices (raw float32) of every workload of at most maxItems items, for the

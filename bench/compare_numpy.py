@@ -18,10 +18,13 @@ The peer is the strongest formulation we know for numpy:
   both, or the same other value) come from sparse products of the few irregular pairs.
 
 Both sides are timed as CPU time of one thread (numpy: process CPU time with one BLAS thread; OLM: the
-benchmark library's CPU time of the calling thread), wall times beside them. Each round runs OLM's benchmark
-for one study in a fresh process and then the peer (alternating which goes first), so both meet the same load;
-the table gives the medians over the rounds and the ratio of the median CPU times. The peer's matrices are
-checked against ours (written by the benchmark) before any timing.
+benchmark library's CPU time of the calling thread), wall times beside them, and both the same way: each side
+runs in a fresh process per round and computes the matrices again and again; the first call in the process
+(what one load of a study gets: fresh pages, cold caches) and the median of the later calls (warm) are given
+side by side. Each round runs OLM's benchmark for one study and then the peer (alternating which goes first),
+so both meet the same load; the table gives the medians over the rounds and the ratio of the median CPU times
+(with the median of the per-round ratios beside it). The peer's matrices are checked against ours (written by
+the benchmark) before any timing.
 
 Run it without OPENBLAS_CORETYPE and OPENBLAS_L2_SIZE in the environment (as above): a forced core type keeps
 OpenBLAS from choosing the kernel for this processor.
@@ -237,17 +240,45 @@ def blas_description():
     return "; ".join(parts) or "no BLAS reported"
 
 
+def calls(n, r):
+    """How many calls one process makes: the first and the warm ones after it."""
+    return 2 if n * r >= 10**6 else 4 if n * r >= 10**5 else 11
+
+
+def first_and_warm(values):
+    """The first call's values and the median of the later calls' (element by element)."""
+    later = values[1:] or values[:1]
+    return values[0], tuple(statistics.median(v[k] for v in later) for k in range(len(values[0])))
+
+
 def olm_round(bench, n, r):
-    """One fresh run of our benchmark for one study: {name: (cpu s, wall s)}."""
-    pattern = f"^BM_(ProcessAfterLoad|AgreementMatrix)/{n}/{r}(/iterations:[0-9]+)?$"
-    output = subprocess.run([bench, "--benchmark_filter=" + pattern, "--benchmark_format=json"],
+    """One fresh run of our benchmark for one study: {name: ((first cpu s, wall s), (warm cpu s, wall s))}."""
+    pattern = f"^BM_(ProcessAfterLoad|AgreementMatrix)Call/{n}/{r}(/iterations:[0-9]+)?$"
+    output = subprocess.run([bench, "--benchmark_filter=" + pattern, "--benchmark_format=json",
+                             f"--benchmark_repetitions={calls(n, r)}", "--benchmark_report_aggregates_only=false"],
                             check=True, capture_output=True, text=True).stdout
-    timings = {}
+    runs = {}
     for entry in json.loads(output)["benchmarks"]:
-        name = entry["name"].split("/")[0]
+        if entry.get("run_type", "iteration") != "iteration":
+            continue
+        name = entry["name"].split("/")[0].removesuffix("Call")
         scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[entry["time_unit"]]
-        timings[name] = (entry["cpu_time"] * scale, entry["real_time"] * scale)
-    return timings
+        runs.setdefault(name, []).append((entry["cpu_time"] * scale, entry["real_time"] * scale))
+    return {name: first_and_warm(values) for name, values in runs.items()}
+
+
+def peer_round(study, n, r):
+    """One fresh Python process computing the peer's matrices again and again: (first, warm), each (cpu s,
+    wall s, ssyrk cpu s, ssyrk wall s)."""
+    output = subprocess.run([sys.executable, os.path.abspath(__file__), "--peer-child", study, str(calls(n, r))],
+                            check=True, capture_output=True, text=True).stdout
+    return first_and_warm([tuple(v) for v in json.loads(output)])
+
+
+def peer_child(study, count):
+    """Runs in its own process: reads the study (not timed), then the peer's matrices count times."""
+    arguments = peer_input(*read_study(study))
+    print(json.dumps([timed_peer(arguments)[0] for _ in range(count)]))
 
 
 def seconds(value):
@@ -274,10 +305,12 @@ def main():
           f"{os.environ.get('OPENBLAS_CORETYPE', '(unset)')}, OPENBLAS_L2_SIZE="
           f"{os.environ.get('OPENBLAS_L2_SIZE', '(unset)')}")
     print(f"medians of {rounds} interleaved rounds (at most 3 at 500 x 5000); CPU time of one thread on both "
-          "sides, wall time in brackets\n")
-    print("| study (items x respondents) | OLM process | of which agreement | numpy BLAS-3 aggregate + agreement "
-          "| of which `ssyrk` | numpy / OLM (CPU) | largest difference |")
-    print("|---|---|---|---|---|---|---|")
+          "sides, wall time in brackets; warm: the median of the calls after the first in a fresh process (10, 3 "
+          "at 200 x 2000, 1 at 500 x 5000), first: the first call in that process\n")
+    print("| study (items x respondents) | OLM process warm | first | of which agreement (warm) "
+          "| numpy BLAS-3 aggregate + agreement warm | first | of which `ssyrk` (warm) | numpy / OLM warm (CPU) "
+          "| numpy / OLM first (CPU) | largest difference |")
+    print("|---|---|---|---|---|---|---|---|---|---|")
     with tempfile.TemporaryDirectory() as folder:
         subprocess.run([bench, "--olm_write_study=" + folder, f"--olm_write_max_items={max(n for n, _ in sizes)}"],
                        check=True, capture_output=True)
@@ -289,32 +322,42 @@ def main():
             ours_agreement = np.fromfile(stem + "_agreement.f32", dtype="<f4").reshape(agreement.shape)
             difference = max(float(np.abs(ours_aggregate - aggregate).max()),
                              float(np.abs(ours_agreement - agreement).max()))
-            del aggregate, agreement, ours_aggregate, ours_agreement
+            del aggregate, agreement, ours_aggregate, ours_agreement, arguments
             ours, peers = [], []
             for round_number in range(rounds if n * r < 10**6 else min(rounds, 3)):
                 if round_number % 2 == 0:
                     ours.append(olm_round(bench, n, r))
-                    peers.append(timed_peer(arguments)[0])
+                    peers.append(peer_round(stem + ".txt", n, r))
                 else:
-                    peers.append(timed_peer(arguments)[0])
+                    peers.append(peer_round(stem + ".txt", n, r))
                     ours.append(olm_round(bench, n, r))
 
             def median(values):
                 return statistics.median(values)
 
-            process_cpu = median([t["BM_ProcessAfterLoad"][0] for t in ours])
-            process_wall = median([t["BM_ProcessAfterLoad"][1] for t in ours])
-            agreement_cpu = median([t["BM_AgreementMatrix"][0] for t in ours])
-            peer_cpu = median([p[0] for p in peers])
-            peer_wall = median([p[1] for p in peers])
-            syrk_cpu = median([p[2] for p in peers])
-            ratio = median([p[0] / t["BM_ProcessAfterLoad"][0] for p, t in zip(peers, ours)])
-            print(f"| {n} x {r} | {seconds(process_cpu)} ({seconds(process_wall)}) | {seconds(agreement_cpu)} "
-                  f"| {seconds(peer_cpu)} ({seconds(peer_wall)}) | {seconds(syrk_cpu)} "
-                  f"| {peer_cpu / process_cpu:.1f}x (per round {ratio:.1f}x) | {difference:.1e} |", flush=True)
+            def ours_of(name, which, k):
+                return median([t[name][which][k] for t in ours])
+
+            def peers_of(which, k):
+                return median([p[which][k] for p in peers])
+
+            warm_ratio = median([p[1][0] / t["BM_ProcessAfterLoad"][1][0] for p, t in zip(peers, ours)])
+            first_ratio = median([p[0][0] / t["BM_ProcessAfterLoad"][0][0] for p, t in zip(peers, ours)])
+            print(f"| {n} x {r} | {seconds(ours_of('BM_ProcessAfterLoad', 1, 0))} "
+                  f"({seconds(ours_of('BM_ProcessAfterLoad', 1, 1))}) "
+                  f"| {seconds(ours_of('BM_ProcessAfterLoad', 0, 0))} ({seconds(ours_of('BM_ProcessAfterLoad', 0, 1))}) "
+                  f"| {seconds(ours_of('BM_AgreementMatrix', 1, 0))} "
+                  f"| {seconds(peers_of(1, 0))} ({seconds(peers_of(1, 1))}) "
+                  f"| {seconds(peers_of(0, 0))} ({seconds(peers_of(0, 1))}) | {seconds(peers_of(1, 2))} "
+                  f"| {peers_of(1, 0) / ours_of('BM_ProcessAfterLoad', 1, 0):.1f}x (per round {warm_ratio:.1f}x) "
+                  f"| {peers_of(0, 0) / ours_of('BM_ProcessAfterLoad', 0, 0):.1f}x (per round {first_ratio:.1f}x) "
+                  f"| {difference:.1e} |", flush=True)
     print(f"\nload average at the end: {' / '.join(f'{v:.2f}' for v in os.getloadavg())}")
     return 0
 
 
 if __name__ == "__main__":
+    if len(sys.argv) > 1 and sys.argv[1] == "--peer-child":
+        peer_child(sys.argv[2], int(sys.argv[3]))
+        sys.exit(0)
     sys.exit(main())

@@ -3,10 +3,10 @@
 #include "core/uParallel.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -16,10 +16,6 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
-
-#if defined(__linux__)
-#include <sched.h>
-#endif
 
 namespace {
 
@@ -55,42 +51,34 @@ template <typename TBusy> void SpinWhile(TBusy busy, long long nanoseconds)
     }
 }
 
-/// The processors this process may run on.
-int UsableProcessors()
+/// \brief The times of the chunks a caller ran in one loop, and the typical one: the median of the first few,
+/// so that a chunk during which the system ran something else (a preempted caller on a busy machine) does not
+/// make a loop of a few microseconds look worth calling helpers for.
+class TChunkTimes
 {
-#if defined(__linux__)
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof(set), &set) == 0) {
-        return std::max(1, CPU_COUNT(&set));
+public:
+    void Add(long long nanoseconds)
+    {
+        if (m_count < m_times.size()) {
+            m_times[m_count++] = nanoseconds;
+        }
     }
-#endif
-    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-}
 
-/// The threads of the whole machine that are running or waiting to run at this moment (this one included),
-/// or -1 where the system does not say.
-int RunnableThreads()
-{
-#if defined(__linux__)
-    std::FILE* file = std::fopen("/proc/loadavg", "r");
-    if (!file) {
-        return -1;
+    /// The median of the times added (0 if none).
+    long long Typical()
+    {
+        if (m_count == 0) {
+            return 0;
+        }
+        const auto middle = m_times.begin() + static_cast<std::ptrdiff_t>(m_count / 2);
+        std::nth_element(m_times.begin(), middle, m_times.begin() + static_cast<std::ptrdiff_t>(m_count));
+        return *middle;
     }
-    double a = 0;
-    double b = 0;
-    double c = 0;
-    int running = -1;
-    int total = 0;
-    if (std::fscanf(file, "%lf %lf %lf %d/%d", &a, &b, &c, &running, &total) != 5) {
-        running = -1;
-    }
-    std::fclose(file);
-    return running;
-#else
-    return -1;
-#endif
-}
+
+private:
+    std::array<long long, 31> m_times{};
+    std::size_t m_count = 0;
+};
 
 /// One loop: its chunks, the next one to take and the ones ended.
 struct TLoop
@@ -106,12 +94,13 @@ struct TLoop
 
 /// \brief A fixed set of worker threads that serve one loop at a time.
 ///
-/// A loop only uses helpers where they pay: a loop whose chunks are known (from the last loop of the same
-/// body) to take less than a few tens of microseconds altogether runs on the calling thread, and so does a
-/// new one until it has run that long; a loop never asks for more helpers than the machine has idle
-/// processors, so that under the load of other programs a chunk is not left waiting on a thread the system
-/// does not run. The caller waits for the chunks, never for a helper that took none. Helpers wait awake for
-/// the next loop for a short while only when the machine has room for them.
+/// The caller and every helper that gets to run take the next chunk from the loop's shared counter until
+/// none is left, so a helper the system does not run takes no chunk and costs the loop nothing, and one that
+/// runs takes its share: no guess at the machine's load is needed. A loop only calls helpers where they pay:
+/// a loop whose chunks are known (from the last loop of the same body) to take less than a tenth of a
+/// millisecond altogether runs on the calling thread, and so does a new one until it has run that long; a
+/// loop calls no more helpers than it has work for. The caller waits for the chunks, never for a helper that
+/// took none. Helpers wait awake for the next loop for a short while before they sleep.
 class TWorkerPool
 {
 public:
@@ -140,7 +129,7 @@ public:
             return;
         }
         Adopt();
-        if (m_workers.empty()) {
+        if (HelperCount() == 0) {
             oneLoop.unlock();
             RunInline(chunks, body);
             return;
@@ -152,12 +141,12 @@ public:
         loop.generation = ++m_generation;
         const std::type_info* site = &body.target_type();
         const auto known = m_chunkNanoseconds.find(site);
+        // A loop of unknown cost starts on the calling thread and calls helpers once it has run long enough.
         std::size_t helpers = 0;
         if (Helpers() == TParallelHelpers::Always) {
-            helpers = std::min(m_workers.size(), chunks - 1);
-        } else if (known == m_chunkNanoseconds.end()) {
-            helpers = HelpersFor(chunks, -1);
-        } else if (static_cast<double>(known->second) * static_cast<double>(chunks) >= InlineNanoseconds) {
+            helpers = std::min(HelperCount(), chunks - 1);
+        } else if (known != m_chunkNanoseconds.end() &&
+                   static_cast<double>(known->second) * static_cast<double>(chunks) >= InlineNanoseconds) {
             helpers = HelpersFor(chunks, known->second);
         }
         bool published = false;
@@ -167,7 +156,7 @@ public:
         }
 
         InsideLoop = true;
-        long long spent = 0;
+        TChunkTimes times;
         std::size_t ran = 0;
         const long long start = NowNanoseconds();
         for (;;) {
@@ -178,27 +167,22 @@ public:
             const long long before = NowNanoseconds();
             Guarded(loop, [&] { (*loop.body)(chunk); });
             const long long after = NowNanoseconds();
-            spent += after - before;
+            times.Add(after - before);
             ++ran;
             loop.ended.fetch_add(1, std::memory_order_acq_rel);
             Guarded(loop, [] { TParallelHeartbeat::Pulse(); }); // a beat only the calling thread has
             // A loop that turns out longer than it was thought to be takes helpers for the rest.
             if (!published && chunk + 1 < chunks && after - start >= InlineNanoseconds) {
                 published = true;
-                const long long perChunk = spent / static_cast<long long>(ran);
-                const std::size_t more = HelpersFor(chunks - chunk - 1, perChunk);
+                const std::size_t more = HelpersFor(chunks - chunk - 1, times.Typical());
                 if (more > 0) {
                     Publish(loop, more);
                 }
             }
         }
         if (loop.ended.load(std::memory_order_acquire) != chunks) {
-            // The helpers' last chunks usually end within microseconds: wait for them awake, if there is
-            // room.
-            if (!m_crowded.load(std::memory_order_relaxed)) {
-                SpinWhile([&] { return loop.ended.load(std::memory_order_acquire) != chunks; },
-                          SpinNanoseconds);
-            }
+            // The helpers' last chunks usually end within microseconds: wait for them awake first.
+            SpinWhile([&] { return loop.ended.load(std::memory_order_acquire) != chunks; }, SpinNanoseconds);
             std::unique_lock<std::mutex> lock(m_mutex);
             // While the last chunks run on the helpers, a heartbeat of this thread keeps beating.
             while (!m_ended.wait_for(lock, std::chrono::milliseconds(20),
@@ -218,7 +202,7 @@ public:
             }
         }
         if (ran > 0) {
-            m_chunkNanoseconds[site] = spent / static_cast<long long>(ran);
+            m_chunkNanoseconds[site] = times.Typical();
         }
         if (loop.error) {
             std::rethrow_exception(loop.error);
@@ -227,14 +211,13 @@ public:
 
 private:
     /// Below this much work a loop runs on the calling thread: waking a sleeping helper costs tens of
-    /// microseconds.
-    static constexpr double InlineNanoseconds = 40000;
+    /// microseconds, more on a busy machine (item scaling at 200 items ran slower on 8 threads than on one
+    /// with 40 microseconds here).
+    static constexpr double InlineNanoseconds = 100000;
     /// Each helper is worth its wake-up only with about this much work of its own.
-    static constexpr double HelperNanoseconds = 20000;
+    static constexpr double HelperNanoseconds = 50000;
     /// How long helpers and the caller wait awake; a loop follows a loop within microseconds in the analyses.
     static constexpr long long SpinNanoseconds = 50000;
-    /// How often the machine's load is looked at.
-    static constexpr long long LoadNanoseconds = 10000000;
 
     struct alignas(64) TWorker
     {
@@ -296,7 +279,8 @@ private:
         }
     }
 
-    /// Takes on the count of threads asked for since the last loop (never while one runs).
+    /// Takes on the count of threads asked for since the last loop (never while one runs); the workers start
+    /// when a loop first calls for them, so a program whose loops are all small starts none.
     void Adopt()
     {
         const int wanted = Threads();
@@ -305,63 +289,49 @@ private:
             m_threads = wanted;
             m_startFailed = false;
         }
-        if (m_workers.empty() && !m_startFailed && m_threads > 1) {
-            Start();
-        }
     }
 
-    /// How many helpers a loop of count chunks of perChunk nanoseconds each (-1: not known) should have.
-    std::size_t HelpersFor(std::size_t count, long long perChunk)
+    /// The helpers a loop may call: one thread fewer than the count, or the workers that did start.
+    std::size_t HelperCount() const
     {
-        std::size_t helpers = std::min(m_workers.size(), count > 0 ? count - 1 : 0);
-        if (perChunk >= 0) {
-            const double work = static_cast<double>(perChunk) * static_cast<double>(count);
-            helpers = std::min(helpers, static_cast<std::size_t>(work / HelperNanoseconds));
-        }
-        return std::min(helpers, IdleHelpers());
+        return m_startFailed ? m_workers.size() : static_cast<std::size_t>(m_threads - 1);
     }
 
-    /// The helpers the machine has idle processors for (looked at every few milliseconds).
-    std::size_t IdleHelpers()
+    /// How many helpers a loop of count chunks of perChunk nanoseconds each should call: one for each
+    /// helper's worth of work, at most one per chunk beside the caller's.
+    std::size_t HelpersFor(std::size_t count, long long perChunk) const
     {
-        const long long now = NowNanoseconds();
-        if (now - m_loadAt >= LoadNanoseconds) {
-            m_loadAt = now;
-            const int runnable = RunnableThreads();
-            if (runnable < 0) {
-                m_idleHelpers = m_workers.size();
-            } else {
-                // Not counted as others: this thread and the helpers waiting awake for a loop.
-                const int others = std::max(0, runnable - 1 - m_spinning.load(std::memory_order_relaxed));
-                const int idle = std::max(0, m_processors - others - 1);
-                m_idleHelpers = static_cast<std::size_t>(idle);
-            }
-            m_crowded.store(m_idleHelpers + 1 < static_cast<std::size_t>(m_threads),
-                            std::memory_order_relaxed);
-        }
-        return m_idleHelpers;
+        const std::size_t helpers = std::min(HelperCount(), count > 0 ? count - 1 : 0);
+        const double work = static_cast<double>(perChunk) * static_cast<double>(count);
+        return std::min(helpers, static_cast<std::size_t>(work / HelperNanoseconds));
     }
 
     void Publish(TLoop& loop, std::size_t helpers)
     {
+        if (m_workers.empty() && !m_startFailed) {
+            Start();
+        }
         m_loop.store(&loop, std::memory_order_seq_cst);
         for (std::size_t k = 0; k < helpers && k < m_workers.size(); ++k) {
             m_workers[k]->Call(loop.generation);
         }
     }
 
+    /// Starts the workers for the loop that calls for them first (the current generation): they start from
+    /// the generation before it, so that its call wakes them.
     void Start()
     {
         m_stopping.store(false);
+        const unsigned before = m_generation - 1;
         try {
             for (int t = 1; t < m_threads; ++t) {
                 auto worker = std::make_unique<TWorker>();
-                worker->ticket.store(m_generation);
+                worker->ticket.store(before);
                 TWorker* raw = worker.get();
                 // The ticket it starts from is given, not read by the thread: one that starts late would
                 // take a call made meanwhile (a loop, or the stop) for where it started, and sleep through
                 // it.
-                raw->thread = std::thread([this, raw, start = m_generation] { WorkerLoop(*raw, start); });
+                raw->thread = std::thread([this, raw, before] { WorkerLoop(*raw, before); });
                 m_workers.push_back(std::move(worker));
             }
         } catch (const std::exception&) {
@@ -389,12 +359,7 @@ private:
         for (;;) {
             unsigned ticket = me.ticket.load(std::memory_order_acquire);
             if (ticket == seen) {
-                if (!m_crowded.load(std::memory_order_relaxed)) {
-                    m_spinning.fetch_add(1, std::memory_order_relaxed);
-                    SpinWhile([&] { return me.ticket.load(std::memory_order_acquire) == seen; },
-                              SpinNanoseconds);
-                    m_spinning.fetch_sub(1, std::memory_order_relaxed);
-                }
+                SpinWhile([&] { return me.ticket.load(std::memory_order_acquire) == seen; }, SpinNanoseconds);
                 ticket = me.ticket.load(std::memory_order_acquire);
                 if (ticket == seen) {
                     std::unique_lock<std::mutex> lock(me.mutex);
@@ -429,7 +394,6 @@ private:
     std::atomic<TParallelHelpers> m_helpers{TParallelHelpers::WherePaying};
     int m_threads = 0; // the count the workers were started for
     bool m_startFailed = false;
-    const int m_processors = UsableProcessors();
     std::vector<std::unique_ptr<TWorker>> m_workers;
     std::mutex m_loopMutex;
     std::mutex m_mutex;
@@ -437,11 +401,7 @@ private:
     unsigned m_generation = 0;
     std::atomic<TLoop*> m_loop{nullptr};
     std::atomic<int> m_inside{0};
-    std::atomic<int> m_spinning{0};
     std::atomic<bool> m_stopping{false};
-    std::atomic<bool> m_crowded{false};
-    long long m_loadAt = -LoadNanoseconds;
-    std::size_t m_idleHelpers = 0;
     /// The last time a chunk took, by loop body (each lambda is its own type).
     std::unordered_map<const std::type_info*, long long> m_chunkNanoseconds;
 };

@@ -16,9 +16,9 @@ int ParallelThreads();
 /// A loop that runs keeps its threads: the count is taken on by the next loop.
 void SetParallelThreads(int count);
 
-/// Whether a loop takes helpers only where they pay (the default: not for a few microseconds of work, nor
-/// beyond the machine's idle processors) or on every loop of more than one chunk, whatever the load (for
-/// tests that compare the results of different thread counts and need the threads really used).
+/// Whether a loop calls helpers only where they pay (the default: not for a tenth of a millisecond of work or
+/// less, and no more helpers than there is work for) or on every loop of more than one chunk (for tests that
+/// compare the results of different thread counts and need the threads really used).
 enum class TParallelHelpers
 {
     WherePaying,
@@ -52,12 +52,13 @@ private:
 };
 
 /// Runs body(chunk) once for every chunk in [0, chunks), spread over the threads, the calling thread
-/// included, and returns when all are done. Helpers are taken only where they pay: a loop whose chunks take
-/// a few tens of microseconds altogether runs on the calling thread, and a loop takes no more helpers than
-/// the machine has idle processors. If no worker thread can be started, every loop runs on the calling
-/// thread. Chunks run in any order and at the same time: body must write only to what belongs to its chunk. A
-/// loop started inside a body runs on the calling thread. An exception thrown by a body (the first one) is
-/// thrown again here once every chunk has ended.
+/// included, and returns when all are done. The calling thread and every helper the system runs take the next
+/// chunk from a shared counter, so under load the loop uses the processors the machine gives it: a helper
+/// that does not get to run takes no chunk. Helpers are called only where they pay: a loop whose chunks take
+/// a tenth of a millisecond or less altogether runs on the calling thread. If no worker thread can be
+/// started, every loop runs on the calling thread. Chunks run in any order and at the same time: body must
+/// write only to what belongs to its chunk. A loop started inside a body runs on the calling thread. An
+/// exception thrown by a body (the first one) is thrown again here once every chunk has ended.
 void ParallelFor(std::size_t chunks, const std::function<void(std::size_t)>& body);
 
 /// \brief While it lives, the thread that made it runs beat between the chunks of its parallel loops and

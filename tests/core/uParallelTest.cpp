@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -12,6 +13,12 @@
 #include <stdexcept>
 #include <thread>
 #include <vector>
+
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 TEST(ParallelFor, RunsEveryChunkOnceOnAnyNumberOfThreads)
 {
@@ -206,3 +213,48 @@ TEST(ParallelFor, LoopsOfAFewMicrosecondsStayOnTheCallingThread)
     EXPECT_LE(away, 5);
     EXPECT_EQ(sum, 51 * 28);
 }
+
+#if defined(__linux__)
+TEST(ParallelFor, HelpersRunBesideLowPriorityWork)
+{
+    // Background work at nice 19 (twice as many busy threads as the machine has processors) used to count as
+    // busy processors, so the loops kept every chunk on the calling thread although a normal-priority helper
+    // pushes such work almost entirely aside. The helpers are called whatever else runs, and those that run
+    // take chunks.
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> background;
+    const unsigned busy = 2 * std::max(1u, std::thread::hardware_concurrency());
+    for (unsigned k = 0; k < busy; ++k) {
+        background.emplace_back([&stop] {
+            setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19);
+            while (!stop.load(std::memory_order_relaxed)) {
+            }
+        });
+    }
+    // The busy threads must be running (and counted by the system) before the loop.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::set<std::thread::id> threads;
+    {
+        const TParallelThreadsGuard guard(4, TParallelHelpers::WherePaying);
+        std::mutex mutex;
+        std::vector<std::atomic<int>> runs(200);
+        ParallelFor(runs.size(), [&](std::size_t chunk) {
+            // about half a millisecond of work per chunk: far more than calling a helper costs
+            const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(500);
+            while (std::chrono::steady_clock::now() < until) {
+            }
+            ++runs[chunk];
+            const std::lock_guard<std::mutex> lock(mutex);
+            threads.insert(std::this_thread::get_id());
+        });
+        for (std::size_t chunk = 0; chunk < runs.size(); ++chunk) {
+            EXPECT_EQ(runs[chunk], 1) << "chunk " << chunk;
+        }
+    }
+    stop = true;
+    for (std::thread& thread : background) {
+        thread.join();
+    }
+    EXPECT_GE(threads.size(), 2u);
+}
+#endif
