@@ -420,7 +420,9 @@ void TSourceEditor::UpdateWrap()
     if (lineWrapMode() != mode) {
         setLineWrapMode(mode);
     }
-    const int width = cut ? fontMetrics().horizontalAdvance(QChar(0x21aa)) + 4 : 0;
+    // A column of its own, wide enough that the mark reads as one at a glance.
+    const int width =
+        cut ? fontMetrics().horizontalAdvance(QChar(0x21aa)) + fontMetrics().averageCharWidth() : 0;
     if (viewportMargins().left() != width) {
         setViewportMargins(width, 0, 0, 0);
         m_margin->setVisible(cut);
@@ -443,7 +445,7 @@ void TSourceEditor::PaintMargin(QWidget* margin, const QRect& rect)
 {
     QPainter painter(margin);
     painter.fillRect(rect, palette().window());
-    painter.setPen(palette().color(QPalette::PlaceholderText));
+    painter.setPen(palette().color(QPalette::Text));
     painter.setFont(font());
     const int height = fontMetrics().height();
     for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
