@@ -23,6 +23,20 @@
 #include <vector>
 
 /// Plays each sequence on the Text Data of a shown display window and compares the lines it leaves.
+/// The Text Data position of the first place `lines` (joined with line breaks) hold `text`, or -1.
+inline int TextDataPosition(const QStringList& lines, const QString& text)
+{
+    int position = 0;
+    for (const QString& line : lines) {
+        const qsizetype at = line.indexOf(text);
+        if (at >= 0) {
+            return position + int(at);
+        }
+        position += int(line.size()) + 1;
+    }
+    return -1;
+}
+
 inline void ExpectLongLineEditsKeepTheText(TDisplayWinBase& display)
 {
     const QString line5000(5000, u'a');

@@ -38,18 +38,7 @@ protected:
         ClickTab(QStringLiteral("Text Data"));
         ASSERT_EQ(Display().CurrentTabKind(), TTabKind::Source);
     }
-    int WordStart() const
-    {
-        int position = 0;
-        for (const QString& line : Display().SourceLines()) {
-            const qsizetype at = line.indexOf(Word.left(20));
-            if (at >= 0) {
-                return position + int(at);
-            }
-            position += int(line.size()) + 1;
-        }
-        return -1;
-    }
+    int WordStart() const { return TextDataPosition(Display().SourceLines(), Word.left(20)); }
     QByteArray SaveAs(const char* name)
     {
         const QString target = m_folder.filePath(QString::fromLatin1(name));

@@ -39,18 +39,7 @@ protected:
         ASSERT_EQ(Display().CurrentTabKind(), TTabKind::Source);
     }
     /// The Text Data position of the word's start.
-    int WordStart() const
-    {
-        int position = 0;
-        for (const QString& line : Display().SourceLines()) {
-            const qsizetype at = line.indexOf(Word.left(20));
-            if (at >= 0) {
-                return position + int(at);
-            }
-            position += int(line.size()) + 1;
-        }
-        return -1;
-    }
+    int WordStart() const { return TextDataPosition(Display().SourceLines(), Word.left(20)); }
     /// Leaves the Text Data (the edit taken over) and comes back to it.
     void LeaveAndComeBack()
     {
