@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: MIT
 // Undo snapshots and saving of the pile-sort workbench on a generated 200 x 2,000 study, processed: capturing
 // the data alone, taking a snapshot through the manager of the real window (offscreen), undoing and redoing
-// a map-only change, and Save All Matrices. mem_MB is what the snapshots taken in a run added to the heap
-// (glibc's count of bytes in use), shared parts counted once.
+// a map-only change, and Save All Matrices; and ten runs of typing in a Text Data line of 10 MB. mem_MB is
+// what the snapshots taken in a run added to the heap (glibc's count of bytes in use), shared parts counted
+// once.
 #include "bench/StudyGenerator.h"
 #include "core/uGlobalVars.h"
 #include "core/uLogSink.h"
 #include "core/uPilesorts.h"
 #include "core/uPilesortsMemento.h"
+#include "core/ui/uSourceEditor.h"
 #include "network/DGraphs.h"
 #include "network/ui/DGraphDisplay.h"
 #include "pilesorts/fDisplayWin.h"
@@ -17,6 +19,7 @@
 #include "platform/uEvents.h"
 
 #include "WindowBenchMain.h"
+#include "tests/common/DisplayWinBaseTestAccess.h"
 #include "tests/pilesorts/GraphTabTestAccess.h"
 
 #include <benchmark/benchmark.h>
@@ -25,13 +28,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QTemporaryDir>
 
 #include <malloc.h>
 
+#include <algorithm>
+#include <chrono>
 #include <clocale>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -63,9 +70,11 @@ private:
     QTemporaryDir m_folder;
 };
 
+/// What the heap holds in use, the large blocks the allocator maps apart included.
 double HeapMegabytes()
 {
-    return double(mallinfo2().uordblks) / (1024.0 * 1024.0);
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
 }
 
 /// Capturing the data after an edit of the respondents' table, sharing with the capture before.
@@ -145,6 +154,82 @@ void BM_TakeSnapshot(benchmark::State& state)
     SetLogSink(previous);
 }
 BENCHMARK(BM_TakeSnapshot)->Args({200, 2000})->Unit(benchmark::kMillisecond);
+
+/// A file that cannot be a study: "*title" and one line of words, quotes and braces of `bytes` bytes.
+bool WriteOneLongLine(const QString& fileName, qint64 bytes)
+{
+    QByteArray text = "*title ";
+    text.reserve(bytes + 64);
+    while (text.size() < bytes) {
+        text += "word, \"quoted\" {brace} ";
+    }
+    QFile file(fileName);
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}
+
+/// Ten runs of typing of one key each into the middle of a Text Data line of range(0) megabytes, in the
+/// real window: each run's first key takes an undo snapshot, from the second run on with the pending text.
+/// A run ends as after an undo or a redo (the next key starts another). first_key_max_ms is the slowest
+/// first key of the ten, mem_MB what the ten runs added to the heap (their snapshots, the text they share
+/// counted once).
+void BM_TypingRunsInALongText(benchmark::State& state)
+{
+    const qint64 bytes = state.range(0) * 1024 * 1024;
+    QTemporaryDir folder;
+    const QString fileName = folder.filePath(QStringLiteral("oneline.txt"));
+    if (!WriteOneLongLine(fileName, bytes)) {
+        state.SkipWithError("cannot write the file");
+        return;
+    }
+    TSilentSink sink;
+    ILogSink* previous = SetLogSink(&sink);
+    SetDelaysEnabled(false);
+    {
+        TfrmMain main;
+        main.resize(1600, 1000);
+        main.show();
+        QCoreApplication::processEvents();
+        main.OpenSource(fileName);
+        QCoreApplication::processEvents();
+        TfrmDisplayWin* display = main.Manager()->Display();
+        display->ShowTab(TTabKind::Source, true);
+        TSourceEditor* editor = TDisplayWinBaseTestAccess::Source(*display);
+        editor->setFocus();
+        editor->setTextCursor(editor->CursorAt(int(bytes / 2)));
+        editor->viewport()->repaint();
+        QCoreApplication::processEvents();
+        const auto type = [&]() {
+            const auto start = std::chrono::steady_clock::now();
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+            QCoreApplication::sendEvent(editor, &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+            QCoreApplication::sendEvent(editor, &release);
+            QCoreApplication::processEvents();
+            editor->viewport()->repaint();
+            return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
+        };
+        for (auto _ : state) {
+            const double heap = HeapMegabytes();
+            double slowest = 0;
+            double total = 0;
+            for (int run = 0; run < 10; ++run) {
+                Globals().TextEditRecorded = false;
+                const double ms = type();
+                slowest = std::max(slowest, ms);
+                total += ms;
+                state.counters["first_key_run" + std::to_string(run + 1) + "_ms"] = ms;
+            }
+            state.SetIterationTime(total / 1000.0);
+            state.counters["first_key_max_ms"] = slowest;
+            state.counters["mem_MB"] = HeapMegabytes() - heap;
+        }
+        state.counters["undo_steps"] = main.Manager()->UndoCount();
+    }
+    SetDelaysEnabled(true);
+    SetLogSink(previous);
+}
+BENCHMARK(BM_TypingRunsInALongText)->Arg(10)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 /// Undo and redo, in turn, of a map-only change: each puts a snapshot back by refreshing the maps, the Text
 /// Data, the attribute grids and the result grids, without processing.

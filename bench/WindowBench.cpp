@@ -2,7 +2,8 @@
 // The pile-sort window on large studies, under the offscreen platform: showing a matrix grid (2,000 x 2,000
 // aggregate-sized up to a 5,000 x 5,000 agreement matrix), scrolling it, and the whole road from File/Open
 // of a generated study to "Processed." with every grid filled and drawn; and File/Open of a 10 MB file of one
-// line that is no study, with its Text Data shown, and a keystroke typed into such a line.
+// line that is no study, with its Text Data shown, a keystroke typed into such a line, and Ctrl+V of one long
+// line beside SetText of the same text.
 //
 //   WindowBench                              every benchmark
 //   WindowBench --benchmark_filter=Road      the road alone (one study per run keeps the peak memory apart)
@@ -30,6 +31,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
@@ -497,6 +499,95 @@ void BM_KeystrokeInOneLongLine(benchmark::State& state)
     state.counters["line_chars"] = double(editor.Lines().front().size());
 }
 BENCHMARK(BM_KeystrokeInOneLongLine)->Arg(10)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+/// The editor as both windows ready theirs, shown, holding text.
+std::unique_ptr<TSourceEditor> ReadyEditor(const QString& text)
+{
+    auto editor = std::make_unique<TSourceEditor>();
+    QFont fixedPitch(QStringLiteral("Courier New"));
+    fixedPitch.setStyleHint(QFont::Monospace);
+    editor->SetTextFont(fixedPitch);
+    editor->setLineWrapMode(QPlainTextEdit::NoWrap);
+    editor->setUndoRedoEnabled(false);
+    editor->resize(1200, 800);
+    editor->SetText(text);
+    editor->show();
+    editor->setFocus();
+    QCoreApplication::processEvents();
+    return editor;
+}
+
+/// One line of chars characters: words, quotes and braces.
+QString OneLongLine(qsizetype chars)
+{
+    QString line;
+    line.reserve(chars + 32);
+    while (line.size() < chars) {
+        line += QStringLiteral("word, \"quoted\" {brace} ");
+    }
+    line.truncate(chars);
+    return line;
+}
+
+/// The editor's starting points for a paste of a long line.
+enum class TPasteInto
+{
+    Empty,       ///< an empty editor: nothing held cut
+    BesideACut,  ///< a short line below a line of 5,000 characters, which is held cut
+    OverTheSame, ///< Ctrl+A over the same long line, held cut
+};
+
+/// Ctrl+V of one line of range(0) characters, with the paint that shows it: range(1) says where it goes
+/// (TPasteInto). set_text_ms is SetText of the text the paste leaves, into a new editor, timed the same way;
+/// the claim is the ratio, paste within twice SetText.
+void BM_PasteOneLongLine(benchmark::State& state)
+{
+    const QString line = OneLongLine(state.range(0));
+    const auto into = TPasteInto(state.range(1));
+    const QString before = into == TPasteInto::BesideACut    ? QString(5000, u'a') + QStringLiteral("\nx")
+                           : into == TPasteInto::OverTheSame ? line
+                                                             : QString();
+    double setText = 0;
+    double paste = 0;
+    qsizetype lineChars = 0;
+    for (auto _ : state) {
+        std::unique_ptr<TSourceEditor> editor = ReadyEditor(before);
+        if (into == TPasteInto::OverTheSame) {
+            editor->selectAll();
+        } else {
+            editor->moveCursor(QTextCursor::End);
+        }
+        QGuiApplication::clipboard()->setText(line);
+        QCoreApplication::processEvents();
+        const auto start = TClock::now();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+        QCoreApplication::sendEvent(editor.get(), &press);
+        QCoreApplication::processEvents();
+        editor->viewport()->repaint();
+        paste = MillisecondsSince(start);
+        state.SetIterationTime(paste / 1000.0);
+        const QString after = editor->PlainText();
+        lineChars = editor->Lines().back().size();
+        editor.reset();
+
+        std::unique_ptr<TSourceEditor> fresh = ReadyEditor(QString());
+        const auto set = TClock::now();
+        fresh->SetText(after);
+        fresh->moveCursor(QTextCursor::End);
+        QCoreApplication::processEvents();
+        fresh->viewport()->repaint();
+        setText = MillisecondsSince(set);
+    }
+    state.counters["set_text_ms"] = setText;
+    state.counters["paste_per_set_text"] = setText > 0 ? paste / setText : 0;
+    state.counters["line_chars"] = double(lineChars);
+}
+BENCHMARK(BM_PasteOneLongLine)
+    ->ArgsProduct({{100000, 300000, 1000000},
+                   {int(TPasteInto::Empty), int(TPasteInto::BesideACut), int(TPasteInto::OverTheSame)}})
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -4,6 +4,7 @@
 
 #include "core/uMemento.h"
 #include "core/uPilesorts.h"
+#include "core/uSharedText.h"
 #include "core/uTabKind.h"
 #include "core/utmat.h"
 
@@ -108,9 +109,9 @@ public:
     /// Copies of the respondents' and the items' map models; null while there was no map.
     std::shared_ptr<const TCustomGraphModel> RespondentModel;
     std::shared_ptr<const TCustomGraphModel> ItemModel;
-    /// The Text Data as typed when it held an edit not yet taken over, else a null string: undoing such an
-    /// edit can be redone.
-    QString PendingSourceText;
+    /// The Text Data as typed when it held an edit not yet taken over, else a null text: undoing such an
+    /// edit can be redone. It shares with the text captured before it what a run of typing left alone.
+    TSharedText PendingSourceText;
     /// The attribute grid (its tab kind, its cells row by row) when it held an edit not yet taken over;
     /// no kind when none.
     std::optional<TTabKind> PendingGridKind;

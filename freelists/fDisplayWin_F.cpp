@@ -67,27 +67,6 @@ TGridColours CellColours()
     return {TextColour(true), TextColour(false), QColor()};
 }
 
-class TSourceKeys : public QObject
-{
-public:
-    TSourceKeys(QObject* parent, std::function<void()> firstEdit)
-        : QObject(parent), m_firstEdit(std::move(firstEdit))
-    {
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::KeyPress && IsSourceEditingKey(static_cast<QKeyEvent*>(event))) {
-            m_firstEdit();
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> m_firstEdit;
-};
-
 /// Runs a step before its object handles an event of the given types.
 class TBeforeEvents : public QObject
 {
@@ -210,7 +189,6 @@ TfrmDisplayWin_F::TfrmDisplayWin_F(QWidget* parent)
     new TBeforeEvents(reSource->viewport(), {QEvent::Paint, QEvent::MouseButtonPress},
                       [this]() { FlushSourceText(); });
     new TBeforeEvents(reSource, {QEvent::FocusIn, QEvent::KeyPress}, [this]() { FlushSourceText(); });
-    reSource->installEventFilter(new TSourceKeys(reSource, [this]() { BeforeSourceEdit(); }));
     reSource->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(reSource, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { OpenPopup(reSource->viewport(), at); });

@@ -136,7 +136,6 @@ TfrmDisplayWin::TfrmDisplayWin(QWidget* parent) : TDisplayWinBase(QStringLiteral
     BindTabChange({.HandOver = TEditHandOver::BeforeTheBarMoves, .ProcessAfterChange = true});
     connect(btnHide, &QToolButton::clicked, this, [this]() { HideCurrentTab(); });
     connect(reSource, &QPlainTextEdit::textChanged, this, [this]() { SetDataChanged(true); });
-    reSource->installEventFilter(this);
     BuildPopupMenu();
     const auto popupOn = [this](QWidget* widget, QWidget* area) {
         area->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -242,9 +241,7 @@ bool TfrmDisplayWin::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (watched == reSource) {
-            SourceKeyPress(key);
-        } else if (auto* grid = qobject_cast<TStringAlignGrid*>(watched)) {
+        if (auto* grid = qobject_cast<TStringAlignGrid*>(watched)) {
             if (AttributeGridKeyPress(grid, key)) {
                 return true;
             }
@@ -760,14 +757,6 @@ TStringAlignGrid* TfrmDisplayWin::CurrentAttributeGrid() const
     return m_currentTabKind == TTabKind::ItemAttr || m_currentTabKind == TTabKind::RespAttr
                ? Grid(m_currentTabKind)
                : nullptr;
-}
-
-bool TfrmDisplayWin::SourceKeyPress(QKeyEvent* event)
-{
-    if (IsSourceEditingKey(event)) {
-        BeforeSourceEdit();
-    }
-    return false;
 }
 
 bool TfrmDisplayWin::AttributeGridKeyPress(TStringAlignGrid* grid, QKeyEvent* event)

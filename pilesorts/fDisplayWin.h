@@ -168,7 +168,6 @@ private:
     QStringList MatrixHeadLines(TTabKind kind, int format, const TStringAlignGrid* grid) const;
     void BuildPopupMenu();
     void ShowPopupMenu(const QPoint& globalPos);
-    bool SourceKeyPress(QKeyEvent* event);
     bool AttributeGridKeyPress(TStringAlignGrid* grid, QKeyEvent* event);
 
     IDisplayClient* m_client = nullptr;

@@ -46,7 +46,8 @@ std::unique_ptr<TPileSortsMemento> TPilesortsUndo::Capture()
     memento->MapsOnly = m_lastChangeMapOnly;
     // An edit not yet read back is no part of the data: it travels as typed.
     if (Globals().DataChanged() && memento->PageKind == TTabKind::Source) {
-        memento->PendingSourceText = m_display->SourceText();
+        memento->PendingSourceText = TSharedText::Capture(m_display->SourceText(), m_lastText);
+        m_lastText = memento->PendingSourceText;
     } else if (Globals().DataChanged() &&
                (memento->PageKind == TTabKind::ItemAttr || memento->PageKind == TTabKind::RespAttr)) {
         memento->PendingGridKind = memento->PageKind;
@@ -79,6 +80,7 @@ void TPilesortsUndo::Clear()
     m_history.Clear();
     m_lastChangeMapOnly = false;
     m_lastImage.reset();
+    m_lastText = {};
     m_lastItemModel.reset();
     m_lastRespondentModel.reset();
 }
@@ -150,8 +152,9 @@ void TPilesortsUndo::PutMapsBack(const TPileSortsMemento& memento)
 
 void TPilesortsUndo::RestorePendingEdit(const TPileSortsMemento& memento)
 {
-    if (!memento.PendingSourceText.isNull()) {
-        m_display->SetSourceText(memento.PendingSourceText);
+    if (!memento.PendingSourceText.IsNull()) {
+        m_display->SetSourceText(memento.PendingSourceText.Text());
+        m_lastText = memento.PendingSourceText;
         m_display->SetDataChanged(true);
     } else if (memento.PendingGridKind) {
         m_display->RestorePendingGrid(*memento.PendingGridKind, memento.PendingGrid);

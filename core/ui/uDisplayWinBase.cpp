@@ -18,10 +18,16 @@
 #include "platform/uStringAlignGrid.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QDropEvent>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPrinter>
 #include <QSignalBlocker>
 #include <QTextDocument>
@@ -31,6 +37,61 @@
 namespace {
 
 constexpr int CommandWaitMilliseconds = 20; // how often a deferred change of tab looks again
+
+/// Whether an event on the Text Data editor or its viewport is one that may change the text: a key that
+/// types, deletes, breaks a line or pastes (IsSourceEditingKey, Enter and Tab), an input method's commit or
+/// replacement, a drop of text, and the middle button's paste of the selection.
+bool MayChangeSourceText(const TSourceEditor* editor, const QEvent* event)
+{
+    if (editor->isReadOnly()) {
+        return false;
+    }
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        return IsSourceEditingKey(key) || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
+               key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+    }
+    case QEvent::InputMethod: {
+        const auto* input = static_cast<const QInputMethodEvent*>(event);
+        return !input->commitString().isEmpty() || input->replacementLength() > 0;
+    }
+    case QEvent::Drop: {
+        const QMimeData* data = static_cast<const QDropEvent*>(event)->mimeData();
+        return data && data->hasText();
+    }
+    case QEvent::MouseButtonRelease:
+        return static_cast<const QMouseEvent*>(event)->button() == Qt::MiddleButton &&
+               QGuiApplication::clipboard()->supportsSelection();
+    default:
+        return false;
+    }
+}
+
+/// Runs a step before the Text Data editor or its viewport handles an event that may change the text.
+class TBeforeSourceEdit : public QObject
+{
+public:
+    TBeforeSourceEdit(TSourceEditor* editor, std::function<void()> step)
+        : QObject(editor), m_editor(editor), m_step(std::move(step))
+    {
+        editor->installEventFilter(this);
+        editor->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (MayChangeSourceText(m_editor, event)) {
+            m_step();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    TSourceEditor* m_editor;
+    std::function<void()> m_step;
+};
 
 } // namespace
 
@@ -279,6 +340,8 @@ void TDisplayWinBase::PrintSource(QPrinter* printer, const QString& docName)
 
 void TDisplayWinBase::WatchSource(TSourceEditor* editor)
 {
+    // Whatever changes the text, the first change of a run is recorded for undo before it is made.
+    new TBeforeSourceEdit(editor, [this]() { BeforeSourceEdit(); });
     // The document's own signal: a blocker on the editor, which keeps a rewrite from counting as an edit,
     // leaves it alone.
     connect(editor->document(), &QTextDocument::contentsChanged, this, [this, editor]() {

@@ -107,8 +107,9 @@ public:
     /// shared, and so are their titles.
     static QString KindTitle(TTabKind kind);
 
-    /// The first change of a run of typing in the Text Data (a key, a cut, a paste) records an undo
-    /// snapshot; later ones of the same run take none.
+    /// The first change of a run of typing in the Text Data records an undo snapshot, whatever makes it (a
+    /// key, Enter, Tab, a cut, a paste, a drop, an input method's commit); later ones of the same run take
+    /// none.
     void BeforeSourceEdit();
     /// The Edit commands on the current tab: copy the text or grid selection, paste into the Text Data (while
     /// it has the focus) or into a grid, select all text or every data cell.

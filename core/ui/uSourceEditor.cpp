@@ -2,7 +2,9 @@
 #include "core/ui/uSourceEditor.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QClipboard>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -132,6 +134,48 @@ QString WithoutCuts(const QString& text, int from, const std::vector<int>& cuts)
     }
     joined.append(QStringView(text).mid(copied));
     return joined;
+}
+
+/// text as it goes into the document, cut as SetText cuts it: each line end one block separator (U+2029;
+/// CR LF as one), and one more block separator at each cut of a long line, whose offsets in the result go
+/// to cuts.
+QString CutForInsertion(const QString& text, std::vector<int>& cuts)
+{
+    QString pieces;
+    pieces.reserve(text.size() + text.size() / PieceLength + 1);
+    const QChar* data = text.constData();
+    const qsizetype size = text.size();
+    qsizetype lineStart = 0;
+    for (qsizetype at = 0; at <= size; ++at) {
+        if (at < size && !EndsBlock(data[at])) {
+            continue;
+        }
+        const QStringView line = QStringView(text).mid(lineStart, at - lineStart);
+        qsizetype copied = 0;
+        for (qsizetype offset : CutOffsets(line)) {
+            pieces.append(line.mid(copied, offset - copied));
+            cuts.push_back(int(pieces.size()));
+            pieces.append(QChar::ParagraphSeparator);
+            copied = offset;
+        }
+        pieces.append(line.mid(copied));
+        if (at < size) {
+            pieces.append(QChar::ParagraphSeparator);
+            if (data[at] == u'\r' && at + 1 < size && data[at + 1] == u'\n') {
+                ++at;
+            }
+        }
+        lineStart = at + 1;
+    }
+    return pieces;
+}
+
+/// Whether a paste or drop of source brings plain text long enough to hold a line to be cut: such a text is
+/// put in cut, as SetText puts it in, never laid out whole.
+bool IsLongPlainText(const QMimeData* source)
+{
+    return source && source->hasText() && !source->hasFormat(QStringLiteral("text/markdown")) &&
+           source->text().size() > LongLineLength;
 }
 
 bool IsLineKey(QKeyEvent* event, bool& toEnd, bool& select)
@@ -564,15 +608,22 @@ void TSourceEditor::Replace(int from, int to, const QString& text)
 {
     const int start = DocumentPosition(from, true);
     const int end = std::max(start, DocumentPosition(to, false));
+    // A text that may hold a long line goes in cut, as SetText puts it in: a line of a million characters
+    // laid out whole, or cut piece by piece after it went in, takes many seconds.
+    std::vector<int> newCuts;
+    const QString pieces = text.size() > LongLineLength ? CutForInsertion(text, newCuts) : text;
+    if (!newCuts.empty() && lineWrapMode() != QPlainTextEdit::WidgetWidth) {
+        setLineWrapMode(QPlainTextEdit::WidgetWidth); // before it goes in: the long line is laid out wrapped
+    }
     m_writing = true;
     QTextCursor cursor(document());
     cursor.setPosition(start);
     cursor.setPosition(end, QTextCursor::KeepAnchor);
     const int before = document()->characterCount();
-    if (text.isEmpty()) {
+    if (pieces.isEmpty()) {
         cursor.removeSelectedText();
     } else {
-        cursor.insertText(text);
+        cursor.insertText(pieces);
     }
     const int added = document()->characterCount() - before + (end - start);
     const auto first = std::lower_bound(m_cuts.begin(), m_cuts.end(), start);
@@ -580,9 +631,31 @@ void TSourceEditor::Replace(int from, int to, const QString& text)
     for (auto cut = last; cut != m_cuts.end(); ++cut) {
         *cut += added - (end - start);
     }
-    m_cuts.erase(first, last);
+    const auto place = m_cuts.erase(first, last);
+    for (int& cut : newCuts) {
+        cut += start;
+    }
+    m_cuts.insert(place, newCuts.begin(), newCuts.end());
     m_writing = false;
     Recut(start, start + added);
+}
+
+void TSourceEditor::InsertLongText(const QString& text)
+{
+    if (isReadOnly()) {
+        return;
+    }
+    // What the plain editor does with a paste: the selection replaced, the caret after the text put in.
+    const TCaret caret = Caret();
+    TPlayed played;
+    played.Changed = true;
+    played.From = std::min(caret.Anchor, caret.Position);
+    played.To = std::max(caret.Anchor, caret.Position);
+    played.Text = text;
+    const int inserted = int(text.size() - text.count(QStringLiteral("\r\n")));
+    played.Caret = {played.From + inserted, played.From + inserted};
+    played.TextChanges = 1;
+    Apply(played);
 }
 
 template <typename Operation> void TSourceEditor::PlayOnShadow(Operation operation, std::vector<int> extra)
@@ -761,6 +834,12 @@ void TSourceEditor::keyPressEvent(QKeyEvent* event)
     }
     if (event == QKeySequence::Cut) {
         cut();
+        return;
+    }
+    if (event == QKeySequence::Paste && IsLongPlainText(QGuiApplication::clipboard()->mimeData())) {
+        if (!isReadOnly()) {
+            paste(); // cut as it goes in, never played on the shadow
+        }
         return;
     }
     bool toEnd = false;
@@ -985,6 +1064,10 @@ QMimeData* TSourceEditor::createMimeDataFromSelection() const
 
 void TSourceEditor::insertFromMimeData(const QMimeData* source)
 {
+    if (IsLongPlainText(source)) {
+        InsertLongText(source->text());
+        return;
+    }
     if (m_cuts.empty()) {
         QPlainTextEdit::insertFromMimeData(source);
         CutChangedLines();

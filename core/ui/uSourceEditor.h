@@ -117,9 +117,11 @@ private:
     template <typename Operation> void PlayOnShadow(Operation operation, std::vector<int> extra = {});
     /// Writes a change worked out on the shadow: the text, the caret, the change signals.
     void Apply(const TPlayed& played);
-    /// Replaces the text from from to to (text positions) by raw text, keeping the cuts outside it, and
-    /// cuts what it changed again as needed.
+    /// Replaces the text from from to to (text positions) by raw text, keeping the cuts outside it; a long
+    /// line of the text goes in cut, and what it changed is cut again as needed.
     void Replace(int from, int to, const QString& text);
+    /// Puts a long plain text in as a paste does, in place of the selection, cut as it goes in.
+    void InsertLongText(const QString& text);
     /// Cuts the long blocks in the document range from..to and mends the cuts at its edges (a cut that
     /// parts a grapheme cluster or leaves an empty piece goes).
     void Recut(int from, int to);

@@ -35,11 +35,14 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -803,6 +806,59 @@ TEST_F(TFreelistsWorkbenchTest, UndoKeysReachTheHiddenCommandsAndHintsUseTheProg
     QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_TRUE(Manager().CanUndo());
     EXPECT_FALSE(Manager().CanRedo());
+}
+
+// Whatever makes the first change of a run in the Text Data takes the run's step, as a typed key does.
+TEST_F(TFreelistsWorkbenchTest, EveryFirstEditOfTheTextDataTakesAStep)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(QPlainTextEdit*)> edit;
+        const char* inserted;
+    };
+    const Case cases[] = {
+        {"Enter", [](QPlainTextEdit* editor) { QTest::keyClick(editor, Qt::Key_Return); }, "\u2029"},
+        {"Tab", [](QPlainTextEdit* editor) { QTest::keyClick(editor, Qt::Key_Tab); }, "\t"},
+        {"Shift+Enter",
+         [](QPlainTextEdit* editor) { QTest::keyClick(editor, Qt::Key_Return, Qt::ShiftModifier); },
+         "\u2028"},
+        {"a drop",
+         [](QPlainTextEdit* editor) {
+             const QPoint point = editor->cursorRect().center();
+             QMimeData data;
+             data.setText(QStringLiteral("DROPPED"));
+             QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+             QApplication::sendEvent(editor->viewport(), &enter);
+             QDropEvent drop(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+             QApplication::sendEvent(editor->viewport(), &drop);
+         },
+         "DROPPED"},
+        {"an input method's commit",
+         [](QPlainTextEdit* editor) {
+             QInputMethodEvent commit;
+             commit.setCommitString(QStringLiteral("IM"));
+             QApplication::sendEvent(editor, &commit);
+         },
+         "IM"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TDialogScript script;
+        Open(script, Fixture("exampleA.txt"));
+        ClickTab(QStringLiteral("Text Data"));
+        QPlainTextEdit* editor = TDisplayWinBaseTestAccess::Source(Display());
+        ASSERT_FALSE(Manager().CanUndo());
+        Globals().TextEditRecorded = false; // a new run, as after an undo
+        editor->setFocus();
+        editor->moveCursor(QTextCursor::Start);
+        const QString before = editor->document()->toRawText();
+        c.edit(editor);
+        QApplication::processEvents();
+        ASSERT_EQ(editor->document()->toRawText(), QString::fromUtf8(c.inserted) + before);
+        EXPECT_TRUE(Globals().TextEditRecorded);
+        EXPECT_TRUE(Manager().CanUndo());
+    }
 }
 
 TEST_F(TFreelistsWorkbenchTest, UndoTokensRecordNothingButFollowTheStacks)

@@ -29,9 +29,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDropEvent>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -39,6 +42,8 @@
 #include <QTextBlock>
 #include <QTextStream>
 
+#include <algorithm>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -383,6 +388,259 @@ TEST_F(TUndoTest, ALoadEmptiesBothStacksAndTheNextTypingIsRecorded)
     ASSERT_TRUE(GoToTab(TTabKind::Source));
     TypeIntoTitle(QStringLiteral("z"));
     EXPECT_EQ(Manager().UndoCount(), 1) << "typing after a load can be undone";
+}
+
+namespace {
+
+/// The ways a first edit of the Text Data is made, each as the user makes it.
+enum class TSourceEdit
+{
+    Key,
+    Enter,
+    Tab,
+    ShiftEnter,
+    Drop,
+    InputMethod,
+    MultiLinePaste,
+    MenuPaste,
+};
+
+/// What an edit puts in, as the Text Data's lines read it (a line separator ends a line).
+QString InsertedText(TSourceEdit edit, const QString& text)
+{
+    switch (edit) {
+    case TSourceEdit::Key:
+    case TSourceEdit::Drop:
+    case TSourceEdit::InputMethod:
+    case TSourceEdit::MultiLinePaste:
+    case TSourceEdit::MenuPaste:
+        return QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    case TSourceEdit::Enter:
+    case TSourceEdit::ShiftEnter:
+        return QStringLiteral("\n");
+    case TSourceEdit::Tab:
+        return QStringLiteral("\t");
+    }
+    return {};
+}
+
+/// The Text Data's editor, focused as the user leaves it after a click, its caret at a position of the text.
+TSourceEditor* PlaceSourceCaret(TfrmMain& main, TfrmDisplayWin& display, int position)
+{
+    TSourceEditor* editor = TDisplayWinBaseTestAccess::Source(display);
+    main.activateWindow();
+    editor->setFocus();
+    QApplication::processEvents();
+    editor->setTextCursor(editor->CursorAt(position));
+    editor->ensureCursorVisible();
+    return editor;
+}
+
+/// Makes an edit at a position of the Text Data as the user does; text is what a key, a drop, an input
+/// method or a paste brings. The position where the text went in, as the caret after it shows.
+int MakeSourceEdit(TfrmMain& main, TfrmDisplayWin& display, TSourceEdit edit, int position,
+                   const QString& text)
+{
+    TSourceEditor* editor = PlaceSourceCaret(main, display, position);
+    switch (edit) {
+    case TSourceEdit::Key:
+        QTest::keyClicks(editor, text);
+        break;
+    case TSourceEdit::Enter:
+        QTest::keyClick(editor, Qt::Key_Return);
+        break;
+    case TSourceEdit::Tab:
+        QTest::keyClick(editor, Qt::Key_Tab);
+        break;
+    case TSourceEdit::ShiftEnter:
+        QTest::keyClick(editor, Qt::Key_Return, Qt::ShiftModifier);
+        break;
+    case TSourceEdit::Drop: {
+        const QPoint point = editor->cursorRect().center();
+        QMimeData data;
+        data.setText(text);
+        QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(editor->viewport(), &enter);
+        QDragMoveEvent move(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(editor->viewport(), &move);
+        QDropEvent drop(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(editor->viewport(), &drop);
+        break;
+    }
+    case TSourceEdit::InputMethod: {
+        QInputMethodEvent preedit(text, {});
+        QApplication::sendEvent(editor, &preedit);
+        QInputMethodEvent commit;
+        commit.setCommitString(text);
+        QApplication::sendEvent(editor, &commit);
+        break;
+    }
+    case TSourceEdit::MultiLinePaste:
+        QGuiApplication::clipboard()->setText(text);
+        QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+        break;
+    case TSourceEdit::MenuPaste:
+        QGuiApplication::clipboard()->setText(text);
+        main.Action(TCommand::EditPaste1)->trigger();
+        break;
+    }
+    QApplication::processEvents();
+    return editor->TextPosition(editor->textCursor().position()) - int(InsertedText(edit, text).size());
+}
+
+} // namespace
+
+// Whatever makes the first change of the Text Data after a load, it is recorded: Edit/Undo brings the text
+// back and Edit/Redo the edit.
+TEST_F(TUndoTest, EveryFirstEditOfTheTextDataCanBeUndone)
+{
+    struct Case
+    {
+        const char* name;
+        TSourceEdit edit;
+        QString text;
+    };
+    const Case cases[] = {
+        {"a printable key", TSourceEdit::Key, QStringLiteral("Q")},
+        {"Enter", TSourceEdit::Enter, QString()},
+        {"Tab", TSourceEdit::Tab, QString()},
+        {"Shift+Enter", TSourceEdit::ShiftEnter, QString()},
+        {"a drop", TSourceEdit::Drop, QStringLiteral("DROPPED")},
+        {"an input method's commit", TSourceEdit::InputMethod, QStringLiteral("\u306B\u307B")},
+        {"a multi-line paste with Ctrl+V", TSourceEdit::MultiLinePaste, QStringLiteral("p1\r\np2\np3")},
+        {"a multi-line paste from the Edit menu", TSourceEdit::MenuPaste, QStringLiteral("m1\nm2")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            TDialogScript script;
+            script.OpenFile(TestDataPath(QStringLiteral("pilesorts/uManager/small.txt")));
+            Trigger(TCommand::FileOpen1);
+        }
+        ASSERT_TRUE(GoToTab(TTabKind::Source));
+        const QString loaded = Display().SourceText();
+        ASSERT_FALSE(Action(TCommand::EditUndo1)->isEnabled());
+        const int at = MakeSourceEdit(*m_main, Display(), c.edit, 5, c.text);
+        const QString edited = Display().SourceText();
+        ASSERT_EQ(edited, QString(loaded).insert(at, InsertedText(c.edit, c.text)));
+        EXPECT_EQ(at, 5);
+        EXPECT_EQ(Manager().UndoCount(), 1);
+        ASSERT_TRUE(Action(TCommand::EditUndo1)->isEnabled());
+        Trigger(TCommand::EditUndo1);
+        EXPECT_EQ(Display().SourceText(), loaded);
+        Trigger(TCommand::EditRedo1);
+        EXPECT_EQ(Display().SourceText(), edited);
+    }
+}
+
+// An edit made after an undo ends the redo chain, whatever made it: Redo cannot throw it away.
+TEST_F(TUndoTest, AnEditAfterAnUndoIsNeverLostToARedo)
+{
+    for (const TSourceEdit edit : {TSourceEdit::Drop, TSourceEdit::InputMethod, TSourceEdit::Enter,
+                                   TSourceEdit::Tab, TSourceEdit::MultiLinePaste}) {
+        SCOPED_TRACE(int(edit));
+        {
+            TDialogScript script;
+            script.OpenFile(TestDataPath(QStringLiteral("pilesorts/uManager/small.txt")));
+            Trigger(TCommand::FileOpen1);
+        }
+        ASSERT_TRUE(GoToTab(TTabKind::Source));
+        const QString loaded = Display().SourceText();
+        MakeSourceEdit(*m_main, Display(), TSourceEdit::Key, 3, QStringLiteral("Q"));
+        Trigger(TCommand::EditUndo1);
+        ASSERT_EQ(Display().SourceText(), loaded);
+        ASSERT_TRUE(Action(TCommand::EditRedo1)->isEnabled());
+        const int at = MakeSourceEdit(*m_main, Display(), edit, 3, QStringLiteral("DROPPED\nX"));
+        const QString edited = Display().SourceText();
+        ASSERT_EQ(edited, QString(loaded).insert(at, InsertedText(edit, QStringLiteral("DROPPED\nX"))));
+        EXPECT_FALSE(Action(TCommand::EditRedo1)->isEnabled()) << "the edit ended the redo chain";
+        Trigger(TCommand::EditRedo1);
+        EXPECT_EQ(Display().SourceText(), edited);
+        Trigger(TCommand::EditUndo1);
+        EXPECT_EQ(Display().SourceText(), loaded);
+        Trigger(TCommand::EditRedo1);
+        EXPECT_EQ(Display().SourceText(), edited);
+    }
+}
+
+// A seeded walk through the Text Data of the real window: runs of typing, Enter, Tab, Shift+Enter, drops,
+// input-method commits and multi-line pastes at random places, and chains of Undo and Redo, against a model
+// of the history: the texts of its steps and the step shown. An edit after an undo or a redo starts a step
+// (dropping the steps after the one shown), further edits change it; Undo and Redo move along the steps.
+// 600 steps in every run; OLM_UNDO_WALK_STEPS=N walks N steps.
+TEST_F(TUndoTest, AWalkOfTextEditsUndoesAndRedoesAsTheModelOfItsHistory)
+{
+    const int total = std::max(600, qEnvironmentVariableIntValue("OLM_UNDO_WALK_STEPS"));
+    std::mt19937 random(20261215);
+    ASSERT_TRUE(GoToTab(TTabKind::Source));
+    std::vector<QString> steps{Display().SourceText()};
+    std::size_t shown = 0;
+    bool inRun = false;
+    const QString pieces[] = {QStringLiteral("ab"),
+                              QStringLiteral("x\ny"),
+                              QStringLiteral("\u00E9\u0301"),
+                              QStringLiteral("l1\r\nl2\nl3"),
+                              QStringLiteral("\U0001F1EB\U0001F1F7"),
+                              QStringLiteral("\t7\t")};
+    int edits = 0;
+    int undos = 0;
+    int redos = 0;
+    int longestChain = 0;
+    std::size_t deepest = 0;
+    for (int step = 0; step < total; ++step) {
+        const int action = int(random() % 14);
+        if (action <= 7) {
+            const auto edit = TSourceEdit(action);
+            const QString text = edit == TSourceEdit::Key ? QString(QChar(u'a' + int(random() % 26)))
+                                                          : pieces[random() % std::size(pieces)];
+            const QString before = Display().SourceText();
+            const int position = int(random() % (before.size() + 1));
+            const int at = MakeSourceEdit(*m_main, Display(), edit, position, text);
+            const QString after = Display().SourceText();
+            ASSERT_EQ(after, QString(before).insert(at, InsertedText(edit, text))) << "step " << step;
+            if (!inRun) {
+                steps.resize(shown + 1);
+                steps.push_back(after);
+                ++shown;
+                inRun = true;
+            } else {
+                steps[shown] = after;
+            }
+            ++edits;
+        } else {
+            // A chain of undos, of redos, or of undos and as many redos back to the step shown (which ends
+            // the run, so that the history grows deeper).
+            const int chain = 1 + int(random() % 6);
+            std::vector<bool> moves(chain, action != 9);
+            if (action >= 10) {
+                moves.insert(moves.end(), chain, false);
+            }
+            for (std::size_t i = 0; i < moves.size(); ++i) {
+                const bool undo = moves[i];
+                const bool possible = undo ? shown > 0 : shown + 1 < steps.size();
+                Trigger(undo ? TCommand::EditUndo1 : TCommand::EditRedo1);
+                if (possible) {
+                    undo ? --shown : ++shown;
+                    inRun = false;
+                    ++(undo ? undos : redos);
+                    longestChain = std::max(longestChain, int(i) + 1);
+                }
+                ASSERT_EQ(Display().SourceText(), steps[shown])
+                    << "step " << step << (undo ? " undo " : " redo ") << i;
+            }
+        }
+        deepest = std::max(deepest, steps.size());
+        ASSERT_EQ(Display().SourceText(), steps[shown]) << "step " << step;
+        ASSERT_EQ(Manager().UndoCount(), int(shown)) << "step " << step;
+        ASSERT_EQ(Manager().RedoCount(), int(steps.size() - 1 - shown)) << "step " << step;
+        ASSERT_EQ(Action(TCommand::EditUndo1)->isEnabled(), shown > 0) << "step " << step;
+        ASSERT_EQ(Action(TCommand::EditRedo1)->isEnabled(), shown + 1 < steps.size()) << "step " << step;
+    }
+    EXPECT_GT(edits, total / 2);
+    EXPECT_GT(undos, total / 10);
+    EXPECT_GT(redos, total / 10);
+    EXPECT_GE(longestChain, 3);
+    EXPECT_GE(deepest, 6u) << "the history grew several steps deep";
 }
 
 /// The manual list as the user sees it: shown or hidden, then each ID with its decision (+ ticked,

@@ -420,3 +420,98 @@ TEST(TSourceEditor, ThePrintoutKeepsTheTabGapsAndJoinsThePieces)
     EXPECT_GT(block.layout()->lineCount(), 10) << "the long line wraps on paper";
     EXPECT_LT(wrapped, 4);
 }
+
+// A paste of a long text goes in cut, as SetText puts a text in; what it leaves is what a plain editor
+// leaves: the text, the caret, the change signal once, the clipboard as it was.
+TEST(TSourceEditor, ALongPasteLeavesWhatThePlainEditorLeaves)
+{
+    const QString flags = QStringLiteral("\U0001F1EB\U0001F1F7").repeated(1600);
+    const QString marks = QStringLiteral("e\u0301").repeated(2600);
+    struct Case
+    {
+        const char* name;
+        QString text;
+        int anchor; ///< the selection before the paste, in the text as typed (-1: Ctrl+A)
+        int position;
+        QString pasted;
+        bool byKey; ///< Ctrl+V, else the editor's paste(), as the Edit menu calls it
+    };
+    const Case cases[] = {
+        {"one long line into an empty editor", QString(), 0, 0, QString(10000, u'w'), true},
+        {"mixed line ends into a short line", QStringLiteral("abc\ndef"), 1, 1,
+         QString(5000, u'x') + QStringLiteral("\r\n") + QString(9000, u'y') + QStringLiteral("\rz\n"), true},
+        {"over a selection across a cut", Letters5000 + QStringLiteral("\nnext"), 100, 4000,
+         QString(9000, u'b'), true},
+        {"Ctrl+A over a line held cut", QString(20000, u'c'), -1, -1, QString(30000, u'd'), true},
+        {"Ctrl+A over a line of 300,000, farther than the shadow reaches", QString(300000, u'c'), -1, -1,
+         QString(300000, u'd'), true},
+        {"at the start of a line held cut", Letters5000, 0, 0, QString(8000, u'e'), true},
+        {"at the end of a line held cut", Letters5000, 5000, 5000, QString(8000, u'f'), false},
+        {"beside a line held cut, through paste()", Letters5000 + QStringLiteral("\nshort"), 5003, 5003,
+         QString(12000, u'g'), false},
+        {"flags and marks over the places a line is cut", QStringLiteral("ab"), 1, 1, flags + marks, true},
+        {"short lines only", QStringLiteral("ab"), 2, 2, QStringLiteral("line\n").repeated(2000), true},
+        {"line separators and no-break spaces", QString(), 0, 0,
+         QStringLiteral("a\u00A0b\u2028").repeated(3000) + QChar(0x2029) + QStringLiteral("end"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TEditor editor;
+        editor.SetText(c.text);
+        QPlainTextEdit plain;
+        plain.setUndoRedoEnabled(false);
+        plain.setPlainText(c.text);
+        if (c.anchor < 0) {
+            editor.selectAll();
+            plain.selectAll();
+        } else {
+            editor.Place(c.anchor, c.position);
+            QTextCursor cursor = plain.textCursor();
+            cursor.setPosition(c.anchor);
+            cursor.setPosition(c.position, QTextCursor::KeepAnchor);
+            plain.setTextCursor(cursor);
+        }
+        QGuiApplication::clipboard()->setText(c.pasted);
+        QSignalSpy editorChanges(&editor, &QPlainTextEdit::textChanged);
+        QSignalSpy plainChanges(&plain, &QPlainTextEdit::textChanged);
+        if (c.byKey) {
+            QTest::keyClick(&editor, Qt::Key_V, Qt::ControlModifier);
+            QTest::keyClick(&plain, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            editor.paste();
+            plain.paste();
+        }
+        QApplication::processEvents();
+        ASSERT_EQ(editor.RawText(), plain.document()->toRawText());
+        EXPECT_EQ(editor.Position(), plain.textCursor().position());
+        EXPECT_FALSE(editor.textCursor().hasSelection());
+        EXPECT_EQ(editorChanges.count(), plainChanges.count());
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), c.pasted);
+        // The pieces: none longer than a long line, none empty, every cut between grapheme clusters.
+        for (QTextBlock block = editor.document()->begin(); block.isValid(); block = block.next()) {
+            EXPECT_LE(block.length() - 1, LongLineLength) << "block " << block.blockNumber();
+            if (editor.IsContinuation(block)) {
+                EXPECT_GT(block.previous().length(), 1) << "block " << block.blockNumber();
+                EXPECT_GT(block.length(), 1) << "block " << block.blockNumber();
+            }
+        }
+        const QString raw = editor.RawText();
+        for (int cut : editor.Cuts()) {
+            QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, raw);
+            finder.setPosition(cut);
+            EXPECT_TRUE(finder.isAtBoundary()) << "cut at " << cut;
+        }
+    }
+}
+
+TEST(TSourceEditor, ALongPasteIntoAReadOnlyEditorChangesNothing)
+{
+    TEditor editor;
+    editor.SetText(Letters5000);
+    editor.setReadOnly(true);
+    editor.Place(10, 10);
+    QGuiApplication::clipboard()->setText(QString(9000, u'z'));
+    QTest::keyClick(&editor, Qt::Key_V, Qt::ControlModifier);
+    editor.paste();
+    EXPECT_EQ(editor.Lines(), QStringList{Letters5000});
+}

@@ -1,0 +1,163 @@
+// SPDX-License-Identifier: MIT
+#include "core/uSharedText.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+/// Compared a block at a time: memcmp finds a block that differs far faster than a loop finds the
+/// character.
+constexpr qsizetype CompareBlock = 1024;
+
+/// How many characters from the start of a and b are the same, of at most n.
+qsizetype SameFromStart(const QChar* a, const QChar* b, qsizetype n)
+{
+    qsizetype same = 0;
+    while (same < n) {
+        const qsizetype block = std::min(CompareBlock, n - same);
+        if (std::memcmp(a + same, b + same, std::size_t(block) * sizeof(QChar)) != 0) {
+            break;
+        }
+        same += block;
+    }
+    while (same < n && a[same] == b[same]) {
+        ++same;
+    }
+    return same;
+}
+
+/// How many characters before the ends aEnd and bEnd are the same, of at most n.
+qsizetype SameBeforeEnd(const QChar* aEnd, const QChar* bEnd, qsizetype n)
+{
+    qsizetype same = 0;
+    while (same < n) {
+        const qsizetype block = std::min(CompareBlock, n - same);
+        if (std::memcmp(aEnd - same - block, bEnd - same - block, std::size_t(block) * sizeof(QChar)) != 0) {
+            break;
+        }
+        same += block;
+    }
+    while (same < n && aEnd[-same - 1] == bEnd[-same - 1]) {
+        ++same;
+    }
+    return same;
+}
+
+} // namespace
+
+TSharedText TSharedText::Capture(const QString& text, const TSharedText& earlier)
+{
+    TSharedText captured;
+    captured.m_null = false;
+    if (earlier.IsNull()) {
+        captured.Append({text, 0, text.size()}); // the string itself: nothing is copied
+        return captured;
+    }
+    const qsizetype head = earlier.CommonHead(text);
+    const qsizetype tail = earlier.CommonTail(text, std::min(text.size(), earlier.Size()) - head);
+    earlier.AppendSlice(0, head, captured);
+    if (head == 0 && tail == 0) {
+        captured.Append({text, 0, text.size()});
+        return captured;
+    }
+    const qsizetype changed = text.size() - head - tail;
+    if (changed > 0) {
+        captured.Append({text.mid(head, changed), 0, changed}); // a copy of the changed stretch alone
+    }
+    earlier.AppendSlice(earlier.Size() - tail, earlier.Size(), captured);
+    return captured;
+}
+
+QString TSharedText::Text() const
+{
+    if (m_null) {
+        return {};
+    }
+    if (m_pieces.size() == 1 && m_pieces.front().Offset == 0 && m_pieces.front().Length == m_size) {
+        return m_pieces.front().Buffer;
+    }
+    QString text;
+    text.reserve(m_size);
+    for (const TPiece& piece : m_pieces) {
+        text.append(QStringView(piece.Buffer).mid(piece.Offset, piece.Length));
+    }
+    if (text.isNull()) {
+        text = QStringLiteral(""); // an empty text captured is still a text
+    }
+    return text;
+}
+
+std::vector<TSharedText::TBuffer> TSharedText::Buffers() const
+{
+    std::vector<TBuffer> buffers;
+    for (const TPiece& piece : m_pieces) {
+        buffers.push_back({piece.Buffer.constData(), std::size_t(piece.Buffer.capacity()) * sizeof(QChar)});
+    }
+    return buffers;
+}
+
+qsizetype TSharedText::CommonHead(const QString& text) const
+{
+    qsizetype same = 0;
+    for (const TPiece& piece : m_pieces) {
+        const qsizetype n = std::min(piece.Length, text.size() - same);
+        const qsizetype equal =
+            SameFromStart(piece.Buffer.constData() + piece.Offset, text.constData() + same, n);
+        same += equal;
+        if (equal < piece.Length) {
+            break;
+        }
+    }
+    return same;
+}
+
+qsizetype TSharedText::CommonTail(const QString& text, qsizetype limit) const
+{
+    qsizetype same = 0;
+    for (auto piece = m_pieces.rbegin(); piece != m_pieces.rend() && same < limit; ++piece) {
+        const qsizetype n = std::min(piece->Length, limit - same);
+        const QChar* pieceEnd = piece->Buffer.constData() + piece->Offset + piece->Length;
+        const qsizetype equal = SameBeforeEnd(pieceEnd, text.constData() + text.size() - same, n);
+        same += equal;
+        if (equal < piece->Length) {
+            break;
+        }
+    }
+    return same;
+}
+
+void TSharedText::AppendSlice(qsizetype from, qsizetype to, TSharedText& target) const
+{
+    qsizetype start = 0;
+    for (const TPiece& piece : m_pieces) {
+        const qsizetype end = start + piece.Length;
+        const qsizetype first = std::max(from, start);
+        const qsizetype last = std::min(to, end);
+        if (first < last) {
+            target.Append({piece.Buffer, piece.Offset + first - start, last - first});
+        }
+        start = end;
+        if (start >= to) {
+            break;
+        }
+    }
+}
+
+void TSharedText::Append(TPiece piece)
+{
+    if (piece.Length <= 0) {
+        return;
+    }
+    m_size += piece.Length;
+    // A piece that continues the one before in the same buffer joins it.
+    if (!m_pieces.empty()) {
+        TPiece& last = m_pieces.back();
+        if (last.Buffer.constData() == piece.Buffer.constData() &&
+            last.Offset + last.Length == piece.Offset) {
+            last.Length += piece.Length;
+            return;
+        }
+    }
+    m_pieces.push_back(std::move(piece));
+}

@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: MIT
+#include "core/uSharedText.h"
+
+#include "common/TestSupport.h"
+
+#include <set>
+
+namespace {
+
+/// The bytes of the buffers text holds that earlier does not.
+std::size_t BytesOwnedBeside(const TSharedText& text, const TSharedText& earlier)
+{
+    std::set<const void*> shared;
+    for (const TSharedText::TBuffer& buffer : earlier.Buffers()) {
+        shared.insert(buffer.Address);
+    }
+    std::set<const void*> counted;
+    std::size_t bytes = 0;
+    for (const TSharedText::TBuffer& buffer : text.Buffers()) {
+        if (!shared.contains(buffer.Address) && counted.insert(buffer.Address).second) {
+            bytes += buffer.Bytes;
+        }
+    }
+    return bytes;
+}
+
+} // namespace
+
+TEST(TSharedText, ACaptureHoldsTheTextAndSharesWithTheEarlierOneAllButTheStretchChanged)
+{
+    const QString base = QStringLiteral("word, \"quoted\" {brace} ").repeated(20000); // 460,000 characters
+    struct Case
+    {
+        const char* name;
+        QString text;
+        std::size_t mostBytesOwned; ///< of the buffers beside the earlier capture
+    };
+    const Case cases[] = {
+        {"a letter typed in the middle", QString(base).insert(230001, u'x'), 64},
+        {"a letter typed in a run of the same letters", QString(base).insert(230001, u'w'), 64},
+        {"a stretch deleted", QString(base).remove(1000, 5000), 0},
+        {"a stretch replaced", QString(base).replace(1000, 5, QStringLiteral("12345678")), 64},
+        {"at the start", QStringLiteral("X") + base, 64},
+        {"at the end", base + QStringLiteral("X"), 64},
+        {"the same text", base, 0},
+        {"all of it deleted", QStringLiteral(""), 0},
+        {"the start and the end changed",
+         QStringLiteral("X") + base.mid(1, base.size() - 2) + QStringLiteral("Y"),
+         std::size_t(base.size()) * 4},
+    };
+    const TSharedText earlier = TSharedText::Capture(base, TSharedText());
+    ASSERT_EQ(earlier.Text(), base);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TSharedText captured = TSharedText::Capture(c.text, earlier);
+        EXPECT_FALSE(captured.IsNull());
+        EXPECT_EQ(captured.Size(), c.text.size());
+        EXPECT_EQ(captured.Text(), c.text);
+        EXPECT_LE(BytesOwnedBeside(captured, earlier), c.mostBytesOwned);
+        // The earlier capture is untouched.
+        EXPECT_EQ(earlier.Text(), base);
+    }
+}
+
+TEST(TSharedText, AChainOfCapturesKeepsEveryTextAndTheirNullness)
+{
+    EXPECT_TRUE(TSharedText().IsNull());
+    EXPECT_TRUE(TSharedText().Text().isNull());
+    const TSharedText empty = TSharedText::Capture(QString(), TSharedText());
+    EXPECT_FALSE(empty.IsNull()) << "an empty text captured is still a text";
+    EXPECT_FALSE(empty.Text().isNull());
+    EXPECT_TRUE(empty.Text().isEmpty());
+
+    // Edits at the start, the middle and the end, each captured after the one before: every text stays as
+    // it was captured, and together they hold one copy of the text and the stretches typed.
+    QString text = QString(100000, u'a');
+    std::vector<QString> texts{text};
+    std::vector<TSharedText> captures{TSharedText::Capture(text, TSharedText())};
+    const int places[] = {0, 50000, 100000, 3, 99990, 50001, 0, 77777};
+    for (int at : places) {
+        text.insert(std::min<qsizetype>(at, text.size()), QStringLiteral("bc"));
+        texts.push_back(text);
+        captures.push_back(TSharedText::Capture(text, captures.back()));
+    }
+    std::set<const void*> buffers;
+    std::size_t bytes = 0;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(captures[i].Text(), texts[i]) << "capture " << i;
+        for (const TSharedText::TBuffer& buffer : captures[i].Buffers()) {
+            if (buffers.insert(buffer.Address).second) {
+                bytes += buffer.Bytes;
+            }
+        }
+    }
+    EXPECT_LT(bytes, std::size_t(100000) * 2 + 2048);
+}
