@@ -69,12 +69,74 @@ TSharedText TSharedText::Capture(const QString& text, const TSharedText& earlier
     return captured;
 }
 
+TSharedText TSharedText::Capture(int count, qsizetype size, const std::function<QString(int)>& piece,
+                                 const TSharedText& earlier)
+{
+    if (earlier.IsNull()) {
+        QString text;
+        text.reserve(size);
+        for (int i = 0; i < count; ++i) {
+            text += piece(i);
+        }
+        return Capture(text, earlier);
+    }
+    // The pieces the same as the start of earlier; first is the one where they part, firstStart where it
+    // starts.
+    qsizetype head = 0;
+    qsizetype firstStart = 0;
+    int first = 0;
+    for (; first < count; ++first) {
+        const QString text = piece(first);
+        const qsizetype same = earlier.SameFrom(head, text);
+        head += same;
+        if (same < text.size()) {
+            break;
+        }
+        firstStart += text.size();
+    }
+    // The same from the end, never into the head.
+    const qsizetype limit = std::min(size, earlier.Size()) - head;
+    qsizetype tail = 0;
+    int last = count - 1;
+    for (; last >= first && tail < limit; --last) {
+        const QString text = piece(last);
+        const qsizetype n = std::min(text.size(), limit - tail);
+        const qsizetype same = earlier.SameBefore(earlier.Size() - tail, QStringView(text).right(n));
+        tail += same;
+        if (same < text.size()) {
+            break;
+        }
+    }
+    TSharedText captured;
+    captured.m_null = false;
+    earlier.AppendSlice(0, head, captured);
+    const qsizetype changed = size - head - tail;
+    if (changed > 0) {
+        QString middle;
+        middle.reserve(changed);
+        qsizetype start = firstStart;
+        for (int i = first; i <= last && i < count; ++i) {
+            const QString text = piece(i);
+            const qsizetype from = std::max(head, start);
+            const qsizetype to = std::min(size - tail, start + text.size());
+            if (from < to) {
+                middle.append(QStringView(text).mid(from - start, to - from));
+            }
+            start += text.size();
+        }
+        captured.Append({middle, 0, middle.size()});
+    }
+    earlier.AppendSlice(earlier.Size() - tail, earlier.Size(), captured);
+    return captured;
+}
+
 QString TSharedText::Text() const
 {
     if (m_null) {
         return {};
     }
-    if (m_pieces.size() == 1 && m_pieces.front().Offset == 0 && m_pieces.front().Length == m_size) {
+    if (m_pieces.size() == 1 && m_pieces.front().Offset == 0 &&
+        m_pieces.front().Length == m_pieces.front().Buffer.size()) {
         return m_pieces.front().Buffer;
     }
     QString text;
@@ -123,6 +185,48 @@ qsizetype TSharedText::CommonTail(const QString& text, qsizetype limit) const
         if (equal < piece->Length) {
             break;
         }
+    }
+    return same;
+}
+
+qsizetype TSharedText::SameFrom(qsizetype at, QStringView text) const
+{
+    qsizetype same = 0;
+    qsizetype start = 0;
+    for (const TPiece& piece : m_pieces) {
+        const qsizetype end = start + piece.Length;
+        if (end > at + same) {
+            const qsizetype offset = at + same - start;
+            const qsizetype n = std::min(piece.Length - offset, text.size() - same);
+            const qsizetype equal =
+                SameFromStart(piece.Buffer.constData() + piece.Offset + offset, text.data() + same, n);
+            same += equal;
+            if (equal < n || same == text.size()) {
+                break;
+            }
+        }
+        start = end;
+    }
+    return same;
+}
+
+qsizetype TSharedText::SameBefore(qsizetype end, QStringView text) const
+{
+    qsizetype same = 0;
+    qsizetype pieceEnd = m_size;
+    for (auto piece = m_pieces.rbegin(); piece != m_pieces.rend(); ++piece) {
+        const qsizetype pieceStart = pieceEnd - piece->Length;
+        if (pieceStart < end - same) {
+            const qsizetype at = end - same - pieceStart; // characters of the piece before the place
+            const qsizetype n = std::min(at, text.size() - same);
+            const QChar* before = piece->Buffer.constData() + piece->Offset + at;
+            const qsizetype equal = SameBeforeEnd(before, text.data() + text.size() - same, n);
+            same += equal;
+            if (equal < n || same == text.size()) {
+                break;
+            }
+        }
+        pieceEnd = pieceStart;
     }
     return same;
 }

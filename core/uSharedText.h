@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 /// \brief A text never changed once made, held as pieces of shared buffers.
@@ -19,6 +20,11 @@ public:
     TSharedText() = default;
     /// text, sharing with earlier (null or not) its parts equal to the start and the end of text.
     static TSharedText Capture(const QString& text, const TSharedText& earlier);
+    /// The same for a text read piece by piece: count pieces, piece(i) the i-th, size characters in all.
+    /// Read so, a long text is never held whole: only the pieces from where it differs from earlier to
+    /// where it is the same again are copied.
+    static TSharedText Capture(int count, qsizetype size, const std::function<QString(int)>& piece,
+                               const TSharedText& earlier);
 
     bool IsNull() const { return m_null; }
     qsizetype Size() const { return m_size; }
@@ -46,6 +52,10 @@ private:
     qsizetype CommonHead(const QString& text) const;
     /// The common length of the end of text and of this text, looking at no more than limit characters.
     qsizetype CommonTail(const QString& text, qsizetype limit) const;
+    /// How many characters of text are the same as this text's from at on.
+    qsizetype SameFrom(qsizetype at, QStringView text) const;
+    /// How many characters at the end of text are the same as this text's before end.
+    qsizetype SameBefore(qsizetype end, QStringView text) const;
     /// Appends the pieces that hold this text from from to to.
     void AppendSlice(qsizetype from, qsizetype to, TSharedText& target) const;
     void Append(TPiece piece);

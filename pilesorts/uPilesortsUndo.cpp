@@ -46,7 +46,7 @@ std::unique_ptr<TPileSortsMemento> TPilesortsUndo::Capture()
     memento->MapsOnly = m_lastChangeMapOnly;
     // An edit not yet read back is no part of the data: it travels as typed.
     if (Globals().DataChanged() && memento->PageKind == TTabKind::Source) {
-        memento->PendingSourceText = TSharedText::Capture(m_display->SourceText(), m_lastText);
+        memento->PendingSourceText = m_display->CaptureSourceText(m_lastText);
         m_lastText = memento->PendingSourceText;
     } else if (Globals().DataChanged() &&
                (memento->PageKind == TTabKind::ItemAttr || memento->PageKind == TTabKind::RespAttr)) {

@@ -30,6 +30,7 @@
 #include <QMouseEvent>
 #include <QPrinter>
 #include <QSignalBlocker>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -317,6 +318,32 @@ QStringList TDisplayWinBase::SourceLines() const
 QString TDisplayWinBase::SourceText() const
 {
     return Source()->PlainText();
+}
+
+TSharedText TDisplayWinBase::CaptureSourceText(const TSharedText& earlier) const
+{
+    const TSourceEditor* editor = Source();
+    const QTextDocument* document = editor->document();
+    // The pieces SourceText joins: each block's text, a line feed after each one that ends a line.
+    const auto endsLine = [editor](const QTextBlock& block) {
+        return block.next().isValid() && !editor->IsContinuation(block.next());
+    };
+    qsizetype size = 0;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        size += block.length() - 1 + (endsLine(block) ? 1 : 0);
+    }
+    return TSharedText::Capture(
+        document->blockCount(), size,
+        [&](int number) {
+            const QTextBlock block = document->findBlockByNumber(number);
+            QString text = block.text();
+            text.replace(QChar::LineSeparator, u'\n');
+            if (endsLine(block)) {
+                text += u'\n';
+            }
+            return text;
+        },
+        earlier);
 }
 
 void TDisplayWinBase::SetSourceText(const QString& text)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/uResult.h"
+#include "core/uSharedText.h"
 #include "core/uTabKind.h"
 #include "core/ui/uSourceEditor.h"
 
@@ -96,6 +97,9 @@ public:
     QStringList SourceLines() const;
     /// The same lines joined by line feeds, in one copy (an undo snapshot of a pending 10 MB line).
     QString SourceText() const;
+    /// SourceText for an undo snapshot: read a piece of the editor at a time and sharing with earlier
+    /// what is the same, so that a long text is neither copied whole nor held twice.
+    TSharedText CaptureSourceText(const TSharedText& earlier) const;
     virtual bool IsSourceEmpty() const = 0;
     /// Writes the Text Data lines to fileName, each ended by CR LF (the whole file replaced at once); a
     /// failure for an empty name or editor, or when writing fails (with the system's reason).

@@ -44,6 +44,7 @@ TEST(TSharedText, ACaptureHoldsTheTextAndSharesWithTheEarlierOneAllButTheStretch
         {"at the end", base + QStringLiteral("X"), 64},
         {"the same text", base, 0},
         {"all of it deleted", QStringLiteral(""), 0},
+        {"shorter at the end", base.left(400000), 0},
         {"the start and the end changed",
          QStringLiteral("X") + base.mid(1, base.size() - 2) + QStringLiteral("Y"),
          std::size_t(base.size()) * 4},
@@ -93,4 +94,42 @@ TEST(TSharedText, AChainOfCapturesKeepsEveryTextAndTheirNullness)
         }
     }
     EXPECT_LT(bytes, std::size_t(100000) * 2 + 2048);
+}
+
+// Read piece by piece, as the editor's blocks give it, a text is captured as it is in one string.
+TEST(TSharedText, ATextReadInPiecesIsCapturedAsInOneString)
+{
+    const QString base = QStringLiteral("0123456789abcdef").repeated(500); // 8,000 characters
+    const TSharedText earlier = TSharedText::Capture(base, TSharedText());
+    struct Case
+    {
+        const char* name;
+        QString text;
+    };
+    const Case cases[] = {
+        {"a letter typed in the middle of a piece", QString(base).insert(1234, u'x')},
+        {"a letter typed at the border of two pieces", QString(base).insert(3000, u'x')},
+        {"a stretch over many pieces deleted", QString(base).remove(100, 5000)},
+        {"the same text", base},
+        {"at the start", QStringLiteral("X") + base},
+        {"at the end", base + QStringLiteral("X")},
+        {"shorter at the end", base.left(7000)},
+        {"all of it deleted", QString()},
+        {"a repeated stretch doubled", QString(base).insert(16, base.left(16))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const qsizetype pieceLength : {1, 7, 1000, 3000, 100000}) {
+            SCOPED_TRACE(pieceLength);
+            const int count = int((c.text.size() + pieceLength - 1) / pieceLength);
+            const TSharedText captured = TSharedText::Capture(
+                count, c.text.size(), [&](int i) { return c.text.mid(i * pieceLength, pieceLength); },
+                earlier);
+            EXPECT_FALSE(captured.IsNull());
+            EXPECT_EQ(captured.Size(), c.text.size());
+            EXPECT_TRUE(captured.Text() == c.text) << "a text of " << captured.Text().size() << " characters";
+            EXPECT_LE(BytesOwnedBeside(captured, earlier),
+                      std::size_t(std::abs(c.text.size() - base.size())) * 2 + 64);
+        }
+    }
 }
