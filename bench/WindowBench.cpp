@@ -538,8 +538,9 @@ enum class TPasteInto
 };
 
 /// Ctrl+V of one line of range(0) characters, with the paint that shows it: range(1) says where it goes
-/// (TPasteInto). set_text_ms is SetText of the text the paste leaves, into a new editor, timed the same way;
-/// the claim is the ratio, paste within twice SetText.
+/// (TPasteInto). set_text_ms is SetText of the text the paste leaves, into an editor holding what the pasted
+/// one held, timed the same way after each paste; the claim is the ratio of the means, paste within twice
+/// SetText.
 void BM_PasteOneLongLine(benchmark::State& state)
 {
     const QString line = OneLongLine(state.range(0));
@@ -550,7 +551,15 @@ void BM_PasteOneLongLine(benchmark::State& state)
     double setText = 0;
     double paste = 0;
     qsizetype lineChars = 0;
+    int rounds = 0;
+    const QString expected = into == TPasteInto::BesideACut ? before + line : line;
     for (auto _ : state) {
+        {
+            // Both timings below meet a heap that has held such a text once.
+            std::unique_ptr<TSourceEditor> warm = ReadyEditor(QString());
+            warm->SetText(expected);
+            QCoreApplication::processEvents();
+        }
         std::unique_ptr<TSourceEditor> editor = ReadyEditor(before);
         if (into == TPasteInto::OverTheSame) {
             editor->selectAll();
@@ -564,21 +573,25 @@ void BM_PasteOneLongLine(benchmark::State& state)
         QCoreApplication::sendEvent(editor.get(), &press);
         QCoreApplication::processEvents();
         editor->viewport()->repaint();
-        paste = MillisecondsSince(start);
-        state.SetIterationTime(paste / 1000.0);
-        const QString after = editor->PlainText();
+        const double pasted = MillisecondsSince(start);
+        paste += pasted;
+        ++rounds;
+        state.SetIterationTime(pasted / 1000.0);
+        if (editor->PlainText() != expected) {
+            state.SkipWithError("the paste left another text");
+        }
         lineChars = editor->Lines().back().size();
         editor.reset();
 
-        std::unique_ptr<TSourceEditor> fresh = ReadyEditor(QString());
+        std::unique_ptr<TSourceEditor> fresh = ReadyEditor(before);
         const auto set = TClock::now();
-        fresh->SetText(after);
+        fresh->SetText(expected);
         fresh->moveCursor(QTextCursor::End);
         QCoreApplication::processEvents();
         fresh->viewport()->repaint();
-        setText = MillisecondsSince(set);
+        setText += MillisecondsSince(set);
     }
-    state.counters["set_text_ms"] = setText;
+    state.counters["set_text_ms"] = rounds > 0 ? setText / rounds : 0;
     state.counters["paste_per_set_text"] = setText > 0 ? paste / setText : 0;
     state.counters["line_chars"] = double(lineChars);
 }
@@ -586,7 +599,7 @@ BENCHMARK(BM_PasteOneLongLine)
     ->ArgsProduct({{100000, 300000, 1000000},
                    {int(TPasteInto::Empty), int(TPasteInto::BesideACut), int(TPasteInto::OverTheSame)}})
     ->UseManualTime()
-    ->Iterations(1)
+    ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

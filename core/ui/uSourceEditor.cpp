@@ -608,6 +608,13 @@ void TSourceEditor::Replace(int from, int to, const QString& text)
 {
     const int start = DocumentPosition(from, true);
     const int end = std::max(start, DocumentPosition(to, false));
+    if (start == 0 && end == document()->characterCount() - 1 && text.size() > LongLineLength) {
+        // All of the text replaced by a long one: put in as SetText puts a text in, without taking the old
+        // pieces apart one by one first.
+        m_cuts.clear();
+        SetText(text);
+        return;
+    }
     // A text that may hold a long line goes in cut, as SetText puts it in: a line of a million characters
     // laid out whole, or cut piece by piece after it went in, takes many seconds.
     std::vector<int> newCuts;
@@ -637,7 +644,15 @@ void TSourceEditor::Replace(int from, int to, const QString& text)
     }
     m_cuts.insert(place, newCuts.begin(), newCuts.end());
     m_writing = false;
-    Recut(start, start + added);
+    if (newCuts.empty()) {
+        Recut(start, start + added);
+        return;
+    }
+    // The pieces put in are cut as SetText cuts them: only where they meet the text around them may a
+    // piece be too long or empty, or a cut part a cluster. The far edge first, so that the near one stays
+    // where it is.
+    Recut(start + added, start + added);
+    Recut(start, start);
 }
 
 void TSourceEditor::InsertLongText(const QString& text)
