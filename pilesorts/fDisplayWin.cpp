@@ -407,7 +407,6 @@ TStatus TfrmDisplayWin::SaveOrPrintMap(TTabKind kind, bool toFile, const QString
         graphPrinter.OutputFileName = printer->outputFileName();
         if (printer->printRange() == QPrinter::PageRange) {
             graphPrinter.FromPage = printer->fromPage();
-            graphPrinter.ToPage = printer->toPage();
         }
     }
     graphPrinter.PreparePrinter = preparePrinter;

@@ -115,7 +115,7 @@ bool TGraphPrinter::Print()
     if (Copies < 1 || PrintBitmap.isNull()) {
         return false;
     }
-    if (FromPage > 1 || ToPage < 0) {
+    if (FromPage > 1) {
         return true; // the range leaves out the map's only page
     }
     const bool toFile = !OutputFileName.isEmpty();

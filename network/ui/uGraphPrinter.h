@@ -81,9 +81,9 @@ public:
     /// printer queue. Every copy goes into the one file as a page of its own, since jobs of their own would
     /// each overwrite it.
     QString OutputFileName;
-    /// The page range the print dialog asks for, 0 and 0 for all pages. The map is page 1.
+    /// The first page of the range the print dialog asks for, 0 for all pages. The map is page 1: a range
+    /// that starts later prints nothing.
     int FromPage = 0;
-    int ToPage = 0;
     /// Called for each copy's printer before its job begins (copy counts from 0): lets a caller send the
     /// job to a file, for instance.
     std::function<void(QPrinter&, int)> PreparePrinter;

@@ -137,11 +137,11 @@ TEST_F(PrintFixture, ToAFileEveryCopyIsAPageOfTheOneDocumentWithinThePageRange)
     struct Case
     {
         const char* name;
-        int copies, fromPage, toPage;
+        int copies, fromPage;
         int pages; // 0: no file
     };
-    for (const Case c : {Case{"one", 1, 0, 0, 1}, Case{"three", 3, 0, 0, 3}, Case{"first", 2, 1, 1, 2},
-                         Case{"second", 1, 2, 2, 0}}) {
+    for (const Case c :
+         {Case{"one", 1, 0, 1}, Case{"three", 3, 0, 3}, Case{"first", 2, 1, 2}, Case{"second", 1, 2, 0}}) {
         SCOPED_TRACE(c.name);
         const QString file = dir.filePath(QString::fromLatin1(c.name) + ".pdf");
         int jobs = 0;
@@ -153,7 +153,6 @@ TEST_F(PrintFixture, ToAFileEveryCopyIsAPageOfTheOneDocumentWithinThePageRange)
         printer.OutputFileName = file;
         printer.Copies = c.copies;
         printer.FromPage = c.fromPage;
-        printer.ToPage = c.toPage;
         ASSERT_TRUE(printer.Print());
         EXPECT_EQ(jobs, c.pages > 0 ? 1 : 0);
         ASSERT_EQ(QFile::exists(file), c.pages > 0);
