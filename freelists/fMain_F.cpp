@@ -183,16 +183,24 @@ void TfrmMain_F::BuildMenu()
     bind(TCommand::HelpKorvanta1, &TfrmMain_F::HelpKorvanta1Execute);
     bind(TCommand::HelpMethods1, &TfrmMain_F::HelpMethods1Execute);
     bind(TCommand::HelpAbout1, &TfrmMain_F::HelpAbout1Execute);
-    connect(Action(TCommand::EditCut1), &QAction::triggered, this,
-            [this]() { m_manager->Display()->CutSelection(); });
-    connect(Action(TCommand::EditCopy1), &QAction::triggered, this,
-            [this]() { m_manager->Display()->CopySelection(); });
-    connect(Action(TCommand::EditPaste1), &QAction::triggered, this,
-            [this]() { m_manager->Display()->PasteIntoTab(); });
-    connect(Action(TCommand::EditSelectAll1), &QAction::triggered, this,
-            [this]() { m_manager->Display()->SelectAllInTab(); });
-    connect(undo, &QAction::triggered, this, [this]() { m_manager->Undo(); });
-    connect(redo, &QAction::triggered, this, [this]() { m_manager->Redo(); });
+    // While a line editor (a grid's cell editor) has the focus, the Edit menu works on its text.
+    const auto editCommand = [this](QAction* action, TLineEditCommand inEditor, std::function<void()> edit) {
+        connect(action, &QAction::triggered, this, [this, inEditor, edit]() {
+            if (!ToFocusedLineEditor(inEditor)) {
+                edit();
+            }
+        });
+    };
+    editCommand(Action(TCommand::EditCut1), TLineEditCommand::Cut,
+                [this]() { m_manager->Display()->CutSelection(); });
+    editCommand(Action(TCommand::EditCopy1), TLineEditCommand::Copy,
+                [this]() { m_manager->Display()->CopySelection(); });
+    editCommand(Action(TCommand::EditPaste1), TLineEditCommand::Paste,
+                [this]() { m_manager->Display()->PasteIntoTab(); });
+    editCommand(Action(TCommand::EditSelectAll1), TLineEditCommand::SelectAll,
+                [this]() { m_manager->Display()->SelectAllInTab(); });
+    editCommand(undo, TLineEditCommand::Undo, [this]() { m_manager->Undo(); });
+    editCommand(redo, TLineEditCommand::Redo, [this]() { m_manager->Redo(); });
 }
 
 void TfrmMain_F::BuildToolBar()

@@ -269,14 +269,34 @@ void TfrmDisplayWin::LayOutPage(TTabKind kind)
     sheet->hide();
 }
 
-void TfrmDisplayWin::RevealTab(TTabKind kind)
+void TfrmDisplayWin::RevealMapTabs()
 {
-    const int index = TabIndex(kind);
-    if (index < 0 || pcTabs->isTabVisible(index)) {
+    // Moves a hidden page right before (after) the visible page at anchor and shows it.
+    const auto placeBeside = [this](int from, int anchor, bool after) {
+        int to = from < anchor ? anchor - 1 : anchor;
+        if (after) {
+            ++to;
+        }
+        pcTabs->MovePage(from, to);
+        pcTabs->setTabVisible(to, true);
+    };
+    if (TabIndex(TTabKind::ItemMDS) < 0 || TabIndex(TTabKind::RespMDS) < 0) {
         return;
     }
     m_changingFromCode = true;
-    pcTabs->setTabVisible(index, true);
+    if (!TabShown(TTabKind::ItemMDS)) {
+        if (TabShown(TTabKind::RespMDS)) {
+            placeBeside(TabIndex(TTabKind::ItemMDS), TabIndex(TTabKind::RespMDS), false);
+        } else {
+            const int index = TabIndex(TTabKind::ItemMDS);
+            const QList<int> shown = pcTabs->VisiblePages();
+            const int lastVisible = shown.isEmpty() ? -1 : shown.last();
+            placeBeside(index, lastVisible, true);
+        }
+    }
+    if (!TabShown(TTabKind::RespMDS)) {
+        placeBeside(TabIndex(TTabKind::RespMDS), TabIndex(TTabKind::ItemMDS), true);
+    }
     m_changingFromCode = false;
     UpdateCloseButton();
 }
@@ -381,6 +401,10 @@ TStatus TfrmDisplayWin::SaveOrPrintMap(TTabKind kind, bool toFile, const QString
     if (printer) {
         graphPrinter.PrinterName = printer->printerName();
         graphPrinter.Copies = printer->copyCount();
+        graphPrinter.OutputFileName = printer->outputFileName();
+        if (printer->printRange() == QPrinter::PageRange) {
+            graphPrinter.FromPage = printer->fromPage();
+        }
     }
     graphPrinter.PreparePrinter = preparePrinter;
     try {

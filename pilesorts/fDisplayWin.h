@@ -59,8 +59,10 @@ public:
     /// Lays out a page that is not current, so that what is drawn on it has the page's size: a page never
     /// shown still has the size its widgets were created with.
     void LayOutPage(TTabKind kind);
-    /// Makes a hidden tab visible where it stands, without making it current.
-    void RevealTab(TTabKind kind);
+    /// Makes both map tabs visible without making either current, Items MDS right before Resp. MDS: a map
+    /// that comes back takes its place beside the one that stayed, and one alone comes after the visible
+    /// tabs.
+    void RevealMapTabs();
     /// Whether the tab of the kind is visible.
     bool TabShown(TTabKind kind) const;
     /// Empties every grid and the competence text, hides every tab but Text Data and ends a pending edit.

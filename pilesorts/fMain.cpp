@@ -164,14 +164,20 @@ void TfrmMain::BuildMenu()
         SnapshotBeforeEditorChange();
         OnFocusedEditor(TEditAction::Cut);
     });
-    const auto editCommand = [this](TCommand command, void (TOLMManager::*edit)()) {
-        connect(Action(command), &QAction::triggered, this, [this, edit]() { (m_manager->*edit)(); });
+    // While a line editor (a grid's cell editor) has the focus, the Edit menu works on its text.
+    const auto editCommand = [this](TCommand command, TLineEditCommand inEditor,
+                                    void (TOLMManager::*edit)()) {
+        connect(Action(command), &QAction::triggered, this, [this, inEditor, edit]() {
+            if (!ToFocusedLineEditor(inEditor)) {
+                (m_manager->*edit)();
+            }
+        });
     };
-    editCommand(TCommand::EditUndo1, &TOLMManager::Undo);
-    editCommand(TCommand::EditRedo1, &TOLMManager::Redo);
-    editCommand(TCommand::EditCopy1, &TOLMManager::CopySelection);
-    editCommand(TCommand::EditPaste1, &TOLMManager::PasteIntoTab);
-    editCommand(TCommand::EditSelectAll1, &TOLMManager::SelectAllInTab);
+    editCommand(TCommand::EditUndo1, TLineEditCommand::Undo, &TOLMManager::Undo);
+    editCommand(TCommand::EditRedo1, TLineEditCommand::Redo, &TOLMManager::Redo);
+    editCommand(TCommand::EditCopy1, TLineEditCommand::Copy, &TOLMManager::CopySelection);
+    editCommand(TCommand::EditPaste1, TLineEditCommand::Paste, &TOLMManager::PasteIntoTab);
+    editCommand(TCommand::EditSelectAll1, TLineEditCommand::SelectAll, &TOLMManager::SelectAllInTab);
     bind(TCommand::FileNew1, &TfrmMain::FileNew1Execute);
     bind(TCommand::FileOpen1, &TfrmMain::FileOpen1Execute);
     bind(TCommand::FileImport1, &TfrmMain::FileImport1Execute);

@@ -685,7 +685,13 @@ void TOLMManager::PrintCurrentTab()
         }
     } else if (kind == TTabKind::ItemAttr || kind == TTabKind::RespAttr ||
                (kind >= TTabKind::ItemAggProx && kind <= TTabKind::RespComp)) {
-        PrintMatrixTab(kind, printer);
+        if (!PrintMatrixTab(kind, printer) && (kind == TTabKind::ItemAttr || kind == TTabKind::RespAttr) &&
+            !Globals().DataProcessed()) {
+            // A confirmed print that prints nothing says why: an attribute table prints the data the
+            // results were computed from, and an edit or a failed check leaves them unprocessed.
+            TDialogs::MessageDlg(QStringLiteral("Nothing to print: run the Multi-dimensional Scaling first."),
+                                 TMsgDlgType::Information);
+        }
     } else if ((kind == TTabKind::ItemMDS || kind == TTabKind::RespMDS) && Globals().DataProcessed()) {
         // A failed print carries no reason to log, and the command ends as after a matrix print.
         (void)m_display->SaveOrPrintMap(kind, false, QString(), 8, &printer);
@@ -931,20 +937,25 @@ bool TOLMManager::RunMDS(bool items)
     }
     LogLine(QStringLiteral("Running Items/Respondents MDS"));
     const bool processed = Globals().DataProcessed() || ProcessDataAndReport();
-    // The map of the side asked for becomes current, the other one is shown beside it. A failed processing
-    // has hidden every map that would belong to other data; the one it keeps (too few enabled items or
-    // respondents) stays reachable, with Enable All on it as the way back.
+    // The map of the side asked for becomes current, the other one is shown beside it, the items map first.
+    // A failed processing has hidden every map that would belong to other data; the one it keeps (too few
+    // enabled items or respondents) becomes current whichever side was asked for, with Enable All on it as
+    // the way back.
     const TTabKind mine = items ? TTabKind::ItemMDS : TTabKind::RespMDS;
     const TTabKind other = items ? TTabKind::RespMDS : TTabKind::ItemMDS;
-    if (processed || m_display->TabShown(mine)) {
-        if (items) {
-            ShowItemsMap();
-        } else {
-            ShowRespondentsMap();
-        }
-    }
     if (processed) {
-        m_display->RevealTab(other);
+        m_display->RevealMapTabs();
+    }
+    TTabKind shown = TTabKind::Source; // no map
+    if (processed || m_display->TabShown(mine)) {
+        shown = mine;
+    } else if (m_display->TabShown(other)) {
+        shown = other;
+    }
+    if (shown == TTabKind::ItemMDS) {
+        ShowItemsMap();
+    } else if (shown == TTabKind::RespMDS) {
+        ShowRespondentsMap();
     }
     return processed;
 }

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMetaObject>
 #include <QPointer>
 #include <QTimer>
@@ -92,7 +93,9 @@ bool TShortcutRouter::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     auto* widget = static_cast<QWidget*>(watched);
-    if (widget->window() != m_window) {
+    if (widget->window() != m_window || qobject_cast<QLineEdit*>(widget)) {
+        // A line editor (a grid's cell editor, an input field) keeps its standard keys: its Ctrl+A selects
+        // its own text, and what is typed next lands in it, never in another cell.
         return false;
     }
     auto* keyEvent = static_cast<QKeyEvent*>(event);

@@ -50,7 +50,8 @@ private:
 };
 
 /// \brief Hands the given shortcuts to the window's actions even while an editor inside the window has the
-/// focus: text editors and item views otherwise keep Ctrl+Z, Ctrl+C, Ctrl+V and Ctrl+A for themselves.
+/// focus: text editors and item views otherwise keep Ctrl+Z, Ctrl+C, Ctrl+V and Ctrl+A for themselves. A line
+/// editor (a grid's cell editor, an input field) keeps them: they act on the text being edited.
 class TShortcutRouter : public QObject
 {
     Q_OBJECT

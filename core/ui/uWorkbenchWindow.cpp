@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QMenuBar>
@@ -136,6 +137,35 @@ void TWorkbenchWindow::OnFocusedEditor(TEditAction action)
     if (QWidget* focused = QApplication::focusWidget()) {
         QMetaObject::invokeMethod(focused, Slots[static_cast<int>(action)]);
     }
+}
+
+bool TWorkbenchWindow::ToFocusedLineEditor(TLineEditCommand command) const
+{
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    if (!editor || editor->window() != this) {
+        return false;
+    }
+    switch (command) {
+    case TLineEditCommand::Undo:
+        editor->undo();
+        break;
+    case TLineEditCommand::Redo:
+        editor->redo();
+        break;
+    case TLineEditCommand::Cut:
+        editor->cut();
+        break;
+    case TLineEditCommand::Copy:
+        editor->copy();
+        break;
+    case TLineEditCommand::Paste:
+        editor->paste();
+        break;
+    case TLineEditCommand::SelectAll:
+        editor->selectAll();
+        break;
+    }
+    return true;
 }
 
 QAction* TWorkbenchWindow::AddFocusedEditCommand(TCommand command, TEditAction action,

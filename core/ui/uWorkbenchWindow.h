@@ -89,6 +89,20 @@ protected:
     /// Runs a standard edit action on the focused edit control, whichever window or tab it is in; nothing
     /// when no control has the focus or the control has no such action.
     static void OnFocusedEditor(TEditAction action);
+    /// The text commands of a line editor, as the Edit menu names them.
+    enum class TLineEditCommand
+    {
+        Undo,
+        Redo,
+        Cut,
+        Copy,
+        Paste,
+        SelectAll
+    };
+    /// An Edit menu command given while a line editor of this window (a grid's cell editor, an input field)
+    /// has the focus acts on the editor's text, as the editor's own keys do: true when one took it, false
+    /// (nothing done) otherwise.
+    bool ToFocusedLineEditor(TLineEditCommand command) const;
     /// A tool button's Cut, Copy or Paste: the command runs the standard edit action on the focused control,
     /// after beforeChange for a cut or a paste (which records the first change of a run of Text Data edits
     /// for undo). It has the action's name as caption, its picture and its hint ("Copy|Copies the selection

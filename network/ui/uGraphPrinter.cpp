@@ -115,10 +115,19 @@ bool TGraphPrinter::Print()
     if (Copies < 1 || PrintBitmap.isNull()) {
         return false;
     }
-    for (int copy = 0; copy < Copies; ++copy) {
+    if (FromPage > 1) {
+        return true; // the range leaves out the map's only page
+    }
+    const bool toFile = !OutputFileName.isEmpty();
+    const int jobs = toFile ? 1 : Copies;
+    const int pagesPerJob = toFile ? Copies : 1;
+    for (int copy = 0; copy < jobs; ++copy) {
         TWaitCursor wait;
         QPrinter printer(QPrinter::HighResolution);
-        if (!PrinterName.isEmpty()) {
+        if (toFile) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(OutputFileName);
+        } else if (!PrinterName.isEmpty()) {
             printer.setPrinterName(PrinterName);
         }
         printer.setPageOrientation(QPageLayout::Landscape);
@@ -138,14 +147,23 @@ bool TGraphPrinter::Print()
             DpiX, DpiY, PrintBitmap.size(), printer.pageRect(QPrinter::DevicePixel).toRect().height());
         LeftMargin = layout.LeftMargin;
         LineHeight = layout.LineHeight;
-        painter.setPen(QPen(Qt::black, 1));
-        painter.setBrush(Qt::white);
-        DrawBoxRectangle(painter, layout.FrameLeft, layout.FrameTop, layout.FrameRight, layout.FrameBottom);
-        // A plain copy of the pixels: no smoothing, so the map's colours stay as drawn.
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        painter.drawImage(layout.Picture, PrintBitmap);
+        for (int page = 0; page < pagesPerJob; ++page) {
+            if (page > 0 && !printer.newPage()) {
+                painter.end();
+                return false;
+            }
+            painter.setPen(QPen(Qt::black, 1));
+            painter.setBrush(Qt::white);
+            DrawBoxRectangle(painter, layout.FrameLeft, layout.FrameTop, layout.FrameRight,
+                             layout.FrameBottom);
+            // A plain copy of the pixels: no smoothing, so the map's colours stay as drawn.
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+            painter.drawImage(layout.Picture, PrintBitmap);
+        }
         CurrentY = layout.EndY;
-        painter.end();
+        if (!painter.end()) {
+            return false;
+        }
     }
     return true;
 }

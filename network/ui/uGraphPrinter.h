@@ -47,7 +47,9 @@ class TGraphPrinter
 public:
     TGraphPrinter() = default;
 
-    /// One print job per copy. False without a control, with an empty area or with fewer than one copy.
+    /// One print job per copy, or, printing to a file, one document with a page per copy. Nothing is printed
+    /// when the page range leaves out the map's one page. False without a control, with an empty area, with
+    /// fewer than one copy, or when the printer or file cannot take the job.
     bool Print();
     /// Saves the picture with a one-pixel black border; the extension (any case) picks the format, the
     /// depth is 1, 4, 8 or 24 bits per pixel for bitmaps and metafiles. False without a control, with an
@@ -75,6 +77,13 @@ public:
     QRect Area;
     /// The printer queue by name; empty for the system's default printer.
     QString PrinterName;
+    /// The file the print dialog sends the job to (its "Print to File"), as a PDF document; empty for the
+    /// printer queue. Every copy goes into the one file as a page of its own, since jobs of their own would
+    /// each overwrite it.
+    QString OutputFileName;
+    /// The first page of the range the print dialog asks for, 0 for all pages. The map is page 1: a range
+    /// that starts later prints nothing.
+    int FromPage = 0;
     /// Called for each copy's printer before its job begins (copy counts from 0): lets a caller send the
     /// job to a file, for instance.
     std::function<void(QPrinter&, int)> PreparePrinter;

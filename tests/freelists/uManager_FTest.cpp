@@ -25,6 +25,7 @@
 
 #include "WorkbenchTestSupport.h"
 
+#include "common/CellEditorKeys.h"
 #include "common/DialogScript.h"
 #include "common/DisplayWinBaseTestAccess.h"
 #include "common/SectionPickerTestAccess.h"
@@ -926,6 +927,21 @@ TEST_F(TFreelistsWorkbenchTest, AGridEditEndedWithEnterIsOneUndoStep)
     ASSERT_TRUE(Manager().CanUndo());
     m_main->Action(TCommand::EditUndo1)->trigger();
     EXPECT_FALSE(Manager().CanUndo()) << "the edit was one step; the cell the editor moved on to none";
+}
+
+// Ctrl+A, Ctrl+C, Ctrl+V, Ctrl+X, Ctrl+Z, Home and End in an open cell editor edit its text, although the
+// window's Select All, Copy, Paste and Undo have the same keys; the Edit menu, chosen meanwhile, works on
+// that text too.
+TEST_F(TFreelistsWorkbenchTest, CellEditorKeysActOnTheEditedTextNotOnTheWindow)
+{
+    TDialogScript script;
+    Open(script, Fixture("exampleA.txt"));
+    ClickTab(QStringLiteral("I - Attr.Matrix"));
+    TStringAlignGrid* grid = TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::ItemAttr);
+    ASSERT_EQ(grid->Cell(1, 0), QStringLiteral("enabled"));
+    ASSERT_EQ(grid->Cell(1, 2), QStringLiteral("yes")) << "banana's cell";
+    ExpectCellEditorKeysActOnTheEditedText(*m_main, grid, 1, 2);
+    EXPECT_EQ(grid->Cell(0, 2), QStringLiteral("banana"));
 }
 
 TEST_F(TFreelistsWorkbenchTest, HelpCommandsOpenTheDocumentsBesideTheProgramOrSayTheViewerFailed)

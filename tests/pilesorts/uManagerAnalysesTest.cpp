@@ -542,6 +542,66 @@ TEST_F(TAnalysesTest, TooFewEnabledItemsLeaveTheirMapWithEnableAllAsTheWayBack)
     EXPECT_TRUE(tab->InfoText().startsWith(QStringLiteral("Nodes: 4,"))) << tab->InfoText().toStdString();
 }
 
+// "Unselect All" under the ID list of one map, then the other side's scaling asked from the Text Data: the
+// processing fails for too few enabled subjects, and the map of the side that failed becomes current, as when
+// its own scaling is asked for, with Enable All as the way back. Once enabled again, both maps come back in
+// their usual order, Items MDS first.
+TEST_F(TAnalysesTest, TooFewEnabledOnOneSideShowsThatSidesMapAndTheMapsKeepTheirOrder)
+{
+    struct TCase
+    {
+        const char* Name;
+        bool ItemsFail; // which side's list is unselected
+        TCommand Asked;
+        const char* Message;
+    };
+    for (const TCase& c :
+         {TCase{"respondents unselected, items scaling asked", false, TCommand::ItemsMDS1,
+                "Not enough enabled Respondents to continue processing"},
+          TCase{"items unselected, respondents scaling asked", true, TCommand::RespondentsMDS1,
+                "Not enough enabled Items to continue processing"}}) {
+        SCOPED_TRACE(c.Name);
+        Open(Fixture("small.txt"));
+        ASSERT_TRUE(Globals().DataProcessed());
+        const TTabKind failing = c.ItemsFail ? TTabKind::ItemMDS : TTabKind::RespMDS;
+        const QString failingCaption =
+            c.ItemsFail ? QStringLiteral("Items MDS") : QStringLiteral("Resp. MDS");
+        TfrmGraphTab* tab = c.ItemsFail ? Display().ItemsMap() : Display().RespondentsMap();
+        QTabWidget* tabs = TDisplayWinBaseTestAccess::Tabs(Display());
+        ClickVisibleTab(tabs, failingCaption);
+        QApplication::processEvents(); // the entered tab's own step, queued as a user's click queues it
+        ASSERT_EQ(Display().CurrentTabKind(), failing);
+        TfrmObjectSpaceQueryIntf* panel = Access::QueryPanel(*tab);
+        ASSERT_FALSE(panel->Boxes().empty());
+        TFilterBoxTestAccess::UncheckAllButton(*panel->Boxes().front())->click();
+        ClickVisibleTab(tabs, QStringLiteral("Text Data"));
+        QApplication::processEvents();
+        ASSERT_EQ(Display().CurrentTabKind(), TTabKind::Source);
+
+        TDialogScript script;
+        script.Message(QString::fromLatin1(c.Message), TMsgDlgType::Information);
+        Trigger(c.Asked);
+        EXPECT_TRUE(script.Done());
+        ASSERT_FALSE(Globals().DataProcessed());
+        EXPECT_EQ(Display().VisibleTabCaptions(),
+                  (QStringList{QStringLiteral("Text Data"), QStringLiteral("I - Attr.Matrix"),
+                               QStringLiteral("R - Attr.Matrix"), failingCaption}));
+        EXPECT_EQ(Display().CurrentTabKind(), failing) << "the side that failed shows its map";
+        EXPECT_EQ(tabs->tabText(tabs->currentIndex()), failingCaption);
+        ASSERT_TRUE(Access::EnableAllButton(*tab)->isVisible()) << "the way back";
+
+        Access::EnableAllButton(*tab)->click();
+        QApplication::processEvents();
+        Trigger(c.Asked);
+        EXPECT_TRUE(Globals().DataProcessed());
+        EXPECT_EQ(Display().VisibleTabCaptions(),
+                  (QStringList{QStringLiteral("Text Data"), QStringLiteral("I - Attr.Matrix"),
+                               QStringLiteral("R - Attr.Matrix"), QStringLiteral("Items MDS"),
+                               QStringLiteral("Resp. MDS")}));
+        EXPECT_EQ(Display().CurrentTabKind(), c.ItemsFail ? TTabKind::RespMDS : TTabKind::ItemMDS);
+    }
+}
+
 // "Unselect All" under the ID list of the items map disables every item. Undo brings back the state before
 // it (the nodes, the ticked list and the query), and after F9 has failed for too few items, Enable All is the
 // way back: whichever control disabled the items, it enables them all.

@@ -82,3 +82,85 @@ TEST(TPileSortPrint, AResultGridGoesThroughThePrintQueueAsOneJob)
     SetDelaysEnabled(true);
     Globals().Reset();
 }
+
+// File/Print on a map with the print dialog's "Print to File (PDF)": the map goes into the file the dialog
+// names, each copy a page of it, and a page range without the map's one page prints nothing.
+TEST(TPileSortPrint, AMapPrintedToAFileGoesWhereThePrintDialogSays)
+{
+    if (!ToolExists(QStringLiteral("pdfinfo")) || !ToolExists(QStringLiteral("lpstat"))) {
+        GTEST_SKIP() << "poppler-utils or CUPS are not installed (scripts/install-deps installs them)";
+    }
+    const TToolRun queue = RunTool(QStringLiteral(TEST_DATA_DIR "/../../scripts/cups-pdf-queue"), {});
+    if (queue.ExitCode != 0) {
+        GTEST_SKIP() << "cupsd could not be started here: " << queue.Errors.toStdString();
+    }
+    ASSERT_FALSE(QPrinterInfo::availablePrinterNames().isEmpty()) << "the print dialog needs a printer";
+
+    QTemporaryDir settings;
+    QTemporaryDir output;
+    TRegistry::SetStorageFolder(settings.path());
+    SetDelaysEnabled(false);
+    {
+        TfrmMain main;
+        main.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+        {
+            TDialogScript script;
+            script.OpenFile(TestDataPath(QStringLiteral("pilesorts/uManager/small.txt")));
+            main.Action(TCommand::FileOpen1)->trigger();
+        }
+        ASSERT_TRUE(Globals().DataProcessed());
+        TfrmDisplayWin& display = *main.Manager()->Display();
+        struct TCase
+        {
+            const char* Name;
+            TTabKind Map;
+            int Copies;
+            int FromPage; // 0: all pages
+            int ToPage;
+            int Pages; // of the file; 0: no file
+        };
+        for (const TCase& c : {TCase{"items map", TTabKind::ItemMDS, 1, 0, 0, 1},
+                               TCase{"respondents map, two copies", TTabKind::RespMDS, 2, 0, 0, 2},
+                               TCase{"page 1 of 1", TTabKind::ItemMDS, 1, 1, 1, 1},
+                               TCase{"pages 2 to 3 of 1", TTabKind::ItemMDS, 1, 2, 3, 0}}) {
+            SCOPED_TRACE(c.Name);
+            display.ShowTab(c.Map, true);
+            ASSERT_EQ(display.CurrentTabKind(), c.Map);
+            const QString file = output.filePath(QString::fromLatin1(c.Name) + QStringLiteral(".pdf"));
+            TDialogScript script;
+            script.Form(QStringLiteral("Print"), [&](QDialog& form) {
+                QPrinter* printer = static_cast<QPrintDialog&>(form).printer();
+                printer->setOutputFormat(QPrinter::PdfFormat);
+                printer->setOutputFileName(file);
+                printer->setCopyCount(c.Copies);
+                if (c.FromPage > 0) {
+                    printer->setPrintRange(QPrinter::PageRange);
+                    printer->setFromTo(c.FromPage, c.ToPage);
+                }
+                return int(mrOk);
+            });
+            main.Action(TCommand::FilePrint1)->trigger();
+            EXPECT_TRUE(script.Done());
+            if (c.Pages == 0) {
+                EXPECT_FALSE(QFile::exists(file)) << "nothing to print";
+                continue;
+            }
+            ASSERT_TRUE(QFile::exists(file)) << "the map went elsewhere";
+            QFile pdf(file);
+            ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(pdf.read(5) == "%PDF-");
+            const TToolRun info = RunTool(QStringLiteral("pdfinfo"), {file});
+            const QString text = QString::fromUtf8(info.Output);
+            EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(c.Pages))))
+                << text.toStdString();
+            const QRegularExpressionMatch size =
+                QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+)")).match(text);
+            ASSERT_TRUE(size.hasMatch()) << text.toStdString();
+            EXPECT_GT(size.captured(1).toDouble(), size.captured(2).toDouble()) << "landscape";
+        }
+    }
+    TRegistry::SetStorageFolder(QString());
+    SetDelaysEnabled(true);
+    Globals().Reset();
+}

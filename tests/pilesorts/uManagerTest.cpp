@@ -19,11 +19,16 @@
 #include "common/DisplayWinBaseTestAccess.h"
 #include "common/SectionPickerTestAccess.h"
 #include "common/TestSupport.h"
+#include "network/ui/ExternalTools.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -227,6 +232,37 @@ TEST_F(TLoadRoadTest, AFailedCheckLeavesTheLogOpenAndTheResultsHidden)
               (QStringList{QStringLiteral("Text Data"), QStringLiteral("I - Attr.Matrix"),
                            QStringLiteral("R - Attr.Matrix")}));
     EXPECT_NE(m_main->StatusText(), QStringLiteral(" Processed."));
+}
+
+// File/Print of an attribute table of a study that failed its check prints nothing and, as in the free-list
+// program, says why once the print dialog was confirmed.
+TEST_F(TLoadRoadTest, PrintingAnAttributeTableOfAStudyThatFailedItsCheckSaysWhyNothingIsPrinted)
+{
+    if (QPrinterInfo::availablePrinterNames().isEmpty() && ToolExists(QStringLiteral("lpstat"))) {
+        (void)RunTool(QStringLiteral(TEST_DATA_DIR "/../../scripts/cups-pdf-queue"), {});
+    }
+    if (QPrinterInfo::availablePrinterNames().isEmpty()) {
+        GTEST_SKIP() << "no printer: File/Print offers no print dialog (scripts/cups-pdf-queue makes one)";
+    }
+    TDialogScript script;
+    Open(script, Fixture("duplicate_item.txt"));
+    ASSERT_FALSE(Globals().DataProcessed()) << "the study fails its check";
+    m_main->Log()->hide();
+    QTemporaryDir folder;
+    for (const char* tab : {"I - Attr.Matrix", "R - Attr.Matrix"}) {
+        SCOPED_TRACE(tab);
+        ClickTab(QString::fromLatin1(tab));
+        const QString file = folder.filePath(QString::fromLatin1(tab) + QStringLiteral(".pdf"));
+        script.Form(QStringLiteral("Print"), [&](QDialog& form) {
+            static_cast<QPrintDialog&>(form).printer()->setOutputFileName(file);
+            return int(mrOk);
+        });
+        script.Message(QStringLiteral("Nothing to print: run the Multi-dimensional Scaling first."),
+                       TMsgDlgType::Information);
+        Trigger(TCommand::FilePrint1);
+        EXPECT_TRUE(script.Done());
+        EXPECT_FALSE(QFile::exists(file));
+    }
 }
 
 // Kept on purpose, as in the free-list window: the popup's "Close this tab" runs the change-of-tab checks

@@ -20,6 +20,7 @@
 #include "GraphTabTestAccess.h"
 #include "WindowTestSupport.h"
 
+#include "common/CellEditorKeys.h"
 #include "common/DialogScript.h"
 #include "common/DisplayWinBaseTestAccess.h"
 #include "common/TestSupport.h"
@@ -282,6 +283,18 @@ TEST_F(TUndoTest, EachGridEditEndedWithEnterIsOneUndoStep)
     QCoreApplication::processEvents();
     QTest::keyClick(openEditor(), Qt::Key_Escape);
     EXPECT_FALSE(Action(TCommand::EditUndo1)->isEnabled());
+}
+
+// Ctrl+A, Ctrl+C, Ctrl+V, Ctrl+X, Ctrl+Z, Home and End in an open cell editor edit its text, although the
+// window's Select All, Copy, Paste and Undo have the same keys; the Edit menu, chosen meanwhile, works on
+// that text too.
+TEST_F(TUndoTest, CellEditorKeysActOnTheEditedTextNotOnTheWindow)
+{
+    ASSERT_TRUE(GoToTab(TTabKind::ItemAttr));
+    TStringAlignGrid* grid = TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::ItemAttr);
+    ASSERT_EQ(grid->Cell(2, 2), QStringLiteral("beta")) << "the name of item b";
+    ExpectCellEditorKeysActOnTheEditedText(*m_main, grid, 2, 2);
+    EXPECT_EQ(grid->Cell(1, 2), QStringLiteral("b"));
 }
 
 TEST_F(TUndoTest, UndoBringsBackTheTabOfTheSnapshot)

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFontInfo>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -78,6 +79,40 @@ TEST(TShortcutRouter, EditKeysReachTheWindowActionsNotTheEditor)
     EXPECT_EQ(selects, 1);
     EXPECT_EQ(editor->toPlainText(), QStringLiteral("abc")) << "the editor's own undo never ran";
     EXPECT_FALSE(editor->textCursor().hasSelection()) << "nor its own select-all";
+}
+
+// A line editor (a grid's cell editor, an input field) keeps the keys: they edit its text, and the
+// window's actions never hear of them.
+TEST(TShortcutRouter, ALineEditorKeepsItsOwnEditKeys)
+{
+    QMainWindow window;
+    auto* editor = new QLineEdit(&window);
+    window.setCentralWidget(editor);
+    int selects = 0;
+    int undos = 0;
+    auto* selectAll = new QAction(QStringLiteral("Select All"), &window);
+    selectAll->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    QObject::connect(selectAll, &QAction::triggered, [&]() { ++selects; });
+    auto* undo = new QAction(QStringLiteral("Undo"), &window);
+    undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QObject::connect(undo, &QAction::triggered, [&]() { ++undos; });
+    window.addAction(selectAll);
+    window.addAction(undo);
+    new TShortcutRouter(&window, TShortcutRouter::EditCommandKeys());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    editor->setFocus();
+    QTest::keyClicks(editor, QStringLiteral("abc"));
+
+    QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(editor->text(), QString()) << "the editor's own undo took the typing back";
+    QTest::keyClicks(editor, QStringLiteral("xyz"));
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, QStringLiteral("k"));
+
+    EXPECT_EQ(editor->text(), QStringLiteral("k")) << "its own select-all";
+    EXPECT_EQ(selects, 0);
+    EXPECT_EQ(undos, 0);
 }
 
 TEST(InstallFontSubstitutes, DesktopFontNamesResolveToLiberationFonts)

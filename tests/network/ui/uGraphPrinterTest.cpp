@@ -127,6 +127,44 @@ TEST_F(PrintFixture, EachCopyIsOneLandscapePageWithThePictureInPlace)
     CheckPrintedPage(dir.filePath("copy1.pdf"), margins[1]);
 }
 
+// Printing to a file, as the print dialog's "Print to File (PDF)" asks: one document in that file, a page
+// per copy; a page range without page 1 prints nothing.
+TEST_F(PrintFixture, ToAFileEveryCopyIsAPageOfTheOneDocumentWithinThePageRange)
+{
+    if (!ToolExists("pdfinfo")) {
+        GTEST_SKIP() << "poppler-utils are not installed (scripts/install-deps installs them)";
+    }
+    struct Case
+    {
+        const char* name;
+        int copies, fromPage;
+        int pages; // 0: no file
+    };
+    for (const Case c :
+         {Case{"one", 1, 0, 1}, Case{"three", 3, 0, 3}, Case{"first", 2, 1, 2}, Case{"second", 1, 2, 0}}) {
+        SCOPED_TRACE(c.name);
+        const QString file = dir.filePath(QString::fromLatin1(c.name) + ".pdf");
+        int jobs = 0;
+        printer.PreparePrinter = [&](QPrinter& target, int) {
+            ++jobs;
+            EXPECT_EQ(target.outputFileName(), file);
+            EXPECT_EQ(target.outputFormat(), QPrinter::PdfFormat);
+        };
+        printer.OutputFileName = file;
+        printer.Copies = c.copies;
+        printer.FromPage = c.fromPage;
+        ASSERT_TRUE(printer.Print());
+        EXPECT_EQ(jobs, c.pages > 0 ? 1 : 0);
+        ASSERT_EQ(QFile::exists(file), c.pages > 0);
+        if (c.pages > 0) {
+            const TToolRun info = RunTool("pdfinfo", {file});
+            EXPECT_TRUE(QString::fromUtf8(info.Output)
+                            .contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(c.pages))))
+                << info.Output.toStdString();
+        }
+    }
+}
+
 TEST_F(PrintFixture, NothingIsPrintedWithoutControlOrCopies)
 {
     int jobs = 0;
