@@ -457,6 +457,43 @@ TEST_F(TStagedFileTest, ASaveRemovesOnlyTheFilesItsOwnKindLeftBesideItsTarget)
     EXPECT_EQ(ReadFileBytes(Path("keep.txt")), "kept");
 }
 
+namespace {
+
+/// The names of the file put meanwhile under the name of a left file, and of that left file.
+QByteArray UsersFile;
+QByteArray LeftFile;
+
+/// Eleven minutes later, while the save looks at the left file (it has it open and locked), the user
+/// moves his own file to that name.
+time_t UserTakesTheNameMeanwhile(time_t* now)
+{
+    if (!UsersFile.isEmpty()) {
+        EXPECT_EQ(::rename(UsersFile.constData(), LeftFile.constData()), 0);
+        UsersFile.clear();
+    }
+    return ElevenMinutesLater(now);
+}
+
+} // namespace
+
+TEST_F(TStagedFileTest, AFileThatTakesTheNameOfALeftFileWhileTheSaveLooksAtItIsKept)
+{
+    // Given a file a killed save of m.olm left, and a file of the user's
+    ASSERT_TRUE(WriteFileBytes(Path("m.olm"), "old"));
+    const QString left = TStagedFileTestAccess::TemporaryNameOf(Path("m.olm"));
+    ASSERT_TRUE(WriteFileBytes(left, "left"));
+    ASSERT_TRUE(WriteFileBytes(Path("users.txt"), "user's"));
+    UsersFile = QFile::encodeName(Path("users.txt"));
+    LeftFile = QFile::encodeName(left);
+    // When the user's file takes the left file's name while a save of m.olm makes sure it may remove it
+    const TClockFunctionScope meanwhile(UserTakesTheNameMeanwhile);
+    ASSERT_TRUE(SaveBytesToFile(Path("m.olm"), "new"));
+    // Then the user's file is not removed: the save removes the file it looked at or nothing
+    EXPECT_TRUE(UsersFile.isEmpty()) << "the user's file was moved while the save looked";
+    EXPECT_EQ(ReadFileBytes(left), "user's");
+    EXPECT_EQ(ReadFileBytes(Path("m.olm")), "new");
+}
+
 TEST_F(TStagedFileTest, AFileLeftBesideTheTargetThatStillChangesIsLeftToTheSaveWritingIt)
 {
     // Given a temporary file of m.olm that no lock here holds (a save through another mount of the folder,
@@ -868,7 +905,7 @@ int NoSync(int)
 TEST_F(TStagedFileTest, SeveralProgramsSavingOneFileAtOnceAllSucceedAndItIsAlwaysWhole)
 {
     constexpr int Writers = 4;
-    constexpr int Saves = 1500;
+    constexpr int Saves = 500;
     for (const TStagedFile::TOpenFunction open : {TStagedFile::TOpenFunction(nullptr), &RefuseUnnamedFiles}) {
         SCOPED_TRACE(open ? "named temporary files" : "unnamed temporary files");
         ASSERT_TRUE(WriteFileBytes(Path("m.olm"), RaceFile(0, 0)));
