@@ -10,13 +10,19 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -24,6 +30,10 @@ std::atomic<TStagedFile::TWriteFunction> WriteFunction{nullptr};
 std::atomic<TStagedFile::TSyncFunction> SyncFunction{nullptr};
 std::atomic<TStagedFile::TOpenFunction> OpenFunction{nullptr};
 std::atomic<TStagedFile::TRenameFunction> RenameFunction{nullptr};
+std::atomic<TStagedFile::TClockFunction> ClockFunction{nullptr};
+// What the tests read to see that the system's own route syncs and that a batch reads its folder once.
+std::atomic<long> SystemSyncs{0};
+std::atomic<long> FolderReads{0};
 
 int OpenFile(const char* path, int flags, mode_t mode)
 {
@@ -34,7 +44,11 @@ int OpenFile(const char* path, int flags, mode_t mode)
 int SyncFile(int fd)
 {
     const TStagedFile::TSyncFunction sync = SyncFunction.load();
-    return sync ? sync(fd) : ::fdatasync(fd);
+    if (sync != nullptr) {
+        return sync(fd);
+    }
+    ++SystemSyncs;
+    return ::fdatasync(fd);
 }
 
 int RenameFile(const char* from, const char* to)
@@ -43,31 +57,124 @@ int RenameFile(const char* from, const char* to)
     return rename ? rename(from, to) : ::rename(from, to);
 }
 
-/// What follows the target's name in a temporary name: ".~" and this many characters of 0-9 and a-z, as
-/// many as a 64-bit number takes in base 36, so that every temporary name has the same length.
-constexpr qsizetype TemporarySuffixDigits = 13;
-constexpr QByteArrayView TemporaryMark(".~");
-
-/// A name beside the target that no file is likely to have; the caller creates it exclusively.
-QByteArray TemporaryNameFor(const QByteArray& target)
+time_t Now()
 {
-    const QByteArray digits = QByteArray::number(QRandomGenerator::global()->generate64(), 36);
-    return target + TemporaryMark.toByteArray() + QByteArray(TemporarySuffixDigits - digits.size(), '0') +
-           digits;
+    const TStagedFile::TClockFunction clock = ClockFunction.load();
+    return clock ? clock(nullptr) : ::time(nullptr);
 }
 
-/// Whether the entry name is one TemporaryNameFor gives for a target of that (last) name.
-bool IsTemporaryNameOf(const char* entry, const QByteArray& targetName)
+/// What follows the target's name in a temporary name: ".~", characters of 0-9 and a-z chosen at random,
+/// then characters of a check of those and of the target's whole name. Every temporary name has the same
+/// length past the (maybe cut) target name.
+constexpr QByteArrayView TemporaryMark(".~");
+constexpr qsizetype RandomDigits = 6;
+constexpr qsizetype CheckDigits = 7;
+constexpr qsizetype TemporarySuffixSize = TemporaryMark.size() + RandomDigits + CheckDigits;
+/// How long a file left beside the target must have stood unchanged before a save removes it: a save
+/// running on another machine (whose locks this machine may not see) changes its file all the time.
+constexpr time_t LeftAlone = 10 * 60;
+
+bool IsDigit36(char c)
 {
-    const QByteArrayView name(entry, qsizetype(std::strlen(entry)));
-    const qsizetype prefix = targetName.size() + TemporaryMark.size();
-    if (name.size() != prefix + TemporarySuffixDigits || !name.startsWith(targetName) ||
-        name.sliced(targetName.size(), TemporaryMark.size()) != TemporaryMark) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z');
+}
+
+/// The number written with exactly `digits` characters of 0-9 and a-z (the number is below 36^digits).
+QByteArray Digits36(std::uint64_t number, qsizetype digits)
+{
+    QByteArray text(digits, '0');
+    for (qsizetype k = digits - 1; k >= 0; --k, number /= 36) {
+        text[k] = "0123456789abcdefghijklmnopqrstuvwxyz"[number % 36];
+    }
+    return text;
+}
+
+std::uint64_t Power36(qsizetype digits)
+{
+    std::uint64_t power = 1;
+    while (digits-- > 0) {
+        power *= 36;
+    }
+    return power;
+}
+
+/// The check a temporary name carries: a 64-bit FNV-1a hash of the target's whole name and the random
+/// characters, mixed (splitmix64's finish) so that every digit depends on every byte.
+QByteArray CheckDigitsOf(const QByteArray& targetName, QByteArrayView random)
+{
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    const auto add = [&hash](QByteArrayView bytes) {
+        for (const char c : bytes) {
+            hash = (hash ^ std::uint8_t(c)) * 0x100000001b3ULL;
+        }
+    };
+    add("OLM staged file");
+    add(QByteArrayView("\0", 1));
+    add(targetName);
+    add(QByteArrayView("\0", 1));
+    add(random);
+    hash = (hash ^ (hash >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    hash = (hash ^ (hash >> 27)) * 0x94d049bb133111ebULL;
+    hash ^= hash >> 31;
+    return Digits36(hash % Power36(CheckDigits), CheckDigits);
+}
+
+/// The longest name the folder takes.
+qsizetype NameLimitOf(const QByteArray& folder)
+{
+    const long limit = ::pathconf(folder.constData(), _PC_NAME_MAX);
+    return limit > 0 ? qsizetype(limit) : qsizetype(NAME_MAX);
+}
+
+/// The part of the target's name a temporary name begins with: the whole name, or as much as leaves room
+/// for the suffix, cut before a character (never inside one of UTF-8).
+QByteArray TemporaryPrefixOf(const QByteArray& targetName, qsizetype nameLimit)
+{
+    qsizetype size = std::min(targetName.size(), std::max<qsizetype>(nameLimit - TemporarySuffixSize, 1));
+    for (int back = 0;
+         back < 3 && size > 1 && size < targetName.size() && (std::uint8_t(targetName[size]) & 0xc0) == 0x80;
+         ++back) {
+        --size;
+    }
+    return targetName.left(size);
+}
+
+/// A name beside the target that no file is likely to have, which a later save can tell for one of its
+/// own; the caller creates it exclusively.
+QByteArray TemporaryNameFor(const QByteArray& target)
+{
+    const QByteArray folder = target.left(target.lastIndexOf('/') + 1);
+    const QByteArray targetName = target.mid(folder.size());
+    const QByteArray random =
+        // The system's generator: programs forked from one (which share the state of any other) still
+        // draw different names.
+        Digits36(QRandomGenerator::system()->generate64() % Power36(RandomDigits), RandomDigits);
+    return folder + TemporaryPrefixOf(targetName, NameLimitOf(folder.isEmpty() ? QByteArray(".") : folder)) +
+           TemporaryMark.toByteArray() + random + CheckDigitsOf(targetName, random);
+}
+
+/// Whether a folder entry has the shape of a temporary name of some target: a name, ".~", then characters
+/// of 0-9 and a-z.
+bool HasTemporaryShape(QByteArrayView name)
+{
+    if (name.size() <= TemporarySuffixSize ||
+        name.sliced(name.size() - TemporarySuffixSize, TemporaryMark.size()) != TemporaryMark) {
         return false;
     }
-    const QByteArrayView digits = name.sliced(prefix);
-    return std::all_of(digits.begin(), digits.end(),
-                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); });
+    const QByteArrayView digits = name.last(RandomDigits + CheckDigits);
+    return std::all_of(digits.begin(), digits.end(), IsDigit36);
+}
+
+/// Whether the entry name is one TemporaryNameFor gives for a target of that (last) name: its prefix and
+/// its check.
+bool IsTemporaryNameOf(QByteArrayView name, const QByteArray& targetName, const QByteArray& prefix)
+{
+    if (name.size() != prefix.size() + TemporarySuffixSize || !name.startsWith(prefix) ||
+        !HasTemporaryShape(name)) {
+        return false;
+    }
+    const QByteArrayView random = name.sliced(prefix.size() + TemporaryMark.size(), RandomDigits);
+    return name.last(CheckDigits) == CheckDigitsOf(targetName, random);
 }
 
 /// Takes the lock that tells a save still running from a temporary file left behind: a save holds it on
@@ -116,37 +223,246 @@ int OpenToLook(int folder, const char* name)
     return fd >= 0 || errno != EACCES ? fd : ::openat(folder, name, O_WRONLY | How);
 }
 
+/// The entries of a folder that have the shape of a temporary name and may be regular files.
+std::vector<QByteArray> ReadTemporaryShapedNames(const QByteArray& folder)
+{
+    std::vector<QByteArray> names;
+    DIR* reading = ::opendir(folder.constData());
+    if (reading == nullptr) {
+        return names;
+    }
+    ++FolderReads;
+    while (const dirent* entry = ::readdir(reading)) {
+        const QByteArrayView name(entry->d_name, qsizetype(std::strlen(entry->d_name)));
+        if ((entry->d_type == DT_REG || entry->d_type == DT_UNKNOWN) && HasTemporaryShape(name)) {
+            names.emplace_back(name.toByteArray());
+        }
+    }
+    ::closedir(reading);
+    return names;
+}
+
+/// The folder readings a batch shares while a TSharedFolderReading lives.
+struct TSharedReadings
+{
+    std::mutex Lock;
+    int Users = 0;
+    std::map<QByteArray, std::vector<QByteArray>> Names; // by folder
+};
+
+TSharedReadings& SharedReadings()
+{
+    static TSharedReadings readings;
+    return readings;
+}
+
+/// The temporary-shaped names of the folder: read now, or once for a whole batch.
+std::vector<QByteArray> TemporaryShapedNamesIn(const QByteArray& folder)
+{
+    TSharedReadings& shared = SharedReadings();
+    std::unique_lock lock(shared.Lock);
+    if (shared.Users == 0) {
+        lock.unlock();
+        return ReadTemporaryShapedNames(folder);
+    }
+    // Read under the lock: the other saves of the batch wait for this one reading rather than make theirs.
+    auto [found, added] = shared.Names.try_emplace(folder);
+    if (added) {
+        found->second = ReadTemporaryShapedNames(folder);
+    }
+    return found->second;
+}
+
 /// Removes the temporary files earlier saves of the target left when they were killed before putting them in
-/// place: names of the target's own temporary pattern only, regular files with no other link, and only those
-/// no running save holds locked. A file that cannot be looked at closely is left.
+/// place: names whose check holds for the target only, regular files with no other link, that no running
+/// save holds locked and that have not changed for a while. A file that cannot be looked at closely is left.
 void RemoveLeftTemporaries(const QByteArray& target)
 {
+    const QByteArray folder = FolderOf(target);
     const QByteArray targetName = LastNameOf(target);
-    DIR* folder = ::opendir(FolderOf(target).constData());
-    if (folder == nullptr) {
-        return;
-    }
-    const int folderFd = ::dirfd(folder);
-    while (const dirent* entry = ::readdir(folder)) {
-        if ((entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN) ||
-            !IsTemporaryNameOf(entry->d_name, targetName)) {
+    const QByteArray prefix = TemporaryPrefixOf(targetName, NameLimitOf(folder));
+    for (const QByteArray& name : TemporaryShapedNamesIn(folder)) {
+        if (!IsTemporaryNameOf(name, targetName, prefix)) {
             continue;
         }
-        const int fd = OpenToLook(folderFd, entry->d_name);
+        const QByteArray path = folder + '/' + name;
+        const int fd = OpenToLook(AT_FDCWD, path.constData());
         if (fd < 0) {
             continue;
         }
         struct stat opened = {};
         struct stat named = {};
-        // Locked, the file is no save's any more; the name must still be that file when it goes.
+        // Locked, the file is no save's on this machine any more; unchanged for a while, none elsewhere
+        // writes it; and the name must still be that file when it goes.
         if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_nlink == 1 &&
-            LockFile(fd, false) && ::fstatat(folderFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-            named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
-            ::unlinkat(folderFd, entry->d_name, 0);
+            LockFile(fd, false) && std::max(opened.st_mtime, opened.st_ctime) + LeftAlone <= Now() &&
+            ::lstat(path.constData(), &named) == 0 && named.st_dev == opened.st_dev &&
+            named.st_ino == opened.st_ino) {
+            ::unlink(path.constData());
         }
         ::close(fd);
     }
-    ::closedir(folder);
+}
+
+constexpr char AccessListName[] = "system.posix_acl_access";
+
+/// Whether an extended attribute describes who may do what with the file, and is kept by a save: the access
+/// control list and security labels. File capabilities and integrity hashes belong to the old contents.
+bool IsAccessAttribute(QByteArrayView name)
+{
+    return name == AccessListName || (name.startsWith("security.") && name != "security.capability" &&
+                                      name != "security.ima" && name != "security.evm");
+}
+
+/// The access attributes of a file by name, with their values; none where the system has none.
+std::vector<std::pair<QByteArray, QByteArray>> AccessAttributesOf(const char* path)
+{
+    std::vector<std::pair<QByteArray, QByteArray>> attributes;
+    QByteArray names;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const ssize_t size = ::listxattr(path, nullptr, 0);
+        if (size <= 0) {
+            return attributes;
+        }
+        names.resize(size);
+        const ssize_t got = ::listxattr(path, names.data(), size_t(names.size()));
+        if (got >= 0) {
+            names.resize(got);
+            break;
+        }
+        if (errno != ERANGE) { // else the list grew meanwhile
+            return attributes;
+        }
+        names.clear();
+    }
+    for (const QByteArray& name : names.split('\0')) {
+        if (name.isEmpty() || !IsAccessAttribute(name)) {
+            continue;
+        }
+        const QByteArray& key = name;
+        const ssize_t size = ::getxattr(path, key.constData(), nullptr, 0);
+        if (size < 0) {
+            continue;
+        }
+        QByteArray value(size, Qt::Uninitialized);
+        const ssize_t got = ::getxattr(path, key.constData(), value.data(), size_t(value.size()));
+        if (got >= 0) {
+            value.resize(got);
+            attributes.emplace_back(key, value);
+        }
+    }
+    return attributes;
+}
+
+/// An access control list as the system stores it in its extended attribute: a version, then entries of a
+/// tag, permission bits and a user or group ID, all little-endian.
+class TAccessList
+{
+public:
+    enum : std::uint16_t
+    {
+        UserObj = 0x01,
+        User = 0x02,
+        GroupObj = 0x04,
+        Group = 0x08,
+        Mask = 0x10,
+        Other = 0x20
+    };
+
+    /// The list in the attribute's value; empty where the value is not one.
+    explicit TAccessList(const QByteArray& value)
+    {
+        constexpr qsizetype Header = 4;
+        constexpr qsizetype Entry = 8;
+        if (value.size() < Header || (value.size() - Header) % Entry != 0 || Read32(value, 0) != 2) {
+            return;
+        }
+        for (qsizetype at = Header; at < value.size(); at += Entry) {
+            m_entries.push_back({Read16(value, at), Read16(value, at + 2), Read32(value, at + 4)});
+        }
+    }
+
+    bool IsValid() const { return !m_entries.empty(); }
+
+    /// The permission bits (rwx) of the one entry of the tag; 0 where there is none.
+    std::uint16_t Permissions(std::uint16_t tag) const
+    {
+        for (const TEntry& entry : m_entries) {
+            if (entry.Tag == tag) {
+                return entry.Permissions & 7;
+            }
+        }
+        return 0;
+    }
+
+    bool Has(std::uint16_t tag) const
+    {
+        return std::any_of(m_entries.begin(), m_entries.end(),
+                           [tag](const TEntry& e) { return e.Tag == tag; });
+    }
+
+    /// Keeps of the entries of the tag only the permission bits allowed.
+    void Limit(std::uint16_t tag, std::uint16_t allowed)
+    {
+        for (TEntry& entry : m_entries) {
+            if (entry.Tag == tag) {
+                entry.Permissions &= allowed;
+            }
+        }
+    }
+
+    QByteArray Value() const
+    {
+        QByteArray value;
+        Append32(value, 2);
+        for (const TEntry& entry : m_entries) {
+            Append16(value, entry.Tag);
+            Append16(value, entry.Permissions);
+            Append32(value, entry.Id);
+        }
+        return value;
+    }
+
+private:
+    struct TEntry
+    {
+        std::uint16_t Tag;
+        std::uint16_t Permissions;
+        std::uint32_t Id;
+    };
+
+    static std::uint16_t Read16(const QByteArray& bytes, qsizetype at)
+    {
+        return std::uint16_t(std::uint8_t(bytes[at]) | std::uint8_t(bytes[at + 1]) << 8);
+    }
+    static std::uint32_t Read32(const QByteArray& bytes, qsizetype at)
+    {
+        return std::uint32_t(Read16(bytes, at)) | std::uint32_t(Read16(bytes, at + 2)) << 16;
+    }
+    static void Append16(QByteArray& bytes, std::uint16_t value)
+    {
+        bytes.append(char(value & 0xff));
+        bytes.append(char(value >> 8));
+    }
+    static void Append32(QByteArray& bytes, std::uint32_t value)
+    {
+        Append16(bytes, std::uint16_t(value & 0xffff));
+        Append16(bytes, std::uint16_t(value >> 16));
+    }
+
+    std::vector<TEntry> m_entries;
+};
+
+/// The rights (rwx) the saver has on the file, as the system judges them with every list and group.
+mode_t SaversRights(const char* path)
+{
+    mode_t rights = 0;
+    for (const auto& [bit, right] : {std::pair{R_OK, 4}, std::pair{W_OK, 2}, std::pair{X_OK, 1}}) {
+        if (::faccessat(AT_FDCWD, path, bit, AT_EACCESS) == 0) {
+            rights |= mode_t(right);
+        }
+    }
+    return rights;
 }
 
 #ifdef O_TMPFILE
@@ -217,6 +533,68 @@ TStatus TStagedFile::Fail(int error)
     return TStatus::Failure(Error());
 }
 
+TStatus TStagedFile::KeepAccessOf(const struct stat& existing)
+{
+    // The owner and the group stay where the system allows it: the superuser gives both back, another user
+    // the group he belongs to; where it refuses, the file is the saver's.
+    struct stat made = {};
+    if (::fstat(m_fd, &made) == 0 && (made.st_uid != existing.st_uid || made.st_gid != existing.st_gid) &&
+        ::fchown(m_fd, existing.st_uid, existing.st_gid) != 0) {
+        (void)::fchown(m_fd, uid_t(-1), existing.st_gid);
+    }
+    if (::fstat(m_fd, &made) != 0) {
+        return Fail(errno);
+    }
+    mode_t mode = existing.st_mode & 07777;
+    // Who could not be kept gets no more than he had: the saver as the new owner keeps his own rights, the
+    // saver's group as the new group those of everyone else; neither runs the file as itself.
+    mode_t ownerRights = 7;
+    mode_t groupRights = 7;
+    if (made.st_uid != existing.st_uid) {
+        ownerRights = SaversRights(m_target.constData());
+        mode &= ~mode_t(S_ISUID);
+    }
+    if (made.st_gid != existing.st_gid) {
+        groupRights = mode & 7;
+        mode &= ~mode_t(S_ISGID);
+    }
+    mode &= ~(((7 & ~ownerRights) << 6) | ((7 & ~groupRights) << 3));
+    bool listKept = false;
+    for (const auto& [name, value] : AccessAttributesOf(m_target.constData())) {
+        if (name != AccessListName) {
+            // A label the saver may not set stays the one the folder gives.
+            (void)::fsetxattr(m_fd, name.constData(), value.constData(), size_t(value.size()), 0);
+            continue;
+        }
+        TAccessList list(value);
+        if (!list.IsValid()) {
+            continue;
+        }
+        list.Limit(TAccessList::UserObj, std::uint16_t(ownerRights));
+        list.Limit(TAccessList::GroupObj, std::uint16_t(groupRights));
+        const QByteArray limited = list.Value();
+        listKept = ::fsetxattr(m_fd, AccessListName, limited.constData(), size_t(limited.size()), 0) == 0;
+        // With a list, the group bits of the mode are its mask; without it they would be the owning group's
+        // rights: then they are the rights the list gave that group.
+        mode_t group = list.Permissions(TAccessList::GroupObj);
+        if (list.Has(TAccessList::Mask)) {
+            group =
+                listKept ? list.Permissions(TAccessList::Mask) : group & list.Permissions(TAccessList::Mask);
+        }
+        mode = (mode & ~mode_t(S_IRWXG)) | (group << 3);
+    }
+    if (!listKept) {
+        // A file that had no list (or whose list the folder refuses) gets none its folder would give it.
+        (void)::fremovexattr(m_fd, AccessListName);
+    }
+    // Last, as a change of owner, group or list clears the set-user-ID and set-group-ID bits. A read-only
+    // file stays read-only (the owner may still replace it where the system lets him).
+    if (::fchmod(m_fd, mode) != 0) {
+        return Fail(errno);
+    }
+    return TStatus();
+}
+
 TStatus TStagedFile::Stage(const QByteArray& bytes)
 {
     Discard();
@@ -274,17 +652,8 @@ TStatus TStagedFile::Stage(const QByteArray& bytes)
         return Fail(openError);
     }
     if (exists) {
-        // The owner and the group stay where the system allows it: the superuser gives both back, another
-        // user the group he belongs to; where it refuses, the file is the saver's.
-        struct stat made = {};
-        if (::fstat(m_fd, &made) == 0 && (made.st_uid != existing.st_uid || made.st_gid != existing.st_gid) &&
-            ::fchown(m_fd, existing.st_uid, existing.st_gid) != 0) {
-            (void)::fchown(m_fd, uid_t(-1), existing.st_gid);
-        }
-        // After the owner, as changing it clears the set-user-ID and set-group-ID bits. A read-only file
-        // stays read-only (the owner may still replace it where the system lets him).
-        if (::fchmod(m_fd, existing.st_mode & 07777) != 0) {
-            return Fail(errno);
+        if (const TStatus kept = KeepAccessOf(existing); !kept) {
+            return kept;
         }
     }
     if (!WriteAll(m_fd, bytes.constData(), bytes.size())) {
@@ -329,10 +698,19 @@ TStatus TStagedFile::Commit()
         placed = ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, m_target.constData(), AT_SYMLINK_FOLLOW) == 0;
         error = placed ? 0 : errno;
         if (!placed && error == EEXIST) {
-            // An existing target is replaced in one step: the new file gets a name of its own first.
-            const QByteArray temporary = TemporaryNameFor(m_target);
-            if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, temporary.constData(), AT_SYMLINK_FOLLOW) ==
-                0) {
+            // An existing target is replaced in one step: the new file gets a name of its own first (another
+            // if that one is taken).
+            QByteArray temporary;
+            int linked = -1;
+            for (int attempt = 0; linked != 0 && attempt < 16; ++attempt) {
+                temporary = TemporaryNameFor(m_target);
+                linked =
+                    ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, temporary.constData(), AT_SYMLINK_FOLLOW);
+                if (linked != 0 && errno != EEXIST) {
+                    break;
+                }
+            }
+            if (linked == 0) {
                 placed = RenameFile(temporary.constData(), m_target.constData()) == 0;
                 error = placed ? 0 : errno;
                 if (!placed) {
@@ -391,6 +769,41 @@ TStagedFile::TOpenFunction TStagedFile::SetOpenFunction(TOpenFunction open)
 TStagedFile::TRenameFunction TStagedFile::SetRenameFunction(TRenameFunction rename)
 {
     return RenameFunction.exchange(rename);
+}
+
+TStagedFile::TClockFunction TStagedFile::SetClockFunction(TClockFunction clock)
+{
+    return ClockFunction.exchange(clock);
+}
+
+TStagedFile::TSharedFolderReading::TSharedFolderReading()
+{
+    const std::lock_guard lock(SharedReadings().Lock);
+    ++SharedReadings().Users;
+}
+
+TStagedFile::TSharedFolderReading::~TSharedFolderReading()
+{
+    TSharedReadings& shared = SharedReadings();
+    const std::lock_guard lock(shared.Lock);
+    if (--shared.Users == 0) {
+        shared.Names.clear();
+    }
+}
+
+QByteArray TStagedFile::TemporaryNameOf(const QByteArray& target)
+{
+    return TemporaryNameFor(target);
+}
+
+long TStagedFile::SystemSyncCount()
+{
+    return SystemSyncs.load();
+}
+
+long TStagedFile::FolderReadCount()
+{
+    return FolderReads.load();
 }
 
 std::size_t TStagedFile::OpenAtOnce()

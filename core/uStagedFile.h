@@ -8,9 +8,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
+#include <ctime>
 
 /// \brief One file saved as a save through a temporary file does (a file beside the target, written, made
 /// durable, then renamed over the target: a failure or a crash leaves the target as it was), cut into steps
@@ -25,19 +27,29 @@
 /// What a save keeps of the file it replaces: the contents are replaced in one step (a reader sees the old
 /// file or the whole new one); the permission bits are kept (set-user-ID, set-group-ID and sticky bits too);
 /// the owner and the group are kept where the system allows it: the superuser keeps both, another user keeps
-/// the group when he belongs to it, and otherwise the new file is his and his group's. A symbolic link is
-/// followed and the file it names is replaced, the link stays. Not kept: access control lists beyond the
-/// permission bits, extended attributes (security labels among them) and the times; another hard link to the
-/// old file goes on naming the old contents. An existing target that may not be written fails.
+/// the group when he belongs to it, and otherwise the new file is his and his group's. The access control
+/// list is kept, and so are the extended attributes that describe access ("security." ones such as a
+/// security label, where the system lets the saver set them; not file capabilities or integrity hashes, which
+/// belong to the old contents). What cannot be kept never gives anyone access he did not have: a list the
+/// file system refuses leaves the owning group only the rights its entry gave it (not the list's mask); an
+/// owner that cannot be kept leaves the saver only the rights he had and drops the set-user-ID bit; a group
+/// that cannot be kept gets no more than everyone else had and drops the set-group-ID bit. A file without an
+/// access control list gets none from its folder. A symbolic link is followed and the file it names is
+/// replaced, the link stays. Not kept: other extended attributes and the times; another hard link to the old
+/// file goes on naming the old contents. An existing target that may not be written fails.
 ///
 /// Every write is checked: a full disk fails Stage (not a later step), and nothing is put in place. Error
 /// gives the system's reason for the last failure (for example "No space left on device").
 ///
-/// A program killed while saving can leave a temporary file beside the target: one named as the target
-/// followed by ".~" and 13 characters of 0-9 and a-z (where the folder takes no unnamed file, or between the
-/// two steps of putting the file in place). The next save of that target removes them: only names of that
-/// pattern for that target, regular files with no other link, that no save still running holds (each holds a
-/// lock on its file until it is in place).
+/// A program killed while saving can leave a temporary file beside the target (where the folder takes no
+/// unnamed file, or between the two steps of putting the file in place). Its name is the target's name (cut
+/// at a character so that the whole name fits the folder's limit), ".~" and 13 characters of 0-9 and a-z,
+/// six chosen at random and seven that are a check of those six and of the whole target name: a name a user
+/// gives a file is all but never one of them. The next save of that target removes such a file only when it
+/// can tell it is one left behind: the name's check holds for this target, it is a regular file with no other
+/// link, no save holds it locked (each holds a lock on its file until it is in place), and it has not changed
+/// for ten minutes (a save running on another machine, whose locks this one may not see, keeps writing it).
+/// Nothing else beside the target is ever removed.
 ///
 /// Each object holds an open file from Stage to Commit: stage a bounded number at a time.
 class TStagedFile
@@ -51,6 +63,20 @@ public:
     using TOpenFunction = int (*)(const char* path, int flags, mode_t mode);
     /// How the file takes the target's name: as ::rename, returning 0 or -1 with errno set.
     using TRenameFunction = int (*)(const char* from, const char* to);
+    /// The time a file left beside the target is judged by: as ::time.
+    using TClockFunction = time_t (*)(time_t* now);
+
+    /// \brief While one lives, the saves of a batch (Save All) read each folder once to find the files
+    /// earlier saves left there, instead of once per file. Saves on any thread share the reading; a file left
+    /// after it is found by a later save.
+    class TSharedFolderReading
+    {
+    public:
+        TSharedFolderReading();
+        ~TSharedFolderReading();
+        TSharedFolderReading(const TSharedFolderReading&) = delete;
+        TSharedFolderReading& operator=(const TSharedFolderReading&) = delete;
+    };
 
     explicit TStagedFile(const QString& fileName);
     ~TStagedFile();
@@ -83,13 +109,24 @@ public:
     /// Likewise the function that gives a file the target's name (nullptr: ::rename), so that a test can
     /// stop a save between its steps.
     static TRenameFunction SetRenameFunction(TRenameFunction rename);
+    /// Likewise the clock (nullptr: ::time), so that a test can look at a folder minutes later.
+    static TClockFunction SetClockFunction(TClockFunction clock);
 
     /// How many staged files one caller should hold at a time: a quarter of the open files the process may
     /// have, between 1 and 256.
     static std::size_t OpenAtOnce();
 
 private:
+    friend struct TStagedFileTestAccess;
+
     TStatus Fail(int error);
+    /// Gives the new file the owner, group, access control list and permissions of the target it replaces.
+    TStatus KeepAccessOf(const struct stat& existing);
+    /// A temporary name for the target (a path), as a save makes one.
+    static QByteArray TemporaryNameOf(const QByteArray& target);
+    /// How many times the system's own route made a file durable, and read a folder for files left behind.
+    static long SystemSyncCount();
+    static long FolderReadCount();
 
     QByteArray m_target;   // the path that is replaced: the name given, links followed
     QByteArray m_tempName; // the named temporary file when the folder takes no unnamed one

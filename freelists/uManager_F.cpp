@@ -6,6 +6,7 @@
 #include "core/uFreelistsReader.h"
 #include "core/uGlobalVars.h"
 #include "core/uLogSink.h"
+#include "core/uStagedFile.h"
 #include "core/uTextReader.h"
 #include "core/ui/uDisplayShared.h"
 #include "core/ui/uLoadSteps.h"
@@ -771,6 +772,8 @@ bool TOLMManager::SaveAllMatrices(const QString& folder)
     if (!Globals().DataProcessed() && !ProcessData()) {
         return false;
     }
+    // One reading of the folder finds what earlier saves left beside all the files.
+    const TStagedFile::TSharedFolderReading oneReading;
     const QString source = QStringLiteral("OLM_FLSource.txt");
     const QString items = QStringLiteral("OLM_FLItemStat.txt");
     const QString respondents = QStringLiteral("OLM_FLRespStat.txt");

@@ -610,6 +610,8 @@ bool TOLMManager::SaveAllMatrices(const QString& folder)
             return true;
         }
     }
+    // One reading of the folder finds what earlier saves left beside all the files.
+    const TStagedFile::TSharedFolderReading oneReading;
     // The failure names the file and says why; the fixed files and those put in place before are whole.
     const auto failed = [](const QString& name, const QString& reason) {
         LogFileSaveError(name, reason);

@@ -29,6 +29,7 @@
 #include "common/DialogScript.h"
 #include "common/DisplayWinBaseTestAccess.h"
 #include "common/SectionPickerTestAccess.h"
+#include "common/StagedFileTestAccess.h"
 #include "common/TestSupport.h"
 
 #include <QApplication>
@@ -1553,4 +1554,39 @@ TEST_F(TFreelistsWorkbenchTest, TheToolBarEditsTheFocusedControl)
     m_main->Action(TCommand::EditPaste2)->trigger();
     EXPECT_TRUE(Globals().TextEditRecorded);
     EXPECT_TRUE(editor->toPlainText().startsWith(QStringLiteral("*title")));
+}
+
+TEST_F(TFreelistsWorkbenchTest, SaveAsKeepsAUsersFileNamedLikeOneASaveLeaves)
+{
+    TDialogScript script;
+    Open(script, Fixture("exampleA.txt"));
+    ClickTab(QStringLiteral("Text Data"));
+    QTemporaryDir folder;
+    const QString draft = folder.filePath(QStringLiteral("notes.txt.~draft00000001"));
+    // Given the Text Data saved under a name of the user's that has the shape of a save's temporary file
+    script.SaveFile(draft);
+    m_main->Action(TCommand::FileSaveAs1)->trigger();
+    ASSERT_EQ(m_main->StatusText(), QStringLiteral(" Saved."));
+    const QByteArray drafted = ReadFileBytes(draft);
+    ASSERT_TRUE(drafted.startsWith("*title"));
+    // When it is saved as notes.txt, long after
+    const TElevenMinutesLater later;
+    script.SaveFile(folder.filePath(QStringLiteral("notes.txt")));
+    m_main->Action(TCommand::FileSaveAs1)->trigger();
+    // Then the user's file is still there as it was
+    EXPECT_EQ(m_main->StatusText(), QStringLiteral(" Saved."));
+    EXPECT_EQ(ReadFileBytes(draft), drafted);
+    EXPECT_EQ(ReadFileBytes(folder.filePath(QStringLiteral("notes.txt"))), drafted);
+}
+
+TEST_F(TFreelistsWorkbenchTest, SaveAllReadsTheFolderOnce)
+{
+    TDialogScript script;
+    Open(script, Fixture("exampleA.txt"));
+    QTemporaryDir folder;
+    const long before = TStagedFileTestAccess::FolderReadCount();
+    script.Folder(folder.path());
+    m_main->Action(TCommand::FileSaveAll1)->trigger();
+    ASSERT_EQ(m_main->StatusText(), QStringLiteral(" Done."));
+    EXPECT_EQ(TStagedFileTestAccess::FolderReadCount() - before, 1) << "for its three files";
 }

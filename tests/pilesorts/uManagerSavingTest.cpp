@@ -16,6 +16,7 @@
 
 #include "common/DialogScript.h"
 #include "common/DisplayWinBaseTestAccess.h"
+#include "common/StagedFileTestAccess.h"
 #include "common/TestSupport.h"
 
 #include <QApplication>
@@ -592,4 +593,46 @@ TEST_F(TSavingTest, CutAndTheToolBarPasteStartARunOfTextEditsAsTypingDoes)
     Trigger(TCommand::EditPaste2);
     EXPECT_TRUE(Globals().TextEditRecorded);
     EXPECT_TRUE(editor->toPlainText().startsWith(QStringLiteral("*title")));
+}
+
+TEST_F(TSavingTest, SaveAsKeepsAUsersFileNamedLikeOneASaveLeaves)
+{
+    Open(Fixture("uManager/small.txt"));
+    Display().ShowTab(TTabKind::Source, true);
+    const QString draft = Out(QStringLiteral("notes.txt.~draft00000001"));
+    // Given the Text Data saved under a name of the user's that has the shape of a save's temporary file
+    {
+        TDialogScript script;
+        script.SaveFile(draft);
+        Trigger(TCommand::FileSaveAs1);
+    }
+    ASSERT_EQ(m_main->StatusText(), QStringLiteral(" Saved."));
+    const QByteArray drafted = Read(draft);
+    ASSERT_TRUE(drafted.startsWith("*title"));
+    // When it is saved as notes.txt, long after
+    const TElevenMinutesLater later;
+    {
+        TDialogScript script;
+        script.SaveFile(Out(QStringLiteral("notes.txt")));
+        Trigger(TCommand::FileSaveAs1);
+    }
+    // Then the user's file is still there as it was
+    EXPECT_EQ(m_main->StatusText(), QStringLiteral(" Saved."));
+    EXPECT_EQ(Read(draft), drafted);
+    EXPECT_EQ(Read(Out(QStringLiteral("notes.txt"))), drafted);
+}
+
+TEST_F(TSavingTest, SaveAllMatricesReadsTheFolderOnce)
+{
+    Open(Fixture("uManager/small.txt"));
+    const long before = TStagedFileTestAccess::FolderReadCount();
+    {
+        TDialogScript script;
+        script.Folder(m_out.path());
+        Trigger(TCommand::FileSaveAll1);
+    }
+    ASSERT_EQ(m_main->StatusText(), QStringLiteral(" Done."));
+    ASSERT_TRUE(QFileInfo::exists(Out(QStringLiteral("OLM_IndProxMatrix_r3.olm"))));
+    EXPECT_EQ(TStagedFileTestAccess::FolderReadCount() - before, 1)
+        << "two fixed files and three respondents";
 }

@@ -4,6 +4,7 @@
 #include "core/uLogSink.h"
 #include "core/ui/LogTestAccess.h"
 
+#include "common/StagedFileTestAccess.h"
 #include "common/TestSupport.h"
 
 #include <QDir>
@@ -115,9 +116,10 @@ TEST_F(TfrmLogTest, ASaveOfTheLogRemovesTheCopyAKilledSaveLeftBesideIt)
 {
     // Given the log file and a whole copy that a save killed before its rename left beside it
     ASSERT_TRUE(WriteFileBytes(LogPath(), "old\r\n"));
-    const QString left = LogPath() + QStringLiteral(".~00k3xq9w1ab7z");
+    const QString left = TStagedFileTestAccess::TemporaryNameOf(LogPath());
     ASSERT_TRUE(WriteFileBytes(left, "a copy\r\n"));
-    // When the log is saved
+    // When the log is saved, minutes later
+    const TElevenMinutesLater later;
     TfrmLog log;
     log.StartLog(LogPath(), QStringLiteral("Title"));
     ASSERT_TRUE(log.TrySave());
