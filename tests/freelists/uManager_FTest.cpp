@@ -35,6 +35,7 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
@@ -1481,4 +1482,28 @@ TEST_F(TFreelistsWorkbenchTest, TheToolBarEditsTheFocusedControl)
     m_main->Action(TCommand::EditPaste2)->trigger();
     EXPECT_TRUE(Globals().TextEditRecorded);
     EXPECT_TRUE(editor->toPlainText().startsWith(QStringLiteral("*title")));
+}
+
+// A text that is no free-list study, replaced by a whole study (select all, paste) and F9: the mended study
+// shows every tab File/Open of the same study shows, in the same order.
+TEST_F(TFreelistsWorkbenchTest, AStudyMendedInTheTextDataShowsTheTabsOfAnOpenedStudy)
+{
+    TDialogScript script;
+    Open(script, Fixture("exampleA.txt"));
+    const QStringList opened = Display().VisibleTabCaptions();
+    ASSERT_TRUE(opened.contains(QStringLiteral("I - Attr.Matrix")));
+    m_main->OpenSource(Fixture("pilesorts_only.txt"));
+    ASSERT_EQ(Display().VisibleTabCaptions(), QStringList{QStringLiteral("Text Data")});
+    QFile file(Fixture("exampleA.txt"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QPlainTextEdit* editor = TDisplayWinBaseTestAccess::Source(Display());
+    editor->setFocus();
+    QApplication::clipboard()->setText(QString::fromUtf8(file.readAll()));
+    editor->selectAll();
+    editor->paste();
+    m_main->Action(TCommand::ItemsFrequency1)->trigger();
+    EXPECT_TRUE(Globals().DataProcessed());
+    EXPECT_EQ(Display().VisibleTabCaptions(), opened);
+    m_main->Action(TCommand::ItemsFrequency1)->trigger();
+    EXPECT_EQ(Display().VisibleTabCaptions(), opened) << "F9 again changes nothing";
 }
