@@ -164,7 +164,19 @@ bool TfrmToolsTree::FillKeepingTicks(TSubjects* subjects)
 {
     const TAttributeFilter kept = Filter();
     const bool filtering = m_subjects && !kept.AllChecked();
+    QStringList expanded;
+    for (int index = 0; index < tvCategories->topLevelItemCount(); ++index) {
+        if (tvCategories->topLevelItem(index)->isExpanded()) {
+            expanded << tvCategories->topLevelItem(index)->text(0);
+        }
+    }
     Fill(subjects);
+    // The attributes the user opened stay open.
+    for (int index = 0; index < tvCategories->topLevelItemCount(); ++index) {
+        if (expanded.contains(tvCategories->topLevelItem(index)->text(0), Qt::CaseInsensitive)) {
+            tvCategories->topLevelItem(index)->setExpanded(true);
+        }
+    }
     if (!filtering) {
         return false;
     }

@@ -33,7 +33,7 @@ public:
     /// value (names and values compared ignoring case): a new value of an attribute whose values were all
     /// ticked comes ticked, else unticked; a new attribute comes unticked. While the ticks filter (some node
     /// unticked), the filter is applied to the rows again and true is returned; with every node ticked the
-    /// rows keep the flags the edit gave them.
+    /// rows keep the flags the edit gave them. Attributes shown open stay open.
     bool FillKeepingTicks(TSubjects* subjects);
     /// Sets every row's enabled flag from the ticks.
     void ApplyFilter();

@@ -116,7 +116,9 @@ TEST_F(TFreelistsWorkbenchTest, AnEditTakenOverIsFilteredAgainSoTheTreeSaysWhatI
     // The study is replaced at each take-over: read it afresh.
     const auto respondents = [this]() -> const TSubjects& { return Manager().Data().Respondents; };
     ASSERT_EQ(respondents().EnabledCount(), 2);
+    EXPECT_TRUE(m_main->StatusText().trimmed().isEmpty()) << "\"Done.\" of the last run no longer stands";
     m_main->Action(TCommand::ItemsFrequency1)->trigger();
+    EXPECT_EQ(m_main->StatusText(), QStringLiteral(" Done."));
 
     ClickTab(QStringLiteral("R - Attr.Matrix"));
     EditRespondentCell(TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::RespAttr), QStringLiteral("R2"),

@@ -817,6 +817,18 @@ TEST_F(TOutOfDateTest, AnEditTakenOverIsFilteredAgainSoTheWordsSayWhatIsEnabled)
 {
     Open(Tools("tools.txt"));
     TfrmGraphTab* tab = Display().ItemsMap();
+    // Without a filter that leaves something out, an edit of the enabled flags stands as the user made it.
+    EditAttribute(TTabKind::ItemAttr, QStringLiteral("whisk"), QStringLiteral("enabled"),
+                  QStringLiteral("no"));
+    Trigger(TCommand::ItemsMDS1);
+    EXPECT_FALSE(ItemEnabled(QStringLiteral("whisk")));
+    EXPECT_EQ(EnabledNodes(tab), 8);
+    EXPECT_TRUE(Access::ManualPanel(*tab)->isHidden());
+    EditAttribute(TTabKind::ItemAttr, QStringLiteral("whisk"), QStringLiteral("enabled"),
+                  QStringLiteral("yes"));
+    Trigger(TCommand::ItemsMDS1);
+    ASSERT_EQ(EnabledNodes(tab), 9);
+
     TfrmObjectSpaceQueryIntf* panel = Access::QueryPanel(*tab);
     TfrmFilterBox& box = *panel->Boxes().front();
     TFilterBoxTestAccess::Variables(box)->setCurrentIndex(
@@ -849,18 +861,6 @@ TEST_F(TOutOfDateTest, AnEditTakenOverIsFilteredAgainSoTheWordsSayWhatIsEnabled)
     EXPECT_EQ(EnabledNodes(tab), 7);
     EXPECT_TRUE(Access::QueryMemo(*tab)->toPlainText().contains(QStringLiteral("ID in[pan]")))
         << Access::QueryMemo(*tab)->toPlainText().toStdString();
-}
-
-// Without a filter that leaves something out, an edit of the enabled flags stands as the user made it.
-TEST_F(TOutOfDateTest, WithoutAFilterTheEditedFlagsStand)
-{
-    Open(Tools("tools.txt"));
-    EditAttribute(TTabKind::ItemAttr, QStringLiteral("whisk"), QStringLiteral("enabled"),
-                  QStringLiteral("no"));
-    Trigger(TCommand::ItemsMDS1);
-    EXPECT_FALSE(ItemEnabled(QStringLiteral("whisk")));
-    EXPECT_EQ(EnabledNodes(Display().ItemsMap()), 8);
-    EXPECT_TRUE(Access::ManualPanel(*Display().ItemsMap())->isHidden());
 }
 
 // "Processed." says what processing did; a change on a map leaves the results to be computed again, and the
