@@ -717,9 +717,9 @@ protected:
     bool ItemEnabled(const QString& id) const { return Data().Items.IsEnabled(Data().Items.IndexOfID(id)); }
 };
 
-/// One change of the data under a consensus and its figures, worked out by a separate program that follows
-/// the same method (pair profile over the enabled items, agreement 2m/K - 1, one-factor minimum-residual fit
-/// with the residual's second fit).
+/// One change of the data under a consensus and its figures, worked out by
+/// tests/reference/tools_consensus_values.py (the same method written apart from the program, with the exact
+/// minimum-residual fit beside it).
 struct TConsensusChange
 {
     const char* name;
