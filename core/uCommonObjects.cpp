@@ -391,7 +391,13 @@ TPartitions::TPartitionData& TPartitions::Detach()
 void TPartitions::Clear()
 {
     SourceMatrix = nullptr;
+    OutOfDate = false;
     m_d = std::make_shared<TPartitionData>();
+}
+
+bool TPartitions::HasResults() const
+{
+    return m_d->Partition.Cols() > 0 || m_d->Ultrametric.Rows() > 0;
 }
 
 int TPartitions::LevelCount() const
@@ -464,6 +470,7 @@ bool TPartitions::Calculate(const TSubjects& subjects)
         return false;
     }
     LogLine(QStringLiteral("   Creating clustering matrices"));
+    OutOfDate = false; // what stays here from now on belongs to the data clustered now, or is gone
     const int n = SourceMatrix->Rows();
     // Results shared with a copy (made for undo) are left to it and built in fresh storage; unshared storage
     // is reused, which spares a large study new pages for its ultrametric matrix. The partition matrix is
@@ -671,6 +678,7 @@ void TPartitions::Assign(const TPartitions& source)
     SourceMatrix = source.SourceMatrix;
     IsSimilarity = source.IsSimilarity;
     Method = source.Method;
+    OutOfDate = source.OutOfDate;
     m_d = source.m_d; // shared until either side changes
 }
 

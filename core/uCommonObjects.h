@@ -103,8 +103,10 @@ public:
     TPartitions(const TPartitions&) = delete;
     TPartitions& operator=(const TPartitions&) = delete;
 
-    /// Forgets the source; partition and ultrametric matrices 0 x 0, no level.
+    /// Forgets the source; partition and ultrametric matrices 0 x 0, no level, not out of date.
     void Clear();
+    /// A clustering has left its partitions or its ultrametric matrix here.
+    bool HasResults() const;
     /// The partition matrix's column count.
     int LevelCount() const;
     /// Replaces the partition matrix by one of that size (and the ultrametric matrix with the flag).
@@ -125,8 +127,8 @@ public:
     /// Scanning from the last level towards the first, the first level L with at least K clusters gives
     /// LevelCount - L - 1 (0 for the last level); -1 when no level has K clusters.
     int LevelOfClusterCount(int k) const;
-    /// Copies the source reference (shared, not owned), IsSimilarity, Method, both matrices and the levels.
-    /// The results are shared until either side changes them, so undo copies cost no memory.
+    /// Copies the source reference (shared, not owned), IsSimilarity, Method, OutOfDate, both matrices and
+    /// the levels. The results are shared until either side changes them, so undo copies cost no memory.
     void Assign(const TPartitions& source);
 
     /// Subjects (1-based rows) by levels (1-based columns): cluster numbers, -1 for disabled subjects.
@@ -143,6 +145,8 @@ public:
     bool IsSimilarity = true;
     /// Linkage: 1 single, 2 complete, 3 average.
     int Method = 3;
+    /// The results were computed from data that have changed since; a new clustering clears it.
+    bool OutOfDate = false;
 
 private:
     struct TPartitionData

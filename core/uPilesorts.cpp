@@ -379,6 +379,7 @@ void TPilesorts::ClearConsensus()
     Competence.FreeData();
     EigenValue = -1;
     EigenRatio = -1;
+    ConsensusOutOfDate = false;
 }
 
 void TPilesorts::RemoveDuplicateItems()
@@ -409,6 +410,7 @@ void TPilesorts::Assign(const TPilesorts& source)
     }
     EigenValue = source.EigenValue;
     EigenRatio = source.EigenRatio;
+    ConsensusOutOfDate = source.ConsensusOutOfDate;
 }
 
 TStatus TPilesorts::CalculateCompetence(const TSubjects& items, const TSubjects& respondents)
@@ -505,6 +507,7 @@ TStatus TPilesorts::CalculateCompetence(const TSubjects& items, const TSubjects&
     }
     EigenValue = engine.FirstEigenvalue;
     EigenRatio = engine.EigenRatio;
+    ConsensusOutOfDate = false;
     return TStatus();
 }
 
@@ -912,6 +915,18 @@ TStatus TPilesortsObject::RunConsensus()
         Respondents.SetCompetence(Pilesorts.Competence, Respondents.GetIDs());
     }
     return result;
+}
+
+void TPilesortsObject::MarkAnalysesOutOfDate()
+{
+    if (Pilesorts.EigenRatio >= 0) {
+        Pilesorts.ConsensusOutOfDate = true;
+    }
+    for (TSubjects* subjects : {&Items, &Respondents}) {
+        if (subjects->Partitions().HasResults()) {
+            subjects->Partitions().OutOfDate = true;
+        }
+    }
 }
 
 namespace {

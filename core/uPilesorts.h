@@ -130,7 +130,7 @@ public:
 
     /// Label emptied, blocks dropped, consensus results cleared.
     void Clear();
-    /// Profile 0 x 0, competence empty, EigenValue and EigenRatio -1.
+    /// Profile 0 x 0, competence empty, EigenValue and EigenRatio -1, not out of date.
     void ClearConsensus();
     void Add(TRespPiles block) { Respondents.push_back(std::move(block)); }
     int Count() const { return int(Respondents.size()); }
@@ -152,6 +152,9 @@ public:
     tdvec Competence;
     double EigenValue = -1;
     double EigenRatio = -1;
+    /// The consensus above was computed from data that have changed since: its numbers are kept, marked as
+    /// out of date, until the analysis runs again.
+    bool ConsensusOutOfDate = false;
 };
 
 /// \brief The data object of the pile-sort workbench: title, items, respondents, the aggregate proximity
@@ -190,6 +193,9 @@ public:
     void SynchronizeWithSubjects();
     /// CalculateCompetence; on success the respondents get "_competence".
     TStatus RunConsensus();
+    /// The data changed since the consensus and the clusterings of both sides were computed: each one held
+    /// is marked out of date (ConsensusOutOfDate, TPartitions::OutOfDate) until it runs again.
+    void MarkAnalysesOutOfDate();
     /// Copies title, items, respondents, pile sorts and ReportProblemItems.
     void AssignData(const TPilesortsObject& source);
     /// Copies Sections, the data and both result matrices.

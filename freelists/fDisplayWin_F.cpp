@@ -121,31 +121,8 @@ private:
 TfrmDisplayWin_F::TfrmDisplayWin_F(QWidget* parent)
     : TDisplayWinBase(QStringLiteral("frmDisplayWin_F"), parent)
 {
-    pnNeedUpdate = new QWidget(this);
-    pnNeedUpdate->setObjectName(QStringLiteral("pnNeedUpdate"));
-    auto* needLayout = new QHBoxLayout(pnNeedUpdate);
-    needLayout->setContentsMargins(0, 0, 0, 0);
-    auto* needIcon = new QLabel(pnNeedUpdate);
-    needIcon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(16, 16));
-    auto* needText = new QLabel(QStringLiteral("Tab data need update!"), pnNeedUpdate);
-    needText->setObjectName(QStringLiteral("lbNeedUpdate"));
-    QFont needFont = needText->font();
-    needFont.setBold(true);
-    needText->setFont(needFont);
-    QPalette needPalette = needText->palette();
-    needPalette.setColor(QPalette::WindowText, QColor(Qt::red));
-    needText->setPalette(needPalette);
-    needLayout->addWidget(needIcon);
-    needLayout->addWidget(needText);
-    QSizePolicy keepPlace = pnNeedUpdate->sizePolicy();
-    keepPlace.setRetainSizeWhenHidden(true);
-    pnNeedUpdate->setSizePolicy(keepPlace);
     TitleLayout()->setContentsMargins(6, 0, 8, 0);
-    TitleLayout()->addWidget(pnNeedUpdate);
-
-    TimerNeedUpdate = new QTimer(this);
-    TimerNeedUpdate->setInterval(1000);
-    connect(TimerNeedUpdate, &QTimer::timeout, this, [this]() { TimerNeedUpdateTimer(); });
+    AddNeedUpdateSignal();
 
     m_tools = new TfrmTools(this);
     AddPage(TTabKind::Source, QStringLiteral("Text Data"), QString(), QStringLiteral("Text Data"), QString());
@@ -411,30 +388,8 @@ bool TfrmDisplayWin_F::HandOverEdits(TTabKind kind)
 
 void TfrmDisplayWin_F::ShowNeedUpdate(bool value)
 {
-    if (m_currentTabKind != TTabKind::ItemFreq && m_currentTabKind != TTabKind::RespFreq) {
-        TimerNeedUpdate->stop();
-        pnNeedUpdate->hide();
-        return;
-    }
-    if (value && TimerNeedUpdate->isActive()) {
-        return;
-    }
-    pnNeedUpdate->setVisible(value);
-    if (value) {
-        TimerNeedUpdate->start();
-    } else {
-        TimerNeedUpdate->stop();
-    }
-}
-
-bool TfrmDisplayWin_F::NeedUpdateBlinking() const
-{
-    return TimerNeedUpdate->isActive();
-}
-
-void TfrmDisplayWin_F::TimerNeedUpdateTimer()
-{
-    pnNeedUpdate->setVisible(pnNeedUpdate->isHidden());
+    SetNeedUpdateBlinking(value &&
+                          (m_currentTabKind == TTabKind::ItemFreq || m_currentTabKind == TTabKind::RespFreq));
 }
 
 // ---- fills ------------------------------------------------------------------------------------------------
@@ -611,6 +566,16 @@ void TfrmDisplayWin_F::FillItemsFilter(TSubjects* items)
 void TfrmDisplayWin_F::FillRespondentsFilter(TSubjects* respondents)
 {
     m_tools->RespondentsTree()->Fill(respondents);
+}
+
+bool TfrmDisplayWin_F::RefillItemsFilter(TSubjects* items)
+{
+    return m_tools->ItemsTree()->FillKeepingTicks(items);
+}
+
+bool TfrmDisplayWin_F::RefillRespondentsFilter(TSubjects* respondents)
+{
+    return m_tools->RespondentsTree()->FillKeepingTicks(respondents);
 }
 
 void TfrmDisplayWin_F::SetFilterChangedHandler(std::function<void(bool items)> handler)

@@ -77,15 +77,16 @@ public:
     /// Rebuilds a filtering tree of the tools panel from the subjects' attributes.
     void FillItemsFilter(TSubjects* items);
     void FillRespondentsFilter(TSubjects* respondents);
+    /// The same after an edit was taken over, keeping the ticks; true when the filter then set the rows'
+    /// enabled flags again (TfrmToolsTree::FillKeepingTicks).
+    bool RefillItemsFilter(TSubjects* items);
+    bool RefillRespondentsFilter(TSubjects* respondents);
     /// Called with true after a change in the items' filtering tree, false in the respondents' one.
     void SetFilterChangedHandler(std::function<void(bool items)> handler);
 
     /// The out-of-date signal: on a report tab, value true makes "Tab data need update!" blink once a
     /// second; false, or any other tab, stops and hides it.
     void ShowNeedUpdate(bool value);
-    bool NeedUpdateBlinking() const;
-    /// One tick of the blinker (the timer calls it every second).
-    void TimerNeedUpdateTimer();
 
     bool ReadAttributeGrid(TTabKind kind, TSubjects& subjects) override;
     /// Also remembers the kind of the tab the pending edit was made on (ChangedTabKind).
@@ -125,7 +126,6 @@ private:
     /// The tests reach the widgets through it (tests/freelists/DisplayWin_FTestAccess.h).
     friend struct TDisplayWin_FTestAccess;
 
-    QWidget* NeedUpdatePanel() const { return pnNeedUpdate; }
     TfrmTools* Tools() const { return m_tools; }
 
     void AddPage(TTabKind kind, const QString& caption, const QString& hint, const QString& heading,
@@ -142,8 +142,6 @@ private:
     void OpenPopup(QWidget* source, const QPoint& at);
 
     IFreelistsDisplayClient* m_client = nullptr;
-    QWidget* pnNeedUpdate = nullptr;
-    QTimer* TimerNeedUpdate = nullptr;
     TSourceEditor* reSource = nullptr;
     TfrmTools* m_tools = nullptr;
     /// The panels of the two report tabs the tools panel docks into, by kind.

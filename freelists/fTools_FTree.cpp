@@ -15,6 +15,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TfrmToolsTree::TfrmToolsTree(QWidget* parent, bool topSpacer) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmToolsTree"));
@@ -156,6 +158,60 @@ void TfrmToolsTree::Fill(TSubjects* subjects)
     tvCategories->setUpdatesEnabled(true);
     tvCategories->setCurrentItem(nullptr);
     tvCategories->clearSelection();
+}
+
+bool TfrmToolsTree::FillKeepingTicks(TSubjects* subjects)
+{
+    const TAttributeFilter kept = Filter();
+    const bool filtering = m_subjects && !kept.AllChecked();
+    QStringList expanded;
+    for (int index = 0; index < tvCategories->topLevelItemCount(); ++index) {
+        if (tvCategories->topLevelItem(index)->isExpanded()) {
+            expanded << tvCategories->topLevelItem(index)->text(0);
+        }
+    }
+    Fill(subjects);
+    // The attributes the user opened stay open.
+    for (int index = 0; index < tvCategories->topLevelItemCount(); ++index) {
+        if (expanded.contains(tvCategories->topLevelItem(index)->text(0), Qt::CaseInsensitive)) {
+            tvCategories->topLevelItem(index)->setExpanded(true);
+        }
+    }
+    if (!filtering) {
+        return false;
+    }
+    for (int index = 0; index < tvCategories->topLevelItemCount(); ++index) {
+        QTreeWidgetItem* node = tvCategories->topLevelItem(index);
+        const auto old = std::find_if(kept.Attributes.begin(), kept.Attributes.end(), [node](const auto& a) {
+            return a.Name.compare(node->text(0), Qt::CaseInsensitive) == 0;
+        });
+        if (old == kept.Attributes.end()) {
+            // A new attribute filters nothing: unticked, it neither admits nor holds back a row.
+            SetNodeChecked(node, false);
+            for (int child = 0; child < node->childCount(); ++child) {
+                SetNodeChecked(node->child(child), false);
+            }
+            continue;
+        }
+        const bool allValuesTicked = std::all_of(old->Values.begin(), old->Values.end(),
+                                                 [](const auto& value) { return value.second; });
+        bool everyChildTicked = true;
+        for (int child = 0; child < node->childCount(); ++child) {
+            QTreeWidgetItem* valueNode = node->child(child);
+            const auto value =
+                std::find_if(old->Values.begin(), old->Values.end(), [valueNode](const auto& v) {
+                    return v.first.compare(valueNode->text(0), Qt::CaseInsensitive) == 0;
+                });
+            const bool ticked = value != old->Values.end() ? value->second : allValuesTicked;
+            SetNodeChecked(valueNode, ticked);
+            everyChildTicked = everyChildTicked && ticked;
+        }
+        SetNodeChecked(node, old->Checked && everyChildTicked);
+    }
+    RecomputeFlags();
+    CopyLogic();
+    ApplyFilter();
+    return true;
 }
 
 TAttributeFilter TfrmToolsTree::Filter() const

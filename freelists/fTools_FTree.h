@@ -29,6 +29,12 @@ public:
     /// Rebuilds the tree from the table (remembered, not owned) with every node ticked; the rows' enabled
     /// flags are not touched. Fewer than 3 variables: expanded, no "OR"; otherwise collapsed, "OR" shown.
     void Fill(TSubjects* subjects);
+    /// Rebuilds the tree from the table after an edit was taken over, keeping the ticks by attribute and
+    /// value (names and values compared ignoring case): a new value of an attribute whose values were all
+    /// ticked comes ticked, else unticked; a new attribute comes unticked. While the ticks filter (some node
+    /// unticked), the filter is applied to the rows again and true is returned; with every node ticked the
+    /// rows keep the flags the edit gave them. Attributes shown open stay open.
+    bool FillKeepingTicks(TSubjects* subjects);
     /// Sets every row's enabled flag from the ticks.
     void ApplyFilter();
     /// The ticks as the filter sees them.

@@ -449,9 +449,16 @@ bool TOLMManager::ReparseSourceText()
         LogShow();
         return false;
     }
+    // A study written into a Text Data that stood alone (a text that was no study, File/New without a
+    // template) gets the tabs an opened study shows; tabs the user closed beside other ones stay closed.
+    const bool alone = m_display->TextDataAlone();
     m_data = std::move(fresh);
     BindData();
     RefreshTextAndAttributes();
+    if (alone) {
+        m_display->AppendTab(TTabKind::ItemAttr);
+        m_display->AppendTab(TTabKind::RespAttr);
+    }
     return true;
 }
 
@@ -473,20 +480,27 @@ bool TOLMManager::ApplyAttributeEdits(TTabKind kind)
 
 void TOLMManager::RefillAfterApply(TTabKind kind)
 {
+    // The filters are applied again to the edited tables, so that what the trees tick is what is enabled.
+    bool filtered = false;
     if (kind == TTabKind::Source || kind == TTabKind::ItemAttr) {
-        m_display->FillItemsFilter(&m_data->Items);
+        filtered = m_display->RefillItemsFilter(&m_data->Items);
         if (m_categoriesDialog) {
             m_categoriesDialog->Fill(m_data.get());
         }
         TakeOverCategories();
     }
     if (kind == TTabKind::Source || kind == TTabKind::RespAttr) {
-        m_display->FillRespondentsFilter(&m_data->Respondents);
+        filtered = m_display->RefillRespondentsFilter(&m_data->Respondents) || filtered;
         if (m_groupsDialog) {
             m_groupsDialog->Fill(m_data.get());
         }
         TakeOverGroups();
     }
+    if (filtered) {
+        RefreshTextAndAttributes(); // the Text Data and the grids show the flags the filters set
+    }
+    // The reports no longer belong to the data: the last action is this take-over, not a run.
+    SetStatus(QString());
 }
 
 bool TOLMManager::ApplyEdits()
@@ -602,6 +616,7 @@ void TOLMManager::RunRespondentFrequencies()
 void TOLMManager::OnFilterChanged(bool items)
 {
     m_display->SetDataChanged(true);
+    SetStatus(QString()); // "Done." of the last run no longer stands for the reports
     m_display->ShowNeedUpdate(!Globals().DataProcessed());
     // The attribute grids show the flags the filter has just set, so a later edit never reads stale ones.
     m_display->RefreshEnabledColumn(items ? TTabKind::ItemAttr : TTabKind::RespAttr,

@@ -114,6 +114,7 @@ TGridColours CellColours(bool diagonal)
 
 TfrmDisplayWin::TfrmDisplayWin(QWidget* parent) : TDisplayWinBase(QStringLiteral("frmDisplayWin"), parent)
 {
+    AddNeedUpdateSignal();
     btnHide = new QToolButton(this);
     btnHide->setObjectName(QStringLiteral("btnHide"));
     btnHide->setText(QStringLiteral("X"));
@@ -315,6 +316,7 @@ void TfrmDisplayWin::ClearAll()
         }
     }
     reCompetenceInfo->clear();
+    m_outOfDate.clear();
     m_itemsMap->ClearGraph();
     m_respondentsMap->ClearGraph();
     const bool focusSource = pcTabs->hasFocus() && m_currentTabKind == TTabKind::Source;
@@ -464,8 +466,33 @@ bool TfrmDisplayWin::HandOverEdits(TTabKind kind)
     return taken;
 }
 
+void TfrmDisplayWin::SetResultOutOfDate(TTabKind kind, bool outOfDate)
+{
+    m_outOfDate.removeAll(kind);
+    if (outOfDate) {
+        m_outOfDate.append(kind);
+    }
+    UpdateNeedUpdate(m_currentTabKind);
+}
+
+bool TfrmDisplayWin::ResultOutOfDate(TTabKind kind) const
+{
+    return m_outOfDate.contains(kind);
+}
+
+void TfrmDisplayWin::UpdateNeedUpdate(TTabKind shown)
+{
+    SetNeedUpdateBlinking(m_outOfDate.contains(shown) && TabShown(shown));
+}
+
+void TfrmDisplayWin::PageShown(TTabKind kind)
+{
+    UpdateNeedUpdate(kind);
+}
+
 void TfrmDisplayWin::TabEntered(TTabKind kind)
 {
+    UpdateNeedUpdate(kind);
     UpdateTotals(kind);
     if (TfrmGraphTab* map = MapTab(kind)) {
         map->FocusQuery();

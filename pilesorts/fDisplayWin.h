@@ -134,6 +134,11 @@ public:
     TStatus SaveOrPrintMap(TTabKind kind, bool toFile, const QString& fileName, int pixelFormat,
                            const QPrinter* printer = nullptr,
                            const std::function<void(QPrinter&, int)>& preparePrinter = {});
+    /// Marks the results of a kind's tab (the competence and ultrametric tabs) as computed from data that
+    /// have changed since, or as current: while its tab is current, an out-of-date result makes "Tab data
+    /// need update!" blink in the title strip.
+    void SetResultOutOfDate(TTabKind kind, bool outOfDate);
+    bool ResultOutOfDate(TTabKind kind) const;
     /// The consensus verdict beside the competence grid: replaced, emptied and read as a whole.
     void SetCompetenceText(const QString& text);
     void ClearCompetenceText();
@@ -149,6 +154,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool ChecksGridOnLeaving(TTabKind kind) const override;
     bool HandOverEdits(TTabKind kind) override;
+    void PageShown(TTabKind kind) override;
     void TabEntered(TTabKind kind) override;
     void UpdateCloseButton() override;
     void ProcessEnteredTab(TTabKind kind) override;
@@ -161,6 +167,8 @@ private:
     void AutoSizeColumns(TStringAlignGrid* grid);
     void MapChanged();
     void MapDataChanged();
+    /// The out-of-date signal follows the tab shown.
+    void UpdateNeedUpdate(TTabKind shown);
     /// The grid of the current tab when it is an attribute or result tab, else null.
     TStringAlignGrid* CurrentGrid() const;
     TStringAlignGrid* CurrentAttributeGrid() const;
@@ -178,4 +186,6 @@ private:
     QTextEdit* reCompetenceInfo = nullptr;
     TfrmGraphTab* m_itemsMap = nullptr;
     TfrmGraphTab* m_respondentsMap = nullptr;
+    /// The kinds whose tabs hold results of data that have changed since.
+    QList<TTabKind> m_outOfDate;
 };

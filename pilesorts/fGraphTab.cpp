@@ -38,6 +38,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -721,6 +722,74 @@ void TfrmGraphTab::ResetQuery()
     const QSignalBlocker blocker(clbManualIDList);
     clbManualIDList->clear();
     pnlManualControl->hide();
+}
+
+void TfrmGraphTab::ReapplyFilter()
+{
+    if (!m_subjects || NodeCount() == 0 || !FilteringMode()) {
+        return; // no map yet, or a query that only selects: the map is bound to the edited table when drawn
+    }
+    // The nodes still carry the flags from before the edit, and m_queryIDs what the query gave then.
+    const bool leftOutBefore = QueryLeavesNodesOut();
+    BindQueryPanel();
+    QSet<QString> wanted;
+    for (const QString& id : NonEmptyLines(m_queryIDs)) {
+        wanted.insert(id.toLower());
+    }
+    const QStringList ids = m_subjects->GetIDs();
+    const bool leftOutNow = std::any_of(
+        ids.begin(), ids.end(), [&wanted](const QString& id) { return !wanted.contains(id.toLower()); });
+    QStringList exclude;
+    QStringList include;
+    ManualDecisions(exclude, include);
+    if (!leftOutBefore && !leftOutNow && exclude.isEmpty() && include.isEmpty()) {
+        return;
+    }
+    const auto lowered = [](const QStringList& list) {
+        QSet<QString> keys;
+        for (const QString& id : list) {
+            keys.insert(id.toLower());
+        }
+        return keys;
+    };
+    QSet<QString> excluded = lowered(exclude);
+    QSet<QString> included = lowered(include);
+    const auto passes = [&](const QString& id) {
+        const QString key = id.toLower();
+        return !excluded.contains(key) && (included.contains(key) || wanted.contains(key));
+    };
+    // A flag the edit changed against what the filter says is the user's own decision on that subject.
+    bool recorded = false;
+    const IGraphModel& model = *grGraph->GetModel();
+    for (int node = 0; node < model.Count(); ++node) {
+        const QString id = model.GetNode(node)->GetID();
+        const int row = SubjectRowOfNode(node);
+        if (row < 0 || m_subjects->IsEnabled(row) == model.GetNode(node)->GetEnabled() ||
+            m_subjects->IsEnabled(row) == passes(id)) {
+            continue;
+        }
+        if (QListWidgetItem* item = ManualItem(id)) {
+            const QSignalBlocker blocker(clbManualIDList);
+            item->setCheckState(m_subjects->IsEnabled(row) ? Qt::Checked : Qt::Unchecked);
+            recorded = true;
+        }
+    }
+    if (recorded) {
+        exclude.clear();
+        include.clear();
+        ManualDecisions(exclude, include);
+        excluded = lowered(exclude);
+        included = lowered(include);
+    }
+    for (int row = 0; row < ids.size(); ++row) {
+        m_subjects->SetEnabled(row, passes(ids[row]));
+    }
+    TakeEnabledFromSubjects();
+    m_appliedBoxes = BoxStates();
+    memObjSpaceQuery->setPlainText(MemoText(m_queryText));
+    if (recorded) {
+        ShowManualPanel();
+    }
 }
 
 void TfrmGraphTab::FocusQuery()

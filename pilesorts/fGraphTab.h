@@ -61,6 +61,13 @@ public:
     void TakeEnabledFromSubjects();
     /// The query boxes cleared, the cluster panel closed, the manual list emptied and hidden.
     void ResetQuery();
+    /// After an edit of the subjects was taken over, before the map is drawn again: the query panel takes the
+    /// edited table and, while filtering by a query that leaves subjects out (before or after the edit) or
+    /// by manual decisions, sets every subject's enabled flag from the query with the manual decisions on
+    /// top, so that what the boxes and the words say is what is enabled. An enabled flag the edit itself
+    /// changed becomes a manual decision, as a change made on the map does. Without such a filter the flags
+    /// stay as the edit set them.
+    void ReapplyFilter();
     void FocusQuery();
     void SetHeader(const QString& text);
     /// The cluster panel over the subjects' partitions, opened on its first one.

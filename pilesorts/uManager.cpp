@@ -188,7 +188,7 @@ void TOLMManager::RecalculateAfterRestore()
         LogShow();
         return;
     }
-    ProcessDataAndReport();
+    ProcessDataAndReport(false);
 }
 
 bool TOLMManager::ReadSource(const QString& fileName, bool isTemplate, TPilesortsObject& target)
@@ -363,6 +363,7 @@ bool TOLMManager::AddData(const QString& fileName)
     if (CheckIntegrity(*merged)) {
         AdoptData(std::move(merged));
         m_dataChecked = true;
+        FilterMapsAgain();
         RefreshTextAndAttributes();
         ShowTab(TTabKind::Source);
         ShowTab(TTabKind::ItemAttr);
@@ -381,7 +382,7 @@ bool TOLMManager::AddData(const QString& fileName)
     return true;
 }
 
-bool TOLMManager::ProcessDataAndReport()
+bool TOLMManager::ProcessDataAndReport(bool dataChanged)
 {
     // Data that failed their check (a load keeps them for the user to mend) are never processed: their
     // results would be shown as valid.
@@ -394,6 +395,11 @@ bool TOLMManager::ProcessDataAndReport()
     }
     SetStatus(QStringLiteral("Processing pilesorts ..."));
     LogLine(QStringLiteral("Running data processing"));
+    if (dataChanged) {
+        // The consensus and the clusterings are not part of the processing: they keep their numbers, which
+        // no longer belong to these data, until they run again.
+        m_data->MarkAnalysesOutOfDate();
+    }
     int code = 0;
     {
         TBusyCursor busy;
@@ -457,7 +463,8 @@ void TOLMManager::ShowStudyTabs()
     ShowTab(TTabKind::RespAttr);
 }
 
-bool TOLMManager::TakeOverChecked(std::unique_ptr<TPilesortsObject> candidate, bool showLogOnSecondFailure)
+bool TOLMManager::TakeOverChecked(std::unique_ptr<TPilesortsObject> candidate, bool showLogOnSecondFailure,
+                                  bool filterAgain)
 {
     if (!CheckIntegrity(*candidate)) {
         LogShow();
@@ -472,8 +479,19 @@ bool TOLMManager::TakeOverChecked(std::unique_ptr<TPilesortsObject> candidate, b
     }
     AdoptData(std::move(candidate));
     m_dataChecked = true;
+    if (filterAgain) {
+        FilterMapsAgain();
+    }
+    // The results no longer belong to the data: the last action is this take-over, not a processing.
+    SetStatus(QString());
     RefreshTextAndAttributes();
     return true;
+}
+
+void TOLMManager::FilterMapsAgain()
+{
+    m_display->ItemsMap()->ReapplyFilter();
+    m_display->RespondentsMap()->ReapplyFilter();
 }
 
 bool TOLMManager::ReparseSourceText()
@@ -485,7 +503,17 @@ bool TOLMManager::ReparseSourceText()
     if (!ReadSource(SourceTempFileName(), false, *fresh)) {
         return false;
     }
-    return TakeOverChecked(std::move(fresh), false);
+    // A study written into a Text Data that stood alone (File/New without a template) gets the tabs an
+    // opened study shows; tabs the user closed beside other ones stay closed.
+    const bool alone = m_display->TextDataAlone();
+    if (!TakeOverChecked(std::move(fresh), false)) {
+        return false;
+    }
+    if (alone) {
+        m_display->AppendTab(TTabKind::ItemAttr);
+        m_display->AppendTab(TTabKind::RespAttr);
+    }
+    return true;
 }
 
 bool TOLMManager::ApplyAttributeEdits(TTabKind kind)
@@ -505,7 +533,8 @@ bool TOLMManager::ApplyMapEdits(TTabKind kind)
     if (!m_display->ReadMapEdits(kind, kind == TTabKind::ItemMDS ? edited->Items : edited->Respondents)) {
         return false;
     }
-    return TakeOverChecked(std::move(edited), true);
+    // The map's own flags come with the query and the manual decisions that set them.
+    return TakeOverChecked(std::move(edited), true, false);
 }
 
 bool TOLMManager::SaveTab(TTabKind kind)
@@ -1230,6 +1259,14 @@ void TOLMManager::RefreshMatrixTabs()
     FillCompetenceTab();
 }
 
+void TOLMManager::SetDataChanged(bool value)
+{
+    m_display->SetDataChanged(value);
+    if (value) {
+        SetStatus(QString());
+    }
+}
+
 void TOLMManager::RefreshAttributeTabs()
 {
     FillAttributeTabs(m_data->Items, m_data->Respondents);
@@ -1255,11 +1292,13 @@ void TOLMManager::FillAgreement()
 void TOLMManager::FillItemUltrametric()
 {
     FillSquare(TTabKind::ItemUltr, m_data->Items.Partitions().Ultrametric(), m_data->Items);
+    m_display->SetResultOutOfDate(TTabKind::ItemUltr, m_data->Items.Partitions().OutOfDate);
 }
 
 void TOLMManager::FillRespondentUltrametric()
 {
     FillSquare(TTabKind::RespUltr, m_data->Respondents.Partitions().Ultrametric(), m_data->Respondents);
+    m_display->SetResultOutOfDate(TTabKind::RespUltr, m_data->Respondents.Partitions().OutOfDate);
 }
 
 void TOLMManager::FillItemCoordinates()
@@ -1319,6 +1358,7 @@ void TOLMManager::FillCompetenceTab()
     m_display->ClearTabInfo(TTabKind::RespComp);
     m_display->ClearCompetenceText();
     const TPilesorts& piles = m_data->Pilesorts;
+    m_display->SetResultOutOfDate(TTabKind::RespComp, piles.EigenRatio >= 0 && piles.ConsensusOutOfDate);
     if (piles.EigenRatio < 0) {
         return; // no consensus yet
     }

@@ -145,7 +145,8 @@ public:
     void RefreshMatrixTabs() override;
     /// Both attribute grids.
     void RefreshAttributeTabs() override;
-    void SetDataChanged(bool value) override { m_display->SetDataChanged(value); }
+    /// A change on a map leaves the results to be computed again: "Processed." no longer stands.
+    void SetDataChanged(bool value) override;
     void FillAggregateProximity();
     void FillAgreement();
     void FillItemUltrametric();
@@ -159,8 +160,10 @@ public:
     /// Checks the current data; the error goes to the log.
     bool CheckIntegrity();
     /// Processes the data and refreshes the results. Data that have not passed their check are checked
-    /// first; when they fail, the log shows the error and nothing is processed.
-    bool ProcessDataAndReport();
+    /// first; when they fail, the log shows the error and nothing is processed. Data that changed since the
+    /// consensus or a clustering ran (dataChanged) have those results marked out of date; data put back by
+    /// undo or redo come with the marks they had.
+    bool ProcessDataAndReport(bool dataChanged = true);
     /// Title, Text Data and both attribute tabs from the data.
     /// image: the data's image when known (after an undo or redo); the Text Data is then written only when
     /// it would read otherwise.
@@ -231,7 +234,11 @@ private:
     void AdoptData(std::unique_ptr<TPilesortsObject> fresh);
     void ShowViewTab(TTabKind kind);
     void SetDefaultClusteringOptions();
-    bool TakeOverChecked(std::unique_ptr<TPilesortsObject> candidate, bool showLogOnSecondFailure);
+    /// Checks the candidate and makes it the data held; filterAgain applies the maps' filters to it.
+    bool TakeOverChecked(std::unique_ptr<TPilesortsObject> candidate, bool showLogOnSecondFailure,
+                         bool filterAgain = true);
+    /// Both maps' filtering queries applied again to the data held, after an edit or an addition.
+    void FilterMapsAgain();
 
     TfrmDisplayWin* m_display = nullptr;
     std::unique_ptr<TPilesortsObject> m_data;

@@ -13,7 +13,7 @@
 
 #include <algorithm>
 
-void ShowPage(TPageControl* tabs, QWidget* sheet, bool visible)
+void ShowPage(TPageControl* tabs, QWidget* sheet, bool visible, bool makeCurrent)
 {
     int index = tabs->indexOf(sheet);
     if (index < 0) {
@@ -31,7 +31,7 @@ void ShowPage(TPageControl* tabs, QWidget* sheet, bool visible)
         index = target;
         tabs->setTabVisible(index, true);
     }
-    if (tabs->currentIndex() != index) {
+    if (makeCurrent && tabs->currentIndex() != index) {
         tabs->setCurrentIndex(index);
     }
 }

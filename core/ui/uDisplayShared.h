@@ -13,9 +13,9 @@ class QPrinter;
 class QWidget;
 class TPageControl;
 
-/// Shows a tab after the last visible one (or where it is, when it is already shown) and makes it current,
-/// without asking the tab bar. Hides it with visible false.
-void ShowPage(TPageControl* tabs, QWidget* sheet, bool visible);
+/// Shows a tab after the last visible one (or where it is, when it is already shown) and makes it current
+/// (unless makeCurrent is false), without asking the tab bar. Hides it with visible false.
+void ShowPage(TPageControl* tabs, QWidget* sheet, bool visible, bool makeCurrent = true);
 
 /// Prints the lines as plain text in "Courier New" 9 points as the print job docName.
 void PrintPlainText(const QStringList& lines, QPrinter* printer, const QString& docName);

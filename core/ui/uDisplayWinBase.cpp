@@ -30,6 +30,7 @@
 #include <QMouseEvent>
 #include <QPrinter>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTimer>
@@ -134,6 +135,60 @@ TDisplayWinBase::TDisplayWinBase(const QString& objectName, QWidget* parent) : Q
     m_popup = new QMenu(this);
     m_popup->setObjectName(QStringLiteral("GridPopupMenu"));
     m_textFind = new TTextFind([this]() { return Source(); }, this);
+}
+
+void TDisplayWinBase::AddNeedUpdateSignal()
+{
+    pnNeedUpdate = new QWidget(this);
+    pnNeedUpdate->setObjectName(QStringLiteral("pnNeedUpdate"));
+    auto* needLayout = new QHBoxLayout(pnNeedUpdate);
+    needLayout->setContentsMargins(0, 0, 0, 0);
+    auto* needIcon = new QLabel(pnNeedUpdate);
+    needIcon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(16, 16));
+    auto* needText = new QLabel(QStringLiteral("Tab data need update!"), pnNeedUpdate);
+    needText->setObjectName(QStringLiteral("lbNeedUpdate"));
+    QFont needFont = needText->font();
+    needFont.setBold(true);
+    needText->setFont(needFont);
+    QPalette needPalette = needText->palette();
+    needPalette.setColor(QPalette::WindowText, QColor(Qt::red));
+    needText->setPalette(needPalette);
+    needLayout->addWidget(needIcon);
+    needLayout->addWidget(needText);
+    QSizePolicy keepPlace = pnNeedUpdate->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    pnNeedUpdate->setSizePolicy(keepPlace);
+    pnNeedUpdate->hide();
+    m_titleLayout->addWidget(pnNeedUpdate);
+
+    TimerNeedUpdate = new QTimer(this);
+    TimerNeedUpdate->setInterval(1000);
+    connect(TimerNeedUpdate, &QTimer::timeout, this, [this]() { TimerNeedUpdateTimer(); });
+}
+
+void TDisplayWinBase::SetNeedUpdateBlinking(bool value)
+{
+    if (!pnNeedUpdate || (value && TimerNeedUpdate->isActive())) {
+        return;
+    }
+    pnNeedUpdate->setVisible(value);
+    if (value) {
+        TimerNeedUpdate->start();
+    } else {
+        TimerNeedUpdate->stop();
+    }
+}
+
+bool TDisplayWinBase::NeedUpdateBlinking() const
+{
+    return TimerNeedUpdate && TimerNeedUpdate->isActive();
+}
+
+void TDisplayWinBase::TimerNeedUpdateTimer()
+{
+    if (pnNeedUpdate) {
+        pnNeedUpdate->setVisible(pnNeedUpdate->isHidden());
+    }
 }
 
 void TDisplayWinBase::AddPopupItem(const char* name, const QString& caption, std::function<void()> handler)
@@ -576,6 +631,23 @@ void TDisplayWinBase::ShowTab(TTabKind kind, bool visible)
     PageShown(m_currentTabKind);
     m_changingFromCode = false;
     UpdateCloseButton();
+}
+
+void TDisplayWinBase::AppendTab(TTabKind kind)
+{
+    QWidget* sheet = TabOfKind(kind);
+    if (pcTabs->indexOf(sheet) < 0) {
+        return;
+    }
+    m_changingFromCode = true;
+    ShowPage(pcTabs, sheet, true, false);
+    m_changingFromCode = false;
+    UpdateCloseButton();
+}
+
+bool TDisplayWinBase::TextDataAlone() const
+{
+    return pcTabs->VisiblePages().size() == 1;
 }
 
 void TDisplayWinBase::HideResultTabs()

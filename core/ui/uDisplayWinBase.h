@@ -19,6 +19,7 @@ class QIcon;
 class QLabel;
 class QMenu;
 class QPrinter;
+class QTimer;
 class QVBoxLayout;
 class TElidedLabel;
 class TFindDialog;
@@ -49,6 +50,11 @@ public:
     /// Shows a tab after the visible ones and makes it current, or hides it; without the change-of-tab
     /// protocol.
     void ShowTab(TTabKind kind, bool visible);
+    /// Shows a hidden tab after the visible ones without making it current (a shown tab stays where it is);
+    /// without the change-of-tab protocol.
+    void AppendTab(TTabKind kind);
+    /// Only the Text Data tab is shown: no study is on show beside the text.
+    bool TextDataAlone() const;
     /// Back to the Text Data tab alone, without the change-of-tab protocol.
     void HideResultTabs();
     /// The user's close button and the popup's "Close this tab": the checks of leaving the tab, then the
@@ -84,6 +90,11 @@ public:
     /// Empties the grid of a kind's page, when it has one.
     void ClearTabGrid(TTabKind kind);
     TTabKind CurrentTabKind() const { return m_currentTabKind; }
+
+    /// Whether the "Tab data need update!" signal is blinking.
+    bool NeedUpdateBlinking() const;
+    /// One tick of the blinker (its timer calls it every second): the signal shows or hides.
+    void TimerNeedUpdateTimer();
 
     /// The title strip's text: shown as far as it fits (the whole text as tool tip); a long title never
     /// widens the window.
@@ -159,6 +170,14 @@ protected:
     void AddTab(const TDisplayPage& page, const QString& caption, const QString& hint);
     /// The title strip's layout: the title stretches at its left, a program adds its widgets after it.
     QHBoxLayout* TitleLayout() const { return m_titleLayout; }
+    /// Adds the out-of-date signal to the title strip: an icon and "Tab data need update!" in bold red,
+    /// hidden, its place kept. A tab whose results belong to data that have changed since makes it blink.
+    void AddNeedUpdateSignal();
+    /// value true: the signal blinks once a second (a call while it blinks changes nothing); false: it stops
+    /// and hides.
+    void SetNeedUpdateBlinking(bool value);
+    /// The signal's panel (pnNeedUpdate), null before AddNeedUpdateSignal.
+    QWidget* NeedUpdatePanel() const { return pnNeedUpdate; }
     /// The popup's items, each named as the program names it; the visibility of an item or separator by name.
     void AddPopupItem(const char* name, const QString& caption, std::function<void()> handler);
     void AddPopupSeparator(const char* name);
@@ -227,6 +246,8 @@ private:
     void AfterTabChange();
 
     QHBoxLayout* m_titleLayout = nullptr;
+    QWidget* pnNeedUpdate = nullptr;
+    QTimer* TimerNeedUpdate = nullptr;
     QMenu* m_popup = nullptr;
     TTextFind* m_textFind = nullptr;
     TTabChangeRules m_tabChange;

@@ -24,4 +24,6 @@ struct TDisplayWinBaseTestAccess
     static TFindDialog* FindDialog(const TDisplayWinBase& window) { return window.FindDialog(); }
     /// The Text Data editor, to type into and read as a user would.
     static TSourceEditor* Source(const TDisplayWinBase& window) { return window.Source(); }
+    /// The "Tab data need update!" signal, null in a window without one.
+    static QWidget* NeedUpdatePanel(const TDisplayWinBase& window) { return window.NeedUpdatePanel(); }
 };

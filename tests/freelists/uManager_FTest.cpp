@@ -38,6 +38,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
@@ -1589,4 +1590,28 @@ TEST_F(TFreelistsWorkbenchTest, SaveAllReadsTheFolderOnce)
     m_main->Action(TCommand::FileSaveAll1)->trigger();
     ASSERT_EQ(m_main->StatusText(), QStringLiteral(" Done."));
     EXPECT_EQ(TStagedFileTestAccess::FolderReadCount() - before, 1) << "for its three files";
+}
+
+// A text that is no free-list study, replaced by a whole study (select all, paste) and F9: the mended study
+// shows every tab File/Open of the same study shows, in the same order.
+TEST_F(TFreelistsWorkbenchTest, AStudyMendedInTheTextDataShowsTheTabsOfAnOpenedStudy)
+{
+    TDialogScript script;
+    Open(script, Fixture("exampleA.txt"));
+    const QStringList opened = Display().VisibleTabCaptions();
+    ASSERT_TRUE(opened.contains(QStringLiteral("I - Attr.Matrix")));
+    m_main->OpenSource(Fixture("pilesorts_only.txt"));
+    ASSERT_EQ(Display().VisibleTabCaptions(), QStringList{QStringLiteral("Text Data")});
+    QFile file(Fixture("exampleA.txt"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QPlainTextEdit* editor = TDisplayWinBaseTestAccess::Source(Display());
+    editor->setFocus();
+    QApplication::clipboard()->setText(QString::fromUtf8(file.readAll()));
+    editor->selectAll();
+    editor->paste();
+    m_main->Action(TCommand::ItemsFrequency1)->trigger();
+    EXPECT_TRUE(Globals().DataProcessed());
+    EXPECT_EQ(Display().VisibleTabCaptions(), opened);
+    m_main->Action(TCommand::ItemsFrequency1)->trigger();
+    EXPECT_EQ(Display().VisibleTabCaptions(), opened) << "F9 again changes nothing";
 }

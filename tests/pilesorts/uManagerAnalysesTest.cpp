@@ -34,7 +34,9 @@
 #include "network/ui/SelectRespTestAccess.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -44,6 +46,9 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
+
+#include <functional>
+#include <utility>
 
 using Access = TGraphTabTestAccess;
 
@@ -687,4 +692,271 @@ TEST_F(TAnalysesTest, ANewDrawingOfTheItemsMapClosesItsClustersAndShowClustersSt
     Trigger(TCommand::ItemsShowClusters1);
     ASSERT_NE(Access::ClusterPanel(*tab), nullptr);
     EXPECT_EQ(TClusterSelectionLogicTestAccess::Box(*Access::ClusterPanel(*tab))->GetVariable(), first);
+}
+
+namespace {
+
+/// The kitchen-tools study (9 tools sorted by 6 respondents) and the results of its analyses as they go out
+/// of date: an edit, an addition or a filter changes the data under them.
+class TOutOfDateTest : public TAnalysesTest
+{
+protected:
+    static QString Tools(const char* name)
+    {
+        return TestDataPath(QStringLiteral("pilesorts/uManagerAnalyses/") + QString::fromLatin1(name));
+    }
+    QTabWidget* Tabs() const { return TDisplayWinBaseTestAccess::Tabs(Display()); }
+    /// Clicks the tab and lets the processing it posts run.
+    void ClickTab(const QString& caption)
+    {
+        ClickVisibleTab(Tabs(), caption);
+        QApplication::processEvents();
+        QApplication::processEvents();
+    }
+    /// Types text over the cell of the subject id in the column headed column of an attribute grid, through
+    /// the grid's cell editor, as a user does; the editor that opens on the next cell is closed.
+    void EditAttribute(TTabKind kind, const QString& id, const QString& column, const QString& text)
+    {
+        ClickTab(kind == TTabKind::ItemAttr ? QStringLiteral("I - Attr.Matrix")
+                                            : QStringLiteral("R - Attr.Matrix"));
+        TStringAlignGrid* grid = TDisplayWinBaseTestAccess::Grid(Display(), kind);
+        int col = -1;
+        int row = -1;
+        for (int c = 0; c < grid->ColCount(); ++c) {
+            col = grid->Cell(c, 0) == column ? c : col;
+        }
+        for (int r = 1; r < grid->RowCount(); ++r) {
+            row = grid->Cell(1, r) == id ? r : row;
+        }
+        ASSERT_GE(col, 0) << column.toStdString();
+        ASSERT_GE(row, 0) << id.toStdString();
+        const auto openEditor = [grid]() -> QLineEdit* {
+            for (QLineEdit* editor : grid->viewport()->findChildren<QLineEdit*>()) {
+                if (editor->isVisible()) {
+                    return editor;
+                }
+            }
+            return nullptr;
+        };
+        ASSERT_TRUE(grid->EditCell(col, row));
+        QLineEdit* editor = openEditor();
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents(); // the delegate commits on Return through a queued call
+        if (QLineEdit* next = openEditor()) {
+            QTest::keyClick(next, Qt::Key_Escape);
+        }
+        ASSERT_EQ(grid->Cell(col, row), text);
+    }
+    /// The eigen line's two numbers.
+    std::pair<double, double> EigenLine() const
+    {
+        const QRegularExpression format(QStringLiteral("^EigenValue: (.{6})    EigenRatio: (.{6})$"));
+        const QRegularExpressionMatch match = format.match(Display().TabInfo(TTabKind::RespComp));
+        EXPECT_TRUE(match.hasMatch()) << Display().TabInfo(TTabKind::RespComp).toStdString();
+        return {match.captured(1).toDouble(), match.captured(2).toDouble()};
+    }
+    /// The competence shown for a respondent.
+    QString Competence(const QString& id) const
+    {
+        const qsizetype row = RowHeads(TTabKind::RespComp).indexOf(id);
+        return row < 0 ? QStringLiteral("(none)") : Cell(TTabKind::RespComp, 1, int(row) + 1).trimmed();
+    }
+    bool Blinking() const { return Display().NeedUpdateBlinking(); }
+    int EnabledNodes(const TfrmGraphTab* tab) const
+    {
+        const IGraphModel& model = *Access::Map(*tab)->GetModel();
+        int enabled = 0;
+        for (int node = 0; node < model.Count(); ++node) {
+            enabled += model.GetNode(node)->GetEnabled() ? 1 : 0;
+        }
+        return enabled;
+    }
+    bool ItemEnabled(const QString& id) const { return Data().Items.IsEnabled(Data().Items.IndexOfID(id)); }
+};
+
+/// One change of the data under a consensus and its figures, worked out by
+/// tests/reference/tools_consensus_values.py (the same method written apart from the program, with the exact
+/// minimum-residual fit beside it).
+struct TConsensusChange
+{
+    const char* name;
+    std::function<void()> change;
+    double eigenvalue;
+    double ratio;
+    const char* c4;
+    int rows;
+};
+
+} // namespace
+
+// The consensus of the tools study, then a change of the data: the competence tab keeps its numbers, marked
+// as out of date with "Tab data need update!" while it is shown, until Consensus runs again on the data as
+// they are. The ultrametric matrices of a clustering go the same way.
+TEST_F(TOutOfDateTest, ResultsOfChangedDataAreMarkedOutOfDateUntilTheAnalysisRunsAgain)
+{
+    const TConsensusChange changes[] = {
+        {"c4 disabled in R - Attr.Matrix",
+         [this] {
+             EditAttribute(TTabKind::RespAttr, QStringLiteral("c4"), QStringLiteral("enabled"),
+                           QStringLiteral("no"));
+             ClickTab(QStringLiteral("Resp. MDS"));
+         },
+         3.275, 14.711, "na", 6},
+        {"File/Add of respondent c7",
+         [this] {
+             TDialogScript script;
+             script.OpenFile(Tools("add_c7.txt")).Form(QStringLiteral("Pilesorts Sections"), [](QDialog&) {
+                 return int(mrOk);
+             });
+             Trigger(TCommand::FileAddAttributes1);
+             EXPECT_TRUE(script.Done());
+         },
+         4.318, 2.260, "0.426", 7},
+    };
+    for (const TConsensusChange& change : changes) {
+        SCOPED_TRACE(change.name);
+        Open(Tools("tools.txt"));
+        TDialogScript script;
+        AnswerOptions(script, 3, 3);
+        Trigger(TCommand::ItemsClusterAnalysis1);
+        Trigger(TCommand::RespondentsConsensus1);
+        ASSERT_EQ(Display().CurrentTabKind(), TTabKind::RespComp);
+        EXPECT_NEAR(EigenLine().first, 3.482, 1e-3);
+        EXPECT_NEAR(EigenLine().second, 4.664, 1e-3);
+        EXPECT_EQ(Competence(QStringLiteral("c4")), QStringLiteral("0.464"));
+        EXPECT_FALSE(Blinking()) << "the results of the data as they are";
+
+        change.change();
+        EXPECT_TRUE(Globals().DataProcessed());
+        ClickTab(QStringLiteral("R - Comp.Matrix"));
+        EXPECT_TRUE(Blinking()) << "the consensus of the data before the change";
+        EXPECT_NEAR(EigenLine().first, 3.482, 1e-3) << "kept, marked as out of date";
+        ClickTab(QStringLiteral("I - Attr.Matrix"));
+        EXPECT_FALSE(Blinking()) << "only on the tab of an out-of-date result";
+        Trigger(TCommand::ItemsClusteringUltrametric1);
+        EXPECT_TRUE(Blinking()) << "the clustering of the data before the change";
+
+        Trigger(TCommand::RespondentsConsensus1);
+        ASSERT_EQ(Display().CurrentTabKind(), TTabKind::RespComp);
+        EXPECT_FALSE(Blinking());
+        EXPECT_NEAR(EigenLine().first, change.eigenvalue, 1e-3);
+        EXPECT_NEAR(EigenLine().second, change.ratio, 1e-3);
+        EXPECT_EQ(Competence(QStringLiteral("c4")), QString::fromLatin1(change.c4));
+        EXPECT_EQ(RowHeads(TTabKind::RespComp).size(), change.rows);
+
+        AnswerOptions(script, 3, 3);
+        Trigger(TCommand::ItemsClusterAnalysis1);
+        Trigger(TCommand::ItemsClusteringUltrametric1);
+        EXPECT_FALSE(Blinking()) << "clustered again";
+        EXPECT_TRUE(script.Done());
+    }
+}
+
+// Undo brings a consensus back with the data it was computed from: it is not out of date.
+TEST_F(TOutOfDateTest, UndoOfTheChangeBringsTheConsensusBackAsCurrent)
+{
+    Open(Tools("tools.txt"));
+    Trigger(TCommand::RespondentsConsensus1);
+    EditAttribute(TTabKind::RespAttr, QStringLiteral("c4"), QStringLiteral("enabled"), QStringLiteral("no"));
+    ClickTab(QStringLiteral("R - Comp.Matrix"));
+    ASSERT_TRUE(Blinking());
+    Trigger(TCommand::EditUndo1);
+    QApplication::processEvents();
+    Display().ShowTab(TTabKind::RespComp, true);
+    EXPECT_FALSE(Blinking());
+    EXPECT_EQ(Competence(QStringLiteral("c4")), QStringLiteral("0.464"));
+}
+
+// Items MDS filtered by use with "heat" unticked: pan and pot leave the map. An edit of the item table taken
+// over is filtered again: knife, now used to heat, leaves the map too, under the same words; a flag the edit
+// itself sets against the filter becomes a decision of the manual list, which the words then name.
+TEST_F(TOutOfDateTest, AnEditTakenOverIsFilteredAgainSoTheWordsSayWhatIsEnabled)
+{
+    Open(Tools("tools.txt"));
+    TfrmGraphTab* tab = Display().ItemsMap();
+    // Without a filter that leaves something out, an edit of the enabled flags stands as the user made it.
+    EditAttribute(TTabKind::ItemAttr, QStringLiteral("whisk"), QStringLiteral("enabled"),
+                  QStringLiteral("no"));
+    Trigger(TCommand::ItemsMDS1);
+    EXPECT_FALSE(ItemEnabled(QStringLiteral("whisk")));
+    EXPECT_EQ(EnabledNodes(tab), 8);
+    EXPECT_TRUE(Access::ManualPanel(*tab)->isHidden());
+    EditAttribute(TTabKind::ItemAttr, QStringLiteral("whisk"), QStringLiteral("enabled"),
+                  QStringLiteral("yes"));
+    Trigger(TCommand::ItemsMDS1);
+    ASSERT_EQ(EnabledNodes(tab), 9);
+
+    TfrmObjectSpaceQueryIntf* panel = Access::QueryPanel(*tab);
+    TfrmFilterBox& box = *panel->Boxes().front();
+    TFilterBoxTestAccess::Variables(box)->setCurrentIndex(
+        TFilterBoxTestAccess::Variables(box)->findText("use"));
+    const QList<QListWidgetItem*> heat =
+        TFilterBoxTestAccess::Categories(box)->findItems(QStringLiteral("heat"), Qt::MatchExactly);
+    ASSERT_EQ(heat.size(), 1);
+    heat.first()->setCheckState(Qt::Unchecked);
+    const QString words = Access::QueryMemo(*tab)->toPlainText();
+    ASSERT_TRUE(words.contains(QStringLiteral("use"))) << words.toStdString();
+    Trigger(TCommand::ItemsMDS1);
+    ASSERT_EQ(EnabledNodes(tab), 7);
+    ASSERT_FALSE(ItemEnabled(QStringLiteral("pan")));
+
+    EditAttribute(TTabKind::ItemAttr, QStringLiteral("knife"), QStringLiteral("use"), QStringLiteral("heat"));
+    Trigger(TCommand::ItemsMDS1);
+    ASSERT_EQ(Display().CurrentTabKind(), TTabKind::ItemMDS);
+    EXPECT_FALSE(ItemEnabled(QStringLiteral("knife"))) << "knife is used to heat now";
+    EXPECT_EQ(EnabledNodes(tab), 6);
+    EXPECT_TRUE(tab->InfoText().startsWith(QStringLiteral("Nodes: 6,"))) << tab->InfoText().toStdString();
+    EXPECT_EQ(Access::QueryMemo(*tab)->toPlainText(), words);
+    EXPECT_EQ(panel->Boxes().front()->GetCheckedCategories(),
+              (QStringList{QStringLiteral("cut"), QStringLiteral("mix"), QStringLiteral("serve")}));
+
+    EditAttribute(TTabKind::ItemAttr, QStringLiteral("pan"), QStringLiteral("enabled"),
+                  QStringLiteral("yes"));
+    Trigger(TCommand::ItemsMDS1);
+    EXPECT_TRUE(ItemEnabled(QStringLiteral("pan"))) << "the user's own decision stays";
+    EXPECT_FALSE(ItemEnabled(QStringLiteral("knife")));
+    EXPECT_EQ(EnabledNodes(tab), 7);
+    EXPECT_TRUE(Access::QueryMemo(*tab)->toPlainText().contains(QStringLiteral("ID in[pan]")))
+        << Access::QueryMemo(*tab)->toPlainText().toStdString();
+}
+
+// "Processed." says what processing did; a change on a map leaves the results to be computed again, and the
+// status no longer says they are processed until they are.
+TEST_F(TOutOfDateTest, ProcessedLeavesTheStatusWhenAMapChangeMakesTheResultsStale)
+{
+    Open(Tools("tools.txt"));
+    ASSERT_EQ(m_main->StatusText(), QStringLiteral(" Processed."));
+    TfrmFilterBox& box = *Access::QueryPanel(*Display().ItemsMap())->Boxes().front();
+    TFilterBoxTestAccess::Categories(box)
+        ->findItems(QStringLiteral("pan"), Qt::MatchExactly)
+        .first()
+        ->setCheckState(Qt::Unchecked);
+    ASSERT_FALSE(Globals().DataProcessed());
+    EXPECT_TRUE(m_main->StatusText().trimmed().isEmpty()) << m_main->StatusText().toStdString();
+    Trigger(TCommand::ItemsMDS1);
+    EXPECT_EQ(m_main->StatusText(), QStringLiteral(" Processed."));
+}
+
+// A study written into the Text Data of File/New (no template ships) shows the tabs File/Open of the same
+// study shows, in the same order.
+TEST_F(TOutOfDateTest, AStudyWrittenIntoANewTextDataShowsTheTabsOfAnOpenedStudy)
+{
+    Open(Tools("tools.txt"));
+    const QStringList opened = Display().VisibleTabCaptions();
+    ASSERT_TRUE(opened.contains(QStringLiteral("R - Attr.Matrix")));
+    Trigger(TCommand::FileNew1);
+    ASSERT_EQ(Display().VisibleTabCaptions(), QStringList{QStringLiteral("Text Data")});
+    QFile file(Tools("tools.txt"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QPlainTextEdit* editor = TDisplayWinBaseTestAccess::Source(Display());
+    editor->setFocus();
+    QApplication::clipboard()->setText(QString::fromUtf8(file.readAll()));
+    editor->selectAll();
+    editor->paste();
+    Trigger(TCommand::ItemsMDS1);
+    EXPECT_TRUE(Globals().DataProcessed());
+    EXPECT_EQ(Display().VisibleTabCaptions(), opened);
 }
