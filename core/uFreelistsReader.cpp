@@ -270,6 +270,11 @@ void TFreelistsReader::ReadFreelistsSection()
             continue;
         }
         if (line.startsWith(QLatin1String("label"), Qt::CaseInsensitive)) {
+            // The label is written back as it is kept: cleaned until cleaning leaves it as it is (a span
+            // in braces gone can bring two slashes together), it reads back as the same label.
+            for (QString again = CleanFreelistLine(line); again != line; again = CleanFreelistLine(line)) {
+                line = again;
+            }
             m_data.Freelists.Label = line;
         } else if (line.startsWith(QLatin1String("resp"), Qt::CaseInsensitive)) {
             closeList();

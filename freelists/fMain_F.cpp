@@ -5,6 +5,7 @@
 #include "core/uLogSink.h"
 #include "core/ui/fLog.h"
 #include "core/ui/fLogo.h"
+#include "core/ui/uLoadSteps.h"
 #include "core/ui/uMainIcons.h"
 #include "freelists/fCategories.h"
 #include "freelists/fGroups.h"
@@ -251,6 +252,7 @@ void TfrmMain_F::FileOpen1Execute()
 {
     TFileDialog dialog;
     dialog.Filter = SourceFilter;
+    dialog.InitialDir = DialogStartFolder(m_manager->SourceFile());
     if (TDialogs::OpenFile(dialog)) {
         OpenSource(dialog.FileName);
     }
@@ -272,7 +274,7 @@ void TfrmMain_F::FileSaveAll1Execute()
     if (m_manager->IsSourceEmpty()) {
         return;
     }
-    const QString folder = ChooseMatricesFolder(QDir::homePath());
+    const QString folder = ChooseMatricesFolder(m_manager->SourceFile());
     if (!folder.isEmpty()) {
         m_manager->SaveAllMatrices(folder);
     }
@@ -282,6 +284,7 @@ void TfrmMain_F::FileAddFreelists1Execute()
 {
     TFileDialog dialog;
     dialog.Filter = SourceFilter;
+    dialog.InitialDir = DialogStartFolder(m_manager->SourceFile());
     if (TDialogs::OpenFile(dialog)) {
         m_manager->AddData(dialog.FileName);
     }
@@ -291,6 +294,7 @@ void TfrmMain_F::FileImport1Execute()
 {
     TFileDialog dialog;
     dialog.Filter = ImportFilter;
+    dialog.InitialDir = DialogStartFolder(m_manager->SourceFile());
     if (TDialogs::OpenFile(dialog)) {
         m_manager->SetSourceFile(dialog.FileName);
         m_manager->ImportFLFile(dialog.FileName);

@@ -7,6 +7,7 @@
 #include "core/uRegistry.h"
 #include "core/ui/fLog.h"
 #include "core/ui/fLogo.h"
+#include "core/ui/uLoadSteps.h"
 #include "core/ui/uMainIcons.h"
 #include "interchange/uExpPSDN.h"
 #include "pilesorts/fDefaultDirectory.h"
@@ -328,9 +329,7 @@ void TfrmMain::ReadDefaultDirectory()
 
 bool TfrmMain::RunFileDialog(TFileDialog& dialog, bool folderRule)
 {
-    if (folderRule && !m_lastDir.isEmpty()) {
-        dialog.InitialDir = m_lastDir;
-    }
+    dialog.InitialDir = DialogStartFolder(m_manager->SourceFile(), folderRule ? m_lastDir : QString());
     if (!TDialogs::OpenFile(dialog)) {
         return false;
     }
@@ -380,9 +379,7 @@ bool TfrmMain::ChooseTrovelFile(const QString& suffix, QString& fileName)
     dialog.DefaultExt = QStringLiteral("##h");
     dialog.OverwritePrompt = false;
     dialog.FileName = QFileInfo(m_manager->SourceFile()).completeBaseName() + suffix;
-    if (!m_lastDir.isEmpty()) {
-        dialog.InitialDir = m_lastDir;
-    }
+    dialog.InitialDir = DialogStartFolder(m_manager->SourceFile(), m_lastDir);
     if (!TDialogs::SaveFile(dialog)) {
         return false;
     }
@@ -490,7 +487,7 @@ void TfrmMain::FileSaveAll1Execute()
     if (!command.Entered() || m_manager->IsSourceEmpty()) {
         return;
     }
-    const QString folder = ChooseMatricesFolder(QDir::rootPath());
+    const QString folder = ChooseMatricesFolder(m_manager->SourceFile());
     if (!folder.isEmpty()) {
         m_manager->SaveAllMatrices(folder);
     }
@@ -537,7 +534,7 @@ void TfrmMain::FileSourceText1Execute()
 
 void TfrmMain::FileSetDefaultDirectory1Execute()
 {
-    TfrmDefaultDirectory::Execute(this);
+    TfrmDefaultDirectory::Execute(this, m_manager->SourceFile());
 }
 
 void TfrmMain::HelpAbout1Execute()

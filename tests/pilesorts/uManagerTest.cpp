@@ -365,6 +365,16 @@ TEST_F(TLoadRoadTest, NewWithoutTemplateOnlyNamesTheSourceUntitled)
     EXPECT_EQ(m_main->windowTitle(), caption);
 }
 
+TEST_F(TLoadRoadTest, NewAfterAStudyClearsTheStatusOfThatStudy)
+{
+    TDialogScript script;
+    Open(script, Fixture("small.txt"));
+    ASSERT_EQ(m_main->StatusText(), QStringLiteral(" Processed."));
+    m_main->Action(TCommand::FileNew1)->trigger();
+    EXPECT_FALSE(Globals().DataProcessed());
+    EXPECT_EQ(m_main->StatusText(), QString()) << "nothing is processed after New";
+}
+
 TEST_F(TLoadRoadTest, ClosingRemovesTheTemporarySourceOfAReparse)
 {
     TDialogScript script;
@@ -478,6 +488,7 @@ TEST_F(TLoadRoadTest, AddMergesTheChosenSectionsByHeaderName)
         auto& picker = static_cast<TfrmPilesortsSections&>(form);
         EXPECT_TRUE(TSectionPickerTestAccess::Box(picker, 4)->isEnabled()) << "item data found";
         EXPECT_FALSE(TSectionPickerTestAccess::Box(picker, 32)->isEnabled()) << "no pile sorts in the file";
+        ExpectThePickerShowsItsWholeCaption(picker);
         return int(mrOk);
     });
     const int mark = LogMark();
