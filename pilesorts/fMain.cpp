@@ -17,7 +17,6 @@
 #include "platform/uEvents.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>

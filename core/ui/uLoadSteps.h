@@ -47,9 +47,9 @@ QString SourceTempFileName();
 /// error: OLM_Source.txt", the reason as "Error:  <reason>", and a warning box with both.
 void ReportTempSaveError(const QString& reason);
 
-/// The folder every file and folder dialog starts in: chosen when it names a folder (one the user picked
-/// before), else the folder of the study shown (studyFile), else the user's home; never the program's own
-/// folder, where nothing of the user's belongs.
+/// The folder every file and folder dialog starts in: chosen (a folder the user picked before) when it is
+/// given, else the folder of the study shown (studyFile, when it names its folder), else the user's home;
+/// never the program's own folder, where nothing of the user's belongs.
 QString DialogStartFolder(const QString& studyFile, const QString& chosen = QString());
 
 /// The save dialog of a tab: the filter given, ".txt" added to a name typed without extension, a prompt

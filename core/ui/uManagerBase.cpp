@@ -75,7 +75,6 @@ void TManagerBase::NewStudy(const QString& templateFile)
 {
     Reset();
     SetStatus(QString()); // what the status said of the study before no longer holds
-
     if (QFileInfo::exists(templateFile)) {
         SetSourceFile(templateFile);
         LoadTemplate();
