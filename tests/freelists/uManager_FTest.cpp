@@ -1260,8 +1260,10 @@ TEST_F(TFreelistsWorkbenchTest, ImportOfAnOlderFileAndNewWithoutTemplate)
     // File/New without the template in the program folder: an empty, untitled workbench, of which nothing
     // was done yet.
     ASSERT_EQ(m_main->StatusText(), QStringLiteral(" Done."));
+    const QString caption = m_main->windowTitle();
     m_main->Action(TCommand::FileNew1)->trigger();
     EXPECT_EQ(m_main->StatusText(), QString());
+    EXPECT_EQ(m_main->windowTitle(), caption) << "the caption keeps the study's name (as the README says)";
     EXPECT_EQ(Manager().SourceFile(), QStringLiteral("Untitled.txt"));
     EXPECT_TRUE(Manager().IsSourceEmpty());
     EXPECT_EQ(Display().VisibleTabCaptions(), QStringList{"Text Data"});

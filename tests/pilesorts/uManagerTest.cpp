@@ -370,9 +370,17 @@ TEST_F(TLoadRoadTest, NewAfterAStudyClearsTheStatusOfThatStudy)
     TDialogScript script;
     Open(script, Fixture("small.txt"));
     ASSERT_EQ(m_main->StatusText(), QStringLiteral(" Processed."));
+    const QString caption = m_main->windowTitle();
+    const QString text = TDisplayWinBaseTestAccess::Source(Display())->toPlainText();
     m_main->Action(TCommand::FileNew1)->trigger();
     EXPECT_FALSE(Globals().DataProcessed());
     EXPECT_EQ(m_main->StatusText(), QString()) << "nothing is processed after New";
+    // Without a template: the source is named "Untitled.txt", the caption and the Text Data stay as they were
+    // and every other tab goes (as the README says).
+    EXPECT_EQ(m_main->Manager()->SourceFile(), QStringLiteral("Untitled.txt"));
+    EXPECT_EQ(m_main->windowTitle(), caption);
+    EXPECT_EQ(TDisplayWinBaseTestAccess::Source(Display())->toPlainText(), text);
+    EXPECT_EQ(Display().VisibleTabCaptions(), QStringList{"Text Data"});
 }
 
 TEST_F(TLoadRoadTest, ClosingRemovesTheTemporarySourceOfAReparse)
