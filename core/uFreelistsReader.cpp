@@ -14,10 +14,15 @@ bool IsAsciiAlphanumeric(QChar c)
     return (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z');
 }
 
-/// Comment, blanks and control characters removed, one leading "#" dropped.
+/// Comment, blanks and control characters removed, one leading "#" dropped. The cleaning is repeated until it
+/// leaves the line as it is: a span in braces gone can bring two slashes together ("a/{x}/b"), which would
+/// cut the rest once the line is written and read again.
 QString CleanFreelistLine(const QString& line)
 {
     QString text = CleanListLine(line);
+    for (QString again = CleanListLine(text); again != text; again = CleanListLine(text)) {
+        text = again;
+    }
     if (text.startsWith(u'#')) {
         text.remove(0, 1);
     }
@@ -270,11 +275,6 @@ void TFreelistsReader::ReadFreelistsSection()
             continue;
         }
         if (line.startsWith(QLatin1String("label"), Qt::CaseInsensitive)) {
-            // The label is written back as it is kept: cleaned until cleaning leaves it as it is (a span
-            // in braces gone can bring two slashes together), it reads back as the same label.
-            for (QString again = CleanFreelistLine(line); again != line; again = CleanFreelistLine(line)) {
-                line = again;
-            }
             m_data.Freelists.Label = line;
         } else if (line.startsWith(QLatin1String("resp"), Qt::CaseInsensitive)) {
             closeList();

@@ -629,7 +629,8 @@ TEST(RoundTrip, HeaderNamesWithALoneQuoteReadBackInTheirColumns)
 }
 
 /// The label line of the free lists is written back after "*freelists" and reads back as the same label,
-/// wherever it stood among the lists and whatever cleaning it needed.
+/// wherever it stood among the lists and whatever cleaning it needed; an item line cleaned alike reads back
+/// as the same item.
 TEST(RoundTrip, TheFreeListLabelReadsBackAsTheSameLabel)
 {
     struct Case
@@ -637,12 +638,14 @@ TEST(RoundTrip, TheFreeListLabelReadsBackAsTheSameLabel)
         const char* name;
         const char* line;
         const char* label;
+        QStringList items = {"apple", "pear"};
     };
     const Case cases[] = {
         {"a plain label", "label Name the vegetables you sell", "label Name the vegetables you sell"},
         {"among the items, after a comment mark", "#LABEL fruits // of the market", "LABEL fruits"},
         // the span in braces gone, two slashes meet and cut the rest
         {"braces between slashes", "label fruits a/{x}/b you sell", "label fruits a"},
+        {"an item with braces between slashes", "kiwi a/{x}/b sold", "", {"apple", "kiwi a", "pear"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -655,7 +658,7 @@ TEST(RoundTrip, TheFreeListLabelReadsBackAsTheSameLabel)
         CompleteFreelists(data);
         ASSERT_EQ(data.CheckIntegrity().code(), 0);
         EXPECT_EQ(data.Freelists.Label, QString::fromLatin1(c.label));
-        EXPECT_EQ(data.Freelists.Lists[0].Items, (QStringList{"apple", "pear"}));
+        EXPECT_EQ(data.Freelists.Lists[0].Items, c.items);
         const auto again = ReadBackFreelists(data);
         EXPECT_EQ(again->Freelists.Label, data.Freelists.Label);
         EXPECT_EQ(again->Freelists.Lists[0].Items, data.Freelists.Lists[0].Items);
