@@ -198,7 +198,9 @@ QString CarriedDataValue(const QString& value)
 /// A variable name as the header line carries it: as a value, and without any double quote. The header also
 /// carries names made from other names ("_partition_" and the attribute's name), so a quote kept in one name
 /// would come back in a second one and the two would pair up across the TABs. A name that nothing is left of
-/// becomes "_" rather than vanish and shift the columns after it.
+/// becomes "na", the missing marker an empty cell is written as, rather than vanish and shift the columns
+/// after it. Never a name beginning with "_": those name the program's own variables, which a load drops
+/// with their columns.
 QString ReadVariableName(const QString& name)
 {
     QString carried = name;
@@ -211,7 +213,7 @@ QString ReadVariableName(const QString& name)
         carried = next;
     }
     if (carried.isEmpty() && !name.isEmpty()) {
-        carried = QStringLiteral("_");
+        carried = NaText;
     }
     if (carried != name) {
         LogValueNotCarried(name, carried);

@@ -244,6 +244,10 @@ int TFreelistsObject::CheckEnabledCounts() const
 void TFreelistsObject::WriteFreelistsSection(QStringList& lines) const
 {
     lines.append(QStringLiteral("*freelists"));
+    // The label line as read: it begins with "label", so it reads back as the label wherever it stands.
+    if (!Freelists.Label.isEmpty()) {
+        lines.append(Freelists.Label);
+    }
     for (const TRespFreelist& list : Freelists.Lists) {
         lines.append(QStringLiteral("respondent ") + list.ID);
         for (const QString& item : list.Items) {

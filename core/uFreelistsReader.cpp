@@ -14,10 +14,15 @@ bool IsAsciiAlphanumeric(QChar c)
     return (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z');
 }
 
-/// Comment, blanks and control characters removed, one leading "#" dropped.
+/// Comment, blanks and control characters removed, one leading "#" dropped. The cleaning is repeated until it
+/// leaves the line as it is: a span in braces gone can bring two slashes together ("a/{x}/b"), which would
+/// cut the rest once the line is written and read again.
 QString CleanFreelistLine(const QString& line)
 {
     QString text = CleanListLine(line);
+    for (QString again = CleanListLine(text); again != text; again = CleanListLine(text)) {
+        text = again;
+    }
     if (text.startsWith(u'#')) {
         text.remove(0, 1);
     }

@@ -908,6 +908,12 @@ TStatus TPilesortsObject::Process()
     return PilesortsStatus(result);
 }
 
+void TPilesortsObject::DeleteSystemVariables()
+{
+    Items.DeleteSystemVariables();
+    Respondents.DeleteSystemVariables();
+}
+
 TStatus TPilesortsObject::RunConsensus()
 {
     TStatus result = Pilesorts.CalculateCompetence(Items, Respondents);

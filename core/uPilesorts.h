@@ -191,6 +191,10 @@ public:
     /// empty), then recomputes each block's missing items. Does nothing while either set has no key variable,
     /// so that a renamed key column never wipes the pile sorts (the check reports it).
     void SynchronizeWithSubjects();
+    /// The step of File/Open after the file is read: the system variables of the items and the respondents
+    /// (TSubjects::DeleteSystemVariables) go with their columns, so that no result of an earlier run
+    /// survives a load.
+    void DeleteSystemVariables();
     /// CalculateCompetence; on success the respondents get "_competence".
     TStatus RunConsensus();
     /// The data changed since the consensus and the clusterings of both sides were computed: each one held

@@ -5,6 +5,7 @@
 #include "core/uLogSink.h"
 #include "core/ui/fLog.h"
 #include "core/ui/fLogo.h"
+#include "core/ui/uLoadSteps.h"
 #include "core/ui/uMainIcons.h"
 #include "freelists/fCategories.h"
 #include "freelists/fGroups.h"
@@ -13,7 +14,6 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
@@ -259,6 +259,7 @@ void TfrmMain_F::FileOpen1Execute()
 {
     TFileDialog dialog;
     dialog.Filter = SourceFilter;
+    dialog.InitialDir = DialogStartFolder(m_manager->SourceFile());
     if (TDialogs::OpenFile(dialog)) {
         OpenSource(dialog.FileName);
     }
@@ -280,7 +281,7 @@ void TfrmMain_F::FileSaveAll1Execute()
     if (m_manager->IsSourceEmpty()) {
         return;
     }
-    const QString folder = ChooseMatricesFolder(QDir::homePath());
+    const QString folder = ChooseMatricesFolder(m_manager->SourceFile());
     if (!folder.isEmpty()) {
         m_manager->SaveAllMatrices(folder);
     }
@@ -290,6 +291,7 @@ void TfrmMain_F::FileAddFreelists1Execute()
 {
     TFileDialog dialog;
     dialog.Filter = SourceFilter;
+    dialog.InitialDir = DialogStartFolder(m_manager->SourceFile());
     if (TDialogs::OpenFile(dialog)) {
         m_manager->AddData(dialog.FileName);
     }
@@ -299,6 +301,7 @@ void TfrmMain_F::FileImport1Execute()
 {
     TFileDialog dialog;
     dialog.Filter = ImportFilter;
+    dialog.InitialDir = DialogStartFolder(m_manager->SourceFile());
     if (TDialogs::OpenFile(dialog)) {
         m_manager->SetSourceFile(dialog.FileName);
         m_manager->ImportFLFile(dialog.FileName);

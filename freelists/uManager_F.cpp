@@ -315,6 +315,7 @@ void TOLMManager::ShowUnrecognizedText(const QString& text)
     m_data = std::make_unique<TFreelistsObject>();
     BindData();
     Reset();
+    SetStatus(QString()); // nothing was computed from it: the status of the study before goes with it
     FillFilterTrees();
     m_display->SetSourceText(text);
     ShowStudyCaption(QString());
@@ -768,7 +769,7 @@ bool TOLMManager::SaveTab(TTabKind kind)
 bool TOLMManager::SaveReportTab(TTabKind kind)
 {
     TFileDialog dialog;
-    if (!ChooseTabSaveFile(TextFileFilter(), dialog)) {
+    if (!ChooseTabSaveFile(TextFileFilter(), SourceFile(), dialog)) {
         return false;
     }
     if (const TStatus saved = m_display->SaveOrPrintGrid(kind, true, dialog.FileName); !saved) {
@@ -807,6 +808,8 @@ bool TOLMManager::SaveAllMatrices(const QString& folder)
         SetStatus(QStringLiteral("Done."));
         return true;
     }
+    // The status bar says the run failed: the "Done." of the processing before it would read as its success.
+    SetStatus(MatricesSaveErrorStatus());
     ReportFileSaveError(failedName, failed.error());
     LogLine(QStringLiteral("Error:  Matrices save error. Folder: %1").arg(folder));
     TDialogs::MessageDlg(QStringLiteral("Matrices save error. Folder: %1").arg(folder), TMsgDlgType::Warning);

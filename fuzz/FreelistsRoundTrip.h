@@ -58,6 +58,7 @@ inline void RoundTripFreelists(TFreelistsObject& data)
                 written);
     }
     CompareTexts(QStringLiteral("title"), data.Title, again.Title, written);
+    CompareTexts(QStringLiteral("label"), data.Freelists.Label, again.Freelists.Label, written);
     CompareSubjects(QStringLiteral("items"), data.Items, again.Items, written);
     CompareSubjects(QStringLiteral("respondents"), data.Respondents, again.Respondents, written);
     CompareTexts(QStringLiteral("list count"), QString::number(data.Freelists.Count()),

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "pilesorts/fDefaultDirectory.h"
 
-#include "core/uGlobalVars.h"
 #include "core/uRegistry.h"
+#include "core/ui/uLoadSteps.h"
 #include "platform/uDialogs.h"
 
 #include <QComboBox>
@@ -80,10 +80,10 @@ TfrmDefaultDirectory::TfrmDefaultDirectory(QWidget* parent) : QDialog(parent)
             [this](const QString& root) { SetCurrentFolder(root); });
 }
 
-int TfrmDefaultDirectory::Execute(QWidget* parent)
+int TfrmDefaultDirectory::Execute(QWidget* parent, const QString& studyFile)
 {
     TfrmDefaultDirectory dialog(parent);
-    dialog.LoadDirectory();
+    dialog.LoadDirectory(studyFile);
     const int result = TDialogs::ExecModal(dialog);
     if (result == mrOk) {
         dialog.StoreDirectory();
@@ -91,14 +91,14 @@ int TfrmDefaultDirectory::Execute(QWidget* parent)
     return result;
 }
 
-void TfrmDefaultDirectory::LoadDirectory()
+void TfrmDefaultDirectory::LoadDirectory(const QString& studyFile)
 {
     QString folder;
     TRegistry registry;
     if (registry.OpenKey(KeyPath(), false)) {
         folder = registry.ReadString(ValueName()).value_or(QString());
     } else {
-        folder = Globals().AppDir;
+        folder = DialogStartFolder(studyFile);
     }
     if (!folder.isEmpty()) {
         SetCurrentFolder(folder);

@@ -9,9 +9,9 @@ class QFileSystemModel;
 class QStatusBar;
 class QTreeView;
 
-/// \brief Shows the stored default folder (or the program folder when none was ever stored) in a folder
-/// tree; OK stores the tree's current folder as "DefaultDirectory". The main window reads it at its next
-/// show.
+/// \brief Shows the stored default folder (or, when none was ever stored, the folder the file dialogs start
+/// in: that of the study shown, else the user's home) in a folder tree; OK stores the tree's current folder
+/// as "DefaultDirectory". The main window reads it at its next show.
 class TfrmDefaultDirectory : public QDialog
 {
     Q_OBJECT
@@ -19,10 +19,10 @@ public:
     explicit TfrmDefaultDirectory(QWidget* parent = nullptr);
 
     /// Creates the dialog, shows it modally (through the dialog service) and stores the folder on OK.
-    static int Execute(QWidget* parent);
+    static int Execute(QWidget* parent, const QString& studyFile);
 
-    /// Puts the stored folder into the folder tree.
-    void LoadDirectory();
+    /// Puts the stored folder into the folder tree (without one, the start folder of the study studyFile).
+    void LoadDirectory(const QString& studyFile);
     /// Writes the current folder under the key, creating it when missing; false when that fails.
     bool StoreDirectory() const;
 

@@ -7,6 +7,7 @@
 #include "core/uRegistry.h"
 #include "core/ui/fLog.h"
 #include "core/ui/fLogo.h"
+#include "core/ui/uLoadSteps.h"
 #include "core/ui/uMainIcons.h"
 #include "interchange/uExpPSDN.h"
 #include "pilesorts/fDefaultDirectory.h"
@@ -16,7 +17,6 @@
 #include "platform/uEvents.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
@@ -334,9 +334,7 @@ void TfrmMain::ReadDefaultDirectory()
 
 bool TfrmMain::RunFileDialog(TFileDialog& dialog, bool folderRule)
 {
-    if (folderRule && !m_lastDir.isEmpty()) {
-        dialog.InitialDir = m_lastDir;
-    }
+    dialog.InitialDir = DialogStartFolder(m_manager->SourceFile(), folderRule ? m_lastDir : QString());
     if (!TDialogs::OpenFile(dialog)) {
         return false;
     }
@@ -386,9 +384,7 @@ bool TfrmMain::ChooseTrovelFile(const QString& suffix, QString& fileName)
     dialog.DefaultExt = QStringLiteral("##h");
     dialog.OverwritePrompt = false;
     dialog.FileName = QFileInfo(m_manager->SourceFile()).completeBaseName() + suffix;
-    if (!m_lastDir.isEmpty()) {
-        dialog.InitialDir = m_lastDir;
-    }
+    dialog.InitialDir = DialogStartFolder(m_manager->SourceFile(), m_lastDir);
     if (!TDialogs::SaveFile(dialog)) {
         return false;
     }
@@ -496,7 +492,7 @@ void TfrmMain::FileSaveAll1Execute()
     if (!command.Entered() || m_manager->IsSourceEmpty()) {
         return;
     }
-    const QString folder = ChooseMatricesFolder(QDir::rootPath());
+    const QString folder = ChooseMatricesFolder(m_manager->SourceFile());
     if (!folder.isEmpty()) {
         m_manager->SaveAllMatrices(folder);
     }
@@ -543,7 +539,7 @@ void TfrmMain::FileSourceText1Execute()
 
 void TfrmMain::FileSetDefaultDirectory1Execute()
 {
-    TfrmDefaultDirectory::Execute(this);
+    TfrmDefaultDirectory::Execute(this, m_manager->SourceFile());
 }
 
 void TfrmMain::HelpAbout1Execute()

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "pilesorts/fPilesortsSections.h"
 
+#include "platform/uDialogs.h"
+
+#include <algorithm>
+
 namespace {
 
 constexpr TSectionBoxSpec SectionBoxes[] = {{"cbTitle", "Title", 1, true},
@@ -15,7 +19,8 @@ constexpr TSectionBoxSpec SectionBoxes[] = {{"cbTitle", "Title", 1, true},
 TfrmPilesortsSections::TfrmPilesortsSections(QWidget* parent)
     : TSectionPicker(QStringLiteral("Pilesorts Sections"), SectionBoxes, parent)
 {
-    setFixedSize(240, 193);
+    // Wide enough for the whole caption in the title bar.
+    setFixedSize(std::max(240, CaptionFitWidth(windowTitle())), 193);
 }
 
 int TfrmPilesortsSections::Execute(unsigned char& sections)

@@ -258,8 +258,7 @@ bool TOLMManager::LoadSource(bool isTemplate, const QString& readFrom)
     Reset();
     ResetMapQueries();
     if (!isTemplate) {
-        m_data->Items.DeleteSystemVariables();
-        m_data->Respondents.DeleteSystemVariables();
+        m_data->DeleteSystemVariables();
     }
     ShowStudyCaption(m_data->Title);
     ShowStudyTabs();
@@ -565,6 +564,7 @@ bool TOLMManager::SaveMapTab(TTabKind kind)
                                    "256 Color Bitmap (*.bmp)|*.BMP|24-bit Bitmap (*.bmp)|*.BMP|"
                                    "JPEG (*.jpg;*.jpeg)|*.JPG;*.JPEG|Windows Metafile (*.emf)|*.EMF");
     dialog.FilterIndex = 3;
+    dialog.InitialDir = DialogStartFolder(SourceFile());
     dialog.DefaultExt = QStringLiteral("bmp");
     dialog.OverwritePrompt = true;
     if (!TDialogs::SaveFile(dialog)) {
@@ -590,7 +590,7 @@ bool TOLMManager::SaveMatrixTab(TTabKind kind)
 {
     TFileDialog dialog;
     if (!ChooseTabSaveFile(QStringLiteral("OLM Files (*.olm)|*.OLM|DL Files (*.dl)|*.DL|All Files (*.*)|*.*"),
-                           dialog)) {
+                           SourceFile(), dialog)) {
         return false;
     }
     LogLine(QStringLiteral("Saving pilesorts data:  %1").arg(dialog.FileName));
@@ -642,7 +642,8 @@ bool TOLMManager::SaveAllMatrices(const QString& folder)
     // One reading of the folder finds what earlier saves left beside all the files.
     const TStagedFile::TSharedFolderReading oneReading;
     // The failure names the file and says why; the fixed files and those put in place before are whole.
-    const auto failed = [](const QString& name, const QString& reason) {
+    const auto failed = [this](const QString& name, const QString& reason) {
+        SetStatus(MatricesSaveErrorStatus());
         LogFileSaveError(name, reason);
         LogShow();
         return false;
@@ -894,7 +895,10 @@ namespace {
 class TDyNetExportDialogs : public IDyNetExportHost
 {
 public:
-    TDyNetExportDialogs(IWorkbenchHost* host, const QWidget* owner) : m_host(host), m_owner(owner) {}
+    TDyNetExportDialogs(IWorkbenchHost* host, const QWidget* owner, const QString& studyFile)
+        : m_host(host), m_owner(owner), m_studyFile(studyFile)
+    {
+    }
 
     void SetStatusText(const QString& text) override
     {
@@ -907,6 +911,7 @@ public:
     {
         TFileDialog dialog;
         dialog.Filter = QStringLiteral("XML Files (*.xml)|*.xml");
+        dialog.InitialDir = DialogStartFolder(m_studyFile);
         dialog.DefaultExt = QStringLiteral("xml");
         // The export asks its own question about an existing file.
         dialog.OverwritePrompt = false;
@@ -920,6 +925,7 @@ public:
 private:
     IWorkbenchHost* m_host;
     const QWidget* m_owner;
+    QString m_studyFile;
 };
 
 } // namespace
@@ -931,7 +937,7 @@ TStatus TOLMManager::ExportToDyNetML()
     titles.DataTitle = caption.isEmpty() ? QStringLiteral("No title") : caption;
     titles.AppTitle = Globals().AppTitle;
     titles.TimePeriod = DyNetTimePeriod(QDateTime::currentDateTime());
-    TDyNetExportDialogs dialogs(Host(), Owner());
+    TDyNetExportDialogs dialogs(Host(), Owner(), SourceFile());
     const TStatus exported =
         ::ExportToDyNetML(m_data->Pilesorts.Respondents, m_data->Respondents, m_data->Items, titles, dialogs);
     if (!exported) {

@@ -6,6 +6,7 @@
 #include "platform/uDialogs.h"
 #include "platform/uEvents.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -100,8 +101,28 @@ void ReportTempSaveError(const QString& reason)
     TDialogs::MessageDlg(message, TMsgDlgType::Warning);
 }
 
-bool ChooseTabSaveFile(const QString& filter, TFileDialog& dialog)
+QString DialogStartFolder(const QString& studyFile, const QString& chosen)
 {
+    // A name without its folder ("Untitled.txt" of File/New) says nothing of where the study is.
+    const auto usable = [](const QString& folder) {
+        return !folder.isEmpty() && QFileInfo(folder).isAbsolute() &&
+               QDir::cleanPath(folder) != QDir::cleanPath(Globals().AppDir);
+    };
+    if (usable(chosen)) {
+        return chosen;
+    }
+    if (usable(studyFile)) {
+        const QString folder = QFileInfo(studyFile).absolutePath();
+        if (usable(folder)) {
+            return folder;
+        }
+    }
+    return QDir::homePath();
+}
+
+bool ChooseTabSaveFile(const QString& filter, const QString& studyFile, TFileDialog& dialog)
+{
+    dialog.InitialDir = DialogStartFolder(studyFile);
     dialog.Filter = filter;
     dialog.DefaultExt = QStringLiteral("txt");
     dialog.OverwritePrompt = true;

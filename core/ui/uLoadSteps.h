@@ -47,9 +47,15 @@ QString SourceTempFileName();
 /// error: OLM_Source.txt", the reason as "Error:  <reason>", and a warning box with both.
 void ReportTempSaveError(const QString& reason);
 
+/// The folder every file and folder dialog starts in: chosen (a folder the user picked before) when it is
+/// given, else the folder of the study shown (studyFile, when it names its folder), else the user's home;
+/// never the program's own folder, where nothing of the user's belongs.
+QString DialogStartFolder(const QString& studyFile, const QString& chosen = QString());
+
 /// The save dialog of a tab: the filter given, ".txt" added to a name typed without extension, a prompt
-/// before replacing a file. False when cancelled.
-bool ChooseTabSaveFile(const QString& filter, TFileDialog& dialog);
+/// before replacing a file, started in the folder of the study shown (DialogStartFolder). False when
+/// cancelled.
+bool ChooseTabSaveFile(const QString& filter, const QString& studyFile, TFileDialog& dialog);
 
 /// The print dialog for printer, owned by owner: false with an information box when the system has no
 /// printer, or when the user cancels.

@@ -74,6 +74,7 @@ void TManagerBase::ShowStudyCaption(const QString& title)
 void TManagerBase::NewStudy(const QString& templateFile)
 {
     Reset();
+    SetStatus(QString()); // what the status said of the study before no longer holds
     if (QFileInfo::exists(templateFile)) {
         SetSourceFile(templateFile);
         LoadTemplate();
@@ -140,7 +141,7 @@ bool TManagerBase::SaveCurrentTab()
 bool TManagerBase::SaveTextTab(const QString& savingLine)
 {
     TFileDialog dialog;
-    if (!ChooseTabSaveFile(TextFileFilter(), dialog)) {
+    if (!ChooseTabSaveFile(TextFileFilter(), m_sourceFile, dialog)) {
         return false; // cancelled: nothing written, nothing said
     }
     if (!savingLine.isEmpty()) {

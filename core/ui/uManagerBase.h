@@ -71,6 +71,8 @@ protected:
     QWidget* Owner() const { return m_owner; }
     IWorkbenchHost* Host() const { return m_host; }
     void SetStatus(const QString& text);
+    /// The status of a Save All Matrices that failed: "Matrices save error.".
+    static QString MatricesSaveErrorStatus() { return QStringLiteral("Matrices save error."); }
     /// After a failed read: the window goes on showing the study it held, under that study's name.
     void KeepShownStudy();
     /// The study shown or being read could not be read: the read error with the reader's reason, and the

@@ -30,6 +30,8 @@ TSectionPicker::TSectionPicker(const QString& caption, std::span<const TSectionB
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(cbAll, &QCheckBox::clicked, this, [this]() { cbAllClick(); });
+    // The boxes alone make a narrow dialog, whose title bar would cut the caption short.
+    setMinimumWidth(CaptionFitWidth(caption));
 }
 
 int TSectionPicker::ExecutePicker(TSectionPicker& dialog, unsigned char& sections)

@@ -4,6 +4,7 @@
 #include "core/uGlobalVars.h"
 #include "core/uNotepad.h"
 #include "core/ui/fLog.h"
+#include "core/ui/uLoadSteps.h"
 #include "core/ui/uMainIcons.h"
 #include "core/ui/uWorkAreaPlacement.h"
 #include "platform/uDialogs.h"
@@ -230,9 +231,11 @@ void TWorkbenchWindow::AddPrintAndExitCommands(QMenu* file)
     AddExitCommand(file);
 }
 
-QString TWorkbenchWindow::ChooseMatricesFolder(const QString& fallback)
+QString TWorkbenchWindow::ChooseMatricesFolder(const QString& studyFile)
 {
-    const QString start = Globals().MatricesDir.isEmpty() ? fallback : Globals().MatricesDir;
+    // The matrices folder starts as the program's own folder: the picker starts there only once the user
+    // chose it.
+    const QString start = DialogStartFolder(studyFile, Globals().MatricesDir);
     const QString folder =
         TDialogs::SelectFolder(QStringLiteral("Select the folder for matrices data files"), start);
     return folder.isEmpty() ? QString() : AddBackslash(folder);

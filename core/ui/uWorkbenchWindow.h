@@ -75,8 +75,9 @@ protected:
     /// The File menu's end in both programs: Print and Exit, each after a separator.
     void AddPrintAndExitCommands(QMenu* file);
     /// The folder Save All Matrices writes into, with its closing separator, chosen from the matrix folder
-    /// (from fallback while none is set); empty when the user cancels.
-    static QString ChooseMatricesFolder(const QString& fallback);
+    /// once one was chosen, else from the folder of the study shown (studyFile; DialogStartFolder); empty
+    /// when the user cancels.
+    static QString ChooseMatricesFolder(const QString& studyFile);
     /// Undo and Redo enabled as their stacks allow.
     void ShowUndoRedo(bool canUndo, bool canRedo);
     /// The standard edit actions of an edit control.

@@ -3,6 +3,13 @@
 #pragma once
 
 #include "core/ui/uSectionPicker.h"
+#include "platform/uDialogs.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QFontMetrics>
+
+#include <gtest/gtest.h>
 
 class QCheckBox;
 
@@ -14,3 +21,16 @@ struct TSectionPickerTestAccess
     static QCheckBox* Box(const TSectionPicker& picker, unsigned char flag) { return picker.Box(flag); }
     static QCheckBox* AllBox(const TSectionPicker& picker) { return picker.AllBox(); }
 };
+
+/// The picker, shown as the user sees it, is wide enough for its whole caption in the title bar: the caption
+/// in a bold title font with room for the frame's icon and buttons.
+inline void ExpectThePickerShowsItsWholeCaption(TSectionPicker& picker)
+{
+    picker.show();
+    QApplication::processEvents();
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    EXPECT_GE(picker.width(), QFontMetrics(bold).horizontalAdvance(picker.windowTitle()) + 100);
+    EXPECT_GE(picker.width(), CaptionFitWidth(picker.windowTitle()));
+    picker.hide();
+}

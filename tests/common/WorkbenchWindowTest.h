@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QSize>
@@ -168,6 +169,82 @@ inline void ExpectAHeaderOfNoNamesIsSavedAsItReads(const TWorkbenchWindow& main,
     ClickVisibleTab(tabs, QStringLiteral("Text Data"));
     EXPECT_EQ(textData(), shown);
     EXPECT_TRUE(script.Done());
+}
+
+/// A study whose header has a cell that reads as no name (only DEL, a lone quote), with the section the
+/// study's name column must be saved as.
+struct THeaderCellOfNothing
+{
+    const char* Name;
+    QByteArray Study;
+    QByteArray Section; ///< the data section as Save As of the Text Data writes it
+};
+
+/// Each study opened (the status after the load is opened), its Text Data saved as saved.txt and that opened
+/// again: the column of the cell of no name is kept under the name "na" (the missing marker an empty cell is
+/// written as) with its values, and the IDs stay; saved again, the file is the same. Both programs alike.
+inline void ExpectAHeaderCellOfNothingKeepsItsColumn(const TWorkbenchWindow& main, QTabWidget* tabs,
+                                                     const QString& opened,
+                                                     std::initializer_list<THeaderCellOfNothing> cases)
+{
+    for (const THeaderCellOfNothing& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QTemporaryDir folder;
+        const QString study = folder.filePath(QStringLiteral("study.txt"));
+        const QString saved = folder.filePath(QStringLiteral("saved.txt"));
+        const QString again = folder.filePath(QStringLiteral("again.txt"));
+        QFile file(study);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(c.Study), c.Study.size());
+        file.close();
+        TDialogScript script;
+        for (const auto& [from, to] : {std::pair{study, saved}, std::pair{saved, again}}) {
+            script.OpenFile(from);
+            main.Action(TCommand::FileOpen1)->trigger();
+            EXPECT_EQ(main.StatusText(), opened) << from.toStdString();
+            ClickVisibleTab(tabs, QStringLiteral("Text Data"));
+            script.SaveFile(to);
+            main.Action(TCommand::FileSaveAs1)->trigger();
+            EXPECT_EQ(main.StatusText(), QStringLiteral(" Saved."));
+            QFile written(to);
+            ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+            const QByteArray bytes = written.readAll();
+            EXPECT_TRUE(bytes.contains(c.Section)) << bytes.toStdString();
+        }
+        QFile first(saved);
+        QFile second(again);
+        ASSERT_TRUE(first.open(QIODevice::ReadOnly) && second.open(QIODevice::ReadOnly));
+        EXPECT_EQ(first.readAll(), second.readAll()) << "saved again, the study is the same";
+        EXPECT_TRUE(script.Done());
+    }
+}
+
+/// A command that asks for a file or folder, the tab it is given on (none: the tab shown), and the kind of
+/// its dialog.
+struct TDialogStart
+{
+    const char* Name;
+    TCommand Command;
+    QString Tab;
+    TDialogKind Kind;
+};
+
+/// Each command's dialog, cancelled, starts in folder, never in the program's own folder.
+inline void ExpectEveryDialogStartsIn(const TWorkbenchWindow& main, QTabWidget* tabs, const QString& folder,
+                                      std::initializer_list<TDialogStart> cases)
+{
+    for (const TDialogStart& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (!c.Tab.isEmpty()) {
+            ClickVisibleTab(tabs, c.Tab);
+        }
+        TDialogScript script;
+        script.Cancel(c.Kind);
+        main.Action(c.Command)->trigger();
+        ASSERT_EQ(script.Requests().size(), 1u);
+        EXPECT_EQ(script.Requests()[0].InitialDir, folder);
+        EXPECT_NE(QDir(script.Requests()[0].InitialDir), QDir(Globals().AppDir));
+    }
 }
 
 /// A File/Open or File/Import that fails: the file its dialog is answered with, the box it shows (none when

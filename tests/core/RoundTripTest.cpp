@@ -601,7 +601,7 @@ TEST(RoundTrip, HeaderNamesWithALoneQuoteReadBackInTheirColumns)
          {"id", "kind", QStringLiteral("\u00a0size")}},
         {"a name of a quote alone",
          "*item data\r\nid \" *size\r\n1 x s\r\n2 x m\r\n3 y s\r\n4 y l\r\n",
-         {"id", "_", "*size"}},
+         {"id", "na", "*size"}},
         // braces left in names of two sections would cut the names between them when read again
         {"braces in two sections",
          "*item data\r\nid a{\r\n1 x\r\n2 x\r\n*item data\r\nid b}\r\n3 m\r\n4 l\r\n",
@@ -625,6 +625,43 @@ TEST(RoundTrip, HeaderNamesWithALoneQuoteReadBackInTheirColumns)
         for (int row = 0; row < data.Items.Data().RowCount(); ++row) {
             EXPECT_EQ(again->Items.Data().GetRow(row), data.Items.Data().GetRow(row));
         }
+    }
+}
+
+/// The label line of the free lists is written back after "*freelists" and reads back as the same label,
+/// wherever it stood among the lists and whatever cleaning it needed; an item line cleaned alike reads back
+/// as the same item.
+TEST(RoundTrip, TheFreeListLabelReadsBackAsTheSameLabel)
+{
+    struct Case
+    {
+        const char* name;
+        const char* line;
+        const char* label;
+        QStringList items = {"apple", "pear"};
+    };
+    const Case cases[] = {
+        {"a plain label", "label Name the vegetables you sell", "label Name the vegetables you sell"},
+        {"among the items, after a comment mark", "#LABEL fruits // of the market", "LABEL fruits"},
+        // the span in braces gone, two slashes meet and cut the rest
+        {"braces between slashes", "label fruits a/{x}/b you sell", "label fruits a"},
+        {"an item with braces between slashes", "kiwi a/{x}/b sold", "", {"apple", "kiwi a", "pear"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TFreelistsObject data;
+        ASSERT_EQ(ReadFreelistsFile(data, "lists.txt",
+                                    QByteArray("*respondent data\r\nid\r\na\r\nb\r\n*freelists\r\n"
+                                               "respondent a\r\napple\r\n") +
+                                        c.line + "\r\npear\r\nrespondent b\r\nfig\r\n"),
+                  0);
+        CompleteFreelists(data);
+        ASSERT_EQ(data.CheckIntegrity().code(), 0);
+        EXPECT_EQ(data.Freelists.Label, QString::fromLatin1(c.label));
+        EXPECT_EQ(data.Freelists.Lists[0].Items, c.items);
+        const auto again = ReadBackFreelists(data);
+        EXPECT_EQ(again->Freelists.Label, data.Freelists.Label);
+        EXPECT_EQ(again->Freelists.Lists[0].Items, data.Freelists.Lists[0].Items);
     }
 }
 

@@ -202,6 +202,7 @@ TEST(TFreelistsObject, WritesTheListsBackAsText)
     data.WriteFreelistsSection(lines);
     const QStringList expected = {
         "*freelists",
+        "label Name all the fruits you know", // the label line read, so that it reads back
         "respondent R1",
         "apple",
         "banana",

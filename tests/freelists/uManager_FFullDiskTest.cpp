@@ -57,6 +57,7 @@ protected:
             .Message(first + QStringLiteral("\r\n") + DiskFull, TMsgDlgType::Warning)
             .Message(folder, TMsgDlgType::Warning);
         m_main->Action(TCommand::FileSaveAll1)->trigger();
+        EXPECT_EQ(m_main->StatusText(), QStringLiteral(" Matrices save error."));
         return {QStringLiteral("Error:  ") + first, QStringLiteral("Error:  ") + DiskFull,
                 QStringLiteral("Error:  ") + folder};
     }

@@ -61,7 +61,10 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
+#include <unistd.h>
+
 #include <functional>
+#include <vector>
 
 using Freelists::TOLMManager;
 
@@ -151,6 +154,31 @@ TEST_F(TFreelistsWorkbenchTest, OpeningTheFruitStudyShowsItsTablesAndBothReports
     ASSERT_NE(Node(tree, "Sex", "F"), nullptr);
     EXPECT_EQ(Node(tree, "Sex", "F")->data(0, Qt::CheckStateRole).toInt(), int(Qt::Checked));
     EXPECT_TRUE(TToolsTreeTestAccess::OrButton(*tree)->isVisibleTo(tree)) << "three variables: OR is offered";
+}
+
+/// The label line of the free lists is part of the study: the Text Data shows it, Save As writes it, and the
+/// saved study opens with the same label.
+TEST_F(TFreelistsWorkbenchTest, TheLabelLineIsShownInTheTextDataAndSavedSoThatItReadsBack)
+{
+    const QString label = QStringLiteral("label Name all the fruits you can think of");
+    QTemporaryDir folder;
+    const QString saved = folder.filePath(QStringLiteral("saved.txt"));
+    TDialogScript script;
+    Open(script, ExampleDataPath(QStringLiteral("fruits_freelists.txt")));
+    ASSERT_EQ(Manager().Data().Freelists.Label, label);
+    ClickTab(QStringLiteral("Text Data"));
+    EXPECT_TRUE(Display().SourceLines().contains(label));
+    script.SaveFile(saved);
+    Trigger(TCommand::FileSaveAs1);
+    EXPECT_EQ(m_main->StatusText(), QStringLiteral(" Saved."));
+    EXPECT_TRUE(ReadFileBytes(saved).contains("*freelists\r\n" + label.toUtf8() + "\r\nrespondent R01\r\n"));
+
+    Open(script, saved);
+    EXPECT_EQ(m_main->StatusText(), QStringLiteral(" Done."));
+    EXPECT_EQ(Manager().Data().Freelists.Label, label);
+    ClickTab(QStringLiteral("Text Data"));
+    EXPECT_TRUE(Display().SourceLines().contains(label));
+    EXPECT_TRUE(script.Done());
 }
 
 TEST_F(TFreelistsWorkbenchTest, ReportsOfTheWorkedExampleAndTheirDefaultOrder)
@@ -284,7 +312,9 @@ TEST_F(TFreelistsWorkbenchTest, ATextThatIsNoFreelistStudyIsShownUnderItsOwnName
         ASSERT_TRUE(WriteFileBytes(letter, test.Bytes));
 
         const int mark = LogMark();
+        ASSERT_EQ(m_main->StatusText(), QStringLiteral(" Done."));
         Open(script, letter); // no box is scripted: none may come
+        EXPECT_EQ(m_main->StatusText(), QString()) << "the text is no study: nothing was done with it";
         EXPECT_EQ(LogSince(mark).last(), TOLMManager::RulesMessage());
         EXPECT_TRUE(m_main->Log()->isVisible()) << "the rules stand in the open log";
         EXPECT_EQ(Display().VisibleTabCaptions(), QStringList{"Text Data"});
@@ -648,6 +678,74 @@ TEST_F(TFreelistsWorkbenchTest, SaveAllIntoAFolderThatCannotBeWrittenNamesTheFir
                            QStringLiteral("Error:  Matrices save error. Folder: ") + folder}));
 }
 
+/// File/Save All Matrices into a folder it cannot write: the boxes name the first file and the folder, and
+/// the status bar says the run failed, never the "Done." of the processing before it.
+TEST_F(TFreelistsWorkbenchTest, AFailedSaveAllSaysSoInTheStatusBar)
+{
+    QTemporaryDir scratch;
+    const QString plainFile = scratch.filePath(QStringLiteral("plain.txt"));
+    ASSERT_TRUE(WriteFileBytes(plainFile, "not a folder\r\n"));
+    const QString readOnly = scratch.filePath(QStringLiteral("read-only"));
+    ASSERT_TRUE(QDir(scratch.path()).mkdir(QStringLiteral("read-only")));
+    ASSERT_TRUE(QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ExeOwner));
+    struct TCase
+    {
+        const char* Name;
+        QString Folder;
+        QString Reason;
+    };
+    std::vector<TCase> cases = {
+        {"a missing folder", scratch.filePath(QStringLiteral("missing")), "No such file or directory"},
+        {"a file in place of the folder", plainFile, "Not a directory"},
+    };
+    if (::geteuid() != 0) { // the superuser writes into a read-only folder
+        cases.push_back({"a read-only folder", readOnly, "Permission denied"});
+    }
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TDialogScript script;
+        Open(script, Fixture("exampleA.txt"));
+        ASSERT_EQ(m_main->StatusText(), QStringLiteral(" Done."));
+        script.Folder(c.Folder)
+            .Message(QStringLiteral("File save error:  OLM_FLSource.txt\r\n") + c.Reason,
+                     TMsgDlgType::Warning)
+            .Message(QStringLiteral("Matrices save error. Folder: ") + c.Folder + u'/', TMsgDlgType::Warning);
+        m_main->Action(TCommand::FileSaveAll1)->trigger();
+        EXPECT_TRUE(script.Done());
+        EXPECT_EQ(m_main->StatusText(), QStringLiteral(" Matrices save error."));
+    }
+}
+
+/// Every file and folder dialog starts in the folder of the study shown; with no study, in the user's home.
+/// Never in the program's folder nor where the program was started from.
+TEST_F(TFreelistsWorkbenchTest, EveryFileDialogStartsInTheFolderOfTheStudyShownElseInTheHomeFolder)
+{
+    QTabWidget* tabs = TDisplayWinBaseTestAccess::Tabs(Display());
+    ExpectEveryDialogStartsIn(*m_main, tabs, QDir::homePath(),
+                              {{"Open of an empty workbench", TCommand::FileOpen1, {}, TDialogKind::OpenFile},
+                               {"Import", TCommand::FileImport1, {}, TDialogKind::OpenFile}});
+
+    QTemporaryDir folder;
+    const QString study = folder.filePath(QStringLiteral("exampleA.txt"));
+    ASSERT_TRUE(QFile::copy(Fixture("exampleA.txt"), study));
+    {
+        TDialogScript script;
+        m_main->OpenSource(study);
+    }
+    ASSERT_EQ(m_main->StatusText(), QStringLiteral(" Done."));
+    ExpectEveryDialogStartsIn(*m_main, tabs, folder.path(),
+                              {{"Open", TCommand::FileOpen1, {}, TDialogKind::OpenFile},
+                               {"Import", TCommand::FileImport1, {}, TDialogKind::OpenFile},
+                               {"Add Freelists", TCommand::FileAddFreelists1, {}, TDialogKind::OpenFile},
+                               {"Save As of the Text Data", TCommand::FileSaveAs1,
+                                QStringLiteral("Text Data"), TDialogKind::SaveFile},
+                               {"Save As of an attribute table", TCommand::FileSaveAs1,
+                                QStringLiteral("R - Attr.Matrix"), TDialogKind::SaveFile},
+                               {"Save As of a report", TCommand::FileSaveAs1,
+                                QStringLiteral("I - Frequencies"), TDialogKind::SaveFile},
+                               {"Save All Matrices", TCommand::FileSaveAll1, {}, TDialogKind::Folder}});
+}
+
 TEST_F(TFreelistsWorkbenchTest, PrintingATabPutsItsTextOnThePrinter)
 {
     TDialogScript script;
@@ -690,6 +788,7 @@ TEST_F(TFreelistsWorkbenchTest, AddFreelistsMergesChosenSectionsAndIntoAnEmptyWo
         EXPECT_FALSE(TSectionPickerTestAccess::Box(sections, 4)->isChecked());
         EXPECT_TRUE(TSectionPickerTestAccess::Box(sections, 16)->isChecked());
         EXPECT_TRUE(TSectionPickerTestAccess::Box(sections, 64)->isChecked());
+        ExpectThePickerShowsItsWholeCaption(sections);
         return int(mrOk);
     });
     m_main->Action(TCommand::FileAddFreelists1)->trigger();
@@ -744,6 +843,24 @@ TEST_F(TFreelistsWorkbenchTest, AStudyWithARespondentHeaderOfNoNamesIsSavedAsItR
     ExpectAHeaderOfNoNamesIsSavedAsItReads(
         *m_main, [this] { return Display().SourceLines(); }, TDisplayWinBaseTestAccess::Tabs(Display()),
         "*freelists\r\nrespondent r1\r\napple\r\n");
+}
+
+/// A header cell that reads as no name keeps its column, its values and the IDs, as in the pile-sort window.
+TEST_F(TFreelistsWorkbenchTest, AHeaderCellThatReadsAsNoNameKeepsItsColumnThroughOpenAndSaveAs)
+{
+    const auto study = [](const QByteArray& respondents) {
+        return "*title\r\nNo names\r\n*respondent data\r\n" + respondents +
+               "*freelists\r\nrespondent r1\r\napple\r\npear\r\nrespondent r2\r\npear\r\nfig\r\n"
+               "respondent r3\r\napple\r\nfig\r\n";
+    };
+    ExpectAHeaderCellOfNothingKeepsItsColumn(
+        *m_main, TDisplayWinBaseTestAccess::Tabs(Display()), QStringLiteral(" Done."),
+        {{"a DEL between two names", study("id\t\x7f\tsex\r\nr1 31 f\r\nr2 42 m\r\nr3 53 f\r\n"),
+          "*respondent data\r\nid\tna\tsex\r\nr1\t31\tf\r\nr2\t42\tm\r\nr3\t53\tf\r\n"},
+         {"a respondent header of only DEL", study("\x7f\r\nr1\r\nr2\r\nr3\r\n"),
+          "*respondent data\r\nna\r\nr1\r\nr2\r\nr3\r\n"},
+         {"a respondent header of only a quote", study("\"\r\nr1\r\nr2\r\nr3\r\n"),
+          "*respondent data\r\nna\r\nr1\r\nr2\r\nr3\r\n"}});
 }
 
 TEST_F(TFreelistsWorkbenchTest, SaveAsOfAnEditedTextDataSavesWhatReadsBackOrNothing)
@@ -1214,8 +1331,13 @@ TEST_F(TFreelistsWorkbenchTest, ImportOfAnOlderFileAndNewWithoutTemplate)
                   {"cold", " 50.0", " 2.00", " 0.250"},
               }));
 
-    // File/New without the template in the program folder: an empty, untitled workbench.
+    // File/New without the template in the program folder: an empty, untitled workbench, of which nothing
+    // was done yet.
+    ASSERT_EQ(m_main->StatusText(), QStringLiteral(" Done."));
+    const QString caption = m_main->windowTitle();
     m_main->Action(TCommand::FileNew1)->trigger();
+    EXPECT_EQ(m_main->StatusText(), QString());
+    EXPECT_EQ(m_main->windowTitle(), caption) << "the caption keeps the study's name (as the README says)";
     EXPECT_EQ(Manager().SourceFile(), QStringLiteral("Untitled.txt"));
     EXPECT_TRUE(Manager().IsSourceEmpty());
     EXPECT_EQ(Display().VisibleTabCaptions(), QStringList{"Text Data"});

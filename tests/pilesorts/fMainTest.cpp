@@ -17,8 +17,10 @@
 #include "pilesorts/uPilesortsProgram.h"
 #include "platform/uEvents.h"
 #include "platform/uHintPauses.h"
+#include "platform/uPageControl.h"
 
 #include "common/DialogScript.h"
+#include "common/DisplayWinBaseTestAccess.h"
 #include "common/TestSupport.h"
 
 #include "WindowTestSupport.h"
@@ -377,14 +379,14 @@ TEST_F(TfrmMainTest, OpenImportAndTrovelDialogsShareTheFolderOfTheLastFileChosen
 
     const std::vector<TDialogRequest>& asked = script.Requests();
     ASSERT_EQ(asked.size(), 5u);
-    EXPECT_EQ(asked[0].InitialDir, QString()) << "no folder yet: the dialog starts where the desktop puts it";
+    EXPECT_EQ(asked[0].InitialDir, QStringLiteral("/studies/fruit")) << "no folder yet: the study's folder";
     EXPECT_EQ(asked[0].Filter,
               QStringLiteral("Text Files (*.txt)|*.TXT|DyNetML Files (*.xml)|*.xml|All Files (*.*)|*.*"));
     EXPECT_EQ(asked[1].InitialDir, QStringLiteral("/studies/fruit/"));
     EXPECT_EQ(asked[1].Filter,
               QStringLiteral("Korvanta Pilesorts (DOS) Files (*.ps)|*.PS|Text Files (*.txt)|*.TXT|"
                              "All Files (*.*)|*.*"));
-    EXPECT_EQ(asked[2].InitialDir, QString());
+    EXPECT_EQ(asked[2].InitialDir, QStringLiteral("/studies/fruit")) << "Add starts in the study's folder";
     EXPECT_EQ(asked[3].InitialDir, QStringLiteral("/old/"));
     EXPECT_EQ(asked[3].FileName, QStringLiteral("fruit_agpm.##h"));
     EXPECT_EQ(asked[3].Filter, QStringLiteral("Trovel File (*.##h)|*.##h"));
@@ -401,6 +403,54 @@ TEST_F(TfrmMainTest, TrovelDialogProposesUntitledForANewWorkbench)
     QString chosen;
     EXPECT_FALSE(main.ChooseTrovelFile(QStringLiteral("_ram.##h"), chosen));
     EXPECT_EQ(script.Requests()[0].FileName, QStringLiteral("Untitled_ram.##h"));
+}
+
+/// A study opened from the command line, so that no dialog chose a folder yet: every file and folder dialog
+/// starts in the study's folder; with no study shown, in the user's home. Never in the program's folder.
+TEST_F(TfrmMainTest, EveryFileDialogStartsInTheFolderOfTheStudyShownElseInTheHomeFolder)
+{
+    TfrmMain main;
+    main.show();
+    QTabWidget* tabs = TDisplayWinBaseTestAccess::Tabs(*main.Manager()->Display());
+    ExpectEveryDialogStartsIn(main, tabs, QDir::homePath(),
+                              {{"Open of an empty workbench", TCommand::FileOpen1, {}, TDialogKind::OpenFile},
+                               {"Import", TCommand::FileImport1, {}, TDialogKind::OpenFile}});
+
+    QTemporaryDir folder;
+    const QString study = folder.filePath(QStringLiteral("small.txt"));
+    ASSERT_TRUE(QFile::copy(TestDataPath(QStringLiteral("pilesorts/uManager/small.txt")), study));
+    {
+        TDialogScript script;
+        main.OpenSource(study);
+    }
+    ASSERT_EQ(main.StatusText(), QStringLiteral(" Processed."));
+    ASSERT_EQ(main.LastDir(), QString());
+    main.Manager()->Display()->ShowTab(TTabKind::ItemAggProx, true);
+    ExpectEveryDialogStartsIn(
+        main, tabs, folder.path(),
+        {{"Open", TCommand::FileOpen1, {}, TDialogKind::OpenFile},
+         {"Import", TCommand::FileImport1, {}, TDialogKind::OpenFile},
+         {"Add", TCommand::FileAddAttributes1, {}, TDialogKind::OpenFile},
+         {"Save As of the Text Data", TCommand::FileSaveAs1, QStringLiteral("Text Data"),
+          TDialogKind::SaveFile},
+         {"Save As of an attribute table", TCommand::FileSaveAs1, QStringLiteral("I - Attr.Matrix"),
+          TDialogKind::SaveFile},
+         {"Save As of a matrix", TCommand::FileSaveAs1, QStringLiteral("I - Agg.Prox.Matrix"),
+          TDialogKind::SaveFile},
+         {"Save As of a map", TCommand::FileSaveAs1, QStringLiteral("Items MDS"), TDialogKind::SaveFile},
+         {"Save All Matrices", TCommand::FileSaveAll1, {}, TDialogKind::Folder},
+         {"DyNetML export", TCommand::FileDyNetML1, {}, TDialogKind::SaveFile},
+         {"Trovel export", TCommand::FileAggregateProximity1, {}, TDialogKind::SaveFile}});
+
+    // The default directory's dialog without a stored folder starts there too.
+    QString startFolder;
+    TDialogScript script;
+    script.Form(QStringLiteral("Select Default Directory"), [&](QDialog& form) {
+        startFolder = static_cast<TfrmDefaultDirectory&>(form).CurrentFolder();
+        return int(mrCancel);
+    });
+    main.Action(TCommand::FileSetDefaultDirectory1)->trigger();
+    EXPECT_EQ(startFolder, folder.path());
 }
 
 TEST_F(TfrmMainTest, DefaultDirectoryIsReadAtEveryShow)
@@ -421,7 +471,7 @@ TEST_F(TfrmMainTest, DefaultDirectoryIsReadAtEveryShow)
     EXPECT_EQ(script.Requests()[0].InitialDir, QStringLiteral("/srv/studies"));
 }
 
-TEST_F(TfrmMainTest, DefaultDirectoryDialogStartsInTheProgramFolderAndStoresTheChoice)
+TEST_F(TfrmMainTest, DefaultDirectoryDialogStartsInTheHomeFolderWithoutAStudyAndStoresTheChoice)
 {
     TfrmMain main;
     QTemporaryDir chosen;
@@ -437,7 +487,8 @@ TEST_F(TfrmMainTest, DefaultDirectoryDialogStartsInTheProgramFolderAndStoresTheC
         });
         main.Action(TCommand::FileSetDefaultDirectory1)->trigger();
     }
-    EXPECT_EQ(AddBackslash(startFolder), Globals().AppDir) << "without the key: the program folder";
+    EXPECT_EQ(startFolder, QDir::homePath())
+        << "without the key nor a study: the home folder, never the program's";
     TRegistry registry;
     ASSERT_TRUE(registry.OpenKey(TfrmDefaultDirectory::KeyPath(), false)) << "OK creates the key";
     EXPECT_EQ(registry.ReadString(TfrmDefaultDirectory::ValueName()), chosen.path());

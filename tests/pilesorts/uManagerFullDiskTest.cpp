@@ -118,6 +118,7 @@ protected:
         }
         Trigger(TCommand::FileSaveAll1);
         EXPECT_TRUE(m_main->Log()->isVisible());
+        EXPECT_EQ(m_main->StatusText(), QStringLiteral(" Matrices save error."));
         return {QStringLiteral("Error:  File save error:  ") + dir + QStringLiteral("OLM_AgProxMatrix.olm"),
                 QStringLiteral("Error:  ") + DiskFull};
     }

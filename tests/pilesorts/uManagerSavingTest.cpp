@@ -108,6 +108,28 @@ TEST_F(TSavingTest, AStudyWithARespondentHeaderOfNoNamesIsSavedAsItReads)
         "*pilesorts\r\nrespondent r1\r\npile 1: apple\r\n");
 }
 
+/// A header cell that reads as no name never becomes a name of the program's own variables, which the load
+/// drops with their columns: the values under it, and the IDs of a header of that cell alone, stay.
+TEST_F(TSavingTest, AHeaderCellThatReadsAsNoNameKeepsItsColumnThroughOpenAndSaveAs)
+{
+    const auto study = [](const QByteArray& items, const QByteArray& respondents) {
+        return "*title\r\nNo names\r\n*item data\r\n" + items + "*respondent data\r\n" + respondents +
+               "*pilesorts\r\nrespondent r1\r\npile 1: a b\r\npile 2: c d\r\nrespondent r2\r\npile 1: a b "
+               "c\r\n"
+               "pile 2: d\r\nrespondent r3\r\npile 1: a\r\npile 2: b\r\npile 3: c d\r\n";
+    };
+    const QByteArray items = "id\r\na\r\nb\r\nc\r\nd\r\n";
+    const QByteArray respondents = "id\r\nr1\r\nr2\r\nr3\r\n";
+    ExpectAHeaderCellOfNothingKeepsItsColumn(
+        *m_main, TDisplayWinBaseTestAccess::Tabs(Display()), QStringLiteral(" Processed."),
+        {{"a DEL between two names", study(items, "id\t\x7f\tsex\r\nr1 31 f\r\nr2 42 m\r\nr3 53 f\r\n"),
+          "*respondent data\r\nid\tna\tsex\r\nr1\t31\tf\r\nr2\t42\tm\r\nr3\t53\tf\r\n"},
+         {"a respondent header of only DEL", study(items, "\x7f\r\nr1\r\nr2\r\nr3\r\n"),
+          "*respondent data\r\nna\r\nr1\r\nr2\r\nr3\r\n"},
+         {"an item header of only a quote", study("\"\r\na\r\nb\r\nc\r\nd\r\n", respondents),
+          "*item data\r\nna\r\na\r\nb\r\nc\r\nd\r\n"}});
+}
+
 TEST_F(TSavingTest, EveryFileCommandIsEnabled)
 {
     for (const TCommand command :
@@ -193,7 +215,8 @@ TEST_F(TSavingTest, ARespondentIDNamingAnotherFolderFailsItsFileAndWritesNothing
                                QStringLiteral("OLM_IndProxMatrix_../x.olm"),
                            QStringLiteral("Error:  The respondent ID cannot be part of a file name")}));
     EXPECT_TRUE(m_main->Log()->isVisible());
-    EXPECT_NE(m_main->StatusText(), QStringLiteral(" Done."));
+    EXPECT_EQ(m_main->StatusText(), QStringLiteral(" Matrices save error."))
+        << "never \"Done.\" nor \"Processed.\"";
     EXPECT_TRUE(QFileInfo::exists(dir + QStringLiteral("OLM_IndProxMatrix_r1.olm"))) << "written before it";
     EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("OLM_IndProxMatrix_r3.olm")))
         << "the run stops there";

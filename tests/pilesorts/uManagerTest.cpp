@@ -401,6 +401,24 @@ TEST_F(TLoadRoadTest, NewWithoutTemplateOnlyNamesTheSourceUntitled)
     EXPECT_EQ(m_main->windowTitle(), caption);
 }
 
+TEST_F(TLoadRoadTest, NewAfterAStudyClearsTheStatusOfThatStudy)
+{
+    TDialogScript script;
+    Open(script, Fixture("small.txt"));
+    ASSERT_EQ(m_main->StatusText(), QStringLiteral(" Processed."));
+    const QString caption = m_main->windowTitle();
+    const QString text = TDisplayWinBaseTestAccess::Source(Display())->toPlainText();
+    m_main->Action(TCommand::FileNew1)->trigger();
+    EXPECT_FALSE(Globals().DataProcessed());
+    EXPECT_EQ(m_main->StatusText(), QString()) << "nothing is processed after New";
+    // Without a template: the source is named "Untitled.txt", the caption and the Text Data stay as they were
+    // and every other tab goes (as the README says).
+    EXPECT_EQ(m_main->Manager()->SourceFile(), QStringLiteral("Untitled.txt"));
+    EXPECT_EQ(m_main->windowTitle(), caption);
+    EXPECT_EQ(TDisplayWinBaseTestAccess::Source(Display())->toPlainText(), text);
+    EXPECT_EQ(Display().VisibleTabCaptions(), QStringList{"Text Data"});
+}
+
 TEST_F(TLoadRoadTest, ClosingRemovesTheTemporarySourceOfAReparse)
 {
     TDialogScript script;
@@ -514,6 +532,7 @@ TEST_F(TLoadRoadTest, AddMergesTheChosenSectionsByHeaderName)
         auto& picker = static_cast<TfrmPilesortsSections&>(form);
         EXPECT_TRUE(TSectionPickerTestAccess::Box(picker, 4)->isEnabled()) << "item data found";
         EXPECT_FALSE(TSectionPickerTestAccess::Box(picker, 32)->isEnabled()) << "no pile sorts in the file";
+        ExpectThePickerShowsItsWholeCaption(picker);
         return int(mrOk);
     });
     const int mark = LogMark();
