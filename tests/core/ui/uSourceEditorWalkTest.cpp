@@ -371,17 +371,20 @@ std::optional<Qt::InputMethodQuery> QueryDiffering(const TPair& pair)
 }
 
 /// An input method's event, built from what the widget tells the input method: a Selection attribute
-/// around the caret, a commit replacing characters around it, a composition, or some of them at once.
-TInputMethodEvent RandomInputMethodEvent(std::mt19937& random, const QString& preedit, bool commit)
+/// around the caret (when allowed), a commit replacing characters around it, a composition, or some of
+/// them at once.
+TInputMethodEvent RandomInputMethodEvent(std::mt19937& random, const QString& preedit, bool commit,
+                                         bool selectionAllowed)
 {
     const int start = std::uniform_int_distribution<int>(-6, 3)(random);
     const int length = std::uniform_int_distribution<int>(-2, 6)(random);
-    const bool select = std::uniform_int_distribution<int>(0, 2)(random) == 0;
+    const bool select = selectionAllowed && std::uniform_int_distribution<int>(0, 1)(random) == 0;
     const int replaceFrom = std::uniform_int_distribution<int>(-3, 1)(random);
     const int replaced = std::uniform_int_distribution<int>(0, 3)(random) == 0
                              ? std::uniform_int_distribution<int>(0, 3)(random)
                              : 0;
-    const QString committed = commit ? Piece(random) : QString();
+    // No line separator (see the drops).
+    const QString committed = commit ? QString(Piece(random)).replace(QChar::LineSeparator, u' ') : QString();
     return [=](const QWidget& widget) {
         QList<QInputMethodEvent::Attribute> attributes;
         if (select) {
@@ -489,7 +492,9 @@ int Walk(unsigned seed, int steps)
             theirClipboard = clipboard->text();
         } else if (kind < 92) {
             // An input method: what it sees, then a composition growing a step or two, then a commit (or
-            // none); Selection attributes and replacements on the way.
+            // none), with replacements; or a Selection attribute (reconversion, autocorrect), then a
+            // commit. A plain editor given a Selection attribute while it shows a composition may crash
+            // (it looks for the caret's line in a layout the composition no longer fits), so none such.
             static const QString compositions[] = {QStringLiteral("\u306b"), QStringLiteral("\u306b\u307b"),
                                                    QStringLiteral("\u306b\u307b\u3093")};
             const int composed = std::uniform_int_distribution<int>(0, 3)(random);
@@ -501,8 +506,18 @@ int Walk(unsigned seed, int steps)
                 }
                 const bool last = i == composed;
                 const bool commit = last && std::uniform_int_distribution<int>(0, 3)(random) != 0;
-                const TInputMethodEvent event =
-                    RandomInputMethodEvent(random, last ? QString() : compositions[std::min(i, 2)], commit);
+                if (composed == 0 && std::uniform_int_distribution<int>(0, 1)(random) == 0) {
+                    const TInputMethodEvent selection =
+                        RandomInputMethodEvent(random, QString(), false, true);
+                    SendInputMethod(&pair.Editor, selection);
+                    SendInputMethod(&pair.Oracle, selection);
+                    if (const auto query = QueryDiffering(pair)) {
+                        differs = "input method query after a selection " + std::to_string(int(*query));
+                        break;
+                    }
+                }
+                const TInputMethodEvent event = RandomInputMethodEvent(
+                    random, last ? QString() : compositions[std::min(i, 2)], commit, composed == 0);
                 SendInputMethod(&pair.Editor, event);
                 SendInputMethod(&pair.Oracle, event);
                 if (ShownComposition(pair.Editor, &pair.Editor) != ShownComposition(pair.Oracle, nullptr)) {
@@ -512,14 +527,31 @@ int Walk(unsigned seed, int steps)
                     differs = "caret after event " + std::to_string(i);
                 }
             }
+            // The plain editor takes its own text again: after such events it has been seen to crash
+            // (Qt 6.4) on the next drop or input method event, laying out a line it finds no longer there.
+            if (differs.empty()) {
+                const auto [anchor, position] = OracleCaret(pair.Oracle);
+                const int theirChangesBefore = int(theirChanges.count());
+                pair.Oracle.setPlainText(pair.Oracle.document()->toRawText());
+                QTextCursor again(pair.Oracle.document());
+                again.setPosition(anchor);
+                again.setPosition(position, QTextCursor::KeepAnchor);
+                pair.Oracle.setTextCursor(again);
+                while (theirChanges.count() > theirChangesBefore) {
+                    theirChanges.removeLast();
+                }
+            }
         } else if (kind < 96) {
             const int at = RandomPosition(random, pair.Editor, *pair.Oracle.document(), length);
-            const QString dropped = Piece(random) + Piece(random);
+            // No line separator, nor a drop into a line holding one: a plain editor (Qt 6.4) has been
+            // seen to crash there, looking for the caret's row in a layout not yet brought up to date.
+            QString dropped = Piece(random) + Piece(random);
+            dropped.replace(QChar::LineSeparator, u' ');
             QTextCursor theirs(pair.Oracle.document());
             theirs.setPosition(at);
             const std::optional<QPoint> ourPoint = DropPoint(&pair.Editor, pair.Editor.CursorAt(at));
             const std::optional<QPoint> theirPoint = DropPoint(&pair.Oracle, theirs);
-            if (ourPoint && theirPoint) {
+            if (ourPoint && theirPoint && !theirs.block().text().contains(QChar::LineSeparator)) {
                 DropAt(&pair.Editor, *ourPoint, dropped);
                 DropAt(&pair.Oracle, *theirPoint, dropped);
                 what = "drop at " + std::to_string(at);
