@@ -899,10 +899,10 @@ void TSourceEditor::inputMethodEvent(QInputMethodEvent* event)
             PlayOnShadow(
                 [&](TSourceShadow& shadow, const auto&) {
                     // A composition of its own, so that the shadow takes the event as input too.
-                    QInputMethodEvent played(QStringLiteral("\u2026"), {});
-                    played.setCommitString(event->commitString(), event->replacementStart(),
-                                           event->replacementLength());
-                    shadow.InputMethod(&played);
+                    QInputMethodEvent composing(QStringLiteral("\u2026"), {});
+                    composing.setCommitString(event->commitString(), event->replacementStart(),
+                                              event->replacementLength());
+                    shadow.InputMethod(&composing);
                 },
                 {std::clamp(at, 0, length), std::clamp(at + event->replacementLength(), 0, length)});
         }

@@ -499,7 +499,12 @@ int Walk(unsigned seed, int steps)
                                                    QStringLiteral("\u306b\u307b\u3093")};
             const int composed = std::uniform_int_distribution<int>(0, 3)(random);
             what = "input method, " + std::to_string(composed) + " compositions";
-            for (int i = 0; i <= composed && differs.empty(); ++i) {
+            // None in a line holding a line separator (see the drops): a plain editor crashes there too.
+            const bool separated = pair.Oracle.textCursor().block().text().contains(QChar::LineSeparator);
+            if (separated) {
+                what += " (none: a line separator)";
+            }
+            for (int i = 0; i <= composed && differs.empty() && !separated; ++i) {
                 if (const auto query = QueryDiffering(pair)) {
                     differs = "input method query " + std::to_string(int(*query));
                     break;
