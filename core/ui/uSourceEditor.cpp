@@ -412,29 +412,40 @@ void TSourceEditor::Recut(int from, int to)
             --*later;
         }
     };
-    // The cuts at the edges of the change and inside it: one that leaves an empty piece or parts a
-    // grapheme cluster goes (the pieces it joined are cut again below). From the end back, so that the
+    // The cuts at the edges of the change, inside it and in the run of characters after it that lean on
+    // the ones before them (a run of regional indicators pairs anew to its end): one that leaves an empty
+    // piece or parts a grapheme cluster goes (the pieces it joined are cut again below). Each is judged
+    // in the text as typed from a character that leans on none before it. From the end back, so that the
     // positions found stay where they were.
     const QTextBlock first = document->findBlock(from);
     const QTextBlock last = document->findBlock(to);
-    int end = last.position() + last.length() - 1;
-    const std::vector<int> edges = CutsBetween(first.position() - 1, end + 1);
-    for (auto cut = edges.rbegin(); cut != edges.rend(); ++cut) {
+    const int textFrom = TextPosition(first.position());
+    const int judgedFrom = LeanFreeBefore(std::max(0, textFrom - 1));
+    const int judgedTo = LeanFreeAfter(TextPosition(last.position() + last.length() - 1));
+    const int length = TextLength();
+    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme,
+                                 TextBetween(judgedFrom, std::min(length, judgedTo + 1)));
+    const auto firstCut = std::lower_bound(m_cuts.begin(), m_cuts.end(), first.position() - 1);
+    const auto lastCut = std::lower_bound(firstCut, m_cuts.end(), DocumentPosition(judgedTo, true) + 1);
+    std::vector<int> mended;
+    for (auto cut = firstCut; cut != lastCut; ++cut) {
         const QTextBlock before = document->findBlock(*cut);
-        const QTextBlock after = before.next();
-        bool mend = before.length() == 1 || after.length() == 1;
+        bool mend = before.length() == 1 || before.next().length() == 1;
         if (!mend) {
-            const QString head = before.text().right(256);
-            mend = !IsClusterBoundary(head + after.text().left(256), head.size());
+            clusters.setPosition(*cut - int(cut - m_cuts.begin()) - judgedFrom);
+            mend = !clusters.isAtBoundary();
         }
         if (mend) {
-            removeCut(*cut);
-            --end;
+            mended.push_back(*cut);
         }
     }
-    // The long blocks of the change, from the end back.
+    for (auto cut = mended.rbegin(); cut != mended.rend(); ++cut) {
+        removeCut(*cut);
+    }
+    // The long blocks of the change and of the run after it, from the end back.
+    const int end = DocumentPosition(judgedTo, false);
     std::vector<int> longBlocks;
-    for (QTextBlock block = document->findBlock(std::min(from, end));
+    for (QTextBlock block = document->findBlock(std::min(DocumentPosition(textFrom, true), end));
          block.isValid() && block.position() <= end; block = block.next()) {
         if (block.length() - 1 > LongLineLength) {
             longBlocks.push_back(block.position());
@@ -455,6 +466,44 @@ void TSourceEditor::Recut(int from, int to)
     }
     m_cutting = false;
     UpdateWrap();
+}
+
+int TSourceEditor::LeanFreeBefore(int at) const
+{
+    // The text looked at grows only while every character in it leans.
+    for (int look = 64;; look *= 8) {
+        if (at <= 0) {
+            return 0;
+        }
+        const int base = std::max(0, at - look);
+        const QString around = TextBetween(base, std::min(TextLength(), at + 1));
+        qsizetype offset = at - base;
+        while (offset > 0 && Leans(around, offset)) {
+            --offset;
+        }
+        if (offset > 0 || base == 0) {
+            return base + int(offset);
+        }
+    }
+}
+
+int TSourceEditor::LeanFreeAfter(int at) const
+{
+    const int length = TextLength();
+    for (int look = 64;; look *= 8) {
+        if (at >= length) {
+            return length;
+        }
+        const int base = std::max(0, at - 1);
+        const QString around = TextBetween(base, std::min(length, at + look));
+        qsizetype offset = at - base;
+        while (offset < around.size() && Leans(around, offset)) {
+            ++offset;
+        }
+        if (offset < around.size() || base + around.size() >= length) {
+            return base + int(offset);
+        }
+    }
 }
 
 void TSourceEditor::UpdateWrap()
@@ -561,7 +610,9 @@ int TSourceEditor::LineStart(int textPosition) const
     QTextBlock block = document()->findBlock(DocumentPosition(textPosition, false));
     int offset = TextPosition(DocumentPosition(textPosition, false)) - TextPosition(block.position());
     for (;;) {
-        const qsizetype separator = block.text().lastIndexOf(QChar::LineSeparator, offset - 1);
+        // Nothing before the start of a piece (lastIndexOf from -1 would search from its end).
+        const qsizetype separator =
+            offset > 0 ? block.text().lastIndexOf(QChar::LineSeparator, offset - 1) : qsizetype(-1);
         if (separator >= 0) {
             return TextPosition(block.position()) + int(separator) + 1;
         }
@@ -588,6 +639,24 @@ int TSourceEditor::LineEnd(int textPosition) const
         block = block.next();
         offset = 0;
     }
+}
+
+int TSourceEditor::ParagraphStart(int textPosition) const
+{
+    QTextBlock block = document()->findBlock(DocumentPosition(textPosition, false));
+    while (IsContinuation(block)) {
+        block = block.previous();
+    }
+    return TextPosition(block.position());
+}
+
+int TSourceEditor::ParagraphEnd(int textPosition) const
+{
+    QTextBlock block = document()->findBlock(DocumentPosition(textPosition, true));
+    while (IsContinuation(block.next())) {
+        block = block.next();
+    }
+    return TextPosition(block.position() + block.length() - 1);
 }
 
 TSourceEditor::TCaret TSourceEditor::Caret() const
@@ -673,9 +742,10 @@ void TSourceEditor::InsertLongText(const QString& text)
     Apply(played);
 }
 
-template <typename Operation> void TSourceEditor::PlayOnShadow(Operation operation, std::vector<int> extra)
+template <typename Operation>
+void TSourceEditor::PlayOnShadow(Operation operation, std::vector<int> extra, std::optional<TCaret> start)
 {
-    const TCaret caret = Caret();
+    const TCaret caret = start ? *start : Caret();
     const int length = TextLength();
     extra.push_back(caret.Anchor);
     extra.push_back(caret.Position);
@@ -871,12 +941,27 @@ void TSourceEditor::keyPressEvent(QKeyEvent* event)
         return;
     }
     bool accepted = true;
-    PlayOnShadow([&](TSourceShadow& shadow, const auto&) {
+    const auto play = [&](TSourceShadow& shadow, const auto&) {
         const std::unique_ptr<QKeyEvent> copy(event->clone());
         copy->setAccepted(true);
         shadow.Key(copy.get());
         accepted = copy->isAccepted();
-    });
+    };
+    const bool wordSelect =
+        event == QKeySequence::SelectNextWord || event == QKeySequence::SelectPreviousWord;
+    const TCaret caret = Caret();
+    if (caret.Anchor != caret.Position &&
+        (wordSelect || event == QKeySequence::MoveToNextWord || event == QKeySequence::MoveToPreviousWord)) {
+        // A word key moves the caret from where it is, the anchor staying or following. Played with the
+        // caret alone: the shadow would hold the text at the far end of the selection joined to the text
+        // at the caret, in one line, and the word would run on over the join.
+        PlayOnShadow(play, {}, TCaret{caret.Position, caret.Position});
+        if (wordSelect) {
+            SetCaret({caret.Anchor, Caret().Position});
+        }
+    } else {
+        PlayOnShadow(play);
+    }
     event->setAccepted(accepted);
 }
 
@@ -887,10 +972,169 @@ void TSourceEditor::inputMethodEvent(QInputMethodEvent* event)
         CutChangedLines();
         return;
     }
-    PlayOnShadow([&](TSourceShadow& shadow, const auto&) {
-        const std::unique_ptr<QInputMethodEvent> copy(event->clone());
-        shadow.InputMethod(copy.get());
-    });
+    if (isReadOnly()) {
+        QPlainTextEdit::inputMethodEvent(event);
+        return;
+    }
+    // As an uncut editor takes the event: the selection goes and the commit replaces what the input
+    // method names (both played on the shadow); a Selection attribute then selects in the paragraph as
+    // typed, where the input method saw it (inputMethodQuery); the composition is shown at the caret.
+    const bool input = !event->commitString().isEmpty() || event->preeditString() != ShownPreedit() ||
+                       event->replacementLength() > 0;
+    bool played = false;
+    if (input) {
+        ClearPreedit();
+        const TCaret caret = Caret();
+        if (caret.Anchor != caret.Position || !event->commitString().isEmpty() ||
+            event->replacementLength() > 0) {
+            played = true;
+            const int length = TextLength();
+            const int at = std::min(caret.Anchor, caret.Position) + event->replacementStart();
+            PlayOnShadow(
+                [&](TSourceShadow& shadow, const auto&) {
+                    // A composition of its own, so that the shadow takes the event as input too.
+                    QInputMethodEvent composing(QStringLiteral("\u2026"), {});
+                    composing.setCommitString(event->commitString(), event->replacementStart(),
+                                              event->replacementLength());
+                    shadow.InputMethod(&composing);
+                },
+                {std::clamp(at, 0, length), std::clamp(at + event->replacementLength(), 0, length)});
+        }
+    }
+    QList<QInputMethodEvent::Attribute> shown;
+    for (const QInputMethodEvent::Attribute& attribute : event->attributes()) {
+        if (attribute.type != QInputMethodEvent::Selection) {
+            shown.push_back(attribute);
+            continue;
+        }
+        // A position out of the text leaves that end where it is, as QTextCursor::setPosition does.
+        const int length = TextLength();
+        const int start = ParagraphStart(Caret().Position) + attribute.start;
+        TCaret caret = Caret();
+        if (start >= 0 && start <= length) {
+            caret = {start, start};
+        }
+        if (start + attribute.length >= 0 && start + attribute.length <= length) {
+            caret.Position = start + attribute.length;
+        }
+        SetCaret(caret);
+        ensureCursorVisible();
+    }
+    // The composition and its formats, in the piece of the caret: the shown editor places them itself.
+    // It would take a selection away as input: the caret alone goes to it, the anchor stays.
+    const TCaret caret = Caret();
+    const QString pieceHolds = textCursor().block().layout()->preeditAreaText();
+    QInputMethodEvent composition(input ? event->preeditString() : pieceHolds, shown);
+    if (input && caret.Anchor != caret.Position) {
+        QTextCursor alone = textCursor();
+        alone.clearSelection();
+        const QSignalBlocker quiet(this);
+        setTextCursor(alone);
+    }
+    // The layout tells the document its block changed: no change of the text, no cut goes. The event is
+    // one edit, told once: by the shadow when it changed the text.
+    m_writing = true;
+    {
+        const QSignalBlocker quiet(played ? this : nullptr);
+        QPlainTextEdit::inputMethodEvent(&composition);
+    }
+    m_writing = false;
+    if (input && caret.Anchor != caret.Position) {
+        SetCaret(caret);
+    }
+    if (input && !event->preeditString().isEmpty()) {
+        m_preedit = textCursor();
+    }
+    m_margin->update();
+}
+
+QString TSourceEditor::ShownPreedit() const
+{
+    const QTextBlock here = textCursor().block();
+    if (!here.layout()->preeditAreaText().isEmpty()) {
+        return here.layout()->preeditAreaText();
+    }
+    if (m_preedit.isNull() || m_preedit.document() != document()) {
+        return {};
+    }
+    const QTextBlock block = m_preedit.block();
+    if (ParagraphStart(TextPosition(block.position())) != ParagraphStart(Caret().Position)) {
+        return {};
+    }
+    return block.layout()->preeditAreaText();
+}
+
+void TSourceEditor::ClearPreedit()
+{
+    // The layout tells the document its block changed; in an edit block of its own, so that the change
+    // is told at once (while the editor writes: no cut goes) rather than with the next edit.
+    const QSignalBlocker quiet(this);
+    m_writing = true;
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    textCursor().block().layout()->setPreeditArea(-1, {});
+    if (!m_preedit.isNull() && m_preedit.document() == document()) {
+        m_preedit.block().layout()->setPreeditArea(-1, {});
+    }
+    cursor.endEditBlock();
+    m_writing = false;
+    m_preedit = {};
+}
+
+QVariant TSourceEditor::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    return inputMethodQuery(query, QVariant());
+}
+
+QVariant TSourceEditor::inputMethodQuery(Qt::InputMethodQuery query, QVariant argument) const
+{
+    if (m_cuts.empty()) {
+        return QPlainTextEdit::inputMethodQuery(query, argument);
+    }
+    const TCaret caret = Caret();
+    const int start = ParagraphStart(caret.Position);
+    const bool atPoint = argument.canConvert<QPointF>() && !argument.toPointF().isNull();
+    switch (query) {
+    case Qt::ImCursorPosition:
+    case Qt::ImAbsolutePosition: {
+        int position = caret.Position;
+        if (atPoint) {
+            position =
+                TextPosition(QPlainTextEdit::inputMethodQuery(Qt::ImAbsolutePosition, argument).toInt());
+        }
+        return query == Qt::ImAbsolutePosition ? position : position - start;
+    }
+    case Qt::ImAnchorPosition:
+        return caret.Anchor - start;
+    case Qt::ImSurroundingText:
+        return TextBetween(start, ParagraphEnd(caret.Position));
+    case Qt::ImCurrentSelection:
+        return SelectedText();
+    case Qt::ImTextBeforeCursor: {
+        // The paragraph up to the caret, after whole paragraphs before it until there are enough.
+        const int enough = argument.isValid() ? argument.toInt() : 1024;
+        int from = start;
+        while (caret.Position - from < enough && from > 0) {
+            from = ParagraphStart(from - 1);
+        }
+        QString text = TextBetween(from, caret.Position);
+        text.replace(QChar::ParagraphSeparator, u'\n');
+        return text;
+    }
+    case Qt::ImTextAfterCursor: {
+        const int enough = argument.isValid() ? argument.toInt() : 1024;
+        const int length = TextLength();
+        int to = ParagraphEnd(caret.Position);
+        while (to - caret.Position < enough && to < length) {
+            to = ParagraphEnd(to + 1);
+        }
+        QString text = TextBetween(caret.Position, to);
+        text.replace(QChar::ParagraphSeparator, u'\n');
+        return text;
+    }
+    default:
+        return QPlainTextEdit::inputMethodQuery(query, argument);
+    }
 }
 
 void TSourceEditor::copy()

@@ -5,9 +5,11 @@
 #include <QPlainTextEdit>
 #include <QString>
 #include <QStringList>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QDropEvent;
@@ -32,9 +34,11 @@ constexpr int LongLineLength = 4096;
 /// on a hidden, uncut editor holding the text around the caret (as much as the key needs), and what it
 /// changed is written into the pieces, which are then cut again where needed. So every key behaves exactly
 /// as on the uncut text (words, grapheme clusters, selections, the clipboard, the change signals), and the
-/// cuts cannot be mistaken for line breaks. Home and End go to the start and end of the line as typed. A
-/// piece that continues a line is marked in the left margin. The editor keeps no undo history of its own:
-/// undo belongs to the workbench's history.
+/// cuts cannot be mistaken for line breaks. Home and End go to the start and end of the line as typed; a word
+/// key acts at the caret alone, whatever is selected, and reaches a word of up to 128K characters. An input
+/// method sees the line as typed (its text, the caret and anchor in it) and names positions in it; its
+/// composition is shown at the caret. A piece that continues a line is marked in the left margin. The
+/// editor keeps no undo history of its own: undo belongs to the workbench's history.
 class TSourceEditor : public QPlainTextEdit
 {
     Q_OBJECT
@@ -77,6 +81,11 @@ public:
     /// True while the editor is cutting its long lines: a change of the document then is none of the text.
     bool Cutting() const { return m_cutting; }
 
+    /// What an input method asks, answered on the line as typed while a line is held cut (as an uncut
+    /// editor answers on its block): the positions the input method sends back are taken the same way.
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    Q_INVOKABLE QVariant inputMethodQuery(Qt::InputMethodQuery query, QVariant argument) const;
+
     /// Copies the selection, the pieces joined (hides QPlainTextEdit::copy, which would copy a selection
     /// holding no more than a cut as an empty text).
     void copy();
@@ -114,7 +123,9 @@ private:
 
     /// Plays an operation on the shadow editor holding the text around the caret and the positions
     /// extra (each grown window until the operation's effect lies inside it) and writes what it changed.
-    template <typename Operation> void PlayOnShadow(Operation operation, std::vector<int> extra = {});
+    /// start, when given, stands for the caret the operation starts from.
+    template <typename Operation>
+    void PlayOnShadow(Operation operation, std::vector<int> extra = {}, std::optional<TCaret> start = {});
     /// Writes a change worked out on the shadow: the text, the caret, the change signals.
     void Apply(const TPlayed& played);
     /// Replaces the text from from to to (text positions) by raw text, keeping the cuts outside it; a long
@@ -122,9 +133,14 @@ private:
     void Replace(int from, int to, const QString& text);
     /// Puts a long plain text in as a paste does, in place of the selection, cut as it goes in.
     void InsertLongText(const QString& text);
-    /// Cuts the long blocks in the document range from..to and mends the cuts at its edges (a cut that
-    /// parts a grapheme cluster or leaves an empty piece goes).
+    /// Cuts the long blocks in the document range from..to and mends the cuts the change may have spoilt
+    /// (a cut that parts a grapheme cluster or leaves an empty piece goes): those at its edges and inside
+    /// it, and those in the run of characters after it that lean on the ones before them.
     void Recut(int from, int to);
+    /// The nearest text position at or before at (at or after it) whose character leans on none before it
+    /// (see Leans), judged on the text as typed; the start (the end) of the text when there is none.
+    int LeanFreeBefore(int at) const;
+    int LeanFreeAfter(int at) const;
     /// Cuts the lines that grew too long in the part of the document changed since the last cut, by a
     /// change the editor did not make itself.
     void CutChangedLines();
@@ -147,6 +163,15 @@ private:
     /// The start and end, as text positions, of the line as typed holding the text position.
     int LineStart(int textPosition) const;
     int LineEnd(int textPosition) const;
+    /// The start and end, as text positions, of the paragraph holding the text position: the block of an
+    /// uncut editor (a line separator typed with Shift+Enter does not end it).
+    int ParagraphStart(int textPosition) const;
+    int ParagraphEnd(int textPosition) const;
+
+    /// The composition an input method shows in the paragraph of the caret; empty when there is none.
+    QString ShownPreedit() const;
+    /// Takes the composition shown off the piece that shows it.
+    void ClearPreedit();
 
     /// The document positions of the cuts from from up to before to.
     std::vector<int> CutsBetween(int from, int to) const;
@@ -154,6 +179,8 @@ private:
     /// The document positions of the block separators that are cuts, ascending.
     std::vector<int> m_cuts;
     std::unique_ptr<TSourceShadow> m_shadow;
+    /// A cursor in the piece that shows an input method's composition; null when none is shown.
+    QTextCursor m_preedit;
     QWidget* m_margin = nullptr;
     bool m_cutting = false;
     bool m_writing = false;

@@ -11,9 +11,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDropEvent>
+#include <QInputMethodEvent>
 #include <QMimeData>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
+#include <QTextLayout>
 
 #include <cmath>
 
@@ -162,4 +165,199 @@ inline void ExpectATabAfterALongNameIsAGap(TDisplayWinBase& display)
         EXPECT_GE(valueStart - nameEnd, int(blank) - 1) << "a gap after column " << tab;
         EXPECT_NEAR(std::fmod(valueStart - left + 0.5, stop), 0.5, 1.5) << "on a stop after column " << tab;
     }
+}
+
+/// One edit of the Text Data of a shown display window as the user makes it, with the lines an uncut editor
+/// leaves and what else must hold after it.
+struct TLongLineEdit
+{
+    const char* name;
+    QString text;
+    std::function<void(TSourceEditor*)> play;
+    QStringList expected;
+};
+
+inline void ExpectLongLineEdits(TDisplayWinBase& display, const std::vector<TLongLineEdit>& edits)
+{
+    for (const TLongLineEdit& edit : edits) {
+        SCOPED_TRACE(edit.name);
+        display.SetSourceText(edit.text);
+        TSourceEditor* editor = TDisplayWinBaseTestAccess::Source(display);
+        ASSERT_GT(editor->blockCount(), int(edit.text.count(u'\n')) + 1) << "a line held cut";
+        editor->setFocus();
+        edit.play(editor);
+        QApplication::processEvents();
+        EXPECT_EQ(display.SourceLines(), edit.expected);
+    }
+}
+
+/// Selects from anchor to position (Text Data positions).
+inline void SelectTextData(TSourceEditor* editor, int anchor, int position)
+{
+    QTextCursor cursor = editor->CursorAt(anchor);
+    cursor.setPosition(editor->CursorAt(position).position(), QTextCursor::KeepAnchor);
+    editor->setTextCursor(cursor);
+}
+
+/// A word key with a far selection acts at the caret, on the text as typed: it neither stops at the cut
+/// nor runs on into the text at the other end of the selection.
+inline void ExpectWordKeysWithAFarSelectionActOnTheUncutText(TDisplayWinBase& display)
+{
+    const QString underscores(9000, u'_');
+    const QString longWords = QString(20000, u'w') + u' ' + QString(1829, u'v') + u' ' + QString(6040, u'u');
+    const auto select = [](int anchor, int position, Qt::Key key, Qt::KeyboardModifiers modifiers,
+                           const QString& typed) {
+        return [=](TSourceEditor* editor) {
+            SelectTextData(editor, anchor, position);
+            QTest::keyClick(editor, key, modifiers);
+            if (typed.isEmpty()) {
+                QTest::keyClick(editor, Qt::Key_Delete);
+            } else {
+                QTest::keyClicks(editor, typed);
+            }
+        };
+    };
+    const Qt::KeyboardModifiers word = Qt::ControlModifier | Qt::ShiftModifier;
+    ExpectLongLineEdits(display,
+                        {
+                            {"descriptions of 9,000 letters: Ctrl+Shift+Left, Delete",
+                             QStringLiteral("a\t") + underscores + QStringLiteral("\nb\t") + underscores +
+                                 QStringLiteral("\nc\tgamma"),
+                             select(102, 9005 + 3000, Qt::Key_Left, word, {}),
+                             {QStringLiteral("a\t") + QString(9100, u'_'), QStringLiteral("c\tgamma")}},
+                            {"a blank between words: Ctrl+Shift+Left, X",
+                             QString(800, u'a') + u' ' + QString(2000, u'b') + u' ' + QString(6000, u'c'),
+                             select(1000, 5000, Qt::Key_Left, word, QStringLiteral("X")),
+                             {QString(800, u'a') + u' ' + QString(199, u'b') + u'X' + QString(6000, u'c')}},
+                            {"long words: Ctrl+Shift+Right, Y",
+                             longWords,
+                             select(27871, 20147, Qt::Key_Right, word, QStringLiteral("Y")),
+                             {longWords.left(21831) + u'Y'}},
+                            {"long words: Ctrl+Right, Y",
+                             longWords,
+                             select(27871, 20147, Qt::Key_Right, Qt::ControlModifier, QStringLiteral("Y")),
+                             {longWords.left(21831) + u'Y' + longWords.mid(21831)}},
+                            {"long words: Ctrl+Left, Y",
+                             longWords,
+                             select(27871, 20147, Qt::Key_Left, Qt::ControlModifier, QStringLiteral("Y")),
+                             {longWords.left(20001) + u'Y' + longWords.mid(20001)}},
+                        });
+}
+
+/// A line of line separators (Shift+Enter) while a line is held cut: Home and Shift+Home at its start stay
+/// there, and Delete then deletes one character.
+inline void ExpectHomeAtTheStartOfALineOfLineSeparatorsStays(TDisplayWinBase& display)
+{
+    const QString separated = QStringLiteral("abc\u2028def\u2028ghi");
+    const QString cut(5000, u'a');
+    const auto homeShiftHomeDelete = [](int caret) {
+        return [caret](TSourceEditor* editor) {
+            editor->setTextCursor(editor->CursorAt(caret));
+            QTest::keyClick(editor, Qt::Key_Home);
+            QTest::keyClick(editor, Qt::Key_Home, Qt::ShiftModifier);
+            QTest::keyClick(editor, Qt::Key_Delete);
+        };
+    };
+    ExpectLongLineEdits(display,
+                        {
+                            {"the first line",
+                             separated + u'\n' + cut,
+                             homeShiftHomeDelete(0),
+                             {QStringLiteral("bc"), QStringLiteral("def"), QStringLiteral("ghi"), cut}},
+                            {"after the long line",
+                             cut + u'\n' + separated,
+                             homeShiftHomeDelete(5001),
+                             {cut, QStringLiteral("bc"), QStringLiteral("def"), QStringLiteral("ghi")}},
+                        });
+}
+
+/// An input method at a caret 600 into a line, cut or not, while a line is held cut: a Selection attribute
+/// (two characters before the caret, as the input method sees the line) then a commit replaces those
+/// two; a composition is shown at the caret until it is committed.
+inline void ExpectInputMethodEventsActAtTheCaret(TDisplayWinBase& display)
+{
+    const QString shortLine(1000, u's');
+    const QString longLine = QString(3000, u'l') + QString(3000, u'm');
+    const auto reconvert = [](int caret) {
+        return [caret](TSourceEditor* editor) {
+            editor->setTextCursor(editor->CursorAt(caret));
+            const int at = editor->inputMethodQuery(Qt::ImCursorPosition).toInt();
+            QInputMethodEvent selection(
+                {}, {QInputMethodEvent::Attribute(QInputMethodEvent::Selection, at - 2, 2, QVariant())});
+            QApplication::sendEvent(editor, &selection);
+            QInputMethodEvent commit;
+            commit.setCommitString(QStringLiteral("X"));
+            QApplication::sendEvent(editor, &commit);
+        };
+    };
+    const auto compose = [](int caret, int inBlock) {
+        return [caret, inBlock](TSourceEditor* editor) {
+            editor->setTextCursor(editor->CursorAt(caret));
+            const QString preedit = QStringLiteral("\u306b\u307b");
+            QInputMethodEvent composition(preedit, {});
+            QApplication::sendEvent(editor, &composition);
+            const QTextLayout* layout = editor->textCursor().block().layout();
+            EXPECT_EQ(layout->preeditAreaText(), preedit) << "shown";
+            EXPECT_EQ(layout->preeditAreaPosition(), inBlock) << "at the caret";
+            QInputMethodEvent commit;
+            commit.setCommitString(QStringLiteral("\u65e5\u672c"));
+            QApplication::sendEvent(editor, &commit);
+            EXPECT_EQ(editor->textCursor().block().layout()->preeditAreaText(), QString());
+        };
+    };
+    const QString text = shortLine + u'\n' + longLine;
+    ExpectLongLineEdits(
+        display, {
+                     {"reconversion in the short line",
+                      text,
+                      reconvert(600),
+                      {QString(598, u's') + u'X' + QString(400, u's'), longLine}},
+                     {"reconversion in the cut line",
+                      text,
+                      reconvert(1001 + 600),
+                      {shortLine, QString(598, u'l') + u'X' + longLine.mid(600)}},
+                     {"reconversion in the cut line after its first cut",
+                      text,
+                      reconvert(1001 + 3600),
+                      {shortLine, longLine.left(3598) + u'X' + longLine.mid(3600)}},
+                     {"a composition in the short line",
+                      text,
+                      compose(600, 600),
+                      {QString(600, u's') + QStringLiteral("\u65e5\u672c") + QString(400, u's'), longLine}},
+                     {"a composition in the cut line",
+                      text,
+                      compose(1001 + 600, 600),
+                      {shortLine, longLine.left(600) + QStringLiteral("\u65e5\u672c") + longLine.mid(600)}},
+                 });
+}
+
+/// A line of 5,000 flags, Backspace after the first regional indicator: the flags after it pair anew, and
+/// every cut still lies between two grapheme clusters of the line as typed.
+inline void ExpectCutsStayBetweenClustersAfterAnEdit(TDisplayWinBase& display)
+{
+    QString flags;
+    for (int i = 0; i < 5000; ++i) {
+        flags += QStringLiteral("\U0001F1EB\U0001F1F7");
+    }
+    ExpectLongLineEdits(display, {{"Backspace after the first regional indicator",
+                                   flags,
+                                   [](TSourceEditor* editor) {
+                                       editor->setTextCursor(editor->CursorAt(2));
+                                       QTest::keyClick(editor, Qt::Key_Backspace);
+                                       QApplication::processEvents();
+                                       const QString line = editor->Lines().front();
+                                       QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, line);
+                                       int cuts = 0;
+                                       for (QTextBlock block = editor->document()->begin(); block.isValid();
+                                            block = block.next()) {
+                                           if (editor->IsContinuation(block)) {
+                                               ++cuts;
+                                               clusters.setPosition(editor->TextPosition(block.position()));
+                                               EXPECT_TRUE(clusters.isAtBoundary())
+                                                   << "a cut at " << clusters.position();
+                                           }
+                                       }
+                                       EXPECT_GT(cuts, 4);
+                                   },
+                                   {flags.mid(2)}}});
 }

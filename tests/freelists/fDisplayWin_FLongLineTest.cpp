@@ -102,3 +102,27 @@ TEST_F(TFreelistsLongLineTest, ATabAfterALongColumnNameShowsAsAGap)
     OpenLongValue();
     ExpectATabAfterALongNameIsAGap(Display());
 }
+
+TEST_F(TFreelistsLongLineTest, WordKeysWithAFarSelectionActOnTheUncutText)
+{
+    OpenLongValue();
+    ExpectWordKeysWithAFarSelectionActOnTheUncutText(Display());
+}
+
+TEST_F(TFreelistsLongLineTest, HomeAtTheStartOfALineOfLineSeparatorsStays)
+{
+    OpenLongValue();
+    ExpectHomeAtTheStartOfALineOfLineSeparatorsStays(Display());
+}
+
+TEST_F(TFreelistsLongLineTest, InputMethodEventsActAtTheCaret)
+{
+    OpenLongValue();
+    ExpectInputMethodEventsActAtTheCaret(Display());
+}
+
+TEST_F(TFreelistsLongLineTest, CutsStayBetweenClustersAfterAnEdit)
+{
+    OpenLongValue();
+    ExpectCutsStayBetweenClustersAfterAnEdit(Display());
+}

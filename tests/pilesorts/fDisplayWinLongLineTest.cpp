@@ -116,3 +116,27 @@ TEST_F(TPilesortsLongLineTest, ATabAfterALongColumnNameShowsAsAGap)
     OpenLongDescription();
     ExpectATabAfterALongNameIsAGap(Display());
 }
+
+TEST_F(TPilesortsLongLineTest, WordKeysWithAFarSelectionActOnTheUncutText)
+{
+    OpenLongDescription();
+    ExpectWordKeysWithAFarSelectionActOnTheUncutText(Display());
+}
+
+TEST_F(TPilesortsLongLineTest, HomeAtTheStartOfALineOfLineSeparatorsStays)
+{
+    OpenLongDescription();
+    ExpectHomeAtTheStartOfALineOfLineSeparatorsStays(Display());
+}
+
+TEST_F(TPilesortsLongLineTest, InputMethodEventsActAtTheCaret)
+{
+    OpenLongDescription();
+    ExpectInputMethodEventsActAtTheCaret(Display());
+}
+
+TEST_F(TPilesortsLongLineTest, CutsStayBetweenClustersAfterAnEdit)
+{
+    OpenLongDescription();
+    ExpectCutsStayBetweenClustersAfterAnEdit(Display());
+}

@@ -12,9 +12,13 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -140,6 +144,7 @@ const QString& Piece(std::mt19937& random)
         QStringLiteral("x"),
         QStringLiteral("1.5"),
         QStringLiteral("-"),
+        QStringLiteral("\u2028"),
     };
     // Letters and blanks mostly, so that words are long enough to cross a cut.
     const int weighted = std::uniform_int_distribution<int>(0, 99)(random);
@@ -160,6 +165,15 @@ QString RandomLine(std::mt19937& random, int length)
     QString line;
     while (line.size() < length) {
         line += Piece(random);
+    }
+    // Now and then a run of regional indicators, which pair by their count from the run's start.
+    if (length > 100 && std::uniform_int_distribution<int>(0, 3)(random) == 0) {
+        const int count = std::uniform_int_distribution<int>(50, 3000)(random);
+        QString run;
+        for (int i = 0; i < count; ++i) {
+            run += i % 2 == 0 ? QStringLiteral("\U0001F1EB") : QStringLiteral("\U0001F1F7");
+        }
+        line.insert(std::uniform_int_distribution<int>(0, int(line.size()))(random), run);
     }
     // Clusters around the cut places.
     for (int place : CutPlaces) {
@@ -185,6 +199,21 @@ QString RandomText(std::mt19937& random)
                                           : std::uniform_int_distribution<int>(0, 40)(random));
     }
     return text;
+}
+
+/// A text with one line of 50,000 to 300,000 characters, or one word of 130,000 to 131,000 letters
+/// (within the reach of a word key, 128K characters) among short words.
+QString LongText(std::mt19937& random)
+{
+    QString line;
+    if (std::uniform_int_distribution<int>(0, 1)(random) == 0) {
+        line = RandomLine(random, std::uniform_int_distribution<int>(50000, 300000)(random));
+    } else {
+        line = QStringLiteral("one two ") +
+               QString(std::uniform_int_distribution<int>(130000, 131000)(random), u'w') +
+               QStringLiteral(" three four");
+    }
+    return RandomLine(random, 20) + u'\n' + line + u'\n' + RandomLine(random, 20);
 }
 
 int AnyPosition(std::mt19937& random, const TSourceEditor& editor, int length);
@@ -236,6 +265,7 @@ struct TKey
 
 const TKey Keys[] = {
     {Qt::Key_Return, Qt::NoModifier, "Enter"},
+    {Qt::Key_Return, Qt::ShiftModifier, "Shift+Enter"},
     {Qt::Key_Backspace, Qt::NoModifier, "Backspace"},
     {Qt::Key_Delete, Qt::NoModifier, "Delete"},
     {Qt::Key_Backspace, Qt::ControlModifier, "Ctrl+Backspace"},
@@ -260,6 +290,120 @@ const TKey Keys[] = {
     {Qt::Key_Tab, Qt::NoModifier, "Tab"},
 };
 
+/// Sends an input method's event to a widget, built from what the widget tells an input method.
+using TInputMethodEvent = std::function<std::unique_ptr<QInputMethodEvent>(const QWidget&)>;
+
+void SendInputMethod(QWidget* widget, const TInputMethodEvent& make)
+{
+    const std::unique_ptr<QInputMethodEvent> event = make(*widget);
+    QApplication::sendEvent(widget, event.get());
+}
+
+/// Both editors the same: the text, the caret and anchor.
+void ExpectSame(const TPair& pair)
+{
+    const QString ours = pair.Editor.RawText();
+    const QString theirs = pair.Oracle.document()->toRawText();
+    qsizetype at = 0;
+    while (at < std::min(ours.size(), theirs.size()) && ours.at(at) == theirs.at(at)) {
+        ++at;
+    }
+    EXPECT_TRUE(ours == theirs) << "lengths " << ours.size() << ", " << theirs.size()
+                                << ", first difference at " << at;
+    EXPECT_EQ(EditorCaret(pair.Editor), OracleCaret(pair.Oracle));
+}
+
+/// The text positions at which the editor cuts a line that are no grapheme cluster boundary of the line
+/// as typed, or leave an empty piece.
+std::vector<int> CutsInsideClusters(const TSourceEditor& editor)
+{
+    std::vector<int> wrong;
+    const QString text = editor.RawText();
+    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text);
+    for (QTextBlock block = editor.document()->begin(); block.isValid(); block = block.next()) {
+        if (!editor.IsContinuation(block)) {
+            continue;
+        }
+        const int at = editor.TextPosition(block.position());
+        clusters.setPosition(at);
+        if (!clusters.isAtBoundary() || block.length() == 1 || block.previous().length() == 1) {
+            wrong.push_back(at);
+        }
+    }
+    return wrong;
+}
+
+/// The composition shown in the paragraph of the caret and its place there; none: empty and -1.
+std::pair<QString, int> ShownComposition(const QPlainTextEdit& editor, const TSourceEditor* cut)
+{
+    QTextBlock block = editor.textCursor().block();
+    while (cut != nullptr && cut->IsContinuation(block)) {
+        block = block.previous();
+    }
+    const int start = cut != nullptr ? cut->TextPosition(block.position()) : block.position();
+    for (; block.isValid(); block = block.next()) {
+        const QTextLayout* layout = block.layout();
+        if (!layout->preeditAreaText().isEmpty()) {
+            const int at = cut != nullptr ? cut->TextPosition(block.position()) : block.position();
+            return {layout->preeditAreaText(), at + layout->preeditAreaPosition() - start};
+        }
+        if (cut == nullptr || !cut->IsContinuation(block.next())) {
+            break;
+        }
+    }
+    return {QString(), -1};
+}
+
+/// What an input method asks, as it asks it.
+const Qt::InputMethodQuery Queries[] = {
+    Qt::ImCursorPosition,   Qt::ImAnchorPosition,   Qt::ImSurroundingText, Qt::ImCurrentSelection,
+    Qt::ImAbsolutePosition, Qt::ImTextBeforeCursor, Qt::ImTextAfterCursor};
+
+/// The first query the editors answer differently; none when they agree.
+std::optional<Qt::InputMethodQuery> QueryDiffering(const TPair& pair)
+{
+    for (Qt::InputMethodQuery query : Queries) {
+        if (pair.Editor.inputMethodQuery(query) != pair.Oracle.inputMethodQuery(query)) {
+            return query;
+        }
+    }
+    return std::nullopt;
+}
+
+/// An input method's event, built from what the widget tells the input method: a Selection attribute
+/// around the caret (when allowed), a commit replacing characters around it, a composition, or some of
+/// them at once.
+TInputMethodEvent RandomInputMethodEvent(std::mt19937& random, const QString& preedit, bool commit,
+                                         bool selectionAllowed)
+{
+    const int start = std::uniform_int_distribution<int>(-6, 3)(random);
+    const int length = std::uniform_int_distribution<int>(-2, 6)(random);
+    const bool select = selectionAllowed && std::uniform_int_distribution<int>(0, 1)(random) == 0;
+    const int replaceFrom = std::uniform_int_distribution<int>(-3, 1)(random);
+    const int replaced = std::uniform_int_distribution<int>(0, 3)(random) == 0
+                             ? std::uniform_int_distribution<int>(0, 3)(random)
+                             : 0;
+    // No line separator (see the drops).
+    const QString committed = commit ? QString(Piece(random)).replace(QChar::LineSeparator, u' ') : QString();
+    return [=](const QWidget& widget) {
+        QList<QInputMethodEvent::Attribute> attributes;
+        if (select) {
+            const int at = widget.inputMethodQuery(Qt::ImCursorPosition).toInt();
+            attributes.push_back(
+                QInputMethodEvent::Attribute(QInputMethodEvent::Selection, at + start, length, QVariant()));
+        }
+        if (!preedit.isEmpty()) {
+            attributes.push_back(
+                QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, int(preedit.size()), 1));
+        }
+        auto event = std::make_unique<QInputMethodEvent>(preedit, attributes);
+        if (commit) {
+            event->setCommitString(committed, replaceFrom, replaced);
+        }
+        return event;
+    };
+}
+
 /// One walk: steps random operations on both editors and compares them after each. Returns the steps
 /// taken (fewer when a difference was found).
 int Walk(unsigned seed, int steps)
@@ -270,27 +414,59 @@ int Walk(unsigned seed, int steps)
     QSignalSpy theirChanges(&pair.Oracle, &QPlainTextEdit::textChanged);
     QClipboard* clipboard = QGuiApplication::clipboard();
     std::string log;
+    // Texts set before and the text as edited now and then, to set again.
+    std::vector<QString> earlier;
+    // A long line for a few steps: once in a short walk, every 1,000 steps in a long one.
+    const int longAt = steps <= 1000 ? std::uniform_int_distribution<int>(1, steps - 1)(random) : -1;
+    int longLeft = 0;
     for (int step = 0; step < steps; ++step) {
         const int length = int(pair.Oracle.document()->characterCount()) - 1;
         const int kind = std::uniform_int_distribution<int>(0, 99)(random);
-        const QString clipboardBefore = clipboard->text();
         QString ourClipboard;
         QString theirClipboard;
         std::string what;
-        if (step == 0 || kind < 2) {
+        std::string differs; // what else differed within the step
+        if (step % 25 == 24 && length < 50000) {
+            earlier.push_back(pair.Oracle.document()->toRawText());
+        }
+        if (step == longAt || (longAt < 0 && step % 1000 == 500)) {
+            const QString text = LongText(random);
+            pair.SetText(text);
+            longLeft = 8;
+            what = "long text of " + std::to_string(text.size());
+        } else if (step == 0 || kind < 2) {
             const QString text = RandomText(random);
             pair.SetText(text);
+            earlier.push_back(text);
+            longLeft = 0;
             what = "text of " + std::to_string(text.size());
+        } else if (longLeft == 1 || (kind < 3 && !earlier.empty())) {
+            const std::size_t which =
+                std::uniform_int_distribution<std::size_t>(0, earlier.size() - 1)(random);
+            pair.SetText(earlier[which]);
+            longLeft = 0;
+            what = "earlier text " + std::to_string(which) + " of " + std::to_string(earlier[which].size());
         } else if (kind < 22) {
             const int anchor = RandomPosition(random, pair.Editor, *pair.Oracle.document(), length);
-            const bool selection = std::uniform_int_distribution<int>(0, 3)(random) == 0;
-            const int position =
-                selection
-                    ? std::clamp(anchor + std::uniform_int_distribution<int>(-20, 20)(random), 0, length)
-                    : anchor;
+            const int selection = std::uniform_int_distribution<int>(0, 5)(random);
+            int position = anchor;
+            if (selection == 0) {
+                position =
+                    std::clamp(anchor + std::uniform_int_distribution<int>(-20, 20)(random), 0, length);
+            } else if (selection == 1) {
+                // A far selection, and mostly a word key at once.
+                position = RandomPosition(random, pair.Editor, *pair.Oracle.document(), length);
+            }
             Select(pair, anchor, position);
             what = "caret " + std::to_string(anchor) + ".." + std::to_string(position);
-        } else if (kind < 40) {
+            if (selection == 1 && std::uniform_int_distribution<int>(0, 3)(random) != 0) {
+                static const int wordKeys[] = {4, 5, 8, 9, 12, 13}; // Ctrl+ and Ctrl+Shift+ word keys
+                const TKey& key = Keys[wordKeys[std::uniform_int_distribution<int>(0, 5)(random)]];
+                what += std::string(", ") + key.Name;
+                Press(&pair.Editor, key.Key, key.Modifiers);
+                Press(&pair.Oracle, key.Key, key.Modifiers);
+            }
+        } else if (kind < 38) {
             QString typed = Piece(random);
             if (typed == QStringLiteral("\t")) {
                 typed = QStringLiteral("t");
@@ -298,7 +474,7 @@ int Walk(unsigned seed, int steps)
             TypeText(&pair.Editor, typed);
             TypeText(&pair.Oracle, typed);
             what = "typed " + typed.toStdString();
-        } else if (kind < 92) {
+        } else if (kind < 84) {
             const TKey& key = Keys[std::uniform_int_distribution<int>(0, int(std::size(Keys)) - 1)(random)];
             what = key.Name;
             if (key.Key == Qt::Key_V) {
@@ -314,14 +490,73 @@ int Walk(unsigned seed, int steps)
             clipboard->setText(clip);
             Press(&pair.Oracle, key.Key, key.Modifiers);
             theirClipboard = clipboard->text();
+        } else if (kind < 92) {
+            // An input method: what it sees, then a composition growing a step or two, then a commit (or
+            // none), with replacements; or a Selection attribute (reconversion, autocorrect), then a
+            // commit. A plain editor given a Selection attribute while it shows a composition may crash
+            // (it looks for the caret's line in a layout the composition no longer fits), so none such.
+            static const QString compositions[] = {QStringLiteral("\u306b"), QStringLiteral("\u306b\u307b"),
+                                                   QStringLiteral("\u306b\u307b\u3093")};
+            const int composed = std::uniform_int_distribution<int>(0, 3)(random);
+            what = "input method, " + std::to_string(composed) + " compositions";
+            // None in a line holding a line separator (see the drops): a plain editor crashes there too.
+            const bool separated = pair.Oracle.textCursor().block().text().contains(QChar::LineSeparator);
+            if (separated) {
+                what += " (none: a line separator)";
+            }
+            for (int i = 0; i <= composed && differs.empty() && !separated; ++i) {
+                if (const auto query = QueryDiffering(pair)) {
+                    differs = "input method query " + std::to_string(int(*query));
+                    break;
+                }
+                const bool last = i == composed;
+                const bool commit = last && std::uniform_int_distribution<int>(0, 3)(random) != 0;
+                if (composed == 0 && std::uniform_int_distribution<int>(0, 1)(random) == 0) {
+                    const TInputMethodEvent selection =
+                        RandomInputMethodEvent(random, QString(), false, true);
+                    SendInputMethod(&pair.Editor, selection);
+                    SendInputMethod(&pair.Oracle, selection);
+                    if (const auto query = QueryDiffering(pair)) {
+                        differs = "input method query after a selection " + std::to_string(int(*query));
+                        break;
+                    }
+                }
+                const TInputMethodEvent event = RandomInputMethodEvent(
+                    random, last ? QString() : compositions[std::min(i, 2)], commit, composed == 0);
+                SendInputMethod(&pair.Editor, event);
+                SendInputMethod(&pair.Oracle, event);
+                if (ShownComposition(pair.Editor, &pair.Editor) != ShownComposition(pair.Oracle, nullptr)) {
+                    differs = "composition shown after event " + std::to_string(i);
+                }
+                if (EditorCaret(pair.Editor) != OracleCaret(pair.Oracle)) {
+                    differs = "caret after event " + std::to_string(i);
+                }
+            }
+            // The plain editor takes its own text again: after such events it has been seen to crash
+            // (Qt 6.4) on the next drop or input method event, laying out a line it finds no longer there.
+            if (differs.empty()) {
+                const auto [anchor, position] = OracleCaret(pair.Oracle);
+                const int theirChangesBefore = int(theirChanges.count());
+                pair.Oracle.setPlainText(pair.Oracle.document()->toRawText());
+                QTextCursor again(pair.Oracle.document());
+                again.setPosition(anchor);
+                again.setPosition(position, QTextCursor::KeepAnchor);
+                pair.Oracle.setTextCursor(again);
+                while (theirChanges.count() > theirChangesBefore) {
+                    theirChanges.removeLast();
+                }
+            }
         } else if (kind < 96) {
             const int at = RandomPosition(random, pair.Editor, *pair.Oracle.document(), length);
-            const QString dropped = Piece(random) + Piece(random);
+            // No line separator, nor a drop into a line holding one: a plain editor (Qt 6.4) has been
+            // seen to crash there, looking for the caret's row in a layout not yet brought up to date.
+            QString dropped = Piece(random) + Piece(random);
+            dropped.replace(QChar::LineSeparator, u' ');
             QTextCursor theirs(pair.Oracle.document());
             theirs.setPosition(at);
             const std::optional<QPoint> ourPoint = DropPoint(&pair.Editor, pair.Editor.CursorAt(at));
             const std::optional<QPoint> theirPoint = DropPoint(&pair.Oracle, theirs);
-            if (ourPoint && theirPoint) {
+            if (ourPoint && theirPoint && !theirs.block().text().contains(QChar::LineSeparator)) {
                 DropAt(&pair.Editor, *ourPoint, dropped);
                 DropAt(&pair.Oracle, *theirPoint, dropped);
                 what = "drop at " + std::to_string(at);
@@ -338,33 +573,40 @@ int Walk(unsigned seed, int steps)
             what = "find from " + std::to_string(from);
             const int ourStart = ours.isNull() ? -1 : pair.Editor.TextPosition(ours.selectionStart());
             const int theirStart = theirs.isNull() ? -1 : theirs.selectionStart();
-            EXPECT_EQ(ourStart, theirStart) << "seed " << seed << " step " << step << ": " << what << "\n"
-                                            << log;
             if (ourStart != theirStart) {
-                return step;
+                differs = "found at " + std::to_string(ourStart) + " against " + std::to_string(theirStart);
             }
+        }
+        if (longLeft > 0) {
+            --longLeft;
         }
         QApplication::processEvents();
         log += std::to_string(step) + ": " + what + "\n";
-        const bool sameText = pair.Editor.RawText() == pair.Oracle.document()->toRawText();
+        const QString ours = pair.Editor.RawText();
+        const QString theirs = pair.Oracle.document()->toRawText();
+        const bool sameText = ours == theirs;
         const bool sameCaret = EditorCaret(pair.Editor) == OracleCaret(pair.Oracle);
         const bool sameClipboard = ourClipboard == theirClipboard;
         const bool sameChanges = ourChanges.count() == theirChanges.count();
-        if (!sameText || !sameCaret || !sameClipboard || !sameChanges) {
-            const QString ours = pair.Editor.RawText();
-            const QString theirs = pair.Oracle.document()->toRawText();
+        const std::vector<int> inside = CutsInsideClusters(pair.Editor);
+        if (!sameText || !sameCaret || !sameClipboard || !sameChanges || !inside.empty() ||
+            !differs.empty()) {
             qsizetype at = 0;
             while (at < std::min(ours.size(), theirs.size()) && ours.at(at) == theirs.at(at)) {
                 ++at;
             }
             ADD_FAILURE() << "seed " << seed << " step " << step << ": " << what << "\n"
-                          << "text " << (sameText ? "same" : "differs") << " (lengths " << ours.size() << ", "
+                          << differs << (differs.empty() ? "" : "\n") << "text "
+                          << (sameText ? "same" : "differs") << " (lengths " << ours.size() << ", "
                           << theirs.size() << ", first difference at " << at << ")\n"
                           << "caret " << EditorCaret(pair.Editor).first << ".."
                           << EditorCaret(pair.Editor).second << " against " << OracleCaret(pair.Oracle).first
                           << ".." << OracleCaret(pair.Oracle).second << "\n"
                           << "clipboard " << (sameClipboard ? "same" : "differs") << ", changes "
                           << ourChanges.count() << " against " << theirChanges.count() << "\n"
+                          << "cuts inside a cluster: " << inside.size()
+                          << (inside.empty() ? "" : " (first at ")
+                          << (inside.empty() ? "" : std::to_string(inside.front()) + ")") << "\n"
                           << "around it: " << Codes(ours.mid(at - 6, 12)) << " against "
                           << Codes(theirs.mid(at - 6, 12)) << "\n"
                           << "last steps:\n"
@@ -373,12 +615,262 @@ int Walk(unsigned seed, int steps)
         }
         ourChanges.clear();
         theirChanges.clear();
-        Q_UNUSED(clipboardBefore);
+        if (earlier.size() > 20) {
+            earlier.erase(earlier.begin());
+        }
     }
     return steps;
 }
 
 } // namespace
+
+/// Far selections with word keys: the key acts at the caret, on the uncut text, whatever the far end.
+TEST(TSourceEditorFixedCases, WordKeysWithAFarSelectionActOnTheUncutText)
+{
+    struct Case
+    {
+        const char* name;
+        QString text;
+        int anchor;
+        int position;
+        std::vector<TKey> keys;
+        QString typed;
+        std::pair<int, int> caret; ///< after the keys, before the typing
+        std::vector<int> lineLengths;
+    };
+    const QString longWords = QString(20000, u'w') + u' ' + QString(1829, u'v') + u' ' + QString(6040, u'u');
+    const Case cases[] = {
+        {"descriptions of 9,000 letters, Ctrl+Shift+Left, Delete",
+         QStringLiteral("a\t") + QString(9000, u'_') + QStringLiteral("\nb\t") + QString(9000, u'_') +
+             QStringLiteral("\nc\tgamma"),
+         102,
+         12005,
+         {{Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier, "Ctrl+Shift+Left"},
+          {Qt::Key_Delete, Qt::NoModifier, "Delete"}},
+         {},
+         {102, 9005},
+         {2 + 100 + 9000, 7}},
+        {"a blank between words, Ctrl+Shift+Left, X",
+         QString(800, u'a') + u' ' + QString(2000, u'b') + u' ' + QString(6000, u'c'),
+         1000,
+         5000,
+         {{Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier, "Ctrl+Shift+Left"}},
+         QStringLiteral("X"),
+         {1000, 2802},
+         {7001}},
+        {"long words, Ctrl+Shift+Right",
+         longWords,
+         27871,
+         20147,
+         {{Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier, "Ctrl+Shift+Right"}},
+         {},
+         {27871, 21831},
+         {27871}},
+        {"long words, Ctrl+Right",
+         longWords,
+         27871,
+         20147,
+         {{Qt::Key_Right, Qt::ControlModifier, "Ctrl+Right"}},
+         {},
+         {21831, 21831},
+         {27871}},
+        {"long words, Ctrl+Left",
+         longWords,
+         27871,
+         20147,
+         {{Qt::Key_Left, Qt::ControlModifier, "Ctrl+Left"}},
+         {},
+         {20001, 20001},
+         {27871}},
+        {"long words, the caret at the start, Ctrl+Shift+Left",
+         longWords,
+         20147,
+         27000,
+         {{Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier, "Ctrl+Shift+Left"}},
+         {},
+         {20147, 21831},
+         {27871}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPair pair;
+        pair.SetText(c.text);
+        ASSERT_GT(pair.Editor.blockCount(), pair.Oracle.blockCount()) << "a line held cut";
+        Select(pair, c.anchor, c.position);
+        for (const TKey& key : c.keys) {
+            if (key.Key == Qt::Key_Delete) {
+                EXPECT_EQ(EditorCaret(pair.Editor), c.caret);
+            }
+            Press(&pair.Editor, key.Key, key.Modifiers);
+            Press(&pair.Oracle, key.Key, key.Modifiers);
+        }
+        if (c.keys.back().Key != Qt::Key_Delete) {
+            EXPECT_EQ(EditorCaret(pair.Editor), c.caret);
+        }
+        if (!c.typed.isEmpty()) {
+            TypeText(&pair.Editor, c.typed);
+            TypeText(&pair.Oracle, c.typed);
+        }
+        ExpectSame(pair);
+        std::vector<int> lengths;
+        for (const QString& line : pair.Editor.Lines()) {
+            lengths.push_back(int(line.size()));
+        }
+        EXPECT_EQ(lengths, c.lineLengths);
+    }
+}
+
+/// A line of line separators (Shift+Enter) while a line is held cut: Home at its start stays there.
+TEST(TSourceEditorFixedCases, HomeAtTheStartOfALineOfLineSeparatorsStays)
+{
+    const QString separated = QStringLiteral("abc\u2028def\u2028ghi");
+    const QString cut(5000, u'a');
+    struct Case
+    {
+        const char* name;
+        QString text;
+        int caret;
+    };
+    const Case cases[] = {
+        {"the first line", separated + u'\n' + cut, 0},
+        {"after the long line", cut + u'\n' + separated, 5001},
+        {"a long line of them", separated + u'\n' + cut + separated, 12 + 5000 + 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPair pair;
+        pair.SetText(c.text);
+        ASSERT_GT(pair.Editor.blockCount(), pair.Oracle.blockCount()) << "a line held cut";
+        Select(pair, c.caret, c.caret);
+        for (const TKey& key :
+             {TKey{Qt::Key_Home, Qt::NoModifier, "Home"}, TKey{Qt::Key_Home, Qt::ShiftModifier, "Shift+Home"},
+              TKey{Qt::Key_Delete, Qt::NoModifier, "Delete"}}) {
+            Press(&pair.Editor, key.Key, key.Modifiers);
+            Press(&pair.Oracle, key.Key, key.Modifiers);
+            EXPECT_EQ(EditorCaret(pair.Editor).second, c.caret) << key.Name;
+            ExpectSame(pair);
+        }
+        EXPECT_EQ(pair.Editor.RawText().size(), c.text.size() - 1) << "one character deleted";
+        Select(pair, c.caret + 5, c.caret + 5);
+        for (const TKey& key :
+             {TKey{Qt::Key_Home, Qt::NoModifier, "Home"}, TKey{Qt::Key_End, Qt::ShiftModifier, "Shift+End"},
+              TKey{Qt::Key_Home, Qt::ShiftModifier, "Shift+Home"}}) {
+            Press(&pair.Editor, key.Key, key.Modifiers);
+            Press(&pair.Oracle, key.Key, key.Modifiers);
+            ExpectSame(pair);
+        }
+    }
+}
+
+/// An input method's Selection attribute and commit (reconversion, autocorrect) and its composition, at a
+/// caret 600 into a line cut or not, while a line is held cut.
+TEST(TSourceEditorFixedCases, InputMethodEventsActWhereTheInputMethodSawTheText)
+{
+    const QString shortLine(1000, u's');
+    const QString longLine = QString(3000, u'l') + QStringLiteral("xyz") + QString(3000, u'm');
+    for (const int caret : {600, 1001 + 600, 1001 + 3000 + 2}) {
+        SCOPED_TRACE(caret);
+        TPair pair;
+        pair.SetText(shortLine + u'\n' + longLine);
+        ASSERT_GT(pair.Editor.blockCount(), pair.Oracle.blockCount()) << "a line held cut";
+        Select(pair, caret, caret);
+        // What the input method sees, as on the uncut editor.
+        for (const Qt::InputMethodQuery query :
+             {Qt::ImCursorPosition, Qt::ImAnchorPosition, Qt::ImSurroundingText, Qt::ImAbsolutePosition,
+              Qt::ImTextBeforeCursor, Qt::ImTextAfterCursor}) {
+            EXPECT_EQ(pair.Editor.inputMethodQuery(query), pair.Oracle.inputMethodQuery(query)) << query;
+        }
+        const auto selectTwoBefore = [](const QWidget& widget) {
+            const int at = widget.inputMethodQuery(Qt::ImCursorPosition).toInt();
+            return std::make_unique<QInputMethodEvent>(
+                QString(), QList<QInputMethodEvent::Attribute>{QInputMethodEvent::Attribute(
+                               QInputMethodEvent::Selection, at - 2, 2, QVariant())});
+        };
+        const auto commit = [](const QString& text) {
+            return [text](const QWidget&) {
+                auto event = std::make_unique<QInputMethodEvent>();
+                event->setCommitString(text);
+                return event;
+            };
+        };
+        SendInputMethod(&pair.Editor, selectTwoBefore);
+        SendInputMethod(&pair.Oracle, selectTwoBefore);
+        EXPECT_EQ(EditorCaret(pair.Editor), std::make_pair(caret - 2, caret));
+        EXPECT_EQ(pair.Editor.inputMethodQuery(Qt::ImCurrentSelection),
+                  pair.Oracle.inputMethodQuery(Qt::ImCurrentSelection));
+        SendInputMethod(&pair.Editor, commit(QStringLiteral("X")));
+        SendInputMethod(&pair.Oracle, commit(QStringLiteral("X")));
+        ExpectSame(pair);
+        const QString expected =
+            QString(shortLine + u'\n' + longLine).replace(caret - 2, 2, QStringLiteral("X"));
+        EXPECT_EQ(pair.Editor.PlainText(), expected) << "the two characters before the caret replaced";
+
+        // A composition, shown at the caret, then committed.
+        const auto compose = [](const QString& text) {
+            return [text](const QWidget&) {
+                return std::make_unique<QInputMethodEvent>(text, QList<QInputMethodEvent::Attribute>());
+            };
+        };
+        for (const QString& preedit : {QStringLiteral("\u306b"), QStringLiteral("\u306b\u307b")}) {
+            SendInputMethod(&pair.Editor, compose(preedit));
+            SendInputMethod(&pair.Oracle, compose(preedit));
+            ExpectSame(pair);
+            EXPECT_EQ(ShownComposition(pair.Editor, &pair.Editor),
+                      std::make_pair(preedit, caret - 1 - (caret > 1000 ? 1001 : 0)));
+            EXPECT_EQ(ShownComposition(pair.Editor, &pair.Editor), ShownComposition(pair.Oracle, nullptr));
+        }
+        SendInputMethod(&pair.Editor, commit(QStringLiteral("\u65e5\u672c")));
+        SendInputMethod(&pair.Oracle, commit(QStringLiteral("\u65e5\u672c")));
+        ExpectSame(pair);
+        EXPECT_EQ(ShownComposition(pair.Editor, &pair.Editor).first, QString());
+        EXPECT_EQ(ShownComposition(pair.Oracle, nullptr).first, QString());
+    }
+}
+
+/// A line of 5,000 flags, Backspace after the first regional indicator: every flag after it pairs anew,
+/// and every cut still lies between two of them.
+TEST(TSourceEditorFixedCases, CutsStayBetweenClustersAfterEveryEdit)
+{
+    QString flags;
+    for (int i = 0; i < 5000; ++i) {
+        flags += QStringLiteral("\U0001F1EB\U0001F1F7");
+    }
+    struct Case
+    {
+        const char* name;
+        QString text;
+        int caret;
+        TKey key;
+    };
+    const Case cases[] = {
+        {"Backspace after the first regional indicator",
+         flags,
+         2,
+         {Qt::Key_Backspace, Qt::NoModifier, "Backspace"}},
+        {"Delete of the first regional indicator", flags, 0, {Qt::Key_Delete, Qt::NoModifier, "Delete"}},
+        {"Backspace of a letter before the flags",
+         QStringLiteral("ab") + flags,
+         1,
+         {Qt::Key_Backspace, Qt::NoModifier, "Backspace"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPair pair;
+        pair.SetText(c.text);
+        ASSERT_TRUE(CutsInsideClusters(pair.Editor).empty());
+        Select(pair, c.caret, c.caret);
+        Press(&pair.Editor, c.key.Key, c.key.Modifiers);
+        Press(&pair.Oracle, c.key.Key, c.key.Modifiers);
+        QApplication::processEvents();
+        ExpectSame(pair);
+        EXPECT_EQ(CutsInsideClusters(pair.Editor), std::vector<int>());
+        TypeText(&pair.Editor, QStringLiteral("\U0001F1EB"));
+        TypeText(&pair.Oracle, QStringLiteral("\U0001F1EB"));
+        QApplication::processEvents();
+        ExpectSame(pair);
+        EXPECT_EQ(CutsInsideClusters(pair.Editor), std::vector<int>());
+    }
+}
 
 /// A few short walks in every run; OLM_WALK_STEPS=N walks N steps in all (seeds of 2,000 steps each).
 TEST(TSourceEditorWalk, KeysPastesDropsAndFindActAsOnTheUncutText)
