@@ -4,6 +4,7 @@
 // a map-only change, and Save All Matrices; and ten runs of typing in a Text Data line of 10 MB. mem_MB is
 // what the snapshots taken in a run added to the heap (glibc's count of bytes in use), shared parts counted
 // once.
+#include "bench/LongLineFile.h"
 #include "bench/StudyGenerator.h"
 #include "core/uGlobalVars.h"
 #include "core/uLogSink.h"
@@ -154,18 +155,6 @@ void BM_TakeSnapshot(benchmark::State& state)
     SetLogSink(previous);
 }
 BENCHMARK(BM_TakeSnapshot)->Args({200, 2000})->Unit(benchmark::kMillisecond);
-
-/// A file that cannot be a study: "*title" and one line of words, quotes and braces of `bytes` bytes.
-bool WriteOneLongLine(const QString& fileName, qint64 bytes)
-{
-    QByteArray text = "*title ";
-    text.reserve(bytes + 64);
-    while (text.size() < bytes) {
-        text += "word, \"quoted\" {brace} ";
-    }
-    QFile file(fileName);
-    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
-}
 
 /// Ten runs of typing of one key each into the middle of a Text Data line of range(0) megabytes, in the
 /// real window: each run's first key takes an undo snapshot, from the second run on with the pending text.

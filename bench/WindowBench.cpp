@@ -10,6 +10,7 @@
 //
 // Memory figures come from the kernel's resident-set counters: grid_MB is what the first fill of a grid
 // added, peak_MB the highest resident size of the whole process during the road.
+#include "bench/LongLineFile.h"
 #include "bench/StudyGenerator.h"
 #include "core/uCommonObjects.h"
 #include "core/uGlobalVars.h"
@@ -335,18 +336,6 @@ BENCHMARK(BM_WindowRoad)
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
-
-/// Writes a file that cannot be a study: "*title" and one line of words, quotes and braces of `bytes` bytes.
-bool WriteOneLongLine(const QString& fileName, qint64 bytes)
-{
-    QByteArray text = "*title ";
-    text.reserve(bytes + 64);
-    while (text.size() < bytes) {
-        text += "word, \"quoted\" {brace} ";
-    }
-    QFile file(fileName);
-    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
-}
 
 /// A file that cannot be a study: one line of 10 MB after "*title" (words, quotes and braces), as the
 /// readers' benchmark reads it. The road is File/Open until the check has refused it ("Item variables

@@ -476,7 +476,8 @@ int TSourceEditor::LeanFreeBefore(int at) const
             return 0;
         }
         const int base = std::max(0, at - look);
-        const QString around = TextBetween(base, std::min(TextLength(), at + 1));
+        // Two characters past at: a character from beyond the basic plane needs both halves to be judged.
+        const QString around = TextBetween(base, std::min(TextLength(), at + 2));
         qsizetype offset = at - base;
         while (offset > 0 && Leans(around, offset)) {
             --offset;
@@ -754,40 +755,8 @@ void TSourceEditor::PlayOnShadow(Operation operation, std::vector<int> extra, st
     shadow.setReadOnly(isReadOnly());
     shadow.setTabChangesFocus(tabChangesFocus());
     // A stretch may start or end only where a grapheme cluster must (see Leans).
-    // A stretch may start or end only where a grapheme cluster must (see Leans); the text looked at grows
-    // only while every character in it leans.
-    const auto safeStart = [&](int at) {
-        for (int look = 64;; look *= 8) {
-            if (at <= 0) {
-                return 0;
-            }
-            const int base = std::max(0, at - look);
-            const QString around = TextBetween(base, std::min(length, at + 2));
-            qsizetype offset = at - base;
-            while (offset > 0 && Leans(around, offset)) {
-                --offset;
-            }
-            if (offset > 0 || base == 0) {
-                return base + int(offset);
-            }
-        }
-    };
-    const auto safeEnd = [&](int at) {
-        for (int look = 64;; look *= 8) {
-            if (at >= length) {
-                return length;
-            }
-            const int base = std::max(0, at - 1);
-            const QString around = TextBetween(base, std::min(length, at + look));
-            qsizetype offset = at - base;
-            while (offset < around.size() && Leans(around, offset)) {
-                ++offset;
-            }
-            if (offset < around.size() || base + around.size() >= length) {
-                return base + int(offset);
-            }
-        }
-    };
+    const auto safeStart = [this](int at) { return LeanFreeBefore(at); };
+    const auto safeEnd = [this](int at) { return LeanFreeAfter(at); };
     for (int reach = FirstReach;; reach *= 8) {
         const bool lastTry = reach >= LastReach;
         // The stretches of text the shadow holds: reach around each position, joined where they meet.
