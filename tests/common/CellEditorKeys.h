@@ -32,6 +32,23 @@ inline QLineEdit* OpenCellEditor(TStringAlignGrid* grid)
     return nullptr;
 }
 
+/// Types text over the cell at col, row through the grid's cell editor, as a user does, and checks that the
+/// cell took it; the editor that opens on the next cell is closed.
+inline void TypeIntoCell(TStringAlignGrid* grid, int col, int row, const QString& text)
+{
+    ASSERT_TRUE(grid->EditCell(col, row));
+    QLineEdit* editor = OpenCellEditor(grid);
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents(); // the delegate commits on Return through a queued call
+    if (QLineEdit* next = OpenCellEditor(grid)) {
+        QTest::keyClick(next, Qt::Key_Escape);
+    }
+    ASSERT_EQ(grid->Cell(col, row), text);
+}
+
 /// One press of a key, with its modifiers, a text typed, or an Edit menu command chosen.
 struct TEditorKey
 {

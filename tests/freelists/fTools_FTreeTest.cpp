@@ -14,6 +14,7 @@
 
 #include "WorkbenchTestSupport.h"
 
+#include "common/CellEditorKeys.h"
 #include "common/DialogScript.h"
 
 #include <QCoreApplication>
@@ -80,25 +81,7 @@ void EditRespondentCell(TStringAlignGrid* grid, const QString& id, const QString
     }
     ASSERT_GE(col, 0);
     ASSERT_GE(row, 0);
-    const auto openEditor = [grid]() -> QLineEdit* {
-        for (QLineEdit* editor : grid->viewport()->findChildren<QLineEdit*>()) {
-            if (editor->isVisible()) {
-                return editor;
-            }
-        }
-        return nullptr;
-    };
-    ASSERT_TRUE(grid->EditCell(col, row));
-    QLineEdit* editor = openEditor();
-    ASSERT_NE(editor, nullptr);
-    editor->selectAll();
-    QTest::keyClicks(editor, text);
-    QTest::keyClick(editor, Qt::Key_Return);
-    QCoreApplication::processEvents(); // the delegate commits on Return through a queued call
-    if (QLineEdit* next = openEditor()) {
-        QTest::keyClick(next, Qt::Key_Escape);
-    }
-    ASSERT_EQ(grid->Cell(col, row), text);
+    TypeIntoCell(grid, col, row, text);
 }
 
 } // namespace

@@ -25,6 +25,7 @@
 #include "GraphTabTestAccess.h"
 #include "WindowTestSupport.h"
 
+#include "common/CellEditorKeys.h"
 #include "common/DialogScript.h"
 #include "common/DisplayWinBaseTestAccess.h"
 #include "common/TestSupport.h"
@@ -730,25 +731,7 @@ protected:
         }
         ASSERT_GE(col, 0) << column.toStdString();
         ASSERT_GE(row, 0) << id.toStdString();
-        const auto openEditor = [grid]() -> QLineEdit* {
-            for (QLineEdit* editor : grid->viewport()->findChildren<QLineEdit*>()) {
-                if (editor->isVisible()) {
-                    return editor;
-                }
-            }
-            return nullptr;
-        };
-        ASSERT_TRUE(grid->EditCell(col, row));
-        QLineEdit* editor = openEditor();
-        ASSERT_NE(editor, nullptr);
-        editor->selectAll();
-        QTest::keyClicks(editor, text);
-        QTest::keyClick(editor, Qt::Key_Return);
-        QCoreApplication::processEvents(); // the delegate commits on Return through a queued call
-        if (QLineEdit* next = openEditor()) {
-            QTest::keyClick(next, Qt::Key_Escape);
-        }
-        ASSERT_EQ(grid->Cell(col, row), text);
+        TypeIntoCell(grid, col, row, text);
     }
     /// The eigen line's two numbers.
     std::pair<double, double> EigenLine() const
