@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -799,7 +800,17 @@ void TSourceEditor::PlayOnShadow(Operation operation, std::vector<int> extra, st
         shadow.setTextCursor(cursor);
         shadow.setOverwriteMode(overwriteMode());
         shadow.Changes = 0;
+        // Where the operation edited the shadow's document: the text before the first edit and after the
+        // last one (counted from the end of the document) stayed as it was.
+        int editedFrom = int(window.size());
+        int keptAtEnd = std::numeric_limits<int>::max();
+        const QMetaObject::Connection edits = connect(
+            shadow.document(), &QTextDocument::contentsChange, this, [&](int position, int, int added) {
+                editedFrom = std::min(editedFrom, position);
+                keptAtEnd = std::min(keptAtEnd, shadow.document()->characterCount() - position - added);
+            });
         operation(shadow, toWindow);
+        disconnect(edits);
         const QString after = shadow.document()->toRawText();
         const QTextCursor moved = shadow.textCursor();
         // What changed: the part between the common head and tail.
@@ -812,6 +823,22 @@ void TSourceEditor::PlayOnShadow(Operation operation, std::vector<int> extra, st
         while (tail < shorter - head &&
                window.at(window.size() - 1 - tail) == after.at(after.size() - 1 - tail)) {
             ++tail;
+        }
+        // An edit over a join of two stretches (a far selection typed over) is placed where the shadow's
+        // document says it was made: over a repeating text the common head or tail could run on past it
+        // (the text the edit took at one end the same as that kept at the other), and the change would be
+        // placed inside one stretch, keeping the text between the stretches the edit took away.
+        if (window != after) {
+            const int editedTo =
+                int(window.size()) -
+                std::max(0, keptAtEnd - (shadow.document()->characterCount() - int(after.size())));
+            const bool overJoin = std::any_of(starts.begin() + 1, starts.end(), [&](int join) {
+                return editedFrom <= join && join <= editedTo;
+            });
+            if (overJoin) {
+                head = std::min(head, qsizetype(std::max(editedFrom, 0)));
+                tail = std::min(tail, window.size() - editedTo);
+            }
         }
         const bool changed = window != after;
         const int oldEnd = int(window.size() - tail);
@@ -1319,21 +1346,39 @@ void TSourceEditor::dropEvent(QDropEvent* event)
     const int target = TextPosition(cursorForPosition(event->position().toPoint()).position());
     const bool move =
         event->dropAction() == Qt::MoveAction && (event->source() == this || event->source() == viewport());
+    DropAt(target, data, move);
+    event->acceptProposedAction();
+}
+
+void TSourceEditor::DropAt(int target, const QMimeData* data, bool move)
+{
+    const TCaret caret = Caret();
+    const int from = std::min(caret.Anchor, caret.Position);
+    const int to = std::max(caret.Anchor, caret.Position);
+    if (move && from != to) {
+        // Two edits, each played where it happens: played as one, the shadow would hold the selection and
+        // the drop point in two stretches, and the change, worked out across their join, would take the
+        // text between them away. The selection goes quietly: the drop says once that the text changed.
+        {
+            const QSignalBlocker quiet(this);
+            PlayOnShadow([](TSourceShadow& shadow, const auto&) {
+                QTextCursor selection = shadow.textCursor();
+                selection.removeSelectedText();
+            });
+        }
+        // The drop point as the plain editor's insertion cursor follows the removal.
+        target = target <= from ? target : target >= to ? target - (to - from) : from;
+    }
     PlayOnShadow(
         [&](TSourceShadow& shadow, const auto& toWindow) {
             QTextCursor insertion(shadow.document());
             insertion.setPosition(toWindow(target));
             insertion.beginEditBlock();
-            if (move) {
-                QTextCursor selection = shadow.textCursor();
-                selection.removeSelectedText();
-            }
             shadow.setTextCursor(insertion);
             shadow.Insert(data);
             insertion.endEditBlock();
         },
         {target});
-    event->acceptProposedAction();
 }
 
 bool IsSourceEditingKey(const QKeyEvent* event)

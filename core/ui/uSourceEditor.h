@@ -100,6 +100,9 @@ protected:
     void insertFromMimeData(const QMimeData* source) override;
     void dropEvent(QDropEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    /// Drops data at target (a text position) as a drop on the editor does; move: the drag came from the
+    /// editor itself and takes its selection away.
+    void DropAt(int target, const QMimeData* data, bool move);
 
 private:
     friend class TCutMargin;

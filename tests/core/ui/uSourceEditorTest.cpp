@@ -34,6 +34,7 @@ struct TEditor : TSourceEditor
         show();
     }
     using QAbstractScrollArea::viewportMargins;
+    using TSourceEditor::DropAt;
     void Place(int anchor, int position)
     {
         QTextCursor cursor = CursorAt(anchor);
@@ -173,6 +174,89 @@ TEST(TSourceEditor, DropsGoInWithAndWithoutCutLines)
             EXPECT_EQ(editor.Lines(), expected.split(u'\n'));
             EXPECT_EQ(editor.Position(), at + dropped.size() - (dropped.contains(u'\r') ? 1 : 0));
         }
+    }
+}
+
+/// A line of length letters, none the same as the one before it nor any close by, so that a change can
+/// be placed only where it was made.
+QString VariedLine(int length)
+{
+    QString line;
+    line.reserve(length);
+    for (int i = 0; i < length; ++i) {
+        line.append(QChar(u'A' + (i * 7 + i / 26) % 26));
+    }
+    return line;
+}
+
+TEST(TSourceEditor, MovingTheSelectionByDragKeepsTheTextBetween)
+{
+    // A drag of the selection within the editor moves it: the selection goes, the text goes in where it
+    // was dropped, and all else stays, near or far (farther than the editor plays each edit over), before
+    // the selection or after it, and into the selection itself (the text stays where it was).
+    struct Case
+    {
+        const char* name;
+        int from;
+        int to;
+        int target;
+    };
+    const Case cases[] = {
+        {"far after", 100, 110, 4000},  {"far before", 4000, 4010, 100},       {"near after", 100, 110, 130},
+        {"near before", 300, 320, 290}, {"into the selection", 100, 110, 105},
+    };
+    const QString line = VariedLine(5000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TEditor editor;
+        editor.SetText(line);
+        ASSERT_FALSE(editor.Cuts().empty()) << "the line is held cut";
+        editor.Place(c.from, c.to);
+        QMimeData data;
+        data.setText(line.mid(c.from, c.to - c.from));
+        QSignalSpy changes(&editor, &QPlainTextEdit::textChanged);
+        editor.DropAt(c.target, &data, true);
+        QString expected = line;
+        expected.remove(c.from, c.to - c.from);
+        const int at = c.target <= c.from ? c.target : c.target >= c.to ? c.target - (c.to - c.from) : c.from;
+        expected.insert(at, data.text());
+        EXPECT_EQ(editor.Lines(), QStringList{expected});
+        EXPECT_EQ(editor.Position(), at + (c.to - c.from)) << "the caret after the text moved";
+        EXPECT_EQ(changes.count(), 1) << "one change said";
+    }
+}
+
+TEST(TSourceEditor, AFarSelectionOverRepeatedLettersGoesWhole)
+{
+    // The selection reaches over 270,000 letters from one long run of a letter to another, farther apart
+    // than the most the editor plays a key over, with other text between them: deleting it takes the
+    // text between too, and typing the runs' own letter over it leaves that letter alone in its place.
+    const int from = 10000;
+    const int to = 280000;
+    const QString text = QString(142000, u'a') + QString(1000, u'b') + QString(277000, u'a');
+    struct Case
+    {
+        const char* name;
+        Qt::Key key;
+        QString typed;
+    };
+    const Case cases[] = {
+        {"Delete", Qt::Key_Delete, QString()},
+        {"the letter of the runs", Qt::Key_A, QStringLiteral("a")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TEditor editor;
+        editor.SetText(text);
+        editor.Place(from, to);
+        QTest::keyClick(&editor, c.key);
+        const QString expected = QString(from, u'a') + c.typed + QString(int(text.size()) - to, u'a');
+        const QStringList lines = editor.Lines();
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_EQ(lines[0].size(), expected.size());
+        EXPECT_EQ(lines[0].count(u'b'), 0) << "the text between the ends of the selection is gone";
+        EXPECT_TRUE(lines[0] == expected);
+        EXPECT_EQ(editor.Position(), from + c.typed.size());
     }
 }
 
