@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
+#include <QTextDocumentFragment>
 #include <QTextLayout>
 
 #include <gtest/gtest.h>
@@ -24,6 +25,13 @@
 #include <string>
 
 namespace {
+
+/// The editor, with the drop its own drags make open to the walk (a test cannot give a drop the editor
+/// as its source).
+struct TWalkEditor : TSourceEditor
+{
+    using TSourceEditor::DropAt;
+};
 
 /// The editor as both windows set it up, and the uncut plain editor it is held against.
 struct TPair
@@ -49,7 +57,7 @@ struct TPair
         Editor.SetText(text);
         Oracle.setPlainText(text);
     }
-    TSourceEditor Editor;
+    TWalkEditor Editor;
     QPlainTextEdit Oracle;
 };
 
@@ -546,6 +554,25 @@ int Walk(unsigned seed, int steps)
                     theirChanges.removeLast();
                 }
             }
+        } else if (kind < 96 && pair.Oracle.textCursor().hasSelection() &&
+                   std::uniform_int_distribution<int>(0, 1)(random) == 0) {
+            // The selection dragged within the editor: it goes, and goes in again where it is dropped,
+            // one change for the plain editor as for a drag of its own.
+            const int at = RandomPosition(random, pair.Editor, *pair.Oracle.document(), length);
+            QTextCursor theirs = pair.Oracle.textCursor();
+            const int from = theirs.selectionStart();
+            const int to = theirs.selectionEnd();
+            QMimeData data;
+            data.setText(theirs.selection().toPlainText());
+            pair.Editor.DropAt(at, &data, true);
+            const int target = at <= from ? at : at >= to ? at - (to - from) : from;
+            theirs.beginEditBlock();
+            theirs.removeSelectedText();
+            theirs.setPosition(target);
+            theirs.insertText(data.text());
+            theirs.endEditBlock();
+            pair.Oracle.setTextCursor(theirs);
+            what = "move " + std::to_string(from) + ".." + std::to_string(to) + " to " + std::to_string(at);
         } else if (kind < 96) {
             const int at = RandomPosition(random, pair.Editor, *pair.Oracle.document(), length);
             // No line separator, nor a drop into a line holding one: a plain editor (Qt 6.4) has been
