@@ -7,6 +7,7 @@
 #include "core/ui/uSourceEditor.h"
 
 #include "common/DisplayWinBaseTestAccess.h"
+#include "common/TextDrops.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -93,13 +94,7 @@ inline void ExpectLongLineEditsKeepTheText(TDisplayWinBase& display)
          0,
          [](TSourceEditor* editor) {
              editor->ensureCursorVisible();
-             const QPoint point = editor->cursorRect().center();
-             QMimeData data;
-             data.setText(QStringLiteral("X"));
-             QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-             QApplication::sendEvent(editor->viewport(), &enter);
-             QDropEvent drop(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-             QApplication::sendEvent(editor->viewport(), &drop);
+             DropText(editor, editor->cursorRect().center(), QStringLiteral("X"));
          },
          {QStringLiteral("X") + line5000}},
         {"Ctrl+Backspace at the end of a long word",

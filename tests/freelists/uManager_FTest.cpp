@@ -31,6 +31,7 @@
 #include "common/SectionPickerTestAccess.h"
 #include "common/StagedFileTestAccess.h"
 #include "common/TestSupport.h"
+#include "common/TextDrops.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -945,13 +946,7 @@ TEST_F(TFreelistsWorkbenchTest, EveryFirstEditOfTheTextDataTakesAStep)
          "\u2028"},
         {"a drop",
          [](QPlainTextEdit* editor) {
-             const QPoint point = editor->cursorRect().center();
-             QMimeData data;
-             data.setText(QStringLiteral("DROPPED"));
-             QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-             QApplication::sendEvent(editor->viewport(), &enter);
-             QDropEvent drop(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-             QApplication::sendEvent(editor->viewport(), &drop);
+             DropText(editor, editor->cursorRect().center(), QStringLiteral("DROPPED"));
          },
          "DROPPED"},
         {"an input method's commit",

@@ -13,6 +13,7 @@
 #include "common/DialogScript.h"
 #include "common/DisplayWinBaseTestAccess.h"
 #include "common/TestSupport.h"
+#include "common/TextDrops.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -578,13 +579,7 @@ TEST_F(TDisplayEditingTest, ALongLineGrownByTypingOrPasteIsCutAgainAsNoEdit)
     SetSourceText(QStringLiteral("one\n"));
     m_window.SetDataChanged(false);
     changes.clear();
-    QMimeData dropped;
-    dropped.setText(line);
-    const QPoint at = editor->cursorRect(editor->CursorAt(3)).center();
-    QDragEnterEvent enter(at, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(editor->viewport(), &enter);
-    QDropEvent drop(at, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(editor->viewport(), &drop);
+    DropText(editor, editor->cursorRect(editor->CursorAt(3)).center(), line);
     QApplication::processEvents();
     EXPECT_EQ(changes.count(), 1) << "the drop, and nothing for its cuts";
     EXPECT_TRUE(AllBlocksShort(editor));

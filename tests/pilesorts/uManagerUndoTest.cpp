@@ -24,6 +24,7 @@
 #include "common/DialogScript.h"
 #include "common/DisplayWinBaseTestAccess.h"
 #include "common/TestSupport.h"
+#include "common/TextDrops.h"
 #include "network/ui/ClusteringOptionsTestAccess.h"
 #include "network/ui/FilterBoxTestAccess.h"
 
@@ -468,18 +469,9 @@ int MakeSourceEdit(TfrmMain& main, TfrmDisplayWin& display, TSourceEdit edit, in
     case TSourceEdit::ShiftEnter:
         QTest::keyClick(editor, Qt::Key_Return, Qt::ShiftModifier);
         break;
-    case TSourceEdit::Drop: {
-        const QPoint point = editor->cursorRect().center();
-        QMimeData data;
-        data.setText(text);
-        QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(editor->viewport(), &enter);
-        QDragMoveEvent move(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(editor->viewport(), &move);
-        QDropEvent drop(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(editor->viewport(), &drop);
+    case TSourceEdit::Drop:
+        DropText(editor, editor->cursorRect().center(), text);
         break;
-    }
     case TSourceEdit::InputMethod: {
         QInputMethodEvent preedit(text, {});
         QApplication::sendEvent(editor, &preedit);

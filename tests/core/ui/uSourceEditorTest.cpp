@@ -3,6 +3,8 @@
 // the cuts, word keys over a cut, the mark of a continued line and the TAB gap.
 #include "core/ui/uSourceEditor.h"
 
+#include "common/TextDrops.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -74,15 +76,7 @@ void Drop(TEditor& editor, int at, const QString& text)
 {
     editor.Place(at, at);
     editor.ensureCursorVisible();
-    const QPoint point = editor.cursorRect().center();
-    QMimeData data;
-    data.setText(text);
-    QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(editor.viewport(), &enter);
-    QDragMoveEvent move(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(editor.viewport(), &move);
-    QDropEvent drop(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(editor.viewport(), &drop);
+    DropText(&editor, editor.cursorRect().center(), text);
     QApplication::processEvents();
 }
 

@@ -4,6 +4,8 @@
 // sequences once found to change the text, as fixed cases.
 #include "core/ui/uSourceEditor.h"
 
+#include "common/TextDrops.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDropEvent>
@@ -113,19 +115,6 @@ std::optional<QPoint> DropPoint(QPlainTextEdit* editor, const QTextCursor& at)
         return std::nullopt;
     }
     return point;
-}
-
-/// Drops text at a point of the editor (an external drop: a copy).
-void DropAt(QPlainTextEdit* editor, QPoint point, const QString& text)
-{
-    QMimeData data;
-    data.setText(text);
-    QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(editor->viewport(), &enter);
-    QDragMoveEvent move(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(editor->viewport(), &move);
-    QDropEvent drop(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(editor->viewport(), &drop);
 }
 
 /// Pieces of text the walk builds its texts and typing from: letters, blanks, marks, clusters.
@@ -584,8 +573,8 @@ int Walk(unsigned seed, int steps)
             const std::optional<QPoint> ourPoint = DropPoint(&pair.Editor, pair.Editor.CursorAt(at));
             const std::optional<QPoint> theirPoint = DropPoint(&pair.Oracle, theirs);
             if (ourPoint && theirPoint && !theirs.block().text().contains(QChar::LineSeparator)) {
-                DropAt(&pair.Editor, *ourPoint, dropped);
-                DropAt(&pair.Oracle, *theirPoint, dropped);
+                DropText(&pair.Editor, *ourPoint, dropped);
+                DropText(&pair.Oracle, *theirPoint, dropped);
                 what = "drop at " + std::to_string(at);
             } else {
                 what = "caret " + std::to_string(at) + " (no drop there)";
