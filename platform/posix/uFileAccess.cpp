@@ -201,13 +201,21 @@ private:
 /// A user or a group as a person reads it: its name in quotes, or its number where it has none.
 QString Described(acl_tag_t tag, id_t id)
 {
+    // The reentrant look-ups: saves of a batch run on several threads at once.
     QString name;
+    std::vector<char> buffer(16384);
     if (tag == ACL_USER) {
-        if (const passwd* user = ::getpwuid(uid_t(id))) {
-            name = QString::fromLocal8Bit(user->pw_name);
+        passwd user = {};
+        passwd* found = nullptr;
+        if (::getpwuid_r(uid_t(id), &user, buffer.data(), buffer.size(), &found) == 0 && found != nullptr) {
+            name = QString::fromLocal8Bit(found->pw_name);
         }
-    } else if (const group* found = ::getgrgid(gid_t(id))) {
-        name = QString::fromLocal8Bit(found->gr_name);
+    } else {
+        group entry = {};
+        group* found = nullptr;
+        if (::getgrgid_r(gid_t(id), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr) {
+            name = QString::fromLocal8Bit(found->gr_name);
+        }
     }
     return QStringLiteral("%1 %2").arg(tag == ACL_USER ? QStringLiteral("user") : QStringLiteral("group"),
                                        name.isEmpty() ? QString::number(id) : u'"' + name + u'"');

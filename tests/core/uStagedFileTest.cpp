@@ -1595,19 +1595,24 @@ time_t SeeWhetherTheUsersFileIsLocked(time_t* now)
 
 TEST_F(TStagedFileTest, ALinkNamedLikeALeftFileIsNeverFollowed)
 {
-    // Given a user's file, and a link to it named like a file a save of m.olm left
+    // Given a user's file, and a file a save of m.olm left, which a batch's first save finds
     ASSERT_TRUE(WriteFileBytes(Path("m.olm"), "old"));
     ASSERT_TRUE(WriteFileBytes(Path("users.txt"), "user's"));
-    const QString link = TStagedFileTestAccess::TemporaryNameOf(Path("m.olm"));
-    ASSERT_TRUE(QFile::link(Path("users.txt"), link));
+    const QString left = TStagedFileTestAccess::TemporaryNameOf(Path("m.olm"));
+    ASSERT_TRUE(WriteFileBytes(left, "left"));
+    const TStagedFile::TSharedFolderReading batch;
+    ASSERT_TRUE(SaveBytesToFile(Path("first.olm"), "first"));
+    // And the left file became a link to the user's file meanwhile
+    ASSERT_TRUE(QFile::remove(left));
+    ASSERT_TRUE(QFile::link(Path("users.txt"), left));
     LinkedFile = QFile::encodeName(Path("users.txt"));
     LinkedFileLocked = false;
-    // When m.olm is saved, minutes later
+    // When the batch saves m.olm, minutes later
     const TClockFunctionScope later(SeeWhetherTheUsersFileIsLocked);
     ASSERT_TRUE(SaveBytesToFile(Path("m.olm"), "new"));
     // Then the save never opened (nor locked) the user's file through the link, and both stay
     EXPECT_FALSE(LinkedFileLocked) << "the save looked at the user's file through the link";
-    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_TRUE(QFileInfo(left).isSymLink());
     EXPECT_EQ(ReadFileBytes(Path("users.txt")), "user's");
 }
 
