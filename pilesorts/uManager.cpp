@@ -725,8 +725,12 @@ void TOLMManager::PrintCurrentTab()
                                  TMsgDlgType::Information);
         }
     } else if ((kind == TTabKind::ItemMDS || kind == TTabKind::RespMDS) && Globals().DataProcessed()) {
-        // A failed print carries no reason to log, and the command ends as after a matrix print.
-        (void)m_display->SaveOrPrintMap(kind, false, QString(), 8, &printer);
+        // A print the printer refused carries no reason, and the command ends as after a matrix print; a
+        // print to a file that could not be written says why, as a failed save does.
+        if (const TStatus printed = m_display->SaveOrPrintMap(kind, false, QString(), 8, &printer);
+            !printed && !printed.error().isEmpty()) {
+            ReportFileSaveError(printer.outputFileName(), printed.error());
+        }
     }
 }
 
