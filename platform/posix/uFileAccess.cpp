@@ -302,8 +302,11 @@ bool TFileAccess::Read(const char* path)
     if (m_list == nullptr) {
         m_list = acl_from_mode(m_info.st_mode);
     }
+    if (m_list == nullptr) {
+        return false; // errno says why
+    }
     m_attributes = KeptAttributesOf(path);
-    return m_list != nullptr || (errno = ENOMEM, false);
+    return true;
 }
 
 int TFileAccess::GiveTo(int fd, const char* path)
@@ -384,6 +387,10 @@ int TFileAccess::GiveTo(int fd, const char* path)
         // Without the list, the mode alone says who may do what: every user and group it names must have
         // had what everyone else has, else somebody would lose or gain access.
         for (const auto& [tag, id] : list.Named()) {
+            // An entry of the owner says nothing: the owner's rights are the mode's.
+            if (tag == ACL_USER && id == made.st_uid) {
+                continue;
+            }
             if ((TList::Rights(list.Find(tag, id)) & mask) != other) {
                 m_refusal = QStringLiteral("The file system keeps no access control list here: %1 would not "
                                            "keep the access they had to the file.")
