@@ -1611,10 +1611,11 @@ QString GetPilesortsErrorText(int code, const QString& detail)
     default:
         return QStringLiteral("Pilesorts: unknown error");
     }
-    // The detail comes from the data file: it fills the gap as plain text, never as a format.
+    // The detail comes from the data file: it fills the gap as plain text, never as a format, and with every
+    // character shown.
     const int gap = message.indexOf(QLatin1String("%s"));
     if (gap >= 0) {
-        message.replace(gap, 2, detail);
+        message.replace(gap, 2, VisibleText(detail));
     }
     return message;
 }
