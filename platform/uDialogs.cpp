@@ -5,6 +5,7 @@
 #include "core/uGlobalVars.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
@@ -286,7 +287,15 @@ bool TDialogs::InputQuery(const QString& caption, const QString& prompt, QString
     dialog.setWindowTitle(caption);
     dialog.setLabelText(prompt);
     dialog.setTextValue(value);
-    dialog.setMinimumWidth(CaptionFitWidth(caption));
+    // The dialog's layout fixes its least width to what the layout needs, over any minimum set on the
+    // dialog: a spacer across the layout sets that width, as for a message box.
+    if (auto* layout = qobject_cast<QBoxLayout*>(dialog.layout())) {
+        const QMargins margins = layout->contentsMargins();
+        layout->addSpacerItem(new QSpacerItem(CaptionFitWidth(caption) - margins.left() - margins.right(), 0,
+                                              QSizePolicy::Minimum, QSizePolicy::Fixed));
+    } else {
+        dialog.setMinimumWidth(CaptionFitWidth(caption));
+    }
     if (dialog.exec() != QDialog::Accepted) {
         return false;
     }
