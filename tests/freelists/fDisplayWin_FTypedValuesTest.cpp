@@ -19,6 +19,7 @@
 #include "common/DisplayWinBaseTestAccess.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -96,6 +97,14 @@ TEST_F(TFreelistsWorkbenchTest, AValueLeftInAnOpenCellEditorIsKeptWhicheverWayTh
          [](TDialogScript& script, const QString& saved) {
              script.SaveFile(saved);
              QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+         },
+         true},
+        {"File/Save All Matrices",
+         [this](TDialogScript& script, const QString& saved) {
+             ASSERT_TRUE(QDir().mkpath(saved + QStringLiteral(".d")));
+             script.Folder(saved + QStringLiteral(".d"));
+             Trigger(TCommand::FileSaveAll1);
+             ASSERT_TRUE(QFile::copy(saved + QStringLiteral(".d/OLM_FLSource.txt"), saved));
          },
          true},
         {"a click on the Text Data tab",

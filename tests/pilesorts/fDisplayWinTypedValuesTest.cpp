@@ -24,6 +24,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -150,6 +151,12 @@ TEST_F(TTypedValuesTest, AValueLeftInAnOpenCellEditorIsKeptWhicheverWayTheEditor
              Trigger(TCommand::tbSaveAs);
          },
          true},
+        {"File/Save All Matrices",
+         [this](TDialogScript& script, const QString& saved) {
+             ASSERT_TRUE(QDir().mkpath(saved + QStringLiteral(".d")));
+             script.Folder(saved + QStringLiteral(".d"));
+             Trigger(TCommand::FileSaveAll1);
+         }},
         {"a click on the Text Data tab",
          [this](TDialogScript&, const QString&) { ClickTab(QStringLiteral("Text Data")); }},
         {"a click on R - Attr.Matrix",
@@ -190,7 +197,7 @@ TEST_F(TTypedValuesTest, AValueLeftInAnOpenCellEditorIsKeptWhicheverWayTheEditor
 
 // The same in the respondent table: c3's "sex" typed as "m" in R - Attr.Matrix of the tools study, then
 // Respondents/Multi-dimensional Scaling.
-TEST_F(TTypedValuesTest, ANumberLeftInTheRespondentTableIsTakenByF9)
+TEST_F(TTypedValuesTest, AValueLeftInTheRespondentTableIsTakenByTheRespondentsMap)
 {
     Open(TestDataPath(QStringLiteral("pilesorts/uManagerAnalyses/tools.txt")));
     m_main->Log()->hide();
