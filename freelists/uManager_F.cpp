@@ -454,9 +454,10 @@ bool TOLMManager::ReparseSourceText()
     // A study written into a Text Data that stood alone (a text that was no study, File/New without a
     // template) gets the tabs an opened study shows; tabs the user closed beside other ones stay closed.
     const bool alone = m_display->TextDataAlone();
-    if (m_data) {
+    if (m_data && !alone) {
         // The text carries no enabled flags: the rows it still names keep the flags the user left them, so
-        // that only what the text changed is new and no filter takes the take-over for a decision.
+        // that only what the text changed is new and no filter takes the take-over for a decision. A Text
+        // Data standing alone shows no study whose flags could be kept.
         TakeEnabledFlagsByID(fresh->Items, EnabledFlagsByID(m_data->Items));
         TakeEnabledFlagsByID(fresh->Respondents, EnabledFlagsByID(m_data->Respondents));
     }
@@ -466,6 +467,9 @@ bool TOLMManager::ReparseSourceText()
     if (alone) {
         m_display->AppendTab(TTabKind::ItemAttr);
         m_display->AppendTab(TTabKind::RespAttr);
+        // As for an opened study, the trees start afresh from it: ticks and flags of the study shown before
+        // File/New say nothing of this one.
+        FillFilterTrees();
     }
     return true;
 }

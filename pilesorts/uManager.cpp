@@ -505,13 +505,16 @@ bool TOLMManager::ReparseSourceText()
     if (!ReadSource(SourceTempFileName(), false, *fresh)) {
         return false;
     }
-    // The text carries no enabled flags: the subjects it still names keep the flags the user left them, so
-    // that the take-over changes only what the text changed and no filter takes it for a decision.
-    TakeEnabledFlagsByID(fresh->Items, EnabledFlagsByID(m_data->Items));
-    TakeEnabledFlagsByID(fresh->Respondents, EnabledFlagsByID(m_data->Respondents));
     // A study written into a Text Data that stood alone (File/New without a template) gets the tabs an
     // opened study shows; tabs the user closed beside other ones stay closed.
     const bool alone = m_display->TextDataAlone();
+    if (!alone) {
+        // The text carries no enabled flags: the subjects it still names keep the flags the user left them,
+        // so that the take-over changes only what the text changed and no filter takes it for a decision.
+        // A Text Data standing alone shows no study whose flags could be kept.
+        TakeEnabledFlagsByID(fresh->Items, EnabledFlagsByID(m_data->Items));
+        TakeEnabledFlagsByID(fresh->Respondents, EnabledFlagsByID(m_data->Respondents));
+    }
     if (!TakeOverChecked(std::move(fresh), false)) {
         return false;
     }

@@ -19,6 +19,7 @@
 #include "common/DisplayWinBaseTestAccess.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -255,4 +256,26 @@ TEST_F(TFreelistsWorkbenchTest, PrintingAnAttributeTableOfAStudyThatFailsItsChec
         EXPECT_TRUE(m_main->Log()->isVisible());
         m_main->Log()->hide();
     }
+}
+
+// A study written into the Text Data File/New left empty is a study of its own: the trees start afresh from
+// it, as for an opened study, and no flag of the study shown before counts as typed.
+TEST_F(TFreelistsWorkbenchTest, AStudyWrittenAfterFileNewStartsItsFilteringTreesAfresh)
+{
+    TDialogScript script;
+    Open(script, Fixture("exampleA.txt"));
+    const QString text = TDisplayWinBaseTestAccess::Source(Display())->toPlainText();
+    TfrmToolsTree* tree = TDisplayWin_FTestAccess::Tools(Display())->RespondentsTree();
+    tree->ClickNode(Node(tree, QStringLiteral("Sex"), QStringLiteral("M")));
+    ASSERT_EQ(Manager().Data().Respondents.GetEnabledIDs(), (QStringList{"R2", "R4"}));
+    Trigger(TCommand::FileNew1);
+    ASSERT_TRUE(Manager().IsSourceEmpty());
+    QPlainTextEdit* editor = TDisplayWinBaseTestAccess::Source(Display());
+    editor->setFocus();
+    QApplication::clipboard()->setText(text);
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    Trigger(TCommand::ItemsFrequency1);
+    EXPECT_EQ(Manager().Data().Respondents.EnabledCount(), 5);
+    EXPECT_TRUE(IsNodeChecked(Node(tree, QStringLiteral("Sex"), QStringLiteral("F"))));
+    EXPECT_TRUE(tree->TypedDecisions().IsEmpty());
 }
