@@ -264,7 +264,7 @@ TEST_F(TLoadRoadTest, AFailedCheckLeavesTheLogOpenAndTheResultsHidden)
 }
 
 // File/Print of an attribute table of a study that failed its check prints nothing and, as in the free-list
-// program, says why once the print dialog was confirmed.
+// program, says why once the print dialog was confirmed: the data fail their check, as the log shows.
 TEST_F(TLoadRoadTest, PrintingAnAttributeTableOfAStudyThatFailedItsCheckSaysWhyNothingIsPrinted)
 {
     if (QPrinterInfo::availablePrinterNames().isEmpty() && ToolExists(QStringLiteral("lpstat"))) {
@@ -286,11 +286,18 @@ TEST_F(TLoadRoadTest, PrintingAnAttributeTableOfAStudyThatFailedItsCheckSaysWhyN
             static_cast<QPrintDialog&>(form).printer()->setOutputFileName(file);
             return int(mrOk);
         });
-        script.Message(QStringLiteral("Nothing to print: run the Multi-dimensional Scaling first."),
-                       TMsgDlgType::Information);
+        // The data fail their check: processing is not what is missing, and the log says what fails.
+        script.Message(
+            QStringLiteral("Nothing to print: the data fail their check. The log shows what to mend."),
+            TMsgDlgType::Information);
+        const int mark = LogMark();
         Trigger(TCommand::FilePrint1);
         EXPECT_TRUE(script.Done());
         EXPECT_FALSE(QFile::exists(file));
+        EXPECT_TRUE(
+            LogSince(mark).contains(QStringLiteral("Error:  Item data section:  Duplicate ID \"A\"")));
+        EXPECT_TRUE(m_main->Log()->isVisible());
+        m_main->Log()->hide();
     }
 }
 
