@@ -10,6 +10,7 @@
 #include "common/DisplayWinBaseTestAccess.h"
 #include "common/LongLineEdits.h"
 #include "common/TestSupport.h"
+#include "common/SourceEditorTestAccess.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -17,6 +18,10 @@
 #include <QTextBlock>
 
 namespace {
+
+/// The seams of the cuts are met at lines of a few thousand characters (the limit of the editor itself is
+/// tested on its own).
+const TSourceEditorTestAccess::TCutLength ShortCuts(TestCutLength);
 
 class TPilesortsLongLineTest : public TPilesortsWindowTest
 {
