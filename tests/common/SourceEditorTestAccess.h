@@ -8,10 +8,17 @@
 /// meet every seam a line of megabytes meets, at a thousandth of the cost of a plain editor beside them.
 constexpr int TestCutLength = 4096;
 
-/// \brief Sets the cut length of the Text Data editors made while it lives, and the one before it again
-/// after.
+/// \brief The cut length of every Text Data editor (TCutLength sets it while it lives) and the drop of a drag
+/// that started in the editor, which a test cannot make (a synthesized drop has no source).
 struct TSourceEditorTestAccess
 {
+    /// Drops data at a text position as a drop on the editor does; move: a drag of the editor's own
+    /// selection, which goes.
+    static void DropAt(TSourceEditor& editor, int target, const QMimeData* data, bool move)
+    {
+        editor.DropAt(target, data, move);
+    }
+
     class TCutLength
     {
     public:

@@ -588,17 +588,19 @@ int Walk(unsigned seed, int steps)
                 SendInputMethod(&pair.Oracle, event);
                 if (!last && std::uniform_int_distribution<int>(0, 3)(random) == 0) {
                     // A click in the text while the composition is shown: it ends as in the plain editor.
-                    // Each editor is clicked where it shows the same position when it shows it; the
-                    // carets are then put there alike (a wrapped and an unwrapped view scroll apart).
-                    const QRect area = pair.Editor.viewport()->rect();
-                    const QPoint ourPoint(std::uniform_int_distribution<int>(1, area.width() - 2)(random),
-                                          std::uniform_int_distribution<int>(1, area.height() - 2)(random));
-                    const int at = pair.Editor.TextPosition(pair.Editor.cursorForPosition(ourPoint).position());
+                    // Each editor is clicked where it shows the same position, before the composition (a
+                    // click on the composition goes to the input method), when both show it; the carets are
+                    // then put there alike.
+                    const int caretAt = OracleCaret(pair.Oracle).second;
+                    const int at = std::max(0, caretAt - std::uniform_int_distribution<int>(2, 200)(random));
                     QTextCursor theirs(pair.Oracle.document());
-                    theirs.setPosition(std::min(at, int(pair.Oracle.document()->characterCount()) - 1));
-                    QPoint theirPoint = pair.Oracle.cursorRect(theirs).center();
-                    if (!pair.Oracle.viewport()->rect().contains(theirPoint)) {
-                        theirPoint = pair.Oracle.viewport()->rect().center();
+                    theirs.setPosition(at);
+                    const QPoint ourPoint = pair.Editor.cursorRect(pair.Editor.CursorAt(at)).center();
+                    const QPoint theirPoint = pair.Oracle.cursorRect(theirs).center();
+                    if (caretAt < 2 || !pair.Editor.viewport()->rect().contains(ourPoint) ||
+                        !pair.Oracle.viewport()->rect().contains(theirPoint)) {
+                        what += ", no click (not shown)";
+                        continue;
                     }
                     QTest::mouseClick(pair.Editor.viewport(), Qt::LeftButton, {}, ourPoint);
                     QTest::mouseClick(pair.Oracle.viewport(), Qt::LeftButton, {}, theirPoint);
@@ -607,11 +609,11 @@ int Walk(unsigned seed, int steps)
                         differs = "text after a click";
                         break;
                     }
-                    const int caretAt = theirs.position();
-                    Select(pair, caretAt, caretAt);
                     if (ShownComposition(pair.Editor, &pair.Editor) != ShownComposition(pair.Oracle, nullptr)) {
                         differs = "composition shown after a click";
+                        break;
                     }
+                    Select(pair, at, at);
                     continue;
                 }
                 if (ShownComposition(pair.Editor, &pair.Editor) != ShownComposition(pair.Oracle, nullptr)) {
