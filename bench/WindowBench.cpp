@@ -640,7 +640,9 @@ void BM_KeyInAPlainEditorLine(benchmark::State& state)
 BENCHMARK(BM_KeyInAPlainEditorLine)
     ->Arg(50000)
     ->Arg(100000)
+    ->Arg(150000)
     ->Arg(200000)
+    ->Arg(250000)
     ->Arg(300000)
     ->Arg(400000)
     ->Arg(500000)
@@ -649,8 +651,9 @@ BENCHMARK(BM_KeyInAPlainEditorLine)
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
-/// A key typed into the middle of a line of the Text Data editor just under the cut length (held whole, so
-/// laid out whole at every key) and just over it (held cut), with the paint that shows it: target 50 ms.
+/// A key typed into the middle of a line of the Text Data editor just under the cut length (range(0) = -10:
+/// held whole, so laid out whole at every key, and still under it after the five keys) and just over it
+/// (held cut), with the paint that shows it: target 50 ms.
 void BM_KeyInALineAtTheCutLength(benchmark::State& state)
 {
     const int length = LongLineLength + int(state.range(0));
@@ -665,7 +668,7 @@ void BM_KeyInALineAtTheCutLength(benchmark::State& state)
     state.counters["pieces"] = double(editor->blockCount());
 }
 BENCHMARK(BM_KeyInALineAtTheCutLength)
-    ->Arg(-1)
+    ->Arg(-10)
     ->Arg(1)
     ->UseManualTime()
     ->Iterations(5)

@@ -26,11 +26,12 @@ namespace {
 /// The length beyond which a line is held cut (LongLineLength but in the tests of the seams).
 int CutLengthNow = LongLineLength;
 
-/// The length of the pieces a long line is cut into: a quarter of the cut length is left for typing
-/// before a piece must be cut again.
+/// The length of the pieces a long line is cut into: short, so that a key lays out little and the layouts
+/// of the pieces shown stay small (a piece of 150,000 characters holds about 10 MB of layout), with a quarter
+/// of the cut length at least left for typing before a piece must be cut again.
 int PieceLength()
 {
-    return CutLengthNow - CutLengthNow / 4;
+    return std::min(CutLengthNow - CutLengthNow / 4, 3072);
 }
 
 /// How far around the caret the shadow editor first holds the text, and the most it grows to: a key

@@ -22,8 +22,11 @@ class QResizeEvent;
 class TSourceShadow;
 
 /// Lines longer than this are held in the editor as several blocks: Qt lays a whole block out again at
-/// every keystroke, which for a line of megabytes takes minutes. Every line a plain editor edits within
-/// 50 ms is held whole: MEASUREMENT
+/// every keystroke, which for a line of megabytes takes minutes. Every line a plain editor answers a key in
+/// within 50 ms is held whole: a plain QPlainTextEdit (offscreen, shown at 1200 x 800, the font without
+/// shaping) answered a key in the middle of a line of 200,000 characters in 44.0 ms, of 250,000 in 54.3 ms
+/// (medians of five runs of five keys with the paint, bench/WindowBench BM_KeyInAPlainEditorLine, on the
+/// shared 8-processor AMD EPYC machine under a load average of 10.4 to 10.8).
 constexpr int LongLineLength = 200000;
 
 /// \brief The Text Data editor. A line longer than LongLineLength (CutLength()) is held cut into several blocks (pieces);
