@@ -117,7 +117,11 @@ qsizetype ClusterBoundaryNear(QStringView text, qsizetype at, qsizetype floor)
     }
     finder.setPosition(at - start);
     const qsizetype after = finder.toNextBoundary();
-    return after < 0 ? text.size() : start + after;
+    // The end of the text judged is no boundary when the cluster runs on past it: no cut there.
+    if (after < 0 || (start + after == end && end < text.size() && Leans(text, end))) {
+        return text.size();
+    }
+    return start + after;
 }
 
 /// The offsets in a line at which it is cut, ascending; none for a short line. A cut never parts a
@@ -861,7 +865,8 @@ void TSourceEditor::PlayOnShadow(Operation operation, std::vector<int> extra, st
                       std::max(0, keptAtEnd - (shadow.document()->characterCount() - int(after.size())));
         const qsizetype shorter = std::min(window.size(), after.size());
         qsizetype head = 0;
-        while (head < std::min(shorter, qsizetype(std::max(editedTo, 0))) && window.at(head) == after.at(head)) {
+        while (head < std::min(shorter, qsizetype(std::max(editedTo, 0))) &&
+               window.at(head) == after.at(head)) {
             ++head;
         }
         qsizetype tail = 0;
@@ -1037,14 +1042,14 @@ void TSourceEditor::inputMethodEvent(QInputMethodEvent* event)
                 CommitFar(event);
             } else {
                 PlayOnShadow(
-                [&](TSourceShadow& shadow, const auto&) {
-                    // A composition of its own, so that the shadow takes the event as input too.
-                    QInputMethodEvent composing(QStringLiteral("\u2026"), {});
-                    composing.setCommitString(event->commitString(), event->replacementStart(),
-                                              event->replacementLength());
-                    shadow.InputMethod(&composing);
-                },
-                {std::clamp(at, 0, length), std::clamp(at + event->replacementLength(), 0, length)});
+                    [&](TSourceShadow& shadow, const auto&) {
+                        // A composition of its own, so that the shadow takes the event as input too.
+                        QInputMethodEvent composing(QStringLiteral("\u2026"), {});
+                        composing.setCommitString(event->commitString(), event->replacementStart(),
+                                                  event->replacementLength());
+                        shadow.InputMethod(&composing);
+                    },
+                    {std::clamp(at, 0, length), std::clamp(at + event->replacementLength(), 0, length)});
             }
         }
     }

@@ -29,10 +29,10 @@ class TSourceShadow;
 /// shared 8-processor AMD EPYC machine under a load average of 10.4 to 10.8).
 constexpr int LongLineLength = 200000;
 
-/// \brief The Text Data editor. A line longer than LongLineLength (CutLength()) is held cut into several blocks (pieces);
-/// the editor knows the block separators that are cuts by their positions. A cut never parts a grapheme
-/// cluster and never leaves an empty piece. The cuts are the editor's own: everything that reads the text
-/// (Lines, the selection as copied or dragged, Find, printing) joins the pieces again.
+/// \brief The Text Data editor. A line longer than LongLineLength (CutLength()) is held cut into several
+/// blocks (pieces); the editor knows the block separators that are cuts by their positions. A cut never parts
+/// a grapheme cluster and never leaves an empty piece. The cuts are the editor's own: everything that reads
+/// the text (Lines, the selection as copied or dragged, Find, printing) joins the pieces again.
 ///
 /// While a line is held cut, no key, paste, drop or input method edits the pieces directly: each is played
 /// on a hidden, uncut editor holding the text around the caret (as much as the key needs), and what it

@@ -402,61 +402,70 @@ inline void ExpectTheSeamsOfCutLinesKeepTheText(TDisplayWinBase& display)
         };
     };
     ExpectLongLineEdits(
-        display,
-        {
-            {"an X dropped at the start, the caret at 6,100", first + u'\n' + second, dropXAtTheStart,
-             {QStringLiteral("X") + first, second}},
-            {"ten letters at 6,100 dragged to the start", first + u'\n' + second,
-             drag(6100, 6110, 0, second.mid(112, 10)),
-             {second.mid(112, 10) + first, second.left(112) + second.mid(122)}},
-            {"260 letters of a run dragged into another run", runs, drag(5719, 5459, 860, QString(260, u'a')),
-             {QString(1460, u'a') + flag.repeated(300) + QString(800, u'b') + QString(1500, u'a') +
-              flag.repeated(100) + QString(359, u'a')}},
-            {"a click while a composition is shown in a piece ending at a cut", shortLine + u'\n' + cutLine,
-             [](TSourceEditor* editor) {
-                 editor->setTextCursor(editor->CursorAt(1001 + 3000));
-                 QInputMethodEvent composition(QStringLiteral("\u306b\u307b"), {});
-                 QApplication::sendEvent(editor, &composition);
-                 EXPECT_EQ(editor->textCursor().block().layout()->preeditAreaText(),
-                           QStringLiteral("\u306b\u307b"));
-                 editor->horizontalScrollBar()->setValue(0);
-                 editor->verticalScrollBar()->setValue(0);
-                 QApplication::processEvents();
-                 QTest::mouseClick(editor->viewport(), Qt::LeftButton, {},
-                                   editor->cursorRect(editor->CursorAt(500)).center());
-             },
-             {shortLine, cutLine}},
-            {"a commit replacing from a short line into the line held cut", shortLine + u'\n' + cutLine,
-             [](TSourceEditor* editor) {
-                 editor->setTextCursor(editor->CursorAt(990));
-                 QInputMethodEvent commit;
-                 commit.setCommitString(QStringLiteral("X"), 0, 7055);
-                 QApplication::sendEvent(editor, &commit);
-             },
-             {QString(990, u's') + u'X' + cutLine.mid(7055 - 11)}},
-            {"a run of 1,500 flags pasted after another", flag.repeated(1500),
-             [flag](TSourceEditor* editor) {
-                 editor->setTextCursor(editor->CursorAt(6000));
-                 QGuiApplication::clipboard()->setText(flag.repeated(1500));
-                 QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
-                 const QString line = editor->Lines().front();
-                 QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, line);
-                 for (QTextBlock block = editor->document()->begin(); block.isValid(); block = block.next()) {
-                     if (editor->IsContinuation(block)) {
-                         clusters.setPosition(editor->TextPosition(block.position()));
-                         EXPECT_TRUE(clusters.isAtBoundary()) << "a cut at " << clusters.position();
-                     }
-                 }
-             },
-             {flag.repeated(3000)}},
-            {"Ctrl+Right across a word of 131,072 letters, then Y", QStringLiteral("one ") + word + QStringLiteral(" two"),
-             [](TSourceEditor* editor) {
-                 editor->setTextCursor(editor->CursorAt(4));
-                 QTest::keyClick(editor, Qt::Key_Right, Qt::ControlModifier);
-                 QTest::keyClicks(editor, QStringLiteral("Y"));
-             },
-             {QStringLiteral("one ") + word + QStringLiteral(" Ytwo")}},
-        });
+        display, {
+                     {"an X dropped at the start, the caret at 6,100",
+                      first + u'\n' + second,
+                      dropXAtTheStart,
+                      {QStringLiteral("X") + first, second}},
+                     {"ten letters at 6,100 dragged to the start",
+                      first + u'\n' + second,
+                      drag(6100, 6110, 0, second.mid(112, 10)),
+                      {second.mid(112, 10) + first, second.left(112) + second.mid(122)}},
+                     {"260 letters of a run dragged into another run",
+                      runs,
+                      drag(5719, 5459, 860, QString(260, u'a')),
+                      {QString(1460, u'a') + flag.repeated(300) + QString(800, u'b') + QString(1500, u'a') +
+                       flag.repeated(100) + QString(359, u'a')}},
+                     {"a click while a composition is shown in a piece ending at a cut",
+                      shortLine + u'\n' + cutLine,
+                      [](TSourceEditor* editor) {
+                          editor->setTextCursor(editor->CursorAt(1001 + 3000));
+                          QInputMethodEvent composition(QStringLiteral("\u306b\u307b"), {});
+                          QApplication::sendEvent(editor, &composition);
+                          EXPECT_EQ(editor->textCursor().block().layout()->preeditAreaText(),
+                                    QStringLiteral("\u306b\u307b"));
+                          editor->horizontalScrollBar()->setValue(0);
+                          editor->verticalScrollBar()->setValue(0);
+                          QApplication::processEvents();
+                          QTest::mouseClick(editor->viewport(), Qt::LeftButton, {},
+                                            editor->cursorRect(editor->CursorAt(500)).center());
+                      },
+                      {shortLine, cutLine}},
+                     {"a commit replacing from a short line into the line held cut",
+                      shortLine + u'\n' + cutLine,
+                      [](TSourceEditor* editor) {
+                          editor->setTextCursor(editor->CursorAt(990));
+                          QInputMethodEvent commit;
+                          commit.setCommitString(QStringLiteral("X"), 0, 7055);
+                          QApplication::sendEvent(editor, &commit);
+                      },
+                      {QString(990, u's') + u'X' + cutLine.mid(7055 - 11)}},
+                     {"a run of 1,500 flags pasted after another",
+                      flag.repeated(1500),
+                      [flag](TSourceEditor* editor) {
+                          editor->setTextCursor(editor->CursorAt(6000));
+                          QGuiApplication::clipboard()->setText(flag.repeated(1500));
+                          QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+                          const QString line = editor->Lines().front();
+                          QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, line);
+                          for (QTextBlock block = editor->document()->begin(); block.isValid();
+                               block = block.next()) {
+                              if (editor->IsContinuation(block)) {
+                                  clusters.setPosition(editor->TextPosition(block.position()));
+                                  EXPECT_TRUE(clusters.isAtBoundary()) << "a cut at " << clusters.position();
+                              }
+                          }
+                      },
+                      {flag.repeated(3000)}},
+                     {"Ctrl+Right across a word of 131,072 letters, then Y",
+                      QStringLiteral("one ") + word + QStringLiteral(" two"),
+                      [](TSourceEditor* editor) {
+                          editor->setTextCursor(editor->CursorAt(4));
+                          QTest::keyClick(editor, Qt::Key_Right, Qt::ControlModifier);
+                          QTest::keyClicks(editor, QStringLiteral("Y"));
+                      },
+                      {QStringLiteral("one ") + word + QStringLiteral(" Ytwo")}},
+                 });
 }
 
 /// Lines up to the editor's own limit are held whole in the Text Data of a shown display window, a line one

@@ -9,8 +9,8 @@
 #include "common/DialogScript.h"
 #include "common/DisplayWinBaseTestAccess.h"
 #include "common/LongLineEdits.h"
-#include "common/TestSupport.h"
 #include "common/SourceEditorTestAccess.h"
+#include "common/TestSupport.h"
 
 #include <QClipboard>
 #include <QFile>

@@ -14,8 +14,8 @@
 
 #include "common/DialogScript.h"
 #include "common/DisplayWinBaseTestAccess.h"
-#include "common/TestSupport.h"
 #include "common/SourceEditorTestAccess.h"
+#include "common/TestSupport.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

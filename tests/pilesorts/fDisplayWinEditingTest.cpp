@@ -12,9 +12,9 @@
 
 #include "common/DialogScript.h"
 #include "common/DisplayWinBaseTestAccess.h"
+#include "common/SourceEditorTestAccess.h"
 #include "common/TestSupport.h"
 #include "common/TextDrops.h"
-#include "common/SourceEditorTestAccess.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -23,9 +23,9 @@
 #include "common/CellEditorKeys.h"
 #include "common/DialogScript.h"
 #include "common/DisplayWinBaseTestAccess.h"
+#include "common/SourceEditorTestAccess.h"
 #include "common/TestSupport.h"
 #include "common/TextDrops.h"
-#include "common/SourceEditorTestAccess.h"
 #include "network/ui/ClusteringOptionsTestAccess.h"
 #include "network/ui/FilterBoxTestAccess.h"
 

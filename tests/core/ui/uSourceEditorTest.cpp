@@ -3,8 +3,8 @@
 // the cuts, word keys over a cut, the mark of a continued line and the TAB gap.
 #include "core/ui/uSourceEditor.h"
 
-#include "common/TextDrops.h"
 #include "common/SourceEditorTestAccess.h"
+#include "common/TextDrops.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -617,7 +617,8 @@ TEST(TSourceEditor, LinesUpToTheLimitAreHeldWholeAndLongerOnesCut)
         QTest::keyClick(&editor, Qt::Key_B);
         QApplication::processEvents();
         EXPECT_GT(pieces(editor), 2) << "one key more: held cut";
-        EXPECT_EQ(editor.Lines(), (QStringList{QStringLiteral("head"), under.left(100) + u'b' + under.mid(100)}));
+        EXPECT_EQ(editor.Lines(),
+                  (QStringList{QStringLiteral("head"), under.left(100) + u'b' + under.mid(100)}));
         QTest::keyClick(&editor, Qt::Key_Backspace);
         EXPECT_EQ(editor.Lines(), (QStringList{QStringLiteral("head"), under}));
     }
@@ -655,7 +656,8 @@ TEST(TSourceEditor, ALongPasteGoesInAlreadyCut)
         };
         const Case cases[] = {
             {"into an empty editor", QString(), 0, QString(limit + 1, u'p')},
-            {"into a short line", QStringLiteral("abc\ndef"), 5, QString(2 * limit, u'q') + u'\n' + QString(10, u'r')},
+            {"into a short line", QStringLiteral("abc\ndef"), 5,
+             QString(2 * limit, u'q') + u'\n' + QString(10, u'r')},
             {"into a line held cut", QString(limit + 100, u'a'), 50, QString(limit + 10, u's')},
         };
         for (const Case& c : cases) {

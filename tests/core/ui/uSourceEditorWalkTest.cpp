@@ -4,8 +4,8 @@
 // sequences once found to change the text, as fixed cases.
 #include "core/ui/uSourceEditor.h"
 
-#include "common/TextDrops.h"
 #include "common/SourceEditorTestAccess.h"
+#include "common/TextDrops.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -609,7 +609,8 @@ int Walk(unsigned seed, int steps)
                         differs = "text after a click";
                         break;
                     }
-                    if (ShownComposition(pair.Editor, &pair.Editor) != ShownComposition(pair.Oracle, nullptr)) {
+                    if (ShownComposition(pair.Editor, &pair.Editor) !=
+                        ShownComposition(pair.Oracle, nullptr)) {
                         differs = "composition shown after a click";
                         break;
                     }
@@ -1064,8 +1065,8 @@ TEST(TSourceEditorFixedCases, ADropOrADragToTheStartKeepsTheText)
 TEST(TSourceEditorFixedCases, ADragWithinRunsOfFlagsAndOfOneLetterMovesTheSelectionAlone)
 {
     const QString flags = QStringLiteral("\U0001F1EB\U0001F1F7");
-    const QString line = QString(1200, u'a') + flags.repeated(300) + QString(800, u'b') + QString(1500, u'a') +
-                         flags.repeated(100) + QString(619, u'a');
+    const QString line = QString(1200, u'a') + flags.repeated(300) + QString(800, u'b') +
+                         QString(1500, u'a') + flags.repeated(100) + QString(619, u'a');
     ASSERT_EQ(line.size(), 5719);
     const QString expected = QString(1460, u'a') + flags.repeated(300) + QString(800, u'b') +
                              QString(1500, u'a') + flags.repeated(100) + QString(359, u'a');
