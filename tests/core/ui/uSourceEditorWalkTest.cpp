@@ -942,7 +942,8 @@ TEST(TSourceEditorFixedCases, InputMethodEventsActWhereTheInputMethodSawTheText)
 }
 
 /// A line of 5,000 flags, Backspace after the first regional indicator: every flag after it pairs anew,
-/// and every cut still lies between two of them.
+/// and every cut still lies between two of them; a letter with 2,000 combining marks (a cluster longer than
+/// the text a cut is judged on) over the place of a cut: no cut inside it, after an edit before it or of it.
 TEST(TSourceEditorFixedCases, CutsStayBetweenClustersAfterEveryEdit)
 {
     QString flags;
@@ -966,6 +967,14 @@ TEST(TSourceEditorFixedCases, CutsStayBetweenClustersAfterEveryEdit)
          QStringLiteral("ab") + flags,
          1,
          {Qt::Key_Backspace, Qt::NoModifier, "Backspace"}},
+        {"Backspace before a letter with 2,000 combining marks over the place of a cut",
+         QString(3000, u'a') + u'e' + QString(2000, QChar(0x301)) + QString(3000, u'a'),
+         3000,
+         {Qt::Key_Backspace, Qt::NoModifier, "Backspace"}},
+        {"Delete of a letter with 2,000 combining marks over the place of a cut",
+         QString(3000, u'a') + u'e' + QString(2000, QChar(0x301)) + QString(3000, u'a'),
+         3000,
+         {Qt::Key_Delete, Qt::NoModifier, "Delete"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
