@@ -440,7 +440,8 @@ TInputMethodEvent RandomInputMethodEvent(std::mt19937& random, const QString& pr
     };
 }
 
-/// One walk: steps random operations on both editors and compares them after each. Returns the steps
+/// One walk: steps random operations on both editors and compares them after each (the text, the caret and
+/// anchor, what an input method is told, the clipboard, the change signals, the cuts). Returns the steps
 /// taken (fewer when a difference was found).
 int Walk(unsigned seed, int steps)
 {
@@ -696,6 +697,11 @@ int Walk(unsigned seed, int steps)
         }
         QApplication::processEvents();
         log += std::to_string(step) + ": " + what + "\n";
+        if (differs.empty()) {
+            if (const auto query = QueryDiffering(pair)) {
+                differs = "input method query " + std::to_string(int(*query)) + " after the step";
+            }
+        }
         const QString ours = pair.Editor.RawText();
         const QString theirs = pair.Oracle.document()->toRawText();
         const bool sameText = ours == theirs;
