@@ -115,7 +115,8 @@ private:
     friend class TCutMargin;
     friend struct TSourceEditorTestAccess;
 
-    /// Sets the cut length of every editor made after it.
+    /// Sets the cut length of every editor; an editor holding text cut at another length is given its text
+    /// again (SetText) before it is edited.
     static void SetCutLength(int length);
 
     /// The text positions of the caret and of the selection's anchor.
