@@ -591,6 +591,150 @@ BENCHMARK(BM_PasteOneLongLine)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
+/// A plain editor as the Text Data editor sets its own up (the font without shaping, no wrap, no undo),
+/// shown at 1200 x 800.
+void ReadyPlainEditor(QPlainTextEdit& editor, const QString& text)
+{
+    QFont fixedPitch(QStringLiteral("Courier New"));
+    fixedPitch.setStyleHint(QFont::Monospace);
+    fixedPitch.setStyleStrategy(QFont::PreferNoShaping);
+    editor.setFont(fixedPitch);
+    editor.setLineWrapMode(QPlainTextEdit::NoWrap);
+    editor.setUndoRedoEnabled(false);
+    editor.resize(1200, 800);
+    editor.setPlainText(text);
+    editor.show();
+    editor.setFocus();
+    QCoreApplication::processEvents();
+}
+
+/// One key typed into the middle of an editor, with the paint that shows it, in milliseconds.
+double TypeOneKey(QPlainTextEdit& editor)
+{
+    const auto start = TClock::now();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    QCoreApplication::sendEvent(&editor, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    QCoreApplication::sendEvent(&editor, &release);
+    QCoreApplication::processEvents();
+    editor.viewport()->repaint();
+    return MillisecondsSince(start);
+}
+
+/// A key typed into the middle of a line of range(0) characters in a plain QPlainTextEdit, with the paint
+/// that shows it: Qt lays the whole line out again at every key. The cut length (LongLineLength) comes
+/// from these figures: the longest line a plain editor answers a key in within 50 ms.
+void BM_KeyInAPlainEditorLine(benchmark::State& state)
+{
+    QPlainTextEdit editor;
+    ReadyPlainEditor(editor, OneLongLine(state.range(0)));
+    QTextCursor middle(editor.document());
+    middle.setPosition(int(state.range(0) / 2));
+    editor.setTextCursor(middle);
+    editor.viewport()->repaint();
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        state.SetIterationTime(TypeOneKey(editor) / 1000.0);
+    }
+}
+BENCHMARK(BM_KeyInAPlainEditorLine)
+    ->Arg(50000)
+    ->Arg(100000)
+    ->Arg(150000)
+    ->Arg(200000)
+    ->Arg(250000)
+    ->Arg(300000)
+    ->Arg(400000)
+    ->Arg(500000)
+    ->Arg(1000000)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
+/// A key typed into the middle of a line of the Text Data editor just under the cut length (range(0) = -10:
+/// held whole, so laid out whole at every key, and still under it after the five keys) and just over it
+/// (held cut), with the paint that shows it: target 50 ms.
+void BM_KeyInALineAtTheCutLength(benchmark::State& state)
+{
+    const int length = LongLineLength + int(state.range(0));
+    std::unique_ptr<TSourceEditor> editor = ReadyEditor(OneLongLine(length));
+    editor->setTextCursor(editor->CursorAt(length / 2));
+    editor->viewport()->repaint();
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        state.SetIterationTime(TypeOneKey(*editor) / 1000.0);
+    }
+    state.counters["line_chars"] = double(length);
+    state.counters["pieces"] = double(editor->blockCount());
+}
+BENCHMARK(BM_KeyInALineAtTheCutLength)
+    ->Arg(-10)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
+/// A line that is one run of range(0) code units of regional indicators (flags) set into the Text Data
+/// editor (SetText) and pasted into it (Ctrl+V into an empty editor), beside setPlainText of the same line
+/// into a plain editor (plain_ms): target within 2x of the plain editor at any length.
+void BM_OneRunOfFlags(benchmark::State& state)
+{
+    QString line;
+    line.reserve(state.range(0));
+    while (line.size() < state.range(0)) {
+        line += QStringLiteral("\U0001F1EB\U0001F1F7");
+    }
+    double setText = 0;
+    double paste = 0;
+    double plain = 0;
+    int rounds = 0;
+    for (auto _ : state) {
+        std::unique_ptr<TSourceEditor> set = ReadyEditor(QString());
+        auto start = TClock::now();
+        set->SetText(line);
+        QCoreApplication::processEvents();
+        set->viewport()->repaint();
+        setText += MillisecondsSince(start);
+        state.SetIterationTime(MillisecondsSince(start) / 1000.0);
+        set.reset();
+
+        std::unique_ptr<TSourceEditor> pasted = ReadyEditor(QString());
+        QGuiApplication::clipboard()->setText(line);
+        QCoreApplication::processEvents();
+        start = TClock::now();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+        QCoreApplication::sendEvent(pasted.get(), &press);
+        QCoreApplication::processEvents();
+        pasted->viewport()->repaint();
+        paste += MillisecondsSince(start);
+        if (pasted->PlainText() != line) {
+            state.SkipWithError("the paste left another text");
+        }
+        pasted.reset();
+
+        QPlainTextEdit editor;
+        ReadyPlainEditor(editor, QString());
+        start = TClock::now();
+        editor.setPlainText(line);
+        QCoreApplication::processEvents();
+        editor.viewport()->repaint();
+        plain += MillisecondsSince(start);
+        ++rounds;
+    }
+    state.counters["set_text_ms"] = setText / rounds;
+    state.counters["paste_ms"] = paste / rounds;
+    state.counters["plain_ms"] = plain / rounds;
+    state.counters["set_text_per_plain"] = plain > 0 ? setText / plain : 0;
+    state.counters["paste_per_plain"] = plain > 0 ? paste / plain : 0;
+}
+BENCHMARK(BM_OneRunOfFlags)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Arg(2000000)
+    ->UseManualTime()
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 /// --olm_write_study=ITEMSxRESPONDENTS:FILE writes that generated study (the road's file) and exits: the

@@ -15,6 +15,7 @@
 #include <QTextCursor>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -22,14 +23,23 @@
 
 namespace {
 
-/// The length of the pieces a long line is cut into: a quarter of LongLineLength is left for typing
-/// before a piece must be cut again.
-constexpr int PieceLength = LongLineLength - LongLineLength / 4;
+/// The length beyond which a line is held cut (LongLineLength but in the tests of the seams).
+int CutLengthNow = LongLineLength;
+
+/// The length of the pieces a long line is cut into: short, so that a key lays out little and the layouts
+/// of the pieces shown stay small (a piece of 150,000 characters holds about 10 MB of layout), with a quarter
+/// of the cut length at least left for typing before a piece must be cut again.
+int PieceLength()
+{
+    return std::min(CutLengthNow - CutLengthNow / 4, 3072);
+}
 
 /// How far around the caret the shadow editor first holds the text, and the most it grows to: a key
-/// whose effect reaches farther (a word of more than a million letters) stops there.
+/// whose effect reaches farther stops there. The last window reaches a little past 128K characters on
+/// either side, so that a word of 128K letters is seen whole with the blanks after it.
 constexpr int FirstReach = 256;
 constexpr int LastReach = 1 << 17;
+constexpr int LastReachMargin = 4096;
 
 /// Whether the character ends a block when the text goes into a document (QTextCursor::insertText).
 bool EndsBlock(QChar ch)
@@ -81,11 +91,21 @@ std::pair<qsizetype, qsizetype> StretchAround(QStringView text, qsizetype at, qs
     return {start, end};
 }
 
-/// The grapheme cluster boundary nearest before or at at and after floor; the first one after at when
-/// there is none; text.size() when there is none either.
+/// The grapheme cluster boundary nearest before or at at and after floor (itself a boundary); the first
+/// one after at when there is none; text.size() when there is none either. The text judged starts at floor
+/// at the earliest and runs a bounded way past at, so that cutting a line that is one run of characters
+/// leaning on each other (regional indicators) costs the same per cut however long the run.
 qsizetype ClusterBoundaryNear(QStringView text, qsizetype at, qsizetype floor)
 {
-    const auto [start, end] = StretchAround(text, at, 64);
+    qsizetype start = std::max<qsizetype>(floor, at - 64);
+    while (start > floor && Leans(text, start)) {
+        --start;
+    }
+    qsizetype end = std::min(text.size(), at + 64);
+    const qsizetype farthest = std::min(text.size(), at + 64 + 1024);
+    while (end < farthest && Leans(text, end)) {
+        ++end;
+    }
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.mid(start, end - start).toString());
     finder.setPosition(at - start);
     if (finder.isAtBoundary()) {
@@ -97,7 +117,11 @@ qsizetype ClusterBoundaryNear(QStringView text, qsizetype at, qsizetype floor)
     }
     finder.setPosition(at - start);
     const qsizetype after = finder.toNextBoundary();
-    return after < 0 ? text.size() : start + after;
+    // The end of the text judged is no boundary when the cluster runs on past it: no cut there.
+    if (after < 0 || (start + after == end && end < text.size() && Leans(text, end))) {
+        return text.size();
+    }
+    return start + after;
 }
 
 /// The offsets in a line at which it is cut, ascending; none for a short line. A cut never parts a
@@ -105,11 +129,12 @@ qsizetype ClusterBoundaryNear(QStringView text, qsizetype at, qsizetype floor)
 std::vector<qsizetype> CutOffsets(QStringView line)
 {
     std::vector<qsizetype> offsets;
-    if (line.size() <= LongLineLength) {
+    if (line.size() <= CutLengthNow) {
         return offsets;
     }
+    const qsizetype pieceLength = PieceLength();
     qsizetype previous = 0;
-    for (qsizetype at = PieceLength; at < line.size(); at += PieceLength) {
+    for (qsizetype at = pieceLength; at < line.size(); at += pieceLength) {
         const qsizetype cut = ClusterBoundaryNear(line, at, previous);
         if (cut > previous && cut < line.size()) {
             offsets.push_back(cut);
@@ -143,7 +168,7 @@ QString WithoutCuts(const QString& text, int from, const std::vector<int>& cuts)
 QString CutForInsertion(const QString& text, std::vector<int>& cuts)
 {
     QString pieces;
-    pieces.reserve(text.size() + text.size() / PieceLength + 1);
+    pieces.reserve(text.size() + text.size() / PieceLength() + 1);
     const QChar* data = text.constData();
     const qsizetype size = text.size();
     qsizetype lineStart = 0;
@@ -176,7 +201,7 @@ QString CutForInsertion(const QString& text, std::vector<int>& cuts)
 bool IsLongPlainText(const QMimeData* source)
 {
     return source && source->hasText() && !source->hasFormat(QStringLiteral("text/markdown")) &&
-           source->text().size() > LongLineLength;
+           source->text().size() > CutLengthNow;
 }
 
 bool IsLineKey(QKeyEvent* event, bool& toEnd, bool& select)
@@ -276,7 +301,12 @@ TSourceEditor::TSourceEditor(QWidget* parent)
         for (auto cut = last; cut != m_cuts.end(); ++cut) {
             *cut += added - removed;
         }
-        m_cuts.erase(first, last);
+        // A block told as changed in place (a composition taken off the piece by a click, the text
+        // itself as it was) keeps the cut at its end: the separator there is still the cut, no line break.
+        const auto kept = std::remove_if(first, last, [&](int cut) {
+            return removed != added || document()->characterAt(cut) != QChar::ParagraphSeparator;
+        });
+        m_cuts.erase(kept, last);
         if (m_changedFrom < 0) {
             m_changedFrom = from;
             m_changedTo = from + added;
@@ -301,6 +331,16 @@ TSourceEditor::TSourceEditor(QWidget* parent)
 }
 
 TSourceEditor::~TSourceEditor() = default;
+
+int TSourceEditor::CutLength()
+{
+    return CutLengthNow;
+}
+
+void TSourceEditor::SetCutLength(int length)
+{
+    CutLengthNow = length;
+}
 
 void TSourceEditor::SetTextFont(const QFont& font)
 {
@@ -448,7 +488,7 @@ void TSourceEditor::Recut(int from, int to)
     std::vector<int> longBlocks;
     for (QTextBlock block = document->findBlock(std::min(DocumentPosition(textFrom, true), end));
          block.isValid() && block.position() <= end; block = block.next()) {
-        if (block.length() - 1 > LongLineLength) {
+        if (block.length() - 1 > CutLengthNow) {
             longBlocks.push_back(block.position());
         }
     }
@@ -679,7 +719,7 @@ void TSourceEditor::Replace(int from, int to, const QString& text)
 {
     const int start = DocumentPosition(from, true);
     const int end = std::max(start, DocumentPosition(to, false));
-    if (start == 0 && end == document()->characterCount() - 1 && text.size() > LongLineLength) {
+    if (start == 0 && end == document()->characterCount() - 1 && text.size() > CutLengthNow) {
         // All of the text replaced by a long one: put in as SetText puts a text in, without taking the old
         // pieces apart one by one first.
         m_cuts.clear();
@@ -689,7 +729,7 @@ void TSourceEditor::Replace(int from, int to, const QString& text)
     // A text that may hold a long line goes in cut, as SetText puts it in: a line of a million characters
     // laid out whole, or cut piece by piece after it went in, takes many seconds.
     std::vector<int> newCuts;
-    const QString pieces = text.size() > LongLineLength ? CutForInsertion(text, newCuts) : text;
+    const QString pieces = text.size() > CutLengthNow ? CutForInsertion(text, newCuts) : text;
     if (!newCuts.empty() && lineWrapMode() != QPlainTextEdit::WidgetWidth) {
         setLineWrapMode(QPlainTextEdit::WidgetWidth); // before it goes in: the long line is laid out wrapped
     }
@@ -762,9 +802,10 @@ void TSourceEditor::PlayOnShadow(Operation operation, std::vector<int> extra, st
         const bool lastTry = reach >= LastReach;
         // The stretches of text the shadow holds: reach around each position, joined where they meet.
         std::vector<std::pair<int, int>> stretches;
+        const int span = lastTry ? reach + LastReachMargin : reach;
         for (int at : extra) {
-            const int from = safeStart(at - reach);
-            const int to = safeEnd(at + reach);
+            const int from = safeStart(at - span);
+            const int to = safeEnd(at + span);
             if (!stretches.empty() && from <= stretches.back().second) {
                 stretches.back().second = std::max(stretches.back().second, to);
             } else {
@@ -800,23 +841,32 @@ void TSourceEditor::PlayOnShadow(Operation operation, std::vector<int> extra, st
         shadow.setTextCursor(cursor);
         shadow.setOverwriteMode(overwriteMode());
         shadow.Changes = 0;
-        // Where the operation edited the shadow's document: the text before the first edit and after the
-        // last one (counted from the end of the document) stayed as it was.
-        int editedFrom = int(window.size());
+        // Where the operation's edits of the shadow's document ended: the text after the last one
+        // (counted from the end of the document) stayed as it was.
         int keptAtEnd = std::numeric_limits<int>::max();
         const QMetaObject::Connection edits = connect(
             shadow.document(), &QTextDocument::contentsChange, this, [&](int position, int, int added) {
-                editedFrom = std::min(editedFrom, position);
                 keptAtEnd = std::min(keptAtEnd, shadow.document()->characterCount() - position - added);
             });
         operation(shadow, toWindow);
         disconnect(edits);
         const QString after = shadow.document()->toRawText();
         const QTextCursor moved = shadow.textCursor();
-        // What changed: the part between the common head and tail.
+        // What changed: the part between the common head and tail. Over a repeating text (a run of one
+        // letter) the common head could run on past the edit, across a join into the next stretch, and
+        // the change would be placed there, the text between the stretches changing places with it: the
+        // head stops where the shadow's document says its edit ended (it tells a block changed whole at
+        // times, never less than what changed), and the tail is sought after it.
+        const bool changed = window != after;
+        const int editedTo =
+            keptAtEnd == std::numeric_limits<int>::max()
+                ? int(window.size())
+                : int(window.size()) -
+                      std::max(0, keptAtEnd - (shadow.document()->characterCount() - int(after.size())));
         const qsizetype shorter = std::min(window.size(), after.size());
         qsizetype head = 0;
-        while (head < shorter && window.at(head) == after.at(head)) {
+        while (head < std::min(shorter, qsizetype(std::max(editedTo, 0))) &&
+               window.at(head) == after.at(head)) {
             ++head;
         }
         qsizetype tail = 0;
@@ -824,23 +874,23 @@ void TSourceEditor::PlayOnShadow(Operation operation, std::vector<int> extra, st
                window.at(window.size() - 1 - tail) == after.at(after.size() - 1 - tail)) {
             ++tail;
         }
-        // An edit over a join of two stretches (a far selection typed over) is placed where the shadow's
-        // document says it was made: over a repeating text the common head or tail could run on past it
-        // (the text the edit took at one end the same as that kept at the other), and the change would be
-        // placed inside one stretch, keeping the text between the stretches the edit took away.
-        if (window != after) {
-            const int editedTo =
-                int(window.size()) -
-                std::max(0, keptAtEnd - (shadow.document()->characterCount() - int(after.size())));
-            const bool overJoin = std::any_of(starts.begin() + 1, starts.end(), [&](int join) {
-                return editedFrom <= join && join <= editedTo;
-            });
-            if (overJoin) {
-                head = std::min(head, qsizetype(std::max(editedFrom, 0)));
-                tail = std::min(tail, window.size() - editedTo);
+        // A change over a join of two stretches takes the text between them: only the selection may have
+        // gone so (a far selection typed over or deleted), and the change is then the selection's whole
+        // stretch, wherever a repeating text let the common head or tail run to. A change over any other
+        // join is a guess the window cannot settle: it is held larger and played again.
+        bool overJoin = false;
+        if (changed) {
+            const int selectionFrom = toWindow(std::min(caret.Anchor, caret.Position));
+            const int selectionTo = toWindow(std::max(caret.Anchor, caret.Position));
+            const auto crosses = [&](int join) { return head < join && join < window.size() - tail; };
+            if (std::any_of(starts.begin() + 1, starts.end(), crosses)) {
+                head = std::min(head, qsizetype(selectionFrom));
+                tail = std::min(tail, window.size() - selectionTo);
+                overJoin = std::any_of(starts.begin() + 1, starts.end(), [&](int join) {
+                    return crosses(join) && (join < selectionFrom || join > selectionTo);
+                });
             }
         }
-        const bool changed = window != after;
         const int oldEnd = int(window.size() - tail);
         const int newEnd = int(after.size() - tail);
         // A window position after the change, as it was before it (inside the inserted text: -1).
@@ -851,7 +901,7 @@ void TSourceEditor::PlayOnShadow(Operation operation, std::vector<int> extra, st
             return position >= newEnd ? position - (newEnd - oldEnd) : -1;
         };
         // The effect reached an edge of a stretch that is not an end of the text: hold more and again.
-        bool reached = false;
+        bool reached = overJoin && !lastTry;
         for (std::size_t i = 0; i < stretches.size() && !lastTry; ++i) {
             const int ends[2] = {
                 stretches[i].first > 0 ? starts[i] : -1,
@@ -986,15 +1036,21 @@ void TSourceEditor::inputMethodEvent(QInputMethodEvent* event)
             played = true;
             const int length = TextLength();
             const int at = std::min(caret.Anchor, caret.Position) + event->replacementStart();
-            PlayOnShadow(
-                [&](TSourceShadow& shadow, const auto&) {
-                    // A composition of its own, so that the shadow takes the event as input too.
-                    QInputMethodEvent composing(QStringLiteral("\u2026"), {});
-                    composing.setCommitString(event->commitString(), event->replacementStart(),
-                                              event->replacementLength());
-                    shadow.InputMethod(&composing);
-                },
-                {std::clamp(at, 0, length), std::clamp(at + event->replacementLength(), 0, length)});
+            const int reach = std::max(std::abs(event->replacementStart()),
+                                       std::abs(event->replacementStart() + event->replacementLength()));
+            if (reach > FirstReach / 2) {
+                CommitFar(event);
+            } else {
+                PlayOnShadow(
+                    [&](TSourceShadow& shadow, const auto&) {
+                        // A composition of its own, so that the shadow takes the event as input too.
+                        QInputMethodEvent composing(QStringLiteral("\u2026"), {});
+                        composing.setCommitString(event->commitString(), event->replacementStart(),
+                                                  event->replacementLength());
+                        shadow.InputMethod(&composing);
+                    },
+                    {std::clamp(at, 0, length), std::clamp(at + event->replacementLength(), 0, length)});
+            }
         }
     }
     QList<QInputMethodEvent::Attribute> shown;
@@ -1042,6 +1098,51 @@ void TSourceEditor::inputMethodEvent(QInputMethodEvent* event)
         m_preedit = textCursor();
     }
     m_margin->update();
+}
+
+void TSourceEditor::CommitFar(const QInputMethodEvent* event)
+{
+    // What a plain editor does with the event's commit, worked out here rather than on the shadow: the
+    // shadow holds the text around the caret and around the far end of the replacement, and counts the
+    // replacement over the text between them, which it does not hold. The selection goes; the replacement
+    // is counted from the caret, each end that would fall outside the text staying where it was (as
+    // QTextCursor::setPosition leaves it); the commit takes its place and the caret follows it.
+    TCaret caret = Caret();
+    const int from = std::min(caret.Anchor, caret.Position);
+    const int to = std::max(caret.Anchor, caret.Position);
+    bool changed = from != to;
+    if (changed) {
+        TPlayed removal;
+        removal.Changed = true;
+        removal.From = from;
+        removal.To = to;
+        removal.Caret = {from, from};
+        Apply(removal);
+    }
+    const int length = TextLength();
+    int start = from + event->replacementStart();
+    if (start < 0 || start > length) {
+        start = from;
+    }
+    int end = start + event->replacementLength();
+    if (end < 0 || end > length) {
+        end = start;
+    }
+    TPlayed played;
+    played.From = std::min(start, end);
+    played.To = std::max(start, end);
+    played.Text = event->commitString();
+    played.Changed = played.From != played.To || !played.Text.isEmpty();
+    // The caret follows the text put in when it stood in or after what was replaced.
+    int position = from;
+    if (position > played.To) {
+        position += int(played.Text.size()) - (played.To - played.From);
+    } else if (position >= played.From) {
+        position = played.From + int(played.Text.size());
+    }
+    played.Caret = {position, position};
+    played.TextChanges = changed || played.Changed ? 1 : 0;
+    Apply(played);
 }
 
 QString TSourceEditor::ShownPreedit() const

@@ -22,13 +22,17 @@ class QResizeEvent;
 class TSourceShadow;
 
 /// Lines longer than this are held in the editor as several blocks: Qt lays a whole block out again at
-/// every keystroke, which for a line of megabytes takes minutes.
-constexpr int LongLineLength = 4096;
+/// every keystroke, which for a line of megabytes takes minutes. Every line a plain editor answers a key in
+/// within 50 ms is held whole: a plain QPlainTextEdit (offscreen, shown at 1200 x 800, the font without
+/// shaping) answered a key in the middle of a line of 200,000 characters in 44.0 ms, of 250,000 in 54.3 ms
+/// (medians of five runs of five keys with the paint, bench/WindowBench BM_KeyInAPlainEditorLine, on the
+/// shared 8-processor AMD EPYC machine under a load average of 10.4 to 10.8).
+constexpr int LongLineLength = 200000;
 
-/// \brief The Text Data editor. A line longer than LongLineLength is held cut into several blocks (pieces);
-/// the editor knows the block separators that are cuts by their positions. A cut never parts a grapheme
-/// cluster and never leaves an empty piece. The cuts are the editor's own: everything that reads the text
-/// (Lines, the selection as copied or dragged, Find, printing) joins the pieces again.
+/// \brief The Text Data editor. A line longer than LongLineLength (CutLength()) is held cut into several
+/// blocks (pieces); the editor knows the block separators that are cuts by their positions. A cut never parts
+/// a grapheme cluster and never leaves an empty piece. The cuts are the editor's own: everything that reads
+/// the text (Lines, the selection as copied or dragged, Find, printing) joins the pieces again.
 ///
 /// While a line is held cut, no key, paste, drop or input method edits the pieces directly: each is played
 /// on a hidden, uncut editor holding the text around the caret (as much as the key needs), and what it
@@ -80,6 +84,9 @@ public:
     bool IsContinuation(const QTextBlock& block) const;
     /// True while the editor is cutting its long lines: a change of the document then is none of the text.
     bool Cutting() const { return m_cutting; }
+    /// The length beyond which a line is held cut: LongLineLength (the tests of the cuts' seams set a
+    /// shorter one, see TSourceEditorTestAccess).
+    static int CutLength();
 
     /// What an input method asks, answered on the line as typed while a line is held cut (as an uncut
     /// editor answers on its block): the positions the input method sends back are taken the same way.
@@ -106,6 +113,11 @@ protected:
 
 private:
     friend class TCutMargin;
+    friend struct TSourceEditorTestAccess;
+
+    /// Sets the cut length of every editor; an editor holding text cut at another length is given its text
+    /// again (SetText) before it is edited.
+    static void SetCutLength(int length);
 
     /// The text positions of the caret and of the selection's anchor.
     struct TCaret
@@ -171,6 +183,9 @@ private:
     int ParagraphStart(int textPosition) const;
     int ParagraphEnd(int textPosition) const;
 
+    /// Commits an input method's text in place of a replacement reaching far from the caret, as a plain
+    /// editor does.
+    void CommitFar(const QInputMethodEvent* event);
     /// The composition an input method shows in the paragraph of the caret; empty when there is none.
     QString ShownPreedit() const;
     /// Takes the composition shown off the piece that shows it.

@@ -7,6 +7,7 @@
 #include "core/ui/uSourceEditor.h"
 
 #include "common/DisplayWinBaseTestAccess.h"
+#include "common/SourceEditorTestAccess.h"
 #include "common/TextDrops.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QDropEvent>
 #include <QInputMethodEvent>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
@@ -355,4 +357,132 @@ inline void ExpectCutsStayBetweenClustersAfterAnEdit(TDisplayWinBase& display)
                                        EXPECT_GT(cuts, 4);
                                    },
                                    {flags.mid(2)}}});
+}
+
+/// A line of length letters, none the same as the one before it nor any close by, so that text put in the
+/// wrong place shows.
+inline QString VariedLetters(int length, int shift = 0)
+{
+    QString line;
+    line.reserve(length);
+    for (int i = 0; i < length; ++i) {
+        line.append(QChar(u'A' + (i * 7 + i / 26 + shift) % 26));
+    }
+    return line;
+}
+
+/// The seams of a line held cut, each as the user meets it in the Text Data of a shown display window,
+/// with the text worked out by hand: a drop and a drag to the start with the first line held cut, a drag
+/// within runs of flags and of one letter, a click while a composition is shown at a cut, an input
+/// method's commit replacing from a short line into a line held cut, a line that is one run of flags
+/// pasted, word keys across a word of 131,072 letters.
+inline void ExpectTheSeamsOfCutLinesKeepTheText(TDisplayWinBase& display)
+{
+    const QString first = VariedLetters(5987);
+    const QString second = VariedLetters(300, 3);
+    const QString flag = QStringLiteral("\U0001F1EB\U0001F1F7");
+    const QString runs = QString(1200, u'a') + flag.repeated(300) + QString(800, u'b') + QString(1500, u'a') +
+                         flag.repeated(100) + QString(619, u'a');
+    const QString shortLine(1000, u's');
+    const QString cutLine = VariedLetters(8011);
+    const QString word(1 << 17, u'w');
+    const auto dropXAtTheStart = [](TSourceEditor* editor) {
+        editor->setTextCursor(editor->CursorAt(6100));
+        editor->horizontalScrollBar()->setValue(0);
+        editor->verticalScrollBar()->setValue(0);
+        QApplication::processEvents();
+        DropText(editor, editor->cursorRect(QTextCursor(editor->document())).center(), QStringLiteral("X"));
+    };
+    const auto drag = [](int anchor, int position, int target, QString text) {
+        return [=](TSourceEditor* editor) {
+            SelectTextData(editor, anchor, position);
+            QMimeData data;
+            data.setText(text);
+            TSourceEditorTestAccess::DropAt(*editor, target, &data, true);
+        };
+    };
+    ExpectLongLineEdits(
+        display, {
+                     {"an X dropped at the start, the caret at 6,100",
+                      first + u'\n' + second,
+                      dropXAtTheStart,
+                      {QStringLiteral("X") + first, second}},
+                     {"ten letters at 6,100 dragged to the start",
+                      first + u'\n' + second,
+                      drag(6100, 6110, 0, second.mid(112, 10)),
+                      {second.mid(112, 10) + first, second.left(112) + second.mid(122)}},
+                     {"260 letters of a run dragged into another run",
+                      runs,
+                      drag(5719, 5459, 860, QString(260, u'a')),
+                      {QString(1460, u'a') + flag.repeated(300) + QString(800, u'b') + QString(1500, u'a') +
+                       flag.repeated(100) + QString(359, u'a')}},
+                     {"a click while a composition is shown in a piece ending at a cut",
+                      shortLine + u'\n' + cutLine,
+                      [](TSourceEditor* editor) {
+                          editor->setTextCursor(editor->CursorAt(1001 + 3000));
+                          QInputMethodEvent composition(QStringLiteral("\u306b\u307b"), {});
+                          QApplication::sendEvent(editor, &composition);
+                          EXPECT_EQ(editor->textCursor().block().layout()->preeditAreaText(),
+                                    QStringLiteral("\u306b\u307b"));
+                          editor->horizontalScrollBar()->setValue(0);
+                          editor->verticalScrollBar()->setValue(0);
+                          QApplication::processEvents();
+                          QTest::mouseClick(editor->viewport(), Qt::LeftButton, {},
+                                            editor->cursorRect(editor->CursorAt(500)).center());
+                      },
+                      {shortLine, cutLine}},
+                     {"a commit replacing from a short line into the line held cut",
+                      shortLine + u'\n' + cutLine,
+                      [](TSourceEditor* editor) {
+                          editor->setTextCursor(editor->CursorAt(990));
+                          QInputMethodEvent commit;
+                          commit.setCommitString(QStringLiteral("X"), 0, 7055);
+                          QApplication::sendEvent(editor, &commit);
+                      },
+                      {QString(990, u's') + u'X' + cutLine.mid(7055 - 11)}},
+                     {"a run of 1,500 flags pasted after another",
+                      flag.repeated(1500),
+                      [flag](TSourceEditor* editor) {
+                          editor->setTextCursor(editor->CursorAt(6000));
+                          QGuiApplication::clipboard()->setText(flag.repeated(1500));
+                          QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+                          const QString line = editor->Lines().front();
+                          QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, line);
+                          for (QTextBlock block = editor->document()->begin(); block.isValid();
+                               block = block.next()) {
+                              if (editor->IsContinuation(block)) {
+                                  clusters.setPosition(editor->TextPosition(block.position()));
+                                  EXPECT_TRUE(clusters.isAtBoundary()) << "a cut at " << clusters.position();
+                              }
+                          }
+                      },
+                      {flag.repeated(3000)}},
+                     {"Ctrl+Right across a word of 131,072 letters, then Y",
+                      QStringLiteral("one ") + word + QStringLiteral(" two"),
+                      [](TSourceEditor* editor) {
+                          editor->setTextCursor(editor->CursorAt(4));
+                          QTest::keyClick(editor, Qt::Key_Right, Qt::ControlModifier);
+                          QTest::keyClicks(editor, QStringLiteral("Y"));
+                      },
+                      {QStringLiteral("one ") + word + QStringLiteral(" Ytwo")}},
+                 });
+}
+
+/// Lines up to the editor's own limit are held whole in the Text Data of a shown display window, a line one
+/// longer is held cut; either is read back as typed.
+inline void ExpectLinesUpToTheLimitHeldWhole(TDisplayWinBase& display)
+{
+    const TSourceEditorTestAccess::TCutLength limit(LongLineLength);
+    for (const int length : {LongLineLength, LongLineLength + 1}) {
+        SCOPED_TRACE(length);
+        const QString text = QStringLiteral("head\n") + VariedLetters(length) + QStringLiteral("\nlast");
+        display.SetSourceText(text);
+        const TSourceEditor* editor = TDisplayWinBaseTestAccess::Source(display);
+        if (length <= LongLineLength) {
+            EXPECT_EQ(editor->blockCount(), 3) << "held whole";
+        } else {
+            EXPECT_GT(editor->blockCount(), 3) << "held cut";
+        }
+        EXPECT_EQ(display.SourceLines(), text.split(u'\n'));
+    }
 }

@@ -9,14 +9,21 @@
 #include "common/DialogScript.h"
 #include "common/DisplayWinBaseTestAccess.h"
 #include "common/LongLineEdits.h"
+#include "common/SourceEditorTestAccess.h"
 #include "common/TestSupport.h"
 
+#include <QClipboard>
 #include <QFile>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 
 namespace {
+
+/// The seams of the cuts are met at lines of a few thousand characters (the limit of the editor itself is
+/// tested on its own).
+const TSourceEditorTestAccess::TCutLength ShortCuts(TestCutLength);
 
 class TFreelistsLongLineTest : public TFreelistsWorkbenchTest
 {
@@ -125,4 +132,41 @@ TEST_F(TFreelistsLongLineTest, CutsStayBetweenClustersAfterAnEdit)
 {
     OpenLongValue();
     ExpectCutsStayBetweenClustersAfterAnEdit(Display());
+}
+
+TEST_F(TFreelistsLongLineTest, TheSeamsOfCutLinesKeepTheText)
+{
+    OpenLongValue();
+    ExpectTheSeamsOfCutLinesKeepTheText(Display());
+}
+
+TEST_F(TFreelistsLongLineTest, LinesUpToTheLimitAreHeldWhole)
+{
+    OpenLongValue();
+    ExpectLinesUpToTheLimitHeldWhole(Display());
+}
+
+// File/New, a text of a line of 5,987 characters (held cut) and one of 300 pasted, an X dropped at the start
+// with the caret at 6,100: the text has the X at 0 (the free-list window has no Undo).
+TEST_F(TFreelistsLongLineTest, ADropAtTheStartOfACutFirstLineKeepsTheText)
+{
+    Trigger(TCommand::FileNew1);
+    TSourceEditor* editor = TDisplayWinBaseTestAccess::Source(Display());
+    m_main->activateWindow();
+    editor->setFocus();
+    const QString text = VariedLetters(5987) + u'\n' + VariedLetters(300, 3);
+    QApplication::clipboard()->setText(text);
+    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    QApplication::processEvents();
+    ASSERT_EQ(Display().SourceLines(), text.split(u'\n'));
+    ASSERT_GT(editor->blockCount(), 2) << "the first line held cut";
+    editor->setTextCursor(editor->CursorAt(6100));
+    editor->horizontalScrollBar()->setValue(0);
+    editor->verticalScrollBar()->setValue(0);
+    QApplication::processEvents();
+    DropText(editor, editor->cursorRect(QTextCursor(editor->document())).center(), QStringLiteral("X"));
+    QApplication::processEvents();
+    const QStringList dropped = (QStringLiteral("X") + text).split(u'\n');
+    EXPECT_EQ(Display().SourceLines(), dropped);
 }

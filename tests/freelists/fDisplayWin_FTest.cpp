@@ -14,6 +14,7 @@
 
 #include "common/DialogScript.h"
 #include "common/DisplayWinBaseTestAccess.h"
+#include "common/SourceEditorTestAccess.h"
 #include "common/TestSupport.h"
 
 #include <QClipboard>
@@ -27,6 +28,10 @@
 #include <QWheelEvent>
 
 namespace {
+
+/// The seams of the cuts are met at lines of a few thousand characters (the limit of the editor itself is
+/// tested on its own).
+const TSourceEditorTestAccess::TCutLength ShortCuts(TestCutLength);
 
 const QChar NoBreak(0x00A0);
 
@@ -170,10 +175,10 @@ TEST_F(TFreelistsWorkbenchTest, ALongLineOfTheTextDataIsEditedCopiedAndFoundAsTy
     TDialogScript script;
     Open(script, Fixture("exampleA.txt"));
     ClickTab(QStringLiteral("Text Data"));
-    // A line far past LongLineLength, given as the manager gives the text (kept back until shown), with a
+    // A line far past TestCutLength, given as the manager gives the text (kept back until shown), with a
     // no-break space in it: the text as typed keeps it.
     QString line;
-    for (int word = 0; line.size() < 3 * LongLineLength; ++word) {
+    for (int word = 0; line.size() < 3 * TestCutLength; ++word) {
         line += QStringLiteral("w%1").arg(word) + (word == 7 ? NoBreak : QChar(u' '));
     }
     const QString text = QStringLiteral("first\n") + line + QStringLiteral("\nlast");

@@ -12,6 +12,7 @@
 
 #include "common/DialogScript.h"
 #include "common/DisplayWinBaseTestAccess.h"
+#include "common/SourceEditorTestAccess.h"
 #include "common/TestSupport.h"
 #include "common/TextDrops.h"
 
@@ -27,6 +28,10 @@
 #include <QTextBlock>
 
 namespace {
+
+/// The seams of the cuts are met at lines of a few thousand characters (the limit of the editor itself is
+/// tested on its own).
+const TSourceEditorTestAccess::TCutLength ShortCuts(TestCutLength);
 
 /// A manager stand-in that counts the snapshots asked for and takes every edit.
 class TSnapshotCounter : public IDisplayClient
@@ -103,7 +108,7 @@ protected:
     TfrmDisplayWin m_window;
 };
 
-/// A line of numbered words, length characters long: far past LongLineLength, no two stretches alike.
+/// A line of numbered words, length characters long: far past TestCutLength, no two stretches alike.
 QString WordLine(int length)
 {
     QString line;
@@ -125,11 +130,11 @@ int FirstCut(const TSourceEditor* editor)
     return -1;
 }
 
-/// Whether every block of the editor is at most LongLineLength long.
+/// Whether every block of the editor is at most TestCutLength long.
 bool AllBlocksShort(const TSourceEditor* editor)
 {
     for (QTextBlock block = editor->document()->begin(); block.isValid(); block = block.next()) {
-        if (block.length() - 1 > LongLineLength) {
+        if (block.length() - 1 > TestCutLength) {
             return false;
         }
     }
@@ -336,9 +341,9 @@ TEST_F(TDisplayEditingTest, PasteIntoTheTextDataTakesTheFirstEditSnapshot)
 
 TEST_F(TDisplayEditingTest, TypingIntoALongLineReadsBackAsTyped)
 {
-    // A line far past LongLineLength between two short ones, as a one-line file that is no study shows it.
+    // A line far past TestCutLength between two short ones, as a one-line file that is no study shows it.
     QString line = QStringLiteral("*title ");
-    while (line.size() < 5 * LongLineLength) {
+    while (line.size() < 5 * TestCutLength) {
         line += QStringLiteral("word, \"quoted\" {brace} ");
     }
     const qsizetype middle = line.size() / 2;
@@ -445,7 +450,7 @@ TEST_F(TDisplayEditingTest, TheSpreadsheetExportTakesAtMost256Columns)
 
 TEST_F(TDisplayEditingTest, KeysAtACutActOnTheLineAsTyped)
 {
-    const QString line = WordLine(3 * LongLineLength);
+    const QString line = WordLine(3 * TestCutLength);
     const QString first = QStringLiteral("first\n");
     TSourceEditor* editor = TDisplayWinBaseTestAccess::Source(m_window);
     editor->SetText(first + line + QStringLiteral("\nlast"));
@@ -544,7 +549,7 @@ TEST_F(TDisplayEditingTest, KeysAtACutActOnTheLineAsTyped)
 TEST_F(TDisplayEditingTest, ALongLineGrownByTypingOrPasteIsCutAgainAsNoEdit)
 {
     TSourceEditor* editor = TDisplayWinBaseTestAccess::Source(m_window);
-    const QString line = WordLine(3 * LongLineLength);
+    const QString line = WordLine(3 * TestCutLength);
     QSignalSpy changes(editor, &QPlainTextEdit::textChanged);
 
     // Typed into a piece until it is longer than a line may be held.
@@ -553,7 +558,7 @@ TEST_F(TDisplayEditingTest, ALongLineGrownByTypingOrPasteIsCutAgainAsNoEdit)
     changes.clear();
     editor->setFocus();
     PlaceCaret(editor, 10, false);
-    const QString typed = WordLine(LongLineLength / 3);
+    const QString typed = WordLine(TestCutLength / 3);
     QTest::keyClicks(editor, typed);
     QApplication::processEvents();
     EXPECT_EQ(changes.count(), typed.size()) << "one change per key, none for the cuts";
@@ -602,7 +607,7 @@ TEST_F(TDisplayEditingTest, ALongLineGrownByTypingOrPasteIsCutAgainAsNoEdit)
 TEST_F(TDisplayEditingTest, CopyAndCutOverACutCarryTheTextAsTyped)
 {
     TSourceEditor* editor = TDisplayWinBaseTestAccess::Source(m_window);
-    const QString line = WordLine(3 * LongLineLength);
+    const QString line = WordLine(3 * TestCutLength);
     const QString text = QStringLiteral("first\n") + line + QStringLiteral("\nlast");
     editor->SetText(text);
     const int cut = FirstCut(editor);
@@ -630,7 +635,7 @@ TEST_F(TDisplayEditingTest, CopyAndCutOverACutCarryTheTextAsTyped)
 TEST_F(TDisplayEditingTest, FindMatchesAcrossACut)
 {
     TSourceEditor* editor = TDisplayWinBaseTestAccess::Source(m_window);
-    QString line = WordLine(3 * LongLineLength);
+    QString line = WordLine(3 * TestCutLength);
     const QString first = QStringLiteral("first\n");
     editor->SetText(first + line);
     const int cut = FirstCut(editor) - int(first.size());

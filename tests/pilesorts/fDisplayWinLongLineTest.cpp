@@ -9,14 +9,21 @@
 #include "common/DialogScript.h"
 #include "common/DisplayWinBaseTestAccess.h"
 #include "common/LongLineEdits.h"
+#include "common/SourceEditorTestAccess.h"
 #include "common/TestSupport.h"
 
+#include <QClipboard>
 #include <QFile>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 
 namespace {
+
+/// The seams of the cuts are met at lines of a few thousand characters (the limit of the editor itself is
+/// tested on its own).
+const TSourceEditorTestAccess::TCutLength ShortCuts(TestCutLength);
 
 class TPilesortsLongLineTest : public TPilesortsWindowTest
 {
@@ -139,4 +146,50 @@ TEST_F(TPilesortsLongLineTest, CutsStayBetweenClustersAfterAnEdit)
 {
     OpenLongDescription();
     ExpectCutsStayBetweenClustersAfterAnEdit(Display());
+}
+
+TEST_F(TPilesortsLongLineTest, TheSeamsOfCutLinesKeepTheText)
+{
+    OpenLongDescription();
+    ExpectTheSeamsOfCutLinesKeepTheText(Display());
+}
+
+TEST_F(TPilesortsLongLineTest, LinesUpToTheLimitAreHeldWhole)
+{
+    OpenLongDescription();
+    ExpectLinesUpToTheLimitHeldWhole(Display());
+}
+
+// File/New, a text of a line of 5,987 characters (held cut) and one of 300 pasted (its run of typing ended by
+// Undo and Redo: a paste and a drop in one run are one step), an X dropped at the start with the caret at
+// 6,100: the text has the X at 0, Edit/Undo takes back the drop alone and Redo brings it back.
+TEST_F(TPilesortsLongLineTest, ADropAtTheStartOfACutFirstLineIsUndoneAlone)
+{
+    Trigger(TCommand::FileNew1);
+    TSourceEditor* editor = TDisplayWinBaseTestAccess::Source(Display());
+    m_main->activateWindow();
+    editor->setFocus();
+    const QString text = VariedLetters(5987) + u'\n' + VariedLetters(300, 3);
+    QApplication::clipboard()->setText(text);
+    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    QApplication::processEvents();
+    ASSERT_EQ(Display().SourceLines(), text.split(u'\n'));
+    ASSERT_GT(editor->blockCount(), 2) << "the first line held cut";
+    Trigger(TCommand::EditUndo1);
+    Trigger(TCommand::EditRedo1);
+    ASSERT_EQ(Display().SourceLines(), text.split(u'\n'));
+    editor->setFocus();
+    editor->setTextCursor(editor->CursorAt(6100));
+    editor->horizontalScrollBar()->setValue(0);
+    editor->verticalScrollBar()->setValue(0);
+    QApplication::processEvents();
+    DropText(editor, editor->cursorRect(QTextCursor(editor->document())).center(), QStringLiteral("X"));
+    QApplication::processEvents();
+    const QStringList dropped = (QStringLiteral("X") + text).split(u'\n');
+    EXPECT_EQ(Display().SourceLines(), dropped);
+    Trigger(TCommand::EditUndo1);
+    EXPECT_EQ(Display().SourceLines(), text.split(u'\n')) << "the drop alone undone";
+    Trigger(TCommand::EditRedo1);
+    EXPECT_EQ(Display().SourceLines(), dropped);
 }

@@ -23,6 +23,7 @@
 #include "common/CellEditorKeys.h"
 #include "common/DialogScript.h"
 #include "common/DisplayWinBaseTestAccess.h"
+#include "common/SourceEditorTestAccess.h"
 #include "common/TestSupport.h"
 #include "common/TextDrops.h"
 #include "network/ui/ClusteringOptionsTestAccess.h"
@@ -52,6 +53,10 @@
 using Access = TGraphTabTestAccess;
 
 namespace {
+
+/// The seams of the cuts are met at lines of a few thousand characters (the limit of the editor itself is
+/// tested on its own).
+const TSourceEditorTestAccess::TCutLength ShortCuts(TestCutLength);
 
 /// What the user sees of the workbench: the Text Data, both attribute grids, the tab shown.
 struct TSeenState
@@ -179,7 +184,7 @@ TEST_F(TUndoTest, APendingLongLineComesBackAsTyped)
     ASSERT_TRUE(GoToTab(TTabKind::Source));
     const QStringList loaded = Display().SourceLines();
     QString line;
-    for (int word = 0; line.size() < 3 * LongLineLength; ++word) {
+    for (int word = 0; line.size() < 3 * TestCutLength; ++word) {
         line += QStringLiteral("w%1 ").arg(word);
     }
     TSourceEditor* editor = TDisplayWinBaseTestAccess::Source(Display());

@@ -3,6 +3,7 @@
 // the cuts, word keys over a cut, the mark of a continued line and the TAB gap.
 #include "core/ui/uSourceEditor.h"
 
+#include "common/SourceEditorTestAccess.h"
 #include "common/TextDrops.h"
 
 #include <QApplication>
@@ -21,6 +22,10 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+/// The seams of the cuts are met at lines of a few thousand characters (the limit of the editor itself is
+/// tested on its own).
+const TSourceEditorTestAccess::TCutLength ShortCuts(TestCutLength);
 
 /// The editor as both windows set it up, shown.
 struct TEditor : TSourceEditor
@@ -529,6 +534,7 @@ TEST(TSourceEditor, ALongPasteLeavesWhatThePlainEditorLeaves)
          QString(12000, u'g'), false},
         {"flags and marks over the places a line is cut", QStringLiteral("ab"), 1, 1, flags + marks, true},
         {"short lines only", QStringLiteral("ab"), 2, 2, QStringLiteral("line\n").repeated(2000), true},
+        {"one run of flags", QString(), 0, 0, flags.repeated(20), true},
         {"line separators and no-break spaces", QString(), 0, 0,
          QStringLiteral("a\u00A0b\u2028").repeated(3000) + QChar(0x2029) + QStringLiteral("end"), true},
     };
@@ -567,7 +573,7 @@ TEST(TSourceEditor, ALongPasteLeavesWhatThePlainEditorLeaves)
         EXPECT_EQ(QGuiApplication::clipboard()->text(), c.pasted);
         // The pieces: none longer than a long line, none empty, every cut between grapheme clusters.
         for (QTextBlock block = editor.document()->begin(); block.isValid(); block = block.next()) {
-            EXPECT_LE(block.length() - 1, LongLineLength) << "block " << block.blockNumber();
+            EXPECT_LE(block.length() - 1, TestCutLength) << "block " << block.blockNumber();
             if (editor.IsContinuation(block)) {
                 EXPECT_GT(block.previous().length(), 1) << "block " << block.blockNumber();
                 EXPECT_GT(block.length(), 1) << "block " << block.blockNumber();
@@ -592,4 +598,93 @@ TEST(TSourceEditor, ALongPasteIntoAReadOnlyEditorChangesNothing)
     QTest::keyClick(&editor, Qt::Key_V, Qt::ControlModifier);
     editor.paste();
     EXPECT_EQ(editor.Lines(), QStringList{Letters5000});
+}
+
+// Every line up to the editor's own limit is held whole, laid out as a plain editor lays it out; a line one
+// character longer is held cut, in pieces none longer than the limit, whether set, pasted or typed to it.
+TEST(TSourceEditor, LinesUpToTheLimitAreHeldWholeAndLongerOnesCut)
+{
+    const TSourceEditorTestAccess::TCutLength limit(LongLineLength);
+    const QString under(LongLineLength, u'a');
+    const QString over(LongLineLength + 1, u'a');
+    const auto pieces = [](const TEditor& editor) { return editor.blockCount(); };
+    {
+        TEditor editor;
+        editor.SetText(QStringLiteral("head\n") + under);
+        EXPECT_EQ(pieces(editor), 2) << "a line of the limit held whole";
+        EXPECT_TRUE(editor.Cuts().empty());
+        editor.Place(5 + 100, 5 + 100);
+        QTest::keyClick(&editor, Qt::Key_B);
+        QApplication::processEvents();
+        EXPECT_GT(pieces(editor), 2) << "one key more: held cut";
+        EXPECT_EQ(editor.Lines(),
+                  (QStringList{QStringLiteral("head"), under.left(100) + u'b' + under.mid(100)}));
+        QTest::keyClick(&editor, Qt::Key_Backspace);
+        EXPECT_EQ(editor.Lines(), (QStringList{QStringLiteral("head"), under}));
+    }
+    {
+        TEditor editor;
+        editor.SetText(over);
+        EXPECT_GT(pieces(editor), 1) << "a line one longer held cut";
+        for (QTextBlock block = editor.document()->begin(); block.isValid(); block = block.next()) {
+            EXPECT_LE(block.length() - 1, LongLineLength);
+        }
+        EXPECT_EQ(editor.Lines(), QStringList{over});
+    }
+    {
+        TEditor editor;
+        QGuiApplication::clipboard()->setText(under);
+        QTest::keyClick(&editor, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(pieces(editor), 1) << "a paste of the limit held whole";
+        EXPECT_EQ(editor.Lines(), QStringList{under});
+    }
+}
+
+// A paste of a text longer than the limit goes in already cut: at no moment does the document hold a block
+// longer than the limit, which Qt would lay out whole (a paste cut only after it went in takes seconds).
+TEST(TSourceEditor, ALongPasteGoesInAlreadyCut)
+{
+    for (const int limit : {TestCutLength, LongLineLength}) {
+        SCOPED_TRACE(limit);
+        const TSourceEditorTestAccess::TCutLength cutLength(limit);
+        struct Case
+        {
+            const char* name;
+            QString text;
+            int caret;
+            QString pasted;
+        };
+        const Case cases[] = {
+            {"into an empty editor", QString(), 0, QString(limit + 1, u'p')},
+            {"into a short line", QStringLiteral("abc\ndef"), 5,
+             QString(2 * limit, u'q') + u'\n' + QString(10, u'r')},
+            {"into a line held cut", QString(limit + 100, u'a'), 50, QString(limit + 10, u's')},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            TEditor editor;
+            editor.SetText(c.text);
+            editor.Place(c.caret, c.caret);
+            int longest = 0;
+            const QMetaObject::Connection watch = QObject::connect(
+                editor.document(), &QTextDocument::contentsChange, [&](int from, int, int added) {
+                    const QTextBlock last = editor.document()->findBlock(from + added);
+                    for (QTextBlock block = editor.document()->findBlock(from); block.isValid();
+                         block = block.next()) {
+                        longest = std::max(longest, block.length() - 1);
+                        if (block == last) {
+                            break;
+                        }
+                    }
+                });
+            QGuiApplication::clipboard()->setText(c.pasted);
+            QTest::keyClick(&editor, Qt::Key_V, Qt::ControlModifier);
+            QApplication::processEvents();
+            QObject::disconnect(watch);
+            EXPECT_LE(longest, limit) << "a block of " << longest << " laid out";
+            QString expected = c.text;
+            expected.insert(c.caret, c.pasted);
+            EXPECT_TRUE(editor.PlainText() == expected);
+        }
+    }
 }

@@ -4,6 +4,7 @@
 // sequences once found to change the text, as fixed cases.
 #include "core/ui/uSourceEditor.h"
 
+#include "common/SourceEditorTestAccess.h"
 #include "common/TextDrops.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
@@ -27,6 +29,10 @@
 #include <string>
 
 namespace {
+
+/// The seams of the cuts are met at lines of a few thousand characters (the limit of the editor itself is
+/// tested on its own).
+const TSourceEditorTestAccess::TCutLength ShortCuts(TestCutLength);
 
 /// The editor, with the drop its own drags make open to the walk (a test cannot give a drop the editor
 /// as its source).
@@ -172,6 +178,12 @@ QString RandomLine(std::mt19937& random, int length)
         }
         line.insert(std::uniform_int_distribution<int>(0, int(line.size()))(random), run);
     }
+    // Now and then a run of one letter, over which a change could be placed anywhere along it.
+    if (length > 100 && std::uniform_int_distribution<int>(0, 2)(random) == 0) {
+        const int count = std::uniform_int_distribution<int>(300, 2000)(random);
+        line.insert(std::uniform_int_distribution<int>(0, int(line.size()))(random),
+                    QString(count, std::uniform_int_distribution<int>(0, 1)(random) == 0 ? u'a' : u'w'));
+    }
     // Clusters around the cut places.
     for (int place : CutPlaces) {
         if (place + 4 < line.size() && std::uniform_int_distribution<int>(0, 1)(random) == 1) {
@@ -241,6 +253,28 @@ int AnyPosition(std::mt19937& random, const TSourceEditor& editor, int length)
         }
     }
     return std::uniform_int_distribution<int>(0, length)(random);
+}
+
+/// Where the walk drops or drags text: mostly as RandomPosition, and often at the start of the text or
+/// inside a run of one letter (where a change could be placed anywhere along the run).
+int DropTarget(std::mt19937& random, const TSourceEditor& editor, const QTextDocument& text, int length)
+{
+    const int choice = std::uniform_int_distribution<int>(0, 5)(random);
+    if (choice == 0) {
+        return 0;
+    }
+    if (choice == 1) {
+        const QString raw = text.toRawText();
+        const QString run(4, std::uniform_int_distribution<int>(0, 1)(random) == 0 ? u'a' : u'w');
+        qsizetype at = raw.indexOf(run, std::uniform_int_distribution<int>(0, length)(random));
+        if (at < 0) {
+            at = raw.indexOf(run);
+        }
+        if (at >= 0) {
+            return int(at) + 2;
+        }
+    }
+    return RandomPosition(random, editor, text, length);
 }
 
 /// The UTF-16 codes of a text, for a failure message.
@@ -376,10 +410,15 @@ TInputMethodEvent RandomInputMethodEvent(std::mt19937& random, const QString& pr
     const int start = std::uniform_int_distribution<int>(-6, 3)(random);
     const int length = std::uniform_int_distribution<int>(-2, 6)(random);
     const bool select = selectionAllowed && std::uniform_int_distribution<int>(0, 1)(random) == 0;
-    const int replaceFrom = std::uniform_int_distribution<int>(-3, 1)(random);
-    const int replaced = std::uniform_int_distribution<int>(0, 3)(random) == 0
-                             ? std::uniform_int_distribution<int>(0, 3)(random)
-                             : 0;
+    int replaceFrom = std::uniform_int_distribution<int>(-3, 1)(random);
+    int replaced = std::uniform_int_distribution<int>(0, 3)(random) == 0
+                       ? std::uniform_int_distribution<int>(0, 3)(random)
+                       : 0;
+    if (commit && std::uniform_int_distribution<int>(0, 5)(random) == 0) {
+        // A replacement reaching far, over lines and cuts (and now and then past an end of the text).
+        replaceFrom = std::uniform_int_distribution<int>(-9000, 300)(random);
+        replaced = std::uniform_int_distribution<int>(0, 12000)(random);
+    }
     // No line separator (see the drops).
     const QString committed = commit ? QString(Piece(random)).replace(QChar::LineSeparator, u' ') : QString();
     return [=](const QWidget& widget) {
@@ -401,7 +440,8 @@ TInputMethodEvent RandomInputMethodEvent(std::mt19937& random, const QString& pr
     };
 }
 
-/// One walk: steps random operations on both editors and compares them after each. Returns the steps
+/// One walk: steps random operations on both editors and compares them after each (the text, the caret and
+/// anchor, what an input method is told, the clipboard, the change signals, the cuts). Returns the steps
 /// taken (fewer when a difference was found).
 int Walk(unsigned seed, int steps)
 {
@@ -416,6 +456,12 @@ int Walk(unsigned seed, int steps)
     // A long line for a few steps: once in a short walk, every 1,000 steps in a long one.
     const int longAt = steps <= 1000 ? std::uniform_int_distribution<int>(1, steps - 1)(random) : -1;
     int longLeft = 0;
+    // A line just under or just over the editor's own limit (not the tests' short one) for a few steps:
+    // once in a short walk of an even seed, every 1,000 steps in a long one.
+    const int limitAt =
+        steps <= 1000 && seed % 2 == 0 ? std::uniform_int_distribution<int>(1, steps - 1)(random) : -1;
+    std::unique_ptr<TSourceEditorTestAccess::TCutLength> limit;
+    int limitLeft = 0;
     for (int step = 0; step < steps; ++step) {
         const int length = int(pair.Oracle.document()->characterCount()) - 1;
         const int kind = std::uniform_int_distribution<int>(0, 99)(random);
@@ -426,7 +472,26 @@ int Walk(unsigned seed, int steps)
         if (step % 25 == 24 && length < 50000) {
             earlier.push_back(pair.Oracle.document()->toRawText());
         }
-        if (step == longAt || (longAt < 0 && step % 1000 == 500)) {
+        if (limitLeft == 1) {
+            limit.reset(); // the tests' cut length again, before the text goes in
+            const QString text = RandomText(random);
+            pair.SetText(text);
+            limitLeft = 0;
+            what = "text of " + std::to_string(text.size()) + ", cut at the tests' length again";
+        } else if (step == limitAt || (limitAt < 0 && steps > 1000 && step % 1000 == 750)) {
+            limit = std::make_unique<TSourceEditorTestAccess::TCutLength>(LongLineLength);
+            const int lineLength = LongLineLength + std::uniform_int_distribution<int>(-2, 2)(random);
+            QString line = RandomLine(random, lineLength);
+            line.truncate(lineLength);
+            if (line.back().isHighSurrogate()) {
+                line.back() = u'x';
+            }
+            pair.SetText(RandomLine(random, 20) + u'\n' + line + u'\n' + RandomLine(random, 20));
+            limitLeft = 8;
+            longLeft = 0;
+            what = "a line of " + std::to_string(lineLength) + " beside the limit of " +
+                   std::to_string(LongLineLength);
+        } else if (step == longAt || (longAt < 0 && step % 1000 == 500)) {
             const QString text = LongText(random);
             pair.SetText(text);
             longLeft = 8;
@@ -522,6 +587,37 @@ int Walk(unsigned seed, int steps)
                     random, last ? QString() : compositions[std::min(i, 2)], commit, composed == 0);
                 SendInputMethod(&pair.Editor, event);
                 SendInputMethod(&pair.Oracle, event);
+                if (!last && std::uniform_int_distribution<int>(0, 3)(random) == 0) {
+                    // A click in the text while the composition is shown: it ends as in the plain editor.
+                    // Each editor is clicked where it shows the same position, before the composition (a
+                    // click on the composition goes to the input method), when both show it; the carets are
+                    // then put there alike.
+                    const int caretAt = OracleCaret(pair.Oracle).second;
+                    const int at = std::max(0, caretAt - std::uniform_int_distribution<int>(2, 200)(random));
+                    QTextCursor theirs(pair.Oracle.document());
+                    theirs.setPosition(at);
+                    const QPoint ourPoint = pair.Editor.cursorRect(pair.Editor.CursorAt(at)).center();
+                    const QPoint theirPoint = pair.Oracle.cursorRect(theirs).center();
+                    if (caretAt < 2 || !pair.Editor.viewport()->rect().contains(ourPoint) ||
+                        !pair.Oracle.viewport()->rect().contains(theirPoint)) {
+                        what += ", no click (not shown)";
+                        continue;
+                    }
+                    QTest::mouseClick(pair.Editor.viewport(), Qt::LeftButton, {}, ourPoint);
+                    QTest::mouseClick(pair.Oracle.viewport(), Qt::LeftButton, {}, theirPoint);
+                    what += ", a click at " + std::to_string(at) + " after event " + std::to_string(i);
+                    if (pair.Editor.RawText() != pair.Oracle.document()->toRawText()) {
+                        differs = "text after a click";
+                        break;
+                    }
+                    if (ShownComposition(pair.Editor, &pair.Editor) !=
+                        ShownComposition(pair.Oracle, nullptr)) {
+                        differs = "composition shown after a click";
+                        break;
+                    }
+                    Select(pair, at, at);
+                    continue;
+                }
                 if (ShownComposition(pair.Editor, &pair.Editor) != ShownComposition(pair.Oracle, nullptr)) {
                     differs = "composition shown after event " + std::to_string(i);
                 }
@@ -547,7 +643,7 @@ int Walk(unsigned seed, int steps)
                    std::uniform_int_distribution<int>(0, 1)(random) == 0) {
             // The selection dragged within the editor: it goes, and goes in again where it is dropped,
             // one change for the plain editor as for a drag of its own.
-            const int at = RandomPosition(random, pair.Editor, *pair.Oracle.document(), length);
+            const int at = DropTarget(random, pair.Editor, *pair.Oracle.document(), length);
             QTextCursor theirs = pair.Oracle.textCursor();
             const int from = theirs.selectionStart();
             const int to = theirs.selectionEnd();
@@ -563,7 +659,7 @@ int Walk(unsigned seed, int steps)
             pair.Oracle.setTextCursor(theirs);
             what = "move " + std::to_string(from) + ".." + std::to_string(to) + " to " + std::to_string(at);
         } else if (kind < 96) {
-            const int at = RandomPosition(random, pair.Editor, *pair.Oracle.document(), length);
+            const int at = DropTarget(random, pair.Editor, *pair.Oracle.document(), length);
             // No line separator, nor a drop into a line holding one: a plain editor (Qt 6.4) has been
             // seen to crash there, looking for the caret's row in a layout not yet brought up to date.
             QString dropped = Piece(random) + Piece(random);
@@ -596,8 +692,16 @@ int Walk(unsigned seed, int steps)
         if (longLeft > 0) {
             --longLeft;
         }
+        if (limitLeft > 0) {
+            --limitLeft;
+        }
         QApplication::processEvents();
         log += std::to_string(step) + ": " + what + "\n";
+        if (differs.empty()) {
+            if (const auto query = QueryDiffering(pair)) {
+                differs = "input method query " + std::to_string(int(*query)) + " after the step";
+            }
+        }
         const QString ours = pair.Editor.RawText();
         const QString theirs = pair.Oracle.document()->toRawText();
         const bool sameText = ours == theirs;
@@ -844,7 +948,8 @@ TEST(TSourceEditorFixedCases, InputMethodEventsActWhereTheInputMethodSawTheText)
 }
 
 /// A line of 5,000 flags, Backspace after the first regional indicator: every flag after it pairs anew,
-/// and every cut still lies between two of them.
+/// and every cut still lies between two of them; a letter with 2,000 combining marks (a cluster longer than
+/// the text a cut is judged on) over the place of a cut: no cut inside it, after an edit before it or of it.
 TEST(TSourceEditorFixedCases, CutsStayBetweenClustersAfterEveryEdit)
 {
     QString flags;
@@ -868,6 +973,14 @@ TEST(TSourceEditorFixedCases, CutsStayBetweenClustersAfterEveryEdit)
          QStringLiteral("ab") + flags,
          1,
          {Qt::Key_Backspace, Qt::NoModifier, "Backspace"}},
+        {"Backspace before a letter with 2,000 combining marks over the place of a cut",
+         QString(3000, u'a') + u'e' + QString(2000, QChar(0x301)) + QString(3000, u'a'),
+         3000,
+         {Qt::Key_Backspace, Qt::NoModifier, "Backspace"}},
+        {"Delete of a letter with 2,000 combining marks over the place of a cut",
+         QString(3000, u'a') + u'e' + QString(2000, QChar(0x301)) + QString(3000, u'a'),
+         3000,
+         {Qt::Key_Delete, Qt::NoModifier, "Delete"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -885,6 +998,248 @@ TEST(TSourceEditorFixedCases, CutsStayBetweenClustersAfterEveryEdit)
         QApplication::processEvents();
         ExpectSame(pair);
         EXPECT_EQ(CutsInsideClusters(pair.Editor), std::vector<int>());
+    }
+}
+
+/// A line of length letters, none the same as the one before it nor any close by, so that text put in
+/// the wrong place shows.
+QString VariedLetters(int length, int shift = 0)
+{
+    QString line;
+    line.reserve(length);
+    for (int i = 0; i < length; ++i) {
+        line.append(QChar(u'A' + (i * 7 + i / 26 + shift) % 26));
+    }
+    return line;
+}
+
+/// A drop of one letter at position 0 with the first line held cut, the caret far from it, and the
+/// selection dragged there: the letter (the selection) goes in at 0, all else stays.
+TEST(TSourceEditorFixedCases, ADropOrADragToTheStartKeepsTheText)
+{
+    const QString two = VariedLetters(5987) + u'\n' + VariedLetters(300, 3);
+    const QString three =
+        VariedLetters(5987) + u'\n' + VariedLetters(10213, 5) + u'\n' + VariedLetters(18864, 11);
+    struct Case
+    {
+        const char* name;
+        QString text;
+        int caret;
+        int selected; ///< the selection's length from the caret on, dragged to 0; 0: an X dropped at 0
+        QString expected;
+    };
+    const Case cases[] = {
+        {"an X dropped, lines of 5,987 and 300", two, 6100, 0, QStringLiteral("X") + two},
+        {"an X dropped, lines of 5,987, 10,213 and 18,864", three, 6100, 0, QStringLiteral("X") + three},
+        {"ten letters dragged, lines of 5,987 and 300", two, 6100, 10,
+         two.mid(6100, 10) + two.left(6100) + two.mid(6110)},
+        {"ten letters dragged, lines of 5,987, 10,213 and 18,864", three, 20000, 10,
+         three.mid(20000, 10) + three.left(20000) + three.mid(20010)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPair pair;
+        pair.SetText(c.text);
+        ASSERT_GT(pair.Editor.blockCount(), pair.Oracle.blockCount()) << "a line held cut";
+        ASSERT_TRUE(pair.Editor.IsContinuation(pair.Editor.document()->findBlockByNumber(1)))
+            << "the first line held cut";
+        if (c.selected == 0) {
+            // The caret where it is, the view scrolled to the start of the text.
+            Select(pair, c.caret, c.caret);
+            for (QPlainTextEdit* editor : {static_cast<QPlainTextEdit*>(&pair.Editor), &pair.Oracle}) {
+                editor->horizontalScrollBar()->setValue(0);
+                editor->verticalScrollBar()->setValue(0);
+                QApplication::processEvents();
+                const QPoint start = editor->cursorRect(QTextCursor(editor->document())).center();
+                ASSERT_EQ(editor->cursorForPosition(start).position(), 0);
+                DropText(editor, start, QStringLiteral("X"));
+            }
+        } else {
+            Select(pair, c.caret, c.caret + c.selected);
+            QMimeData data;
+            data.setText(c.text.mid(c.caret, c.selected));
+            pair.Editor.DropAt(0, &data, true);
+            QTextCursor theirs = pair.Oracle.textCursor();
+            theirs.beginEditBlock();
+            theirs.removeSelectedText();
+            theirs.setPosition(0);
+            theirs.insertText(data.text());
+            theirs.endEditBlock();
+            pair.Oracle.setTextCursor(theirs);
+        }
+        QApplication::processEvents();
+        EXPECT_TRUE(pair.Editor.PlainText() == c.expected)
+            << "length " << pair.Editor.PlainText().size() << " of " << c.expected.size();
+        ExpectSame(pair);
+    }
+}
+
+/// One line of 5,719 code units of runs of one letter and runs of flags; the last 260 letters (a run of
+/// "a") selected from its end back and dragged to 860, into the first run of "a": that run grows by 260,
+/// the last one shrinks by as much, the flags and the "b" between stay where they were.
+TEST(TSourceEditorFixedCases, ADragWithinRunsOfFlagsAndOfOneLetterMovesTheSelectionAlone)
+{
+    const QString flags = QStringLiteral("\U0001F1EB\U0001F1F7");
+    const QString line = QString(1200, u'a') + flags.repeated(300) + QString(800, u'b') +
+                         QString(1500, u'a') + flags.repeated(100) + QString(619, u'a');
+    ASSERT_EQ(line.size(), 5719);
+    const QString expected = QString(1460, u'a') + flags.repeated(300) + QString(800, u'b') +
+                             QString(1500, u'a') + flags.repeated(100) + QString(359, u'a');
+    TPair pair;
+    pair.SetText(line);
+    ASSERT_GT(pair.Editor.blockCount(), 1) << "held cut";
+    Select(pair, 5719, 5459);
+    QMimeData data;
+    data.setText(QString(260, u'a'));
+    pair.Editor.DropAt(860, &data, true);
+    QTextCursor theirs = pair.Oracle.textCursor();
+    theirs.beginEditBlock();
+    theirs.removeSelectedText();
+    theirs.setPosition(860);
+    theirs.insertText(data.text());
+    theirs.endEditBlock();
+    pair.Oracle.setTextCursor(theirs);
+    EXPECT_TRUE(pair.Editor.PlainText() == expected);
+    EXPECT_EQ(EditorCaret(pair.Editor).second, 860 + 260) << "the caret after the text moved";
+    ExpectSame(pair);
+}
+
+/// A composition shown in a piece that ends at a cut, then a click in the text: the composition ends as
+/// in a plain editor (taken away: no input method commits it here) and the cut stays a cut.
+TEST(TSourceEditorFixedCases, AClickWhileACompositionIsShownAtACutAddsNoLineBreak)
+{
+    const QString text = QString(1000, u's') + u'\n' + VariedLetters(8011);
+    for (const int caret : {1001 + 3000, 1001 + 3072, 1001 + 6100}) {
+        SCOPED_TRACE(caret);
+        TPair pair;
+        pair.SetText(text);
+        ASSERT_EQ(pair.Editor.blockCount(), 4) << "the long line held in three pieces";
+        Select(pair, caret, caret);
+        const auto compose = [](const QWidget&) {
+            return std::make_unique<QInputMethodEvent>(QStringLiteral("\u306b\u307b"),
+                                                       QList<QInputMethodEvent::Attribute>());
+        };
+        SendInputMethod(&pair.Editor, compose);
+        SendInputMethod(&pair.Oracle, compose);
+        ASSERT_EQ(ShownComposition(pair.Editor, &pair.Editor).first, QStringLiteral("\u306b\u307b"));
+        // A click at position 500 of the first line, in each editor where it shows it.
+        for (QPlainTextEdit* editor : {static_cast<QPlainTextEdit*>(&pair.Editor), &pair.Oracle}) {
+            QTextCursor at(editor->document());
+            at.setPosition(500);
+            const QRect shown = editor->cursorRect(at);
+            editor->ensureCursorVisible();
+            QTest::mouseClick(editor->viewport(), Qt::LeftButton, {}, editor->cursorRect(at).center());
+            Q_UNUSED(shown);
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(pair.Editor.Lines(), text.split(u'\n')) << "no line break added";
+        EXPECT_EQ(ShownComposition(pair.Editor, &pair.Editor).first, QString());
+        EXPECT_TRUE(pair.Editor.RawText() == pair.Oracle.document()->toRawText());
+        // The cuts are still cuts: typing after the click goes where a plain editor puts it.
+        Select(pair, caret, caret);
+        TypeText(&pair.Editor, QStringLiteral("y"));
+        TypeText(&pair.Oracle, QStringLiteral("y"));
+        ExpectSame(pair);
+    }
+}
+
+/// An input method's commit whose replacement runs from a short line on into the next line, which is
+/// held cut: what it names is replaced, as in a plain editor.
+TEST(TSourceEditorFixedCases, ACommitReplacingIntoALineHeldCutReplacesWhatItNames)
+{
+    const QString text = QString(1000, u's') + u'\n' + VariedLetters(8011);
+    struct Case
+    {
+        const char* name;
+        int anchor;
+        int position;
+        int start;
+        int length;
+        QString commit;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"from the caret into the cut line", 990, 990, 0, 7055, QStringLiteral("X"),
+         text.left(990) + u'X' + text.mid(990 + 7055)},
+        {"from before the caret, nothing committed", 990, 990, -10, 7065, QString(),
+         text.left(980) + text.mid(980 + 7065)},
+        {"back from the cut line into the short line", 8000, 8000, -7500, 7000, QStringLiteral("YZ"),
+         text.left(500) + QStringLiteral("YZ") + text.mid(7500)},
+        {"over a selection, from where it was", 900, 950, 0, 6000, QStringLiteral("W"),
+         text.left(900) + u'W' + text.mid(950 + 6000)},
+        {"reaching past the end: nothing replaced", 990, 990, 0, 9000, QStringLiteral("V"),
+         text.left(990) + u'V' + text.mid(990)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPair pair;
+        pair.SetText(text);
+        ASSERT_GT(pair.Editor.blockCount(), pair.Oracle.blockCount()) << "a line held cut";
+        Select(pair, c.anchor, c.position);
+        const auto commit = [&](const QWidget&) {
+            auto event = std::make_unique<QInputMethodEvent>();
+            event->setCommitString(c.commit, c.start, c.length);
+            return event;
+        };
+        SendInputMethod(&pair.Editor, commit);
+        SendInputMethod(&pair.Oracle, commit);
+        EXPECT_TRUE(pair.Editor.PlainText() == c.expected)
+            << "length " << pair.Editor.PlainText().size() << " of " << c.expected.size();
+        ExpectSame(pair);
+        EXPECT_EQ(QueryDiffering(pair), std::nullopt);
+    }
+}
+
+/// Word keys in a word of exactly 131,072 letters (the reach of a word key, 128K characters) act as on the
+/// uncut text.
+TEST(TSourceEditorFixedCases, WordKeysReachAcrossAWordOf128KLetters)
+{
+    const int word = 1 << 17;
+    const QString text = QStringLiteral("one ") + QString(word, u'w') + QStringLiteral(" two");
+    const int start = 4;
+    const int end = 4 + word;
+    struct Case
+    {
+        const char* name;
+        int caret;
+        TKey key;
+        std::pair<int, int> expected; ///< anchor and caret after the key
+        QString left;                 ///< the text after the key, null: unchanged
+    };
+    const Case cases[] = {
+        {"Ctrl+Right from its start",
+         start,
+         {Qt::Key_Right, Qt::ControlModifier, "Ctrl+Right"},
+         {end + 1, end + 1},
+         {}},
+        {"Ctrl+Shift+Right from its start",
+         start,
+         {Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier, "Ctrl+Shift+Right"},
+         {start, end + 1},
+         {}},
+        {"Ctrl+Left from its end", end, {Qt::Key_Left, Qt::ControlModifier, "Ctrl+Left"}, {start, start}, {}},
+        {"Ctrl+Backspace at its end",
+         end,
+         {Qt::Key_Backspace, Qt::ControlModifier, "Ctrl+Backspace"},
+         {start, start},
+         QStringLiteral("one  two")},
+        {"Ctrl+Delete at its start",
+         start,
+         {Qt::Key_Delete, Qt::ControlModifier, "Ctrl+Delete"},
+         {start, start},
+         QStringLiteral("one two")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPair pair;
+        pair.SetText(text);
+        ASSERT_GT(pair.Editor.blockCount(), 30) << "held cut";
+        Select(pair, c.caret, c.caret);
+        Press(&pair.Editor, c.key.Key, c.key.Modifiers);
+        Press(&pair.Oracle, c.key.Key, c.key.Modifiers);
+        EXPECT_EQ(EditorCaret(pair.Editor), c.expected);
+        EXPECT_TRUE(pair.Editor.PlainText() == (c.left.isNull() ? text : c.left));
+        ExpectSame(pair);
     }
 }
 
