@@ -317,6 +317,8 @@ void TfrmDisplayWin::ClearAll()
     }
     reCompetenceInfo->clear();
     m_outOfDate.clear();
+    m_shownRevisions.clear();
+    m_staleColumns.clear();
     m_itemsMap->ClearGraph();
     m_respondentsMap->ClearGraph();
     const bool focusSource = pcTabs->hasFocus() && m_currentTabKind == TTabKind::Source;
@@ -508,6 +510,28 @@ void TfrmDisplayWin::ProcessEnteredTab(TTabKind kind)
             map->FocusQuery();
         }
     }
+}
+
+void TfrmDisplayWin::SetStaleColumns(TTabKind kind, const QStringList& names)
+{
+    if (StaleColumns(kind) == names) {
+        return;
+    }
+    m_staleColumns[kind] = names;
+    UpdateTotals(kind);
+}
+
+QStringList TfrmDisplayWin::StaleColumns(TTabKind kind) const
+{
+    const auto found = m_staleColumns.find(kind);
+    return found == m_staleColumns.end() ? QStringList() : found->second;
+}
+
+QString TfrmDisplayWin::SubjectTotalsNote(TTabKind kind) const
+{
+    const QStringList stale = StaleColumns(kind);
+    return stale.isEmpty() ? QString()
+                           : QStringLiteral("     Out of date:  ") + stale.join(QStringLiteral(", "));
 }
 
 void TfrmDisplayWin::UpdateTotals(TTabKind kind)
