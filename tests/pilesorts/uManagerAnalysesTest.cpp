@@ -23,6 +23,7 @@
 #include "platform/uStringAlignGrid.h"
 
 #include "GraphTabTestAccess.h"
+#include "StateChecks.h"
 #include "WindowTestSupport.h"
 
 #include "common/CellEditorKeys.h"
@@ -44,6 +45,7 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
@@ -942,4 +944,263 @@ TEST_F(TOutOfDateTest, AStudyWrittenIntoANewTextDataShowsTheTabsOfAnOpenedStudy)
     Trigger(TCommand::ItemsMDS1);
     EXPECT_TRUE(Globals().DataProcessed());
     EXPECT_EQ(Display().VisibleTabCaptions(), opened);
+}
+
+namespace {
+
+/// The tools study's results against its data through edits, undo and redo: what the window shows is the
+/// data's, or marked out of date, and the status claims only what holds.
+class TStateTest : public TOutOfDateTest
+{
+protected:
+    void ExpectState(const char* where)
+    {
+        EXPECT_EQ(StateChecks::Faults(*m_main).toStdString(), "") << where;
+    }
+    bool SaysProcessed() const { return m_main->StatusText().trimmed() == QStringLiteral("Processed."); }
+    QString Header(const TfrmGraphTab* tab) const { return tab->InfoText(); }
+    /// The Text Data as saved by File/Save As into a fresh file.
+    QString SaveAs(const QString& name)
+    {
+        const QString file = m_dir.filePath(name);
+        TDialogScript script;
+        script.SaveFile(file);
+        Trigger(TCommand::FileSaveAs1);
+        EXPECT_TRUE(script.Done());
+        QFile saved(file);
+        EXPECT_TRUE(saved.open(QIODevice::ReadOnly)) << file.toStdString();
+        return QString::fromUtf8(saved.readAll());
+    }
+    /// The cells of the "_competence" column of the respondent data section of a saved study, in row order.
+    static QStringList SavedCompetence(const QString& text)
+    {
+        const QStringList lines = text.split(QRegularExpression(QStringLiteral("\r?\n")));
+        QStringList cells;
+        int column = -1;
+        bool inSection = false;
+        for (const QString& line : lines) {
+            const QStringList tokens =
+                line.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+            if (line.startsWith(u'*')) {
+                inSection =
+                    line.trimmed().compare(QStringLiteral("*respondent data"), Qt::CaseInsensitive) == 0;
+                column = -1;
+                continue;
+            }
+            if (!inSection || tokens.isEmpty()) {
+                continue;
+            }
+            if (column < 0) {
+                column = int(tokens.indexOf(QStringLiteral("_competence")));
+                if (column < 0) {
+                    break;
+                }
+                continue;
+            }
+            cells << tokens.value(column);
+        }
+        return cells;
+    }
+    QTemporaryDir m_dir;
+};
+
+} // namespace
+
+// Two respondents disabled in R - Attr.Matrix, Respondents/MDS, then Edit/Undo twice and Edit/Redo twice: at
+// every step the map's header, the coordinates and the consensus belong to the data shown or are marked out
+// of date, and "Processed." is said only of processed data. Before, the second redo put back the flags of
+// the four enabled respondents under the header and coordinates of all six, as processed.
+TEST_F(TStateTest, UndoAndRedoOfFlagEditsShowTheResultsOfTheDataShown)
+{
+    Open(Tools("tools.txt"));
+    Trigger(TCommand::RespondentsConsensus1);
+    Trigger(TCommand::RespondentsCoordinates1);
+    EditAttribute(TTabKind::RespAttr, QStringLiteral("c4"), QStringLiteral("enabled"), QStringLiteral("no"));
+    EditAttribute(TTabKind::RespAttr, QStringLiteral("c6"), QStringLiteral("enabled"), QStringLiteral("no"));
+    Trigger(TCommand::RespondentsMDS1);
+    ASSERT_EQ(Data().Respondents.EnabledCount(), 4);
+    EXPECT_TRUE(Header(Display().RespondentsMap()).startsWith(QStringLiteral("Nodes: 4,")))
+        << Header(Display().RespondentsMap()).toStdString();
+    ExpectState("after Respondents/MDS");
+    for (const TCommand command :
+         {TCommand::EditUndo1, TCommand::EditUndo1, TCommand::EditRedo1, TCommand::EditRedo1}) {
+        Trigger(command);
+        QApplication::processEvents();
+        const std::string step = command == TCommand::EditUndo1 ? "undo" : "redo";
+        ExpectState(step.c_str());
+        for (const TTabKind kind : {TTabKind::RespMDS, TTabKind::RespCoord, TTabKind::RespComp}) {
+            Display().ShowTab(kind, true);
+            if (SaysProcessed()) {
+                EXPECT_FALSE(Display().NeedUpdateBlinking()) << step << " " << int(kind);
+            }
+        }
+    }
+    EXPECT_EQ(Data().Respondents.EnabledCount(), 4);
+    const bool current = !Display().ResultOutOfDate(TTabKind::RespMDS);
+    EXPECT_TRUE(!current || Header(Display().RespondentsMap()).startsWith(QStringLiteral("Nodes: 4,")))
+        << Header(Display().RespondentsMap()).toStdString();
+    Trigger(TCommand::RespondentsMDS1);
+    EXPECT_TRUE(Header(Display().RespondentsMap()).startsWith(QStringLiteral("Nodes: 4,")));
+    ExpectState("processed again");
+}
+
+// c4's piles edited in the Text Data (pan taken from its pile with the knife) and the tab left: the
+// individual proximity matrix shown follows the pile sort, as the aggregate one does. Knife and pan shared a
+// pile (1) and no longer do (0).
+TEST_F(TStateTest, TheIndividualProximityMatrixFollowsAnEditOfThePiles)
+{
+    Open(Tools("tools.txt"));
+    TDialogScript script;
+    script.Form(QStringLiteral("Respondents"), [](QDialog& dialog) {
+        auto& form = static_cast<TfrmSelectResp&>(dialog);
+        const QList<QListWidgetItem*> found =
+            TSelectRespTestAccess::List(form)->findItems(QStringLiteral("c4"), Qt::MatchExactly);
+        if (!found.isEmpty()) {
+            TSelectRespTestAccess::List(form)->setCurrentItem(found.first());
+        }
+        return int(mrOk);
+    });
+    Trigger(TCommand::ItemsIndividualProximity1);
+    ASSERT_TRUE(script.Done());
+    const auto knifePan = [this] {
+        return Cell(TTabKind::ItemIndProx, Data().Items.IndexOfID(QStringLiteral("pan")) + 1,
+                    Data().Items.IndexOfID(QStringLiteral("knife")) + 1)
+            .trimmed();
+    };
+    ASSERT_EQ(knifePan(), QStringLiteral("1.000"));
+
+    ClickTab(QStringLiteral("Text Data"));
+    QPlainTextEdit* editor = TDisplayWinBaseTestAccess::Source(Display());
+    const QString line = QStringLiteral("pile 1: knife pan");
+    const qsizetype at = editor->toPlainText().indexOf(line);
+    ASSERT_GE(at, 0);
+    QTextCursor cursor = editor->textCursor();
+    cursor.setPosition(int(at + line.size()));
+    editor->setTextCursor(cursor);
+    for (int k = 0; k < 4; ++k) {
+        QTest::keyClick(editor, Qt::Key_Backspace);
+    }
+    ClickTab(QStringLiteral("I - Ind.Prox.Matrix"));
+    ASSERT_EQ(Display().CurrentTabKind(), TTabKind::ItemIndProx);
+    EXPECT_FALSE(Display().NeedUpdateBlinking());
+    EXPECT_EQ(Display().TabInfo(TTabKind::ItemIndProx), QStringLiteral("Respondent:  c4"));
+    EXPECT_EQ(knifePan(), QStringLiteral("0.000"));
+    ExpectState("after the edit of c4's piles");
+}
+
+// Undo back to the data a result was computed on brings the result back current: the competence and the
+// ultrametric tabs of both sides stop blinking, with items and respondents both edited, at the end of the
+// undo steps.
+TEST_F(TStateTest, UndoBackToItsDataBringsEveryResultBackCurrent)
+{
+    Open(Tools("tools.txt"));
+    TDialogScript script;
+    AnswerOptions(script, 3, 3);
+    Trigger(TCommand::ItemsClusterAnalysis1);
+    AnswerOptions(script, 3, 3);
+    Trigger(TCommand::RespondentsClusterAnalysis1);
+    Trigger(TCommand::RespondentsConsensus1);
+    ASSERT_TRUE(script.Done());
+    EditAttribute(TTabKind::ItemAttr, QStringLiteral("whisk"), QStringLiteral("enabled"),
+                  QStringLiteral("no"));
+    Trigger(TCommand::ItemsMDS1);
+    EditAttribute(TTabKind::RespAttr, QStringLiteral("c2"), QStringLiteral("enabled"), QStringLiteral("no"));
+    Trigger(TCommand::RespondentsMDS1);
+    const auto blinks = [this](TTabKind kind) {
+        Display().ShowTab(kind, true);
+        return Display().NeedUpdateBlinking();
+    };
+    ASSERT_TRUE(blinks(TTabKind::RespComp));
+    ASSERT_TRUE(blinks(TTabKind::ItemUltr));
+    ExpectState("after both edits");
+    int undone = 0;
+    while (Manager().CanUndo()) {
+        Trigger(TCommand::EditUndo1);
+        QApplication::processEvents();
+        ++undone;
+        ExpectState("undo");
+    }
+    EXPECT_GE(undone, 2);
+    ASSERT_EQ(Data().Respondents.EnabledCount(), 6);
+    ASSERT_EQ(Data().Items.EnabledCount(), 9);
+    for (const TTabKind kind : {TTabKind::RespComp, TTabKind::ItemUltr, TTabKind::RespUltr}) {
+        EXPECT_FALSE(blinks(kind)) << int(kind);
+    }
+    EXPECT_TRUE(Display().StaleColumns(TTabKind::ItemAttr).isEmpty());
+    EXPECT_TRUE(Display().StaleColumns(TTabKind::RespAttr).isEmpty());
+    EXPECT_EQ(Competence(QStringLiteral("c4")), QStringLiteral("0.464"));
+}
+
+// After an edit taken over, and after File/Add, the consensus of the data before is marked on its tab and in
+// R - Attr.Matrix, and "Processed." is not said while a shown tab is out of date.
+TEST_F(TStateTest, AConsensusOfOtherDataIsMarkedAndNotCalledProcessed)
+{
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"c6 disabled",
+         [this] {
+             EditAttribute(TTabKind::RespAttr, QStringLiteral("c6"), QStringLiteral("enabled"),
+                           QStringLiteral("no"));
+             ClickTab(QStringLiteral("R - Comp.Matrix"));
+         }},
+        {"File/Add of c7",
+         [this] {
+             TDialogScript script;
+             script.OpenFile(Tools("add_c7.txt")).Form(QStringLiteral("Pilesorts Sections"), [](QDialog&) {
+                 return int(mrOk);
+             });
+             Trigger(TCommand::FileAddAttributes1);
+             EXPECT_TRUE(script.Done());
+             ClickTab(QStringLiteral("R - Comp.Matrix"));
+         }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        Open(Tools("tools.txt"));
+        Trigger(TCommand::RespondentsConsensus1);
+        ASSERT_FALSE(Blinking());
+        change();
+        ASSERT_EQ(Display().CurrentTabKind(), TTabKind::RespComp);
+        EXPECT_TRUE(Blinking());
+        EXPECT_FALSE(SaysProcessed()) << m_main->StatusText().toStdString();
+        EXPECT_EQ(Display().StaleColumns(TTabKind::RespAttr), QStringList{QStringLiteral("_competence")});
+        EXPECT_TRUE(
+            Display().TabInfo(TTabKind::RespAttr).endsWith(QStringLiteral("Out of date:  _competence")))
+            << Display().TabInfo(TTabKind::RespAttr).toStdString();
+        ExpectState("after the change");
+    }
+}
+
+// c4 disabled after a consensus: File/Save As writes the competences of the data as they are (computed
+// again first), never those of the run before; the figures are those of
+// tests/reference/tools_consensus_values.py for c4 disabled (c1 0.959, c2 0.752, c3 0.729, c5 0.857,
+// c6 0.724). Save As of R - Comp.Matrix while it is out of date writes the consensus computed again too.
+TEST_F(TStateTest, SaveAsWritesResultsOfTheDataAsTheyAre)
+{
+    ASSERT_TRUE(m_dir.isValid());
+    Open(Tools("tools.txt"));
+    Trigger(TCommand::RespondentsConsensus1);
+    ClickTab(QStringLiteral("Text Data"));
+    ASSERT_EQ(SavedCompetence(SaveAs(QStringLiteral("before.txt"))),
+              (QStringList{"0.946", "0.748", "0.740", "0.464", "0.832", "0.757"}));
+    EditAttribute(TTabKind::RespAttr, QStringLiteral("c4"), QStringLiteral("enabled"), QStringLiteral("no"));
+    ClickTab(QStringLiteral("Text Data"));
+    ASSERT_FALSE(Globals().DataChanged());
+    EXPECT_EQ(SavedCompetence(SaveAs(QStringLiteral("after.txt"))),
+              (QStringList{"0.959", "0.752", "0.729", "na", "0.857", "0.724"}));
+    EXPECT_TRUE(Display().StaleColumns(TTabKind::RespAttr).isEmpty());
+    ExpectState("after Save As");
+
+    // The competence tab of the run before, out of date until saved.
+    Open(Tools("tools.txt"));
+    Trigger(TCommand::RespondentsConsensus1);
+    EditAttribute(TTabKind::RespAttr, QStringLiteral("c4"), QStringLiteral("enabled"), QStringLiteral("no"));
+    ClickTab(QStringLiteral("R - Comp.Matrix"));
+    ASSERT_TRUE(Blinking());
+    const QString saved = SaveAs(QStringLiteral("competence.olm"));
+    EXPECT_FALSE(Blinking());
+    EXPECT_NEAR(EigenLine().first, 3.275, 1e-3);
+    EXPECT_NEAR(EigenLine().second, 14.711, 1e-3);
+    EXPECT_TRUE(saved.contains(QStringLiteral("0.959"))) << saved.toStdString();
+    EXPECT_FALSE(saved.contains(QStringLiteral("0.946"))) << saved.toStdString();
+    ExpectState("after Save As of the competence tab");
 }
