@@ -340,6 +340,15 @@ void TfrmDisplayWin::MapChanged()
     RequestSnapshot();
 }
 
+void TfrmDisplayWin::SetDataChanged(bool value)
+{
+    const bool begins = value && !Globals().DataChanged();
+    TDisplayWinBase::SetDataChanged(value);
+    if (begins) {
+        emit EditPending();
+    }
+}
+
 void TfrmDisplayWin::MapDataChanged()
 {
     SetDataChanged(true);

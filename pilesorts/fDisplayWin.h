@@ -160,6 +160,12 @@ public:
 
     /// The text of a number in a grid: "%6.3f", or "na" for the missing mark (1e37 or more).
     static QString NumberText(double value);
+    /// DataChanged := value; a true value (an edit begins) also announces EditPending.
+    void SetDataChanged(bool value) override;
+
+signals:
+    /// An edit of the Text Data, a grid or a map is pending: the results no longer stand for what is shown.
+    void EditPending();
 
 protected:
     TSourceEditor* Source() const override { return reSource; }

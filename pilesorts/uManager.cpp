@@ -65,6 +65,9 @@ TOLMManager::TOLMManager(QWidget* owner, IManagerHost* host)
     m_display->SetMapHost(this);
     m_display->ClearAll();
     connect(m_display, &TDisplayWinBase::SourceTextChanged, this, [this] { ++m_sourceChanges; });
+    // A pending edit leaves the results standing for the data before it: the status no longer says
+    // "Processed.".
+    connect(m_display, &TfrmDisplayWin::EditPending, this, [this] { ShowState(); });
     m_display->SetSourceText(QString());
     SetDefaultClusteringOptions();
     m_display->SetDataChanged(false);
@@ -146,8 +149,10 @@ void TOLMManager::StepBack(bool undo)
         emit StacksChanged();
         return;
     }
-    RestoreMemento(*memento);
-    if (memento->MapsOnly) {
+    // A snapshot of a map change that comes back with other data is no map change alone: the results are
+    // those of the data it brings.
+    const bool dataReplaced = RestoreMemento(*memento);
+    if (memento->MapsOnly && !dataReplaced) {
         RefreshMapsAfterRestore(*memento);
     } else {
         RecalculateAfterRestore();
@@ -161,15 +166,17 @@ void TOLMManager::StepBack(bool undo)
     emit StacksChanged();
 }
 
-void TOLMManager::RestoreMemento(const TPileSortsMemento& memento)
+bool TOLMManager::RestoreMemento(const TPileSortsMemento& memento)
 {
     // Whatever fails below, the next typing in the Text Data records a new snapshot.
     const auto recordNextTyping = qScopeGuard([] { Globals().TextEditRecorded = false; });
-    if (m_history.RestoreData(memento)) {
+    const bool replaced = m_history.RestoreData(memento);
+    if (replaced) {
         m_dataChecked = false;
     }
     m_restoredImage = memento.Data;
     m_history.RestoreViews(memento);
+    return replaced;
 }
 
 void TOLMManager::RefreshMapsAfterRestore(const TPileSortsMemento& memento)
@@ -1461,7 +1468,10 @@ void TOLMManager::SetDataChanged(bool value)
 {
     m_display->SetDataChanged(value);
     if (value) {
+        // A map writes the flags of its nodes into the subjects as they change: the data are other data.
+        m_data->NewRevision();
         SetStatus(QString());
+        ShowState();
     }
 }
 

@@ -146,7 +146,8 @@ public:
     void RefreshMatrixTabs() override;
     /// Both attribute grids.
     void RefreshAttributeTabs() override;
-    /// A change on a map leaves the results to be computed again: "Processed." no longer stands.
+    /// A change on a map (its nodes' flags are written into the subjects) gives the data a new revision:
+    /// the results are to be computed again and "Processed." no longer stands.
     void SetDataChanged(bool value) override;
     void FillAggregateProximity();
     void FillAgreement();
@@ -189,8 +190,8 @@ public:
 
 private:
     /// Puts a snapshot back: the data (those equal to the data as they stand are left as they are), the
-    /// maps' undo models and view state, the tab shown.
-    void RestoreMemento(const TPileSortsMemento& memento);
+    /// maps' undo models and view state, the tab shown. True when the data were replaced.
+    bool RestoreMemento(const TPileSortsMemento& memento);
     void RefreshMapsAfterRestore(const TPileSortsMemento& memento);
     void RecalculateAfterRestore();
     /// Undo and redo alike: the current state onto one stack, the other stack's top snapshot put back.
