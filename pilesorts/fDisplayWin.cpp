@@ -314,6 +314,10 @@ void TfrmDisplayWin::ClearAll()
         if (page.Grid) {
             ClearGrid(page.Grid);
         }
+        // A heading describes what its grid showed ("EigenValue: ...", "Respondent: ..."): it goes with it.
+        if (page.Info) {
+            page.Info->clear();
+        }
     }
     reCompetenceInfo->clear();
     m_outOfDate.clear();

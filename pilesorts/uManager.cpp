@@ -464,6 +464,8 @@ void TOLMManager::RefreshSourceText(const std::shared_ptr<const TPilesortsImage>
 void TOLMManager::ShowTab(TTabKind kind)
 {
     m_display->ShowTab(kind, true);
+    // A result of other data now in sight: the status no longer says the results are processed.
+    ShowState();
 }
 
 void TOLMManager::ShowStudyTabs()

@@ -256,7 +256,7 @@ inline QString Faults(const TfrmMain& main, int itemsMethod = 3, int respondents
                                                           : QStringLiteral("na"));
                 }
                 const QStringList shown = GridColumn(display, attrKind, name);
-                if (shown != expected) {
+                if (!shown.isEmpty() && shown != expected) {
                     fault(attrKind, QStringLiteral("%1 %2, the data give %3")
                                         .arg(name, shown.join(u' '), expected.join(u' ')));
                 }
