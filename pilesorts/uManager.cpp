@@ -492,6 +492,12 @@ bool TOLMManager::TakeOverChecked(std::unique_ptr<TPilesortsObject> candidate, b
         }
         return false;
     }
+    if (filterAgain) {
+        // The filter tells the user's own flags by what the edit changed: the nodes first show the flags of
+        // the data before it (an undo or redo may have left the nodes of another state).
+        m_display->ItemsMap()->TakeEnabledFromSubjects();
+        m_display->RespondentsMap()->TakeEnabledFromSubjects();
+    }
     AdoptData(std::move(candidate));
     m_dataChecked = true;
     if (filterAgain) {
@@ -1347,6 +1353,10 @@ QString TOLMManager::SelectRespondent()
 void TOLMManager::ShowIndividualProximity(const QString& id)
 {
     const QString wanted = id.trimmed();
+    // The matrix is the processing's: data changed since are processed first.
+    if (!m_data->MatricesCurrent() && !ProcessDataAndReport()) {
+        return;
+    }
     m_indProxID = wanted;
     m_display->SetShownRevision(TTabKind::ItemIndProx, 0);
     FillIndividualProximity();
@@ -1411,9 +1421,11 @@ void TOLMManager::RefreshMatrixTabs()
 
 void TOLMManager::FillIndividualProximity()
 {
-    // The respondent's matrix is made from the pile sorts as they stand: it follows every change of them. A
-    // respondent that is gone leaves the tab empty.
-    if (m_indProxID.isEmpty() || m_display->ShownRevision(TTabKind::ItemIndProx) == m_data->Revision) {
+    // The respondent's matrix is made by the processing from the pile sorts: it follows every processing of
+    // them. A respondent that is gone leaves the tab empty.
+    const quint64 revision = m_data->MatricesRevision;
+    if (m_indProxID.isEmpty() ||
+        (revision != 0 && m_display->ShownRevision(TTabKind::ItemIndProx) == revision)) {
         return;
     }
     m_display->ClearTabGrid(TTabKind::ItemIndProx);
@@ -1421,10 +1433,10 @@ void TOLMManager::FillIndividualProximity()
     m_display->SetShownRevision(TTabKind::ItemIndProx, 0);
     const TRespPiles* block = FindBlock(m_indProxID);
     tsmat matrix;
-    if (block && block->GetProximityMatrix(matrix)) {
+    if (revision != 0 && block && block->GetProximityMatrix(matrix)) {
         m_display->FillSquareMatrix(TTabKind::ItemIndProx, matrix, m_data->Items);
         m_display->SetTabInfo(TTabKind::ItemIndProx, QStringLiteral("Respondent:  ") + m_indProxID);
-        m_display->SetShownRevision(TTabKind::ItemIndProx, m_data->Revision);
+        m_display->SetShownRevision(TTabKind::ItemIndProx, revision);
     }
 }
 
@@ -1490,15 +1502,25 @@ void TOLMManager::FillSquare(TTabKind kind, const tsmat& matrix, const TSubjects
 
 void TOLMManager::FillAggregateProximity()
 {
-    FillSquare(TTabKind::ItemAggProx, m_data->ItemMatrix, m_data->Items);
-    m_display->SetShownRevision(TTabKind::ItemAggProx, m_data->MatricesRevision);
+    FillMatrix(TTabKind::ItemAggProx, m_data->ItemMatrix, m_data->Items);
+}
+
+void TOLMManager::FillMatrix(TTabKind kind, const tsmat& matrix, const TSubjects& subjects)
+{
+    // Matrices that no processing finished belong to no data: they are not shown.
+    if (m_data->MatricesRevision == 0) {
+        m_display->ClearTabGrid(kind);
+        m_display->ClearTabInfo(kind);
+    } else {
+        FillSquare(kind, matrix, subjects);
+    }
+    m_display->SetShownRevision(kind, m_data->MatricesRevision);
 }
 
 void TOLMManager::FillAgreement()
 {
     // Indexed by respondent row (each block found by its ID), so the respondents' labels head its rows.
-    FillSquare(TTabKind::RespAgr, m_data->RespondentMatrix, m_data->Respondents);
-    m_display->SetShownRevision(TTabKind::RespAgr, m_data->MatricesRevision);
+    FillMatrix(TTabKind::RespAgr, m_data->RespondentMatrix, m_data->Respondents);
 }
 
 void TOLMManager::FillItemUltrametric()

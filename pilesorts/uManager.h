@@ -250,6 +250,8 @@ private:
     /// Gives a map page its size before the map is drawn on it.
     void PrepareMap(TTabKind kind);
     void FillSquare(TTabKind kind, const tsmat& matrix, const TSubjects& subjects);
+    /// A proximity matrix's grid, with the revision of the processing that made it.
+    void FillMatrix(TTabKind kind, const tsmat& matrix, const TSubjects& subjects);
     /// The coordinate grid of a map: one row per subject scaled, headed by that subject's label.
     void FillCoordinates(TTabKind kind, const TfrmGraphTab* map, const TSubjects& subjects,
                          const QStringList& ids);

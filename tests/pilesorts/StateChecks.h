@@ -156,7 +156,7 @@ inline QString Faults(const TfrmMain& main, int itemsMethod = 3, int respondents
             info.startsWith(QStringLiteral("Respondent:  "))) {
             const QString id = info.mid(13);
             const TRespPiles* block = nullptr;
-            for (const TRespPiles& each : data.Pilesorts.Respondents) {
+            for (const TRespPiles& each : fresh->Pilesorts.Respondents) {
                 block = each.ID.compare(id, Qt::CaseInsensitive) == 0 ? &each : block;
             }
             tsmat matrix;
@@ -262,6 +262,13 @@ inline QString Faults(const TfrmMain& main, int itemsMethod = 3, int respondents
                 }
             }
         }
+    }
+    if (!faults.isEmpty()) {
+        faults << QStringLiteral("(revision %1, matrices of %2, %3 shown of %4)")
+                      .arg(data.Revision)
+                      .arg(data.MatricesRevision)
+                      .arg(TDisplayWinBase::KindTitle(TTabKind::ItemAggProx))
+                      .arg(display.ShownRevision(TTabKind::ItemAggProx));
     }
     return faults.join(u'\n');
 }

@@ -1371,6 +1371,7 @@ TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
             }
             const int row = 1 + pick(grid->RowCount() - 1);
             const QString id = grid->Cell(1, row);
+            const QString before = grid->Cell(col, row);
             const QString value = values.at(pick(int(values.size())));
             QLineEdit* editor = grid->EditCell(col, row) ? OpenCellEditor(grid) : nullptr;
             if (editor == nullptr) {
@@ -1385,7 +1386,10 @@ TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
             ASSERT_EQ(grid->Cell(col, row), value) << "step " << step << " left by " << route.Name;
             std::erase_if(
                 typed, [&](const TTyped& t) { return t.Items == items && t.ID == id && t.Column == column; });
-            typed.push_back({items, id, column, value});
+            // A flag typed as it stood is no decision of the user's: a filtering query goes on deciding it.
+            if (!flag || value != before) {
+                typed.push_back({items, id, column, value});
+            }
             name = std::string("typed ") + value.toStdString() + " into " + id.toStdString() + " " +
                    column.toStdString() + ", left by " + route.Name;
         } else if (action < 38) {
@@ -1440,6 +1444,11 @@ TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
         } else if (action < 50) {
             // The items map's query: a category of "use" ticked or unticked.
             if (!Display().TabShown(TTabKind::ItemMDS)) {
+                continue;
+            }
+            // The query is reached on its map's tab, as the user reaches it.
+            ClickTab(QStringLiteral("Items MDS"));
+            if (Display().CurrentTabKind() != TTabKind::ItemMDS) {
                 continue;
             }
             TfrmFilterBox& box = *Access::QueryPanel(*Display().ItemsMap())->Boxes().front();
