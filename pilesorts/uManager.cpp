@@ -1330,6 +1330,10 @@ void TOLMManager::ViewIndividualProximity()
         TDialogs::MessageDlg(EmptySourceMessage, TMsgDlgType::Information);
         return;
     }
+    // A pending edit is part of the data the respondents are chosen from.
+    if (!m_display->ApplyEdits()) {
+        return;
+    }
     if (m_data->ItemMatrix.Rows() < 1 || !m_data->ItemMatrix.IsAllocated()) {
         TDialogs::MessageDlg(NotProcessedMessage, TMsgDlgType::Information);
         return;
@@ -1353,8 +1357,9 @@ QString TOLMManager::SelectRespondent()
 void TOLMManager::ShowIndividualProximity(const QString& id)
 {
     const QString wanted = id.trimmed();
-    // The matrix is the processing's: data changed since are processed first.
-    if (!m_data->MatricesCurrent() && !ProcessDataAndReport()) {
+    // The matrix is the processing's: a pending edit is taken over, and data changed since are processed
+    // first.
+    if (!m_display->ApplyEdits() || (!m_data->MatricesCurrent() && !ProcessDataAndReport())) {
         return;
     }
     m_indProxID = wanted;

@@ -1463,6 +1463,9 @@ TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
             QListWidgetItem* item = categories->item(pick(categories->count()));
             item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
             QApplication::processEvents();
+            // The query the user changed after typing a flag decides the items' flags from now on.
+            std::erase_if(typed,
+                          [](const TTyped& t) { return t.Items && t.Column == QStringLiteral("enabled"); });
             name = "query";
         } else if (action < 72) {
             const TCommand command = commands[pick(int(std::size(commands)))];
@@ -1519,6 +1522,9 @@ TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
                                            << " " << t.Column.toStdString() << "\nthe steps before:\n"
                                            << steps;
             }
+            // A flag taken over is in the data; from then on a filtering query applied again after later
+            // edits may decide it (the rule of typed flags and filters is checked where it is made).
+            std::erase_if(typed, [](const TTyped& t) { return t.Column == QStringLiteral("enabled"); });
         }
     }
     std::string summary;
