@@ -119,13 +119,20 @@ bool DropWhatTheRowCannotCarry(QStringList& kept)
 
 /// Cells of one row are written on one line, where a "{" in one cell and a "}" in another would cut the
 /// cells between them as a comment, and quotes in two cells would pair up across the TAB: such characters
-/// cannot be carried and are dropped (logged). Dropping them can leave others that cannot be carried either,
-/// so the rounds go on until the row stays as it is; each round only removes characters, so they end.
-void KeepRowWritable(QStringList& cells)
+/// cannot be carried and are dropped. Dropping them can leave others that cannot be carried either, so the
+/// rounds go on until the row stays as it is; each round only removes characters, so they end.
+QStringList WritableRow(const QStringList& cells)
 {
     QStringList kept = cells;
     for (QStringList before = kept; DropWhatTheRowCannotCarry(kept) && kept != before; before = kept) {
     }
+    return kept;
+}
+
+/// WritableRow in place, each changed cell logged.
+void KeepRowWritable(QStringList& cells)
+{
+    const QStringList kept = WritableRow(cells);
     for (qsizetype k = 0; k < cells.size(); ++k) {
         if (kept[k] != cells[k]) {
             LogValueNotCarried(cells[k], kept[k]);
@@ -163,7 +170,7 @@ double NumericOrderValue(const QString& text)
 void LogValueNotCarried(const QString& value, const QString& carried)
 {
     LogLine(QStringLiteral("   Value \"%1\" read as \"%2\": the data language cannot hold it")
-                .arg(value, carried));
+                .arg(VisibleText(value), VisibleText(carried)));
 }
 
 namespace {
@@ -197,28 +204,98 @@ QString CarriedDataValue(const QString& value)
 
 /// A variable name as the header line carries it: as a value, and without any double quote. The header also
 /// carries names made from other names ("_partition_" and the attribute's name), so a quote kept in one name
-/// would come back in a second one and the two would pair up across the TABs. A name that nothing is left of
-/// becomes "na", the missing marker an empty cell is written as, rather than vanish and shift the columns
-/// after it. Never a name beginning with "_": those name the program's own variables, which a load drops
-/// with their columns.
-QString ReadVariableName(const QString& name)
+/// would come back in a second one and the two would pair up across the TABs. Empty when nothing is left.
+QString CarriedVariableName(const QString& name)
 {
     QString carried = name;
     for (;;) {
         QString next = CarriedDataValue(carried);
         next.remove(u'"');
         if (next == carried) {
-            break;
+            return carried;
         }
         carried = next;
     }
-    if (carried.isEmpty() && !name.isEmpty()) {
-        carried = NaText;
+}
+
+/// The first of base, base_2, base_3, ... (base_2 first when tryBase is false) that no name taken holds
+/// (any case); the name chosen is taken.
+QString FreeName(const QString& base, bool tryBase, QSet<QString>& taken)
+{
+    QString name = base;
+    if (!tryBase || taken.contains(CaseBlindKey(name))) {
+        int n = 2;
+        do {
+            name = base + QLatin1Char('_') + QString::number(n++);
+        } while (taken.contains(CaseBlindKey(name)));
     }
-    if (carried != name) {
-        LogValueNotCarried(name, carried);
+    taken.insert(CaseBlindKey(name));
+    return name;
+}
+
+/// Every column of a header keeps its values under a name of its own: a name met again (any case) is given
+/// "_2", "_3", ... and a cell that carries no name at all is named "na" (the missing marker an empty cell is
+/// written as), then "na_2", ...; a name given never equals another name of the header, also one further on
+/// ("sex sex sex_2" gives "sex_3"). The names the header holds itself are kept first, so a cell of no name
+/// beside a real "na" column leaves that column its name. cells are the header's cells as written, for the
+/// log: a name given in place of a repeated one gets a log line naming both.
+QStringList GiveEachColumnItsName(const QStringList& cells, QStringList names)
+{
+    QSet<QString> taken;
+    taken.reserve(names.size());
+    QList<bool> own(names.size(), false);
+    for (qsizetype k = 0; k < names.size(); ++k) {
+        if (!names[k].isEmpty()) {
+            const QString key = CaseBlindKey(names[k]);
+            own[k] = !taken.contains(key);
+            taken.insert(key);
+        }
     }
-    return carried;
+    for (qsizetype k = 0; k < names.size(); ++k) {
+        if (own[k]) {
+            continue;
+        }
+        if (names[k].isEmpty()) {
+            names[k] = FreeName(NaText, true, taken);
+            if (k < cells.size()) {
+                LogValueNotCarried(cells[k], names[k]);
+            }
+        } else {
+            const QString repeated = names[k];
+            names[k] = FreeName(repeated, false, taken);
+            LogLine(QStringLiteral("   Header name \"%1\" repeated: column %2 named \"%3\"")
+                        .arg(VisibleText(repeated))
+                        .arg(k + 1)
+                        .arg(VisibleText(names[k])));
+        }
+    }
+    return names;
+}
+
+/// The names of a header's tokens (or of a grid's header row, each cell taken as one value when asOneCell):
+/// each name as the header line carries it, the names written on one line as the cells of a row are, and
+/// every column named on its own by GiveEachColumnItsName. Each name that the data language changed gets a
+/// log line.
+QStringList ReadNames(QStringList cells, bool asOneCell)
+{
+    if (!asOneCell) {
+        // An empty token of a header line (";;;", the header of no names) names nothing; a grid's header
+        // cell is a column, whatever it holds.
+        cells.removeAll(QString());
+    }
+    QStringList names;
+    names.reserve(cells.size());
+    for (const QString& cell : cells) {
+        names.append(CarriedVariableName(asOneCell ? AsOneCell(cell) : cell));
+    }
+    names = WritableRow(names);
+    for (qsizetype k = 0; k < names.size(); ++k) {
+        // A name that nothing is left of is logged once it has its own name.
+        if (!names[k].isEmpty() && names[k] != cells[k]) {
+            LogValueNotCarried(cells[k], names[k]);
+        }
+    }
+    return GiveEachColumnItsName(cells, names);
 }
 
 } // namespace
@@ -234,12 +311,7 @@ QString ReadDataValue(const QString& value)
 
 QStringList ReadHeaderNames(const QString& text)
 {
-    QStringList names = SplitToList(text, TokenDelimiters);
-    for (QString& name : names) {
-        name = ReadVariableName(name);
-    }
-    KeepRowWritable(names);
-    return names;
+    return ReadNames(SplitToList(text, TokenDelimiters), false);
 }
 
 QString OneCellValue(const QString& text)
@@ -761,7 +833,8 @@ TColumnMap TSubjects::AddDataHeader(const QStringList& names)
 {
     InvalidateIndex();
     if (m_variables.Count() == 0) {
-        m_variables.AddNames(names);
+        // Names given here by a caller that did not read them as a header still name a column each.
+        m_variables.AddNames(GiveEachColumnItsName(names, names));
         return {};
     }
     // The table's names and the section's are written on one header line: braces left in a name of each
@@ -774,7 +847,9 @@ TColumnMap TSubjects::AddDataHeader(const QStringList& names)
             m_variables.Rename(index, all[index]);
         }
     }
-    const QStringList added = all.mid(count);
+    // Two of the section's names made alike by that would send two columns' values into one variable.
+    const QStringList section = all.mid(count);
+    const QStringList added = GiveEachColumnItsName(names, section);
     m_variables.AddNames(added);
     TColumnMap columns;
     columns.reserve(added.size());
@@ -823,23 +898,21 @@ void TSubjects::ReplaceData(const QStringList& names, const QStringList& lines)
         return;
     }
     InvalidateIndex();
-    QStringList wanted;
-    wanted.reserve(names.size());
-    for (const QString& name : names) {
-        wanted.append(ReadVariableName(AsOneCell(name)));
-    }
-    // The names are written on one line, the header, as the cells of a row are.
-    KeepRowWritable(wanted);
-    for (int index = m_variables.Count() - 1; index >= 0; --index) {
-        if (IndexOfText(wanted, m_variables.Name(index)) < 0) {
-            m_variables.Delete(index);
+    // The names are written on one line, the header, as the cells of a row are; a name typed over another
+    // column's (or cleared) still names its own column, so no column of the grid is left without a name.
+    const QStringList wanted = ReadNames(names, true);
+    // Variable k names grid column k: a variable the grid still names keeps its kind and spelling, in the
+    // grid's order (two names swapped by the user go with their columns).
+    TVariables variables;
+    for (const QString& name : wanted) {
+        const int index = m_variables.IndexOf(name);
+        if (index >= 0) {
+            variables.Add(m_variables.Name(index), m_variables.Kind(index));
+        } else {
+            variables.Add(name, vkCategorical);
         }
     }
-    for (int k = 0; k < wanted.size(); ++k) {
-        if (!wanted[k].isEmpty() && m_variables.IndexOf(wanted[k]) < 0) {
-            m_variables.Insert(k, wanted[k], vkCategorical);
-        }
-    }
+    m_variables.Assign(variables);
     m_data.Clear();
     for (const QString& line : lines) {
         // A grid line holds one cell per TAB-separated part; a blank, comma or semicolon inside a cell must
@@ -1550,10 +1623,11 @@ QString GetPilesortsErrorText(int code, const QString& detail)
     default:
         return QStringLiteral("Pilesorts: unknown error");
     }
-    // The detail comes from the data file: it fills the gap as plain text, never as a format.
+    // The detail comes from the data file: it fills the gap as plain text, never as a format, and with every
+    // character shown.
     const int gap = message.indexOf(QLatin1String("%s"));
     if (gap >= 0) {
-        message.replace(gap, 2, detail);
+        message.replace(gap, 2, VisibleText(detail));
     }
     return message;
 }

@@ -209,7 +209,8 @@ public:
     void AddDataRow(const QString& text);
     /// Adds a data section's header: its new names become categorical variables. For the first section of an
     /// empty set the result is empty (cells go by position); for a later section it maps each header token to
-    /// its variable, and the table is padded with "na" columns for the new variables.
+    /// its variable, and the table is padded with "na" columns for the new variables. The header's names
+    /// are read by ReadHeaderNames, so a name the section repeats goes to a column of its own.
     TColumnMap AddDataHeader(const QString& text);
     /// AddDataHeader for the names of a header as ReadHeaderNames gives them.
     TColumnMap AddDataHeader(const QStringList& names);
@@ -219,6 +220,8 @@ public:
     void AddDataRow(const QString& text, const TColumnMap& columns);
     /// Replaces variables and rows from an attribute grid: lines are split at TAB only, and each cell (and
     /// each name) becomes what the data language makes of it as one quoted value, so columns never shift.
+    /// Variable k names grid column k, each under a name of its own as ReadHeaderNames gives them; a
+    /// variable the grid still names keeps its kind and spelling.
     void ReplaceData(const QStringList& names, const QStringList& lines);
 
     int VariableCount() const { return m_variables.Count(); }
@@ -331,7 +334,9 @@ QString ReadDataValue(const QString& value);
 QStringList ReadDataValues(QStringList values);
 /// The variable names of a data section's header as the data language carries them: read as values, without
 /// double quotes (a name can come back in another name on the same line), and with no braces that would cut
-/// names as a comment when the header is read again; a changed name gets a log line.
+/// names as a comment when the header is read again; a changed name gets a log line. Every column gets a
+/// name of its own: a name met again (any case) becomes name_2, name_3, ..., a cell nothing is left of "na"
+/// (or na_2, ...), never a name another cell of the header holds; each name given is logged.
 QStringList ReadHeaderNames(const QString& text);
 /// A text that must become exactly one value (an ID taken from a whole line, a grid cell): what the data
 /// language makes of it written as one quoted value, then as ReadDataValue.

@@ -84,7 +84,7 @@ QString GetFreelistsErrorText(int code, const QString& detail)
         if (entry.Code == code) {
             // Plain replacement: an ID is never read as a format.
             QString message = QString::fromLatin1(entry.Message);
-            message.replace(QLatin1String("%s"), detail);
+            message.replace(QLatin1String("%s"), VisibleText(detail));
             return message;
         }
     }

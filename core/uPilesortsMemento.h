@@ -112,6 +112,10 @@ public:
     /// The Text Data as typed when it held an edit not yet taken over, else a null text: undoing such an
     /// edit can be redone. It shares with the text captured before it what a run of typing left alone.
     TSharedText PendingSourceText;
+    /// The Text Data as it stood when no edit of it was pending, else a null text: undo gives back the text
+    /// exactly as the user had it, not as the program would write it from the data. It shares with the text
+    /// captured before it what did not change.
+    TSharedText SourceText;
     /// The attribute grid (its tab kind, its cells row by row) when it held an edit not yet taken over;
     /// no kind when none.
     std::optional<TTabKind> PendingGridKind;

@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "core/uStagedFile.h"
 
+#include "platform/posix/uFileAccess.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,8 +31,7 @@ std::atomic<TStagedFile::TSyncFunction> SyncFunction{nullptr};
 std::atomic<TStagedFile::TOpenFunction> OpenFunction{nullptr};
 std::atomic<TStagedFile::TRenameFunction> RenameFunction{nullptr};
 std::atomic<TStagedFile::TClockFunction> ClockFunction{nullptr};
-// What the tests read to see that the system's own route syncs and that a batch reads its folder once.
-std::atomic<long> SystemSyncs{0};
+// What the tests read to see that a batch reads its folder once.
 std::atomic<long> FolderReads{0};
 
 int OpenFile(const char* path, int flags, mode_t mode)
@@ -44,11 +43,7 @@ int OpenFile(const char* path, int flags, mode_t mode)
 int SyncFile(int fd)
 {
     const TStagedFile::TSyncFunction sync = SyncFunction.load();
-    if (sync != nullptr) {
-        return sync(fd);
-    }
-    ++SystemSyncs;
-    return ::fdatasync(fd);
+    return sync != nullptr ? sync(fd) : SyncData(fd);
 }
 
 int RenameFile(const char* from, const char* to)
@@ -177,20 +172,6 @@ bool IsTemporaryNameOf(QByteArrayView name, const QByteArray& targetName, const 
     return name.last(CheckDigits) == CheckDigitsOf(targetName, random);
 }
 
-/// Takes the lock that tells a save still running from a temporary file left behind: a save holds it on
-/// its file from the start until the file is in place, and a killed program holds no lock.
-bool LockFile(int fd, bool wait)
-{
-    for (;;) {
-        if (::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB)) == 0) {
-            return true;
-        }
-        if (errno != EINTR) {
-            return false;
-        }
-    }
-}
-
 /// The path a save of fileName replaces: a symbolic link is followed to the file it names (even one that
 /// does not exist yet), as far as links go.
 QByteArray ResolvedTarget(const QString& fileName)
@@ -212,15 +193,6 @@ QByteArray FolderOf(const QByteArray& path)
 QByteArray LastNameOf(const QByteArray& path)
 {
     return path.mid(path.lastIndexOf('/') + 1);
-}
-
-/// Opens an entry of the folder to look at and lock it, without following a link and without waiting (a
-/// pipe); a file that may not be read is tried for writing, which neither cuts nor changes it.
-int OpenToLook(int folder, const char* name)
-{
-    constexpr int How = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    const int fd = ::openat(folder, name, O_RDONLY | How);
-    return fd >= 0 || errno != EACCES ? fd : ::openat(folder, name, O_WRONLY | How);
 }
 
 /// The entries of a folder that have the shape of a temporary name and may be regular files.
@@ -286,7 +258,7 @@ void RemoveLeftTemporaries(const QByteArray& target)
             continue;
         }
         const QByteArray path = folder + '/' + name;
-        const int fd = OpenToLook(AT_FDCWD, path.constData());
+        const int fd = OpenToLook(path.constData());
         if (fd < 0) {
             continue;
         }
@@ -302,167 +274,6 @@ void RemoveLeftTemporaries(const QByteArray& target)
         }
         ::close(fd);
     }
-}
-
-constexpr char AccessListName[] = "system.posix_acl_access";
-
-/// Whether an extended attribute describes who may do what with the file, and is kept by a save: the access
-/// control list and security labels. File capabilities and integrity hashes belong to the old contents.
-bool IsAccessAttribute(QByteArrayView name)
-{
-    return name == AccessListName || (name.startsWith("security.") && name != "security.capability" &&
-                                      name != "security.ima" && name != "security.evm");
-}
-
-/// The access attributes of a file by name, with their values; none where the system has none.
-std::vector<std::pair<QByteArray, QByteArray>> AccessAttributesOf(const char* path)
-{
-    std::vector<std::pair<QByteArray, QByteArray>> attributes;
-    QByteArray names;
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        const ssize_t size = ::listxattr(path, nullptr, 0);
-        if (size <= 0) {
-            return attributes;
-        }
-        names.resize(size);
-        const ssize_t got = ::listxattr(path, names.data(), size_t(names.size()));
-        if (got >= 0) {
-            names.resize(got);
-            break;
-        }
-        if (errno != ERANGE) { // else the list grew meanwhile
-            return attributes;
-        }
-        names.clear();
-    }
-    for (const QByteArray& name : names.split('\0')) {
-        if (name.isEmpty() || !IsAccessAttribute(name)) {
-            continue;
-        }
-        const QByteArray& key = name;
-        const ssize_t size = ::getxattr(path, key.constData(), nullptr, 0);
-        if (size < 0) {
-            continue;
-        }
-        QByteArray value(size, Qt::Uninitialized);
-        const ssize_t got = ::getxattr(path, key.constData(), value.data(), size_t(value.size()));
-        if (got >= 0) {
-            value.resize(got);
-            attributes.emplace_back(key, value);
-        }
-    }
-    return attributes;
-}
-
-/// An access control list as the system stores it in its extended attribute: a version, then entries of a
-/// tag, permission bits and a user or group ID, all little-endian.
-class TAccessList
-{
-public:
-    enum : std::uint16_t
-    {
-        UserObj = 0x01,
-        User = 0x02,
-        GroupObj = 0x04,
-        Group = 0x08,
-        Mask = 0x10,
-        Other = 0x20
-    };
-
-    /// The list in the attribute's value; empty where the value is not one.
-    explicit TAccessList(const QByteArray& value)
-    {
-        constexpr qsizetype Header = 4;
-        constexpr qsizetype Entry = 8;
-        if (value.size() < Header || (value.size() - Header) % Entry != 0 || Read32(value, 0) != 2) {
-            return;
-        }
-        for (qsizetype at = Header; at < value.size(); at += Entry) {
-            m_entries.push_back({Read16(value, at), Read16(value, at + 2), Read32(value, at + 4)});
-        }
-    }
-
-    bool IsValid() const { return !m_entries.empty(); }
-
-    /// The permission bits (rwx) of the one entry of the tag; 0 where there is none.
-    std::uint16_t Permissions(std::uint16_t tag) const
-    {
-        for (const TEntry& entry : m_entries) {
-            if (entry.Tag == tag) {
-                return entry.Permissions & 7;
-            }
-        }
-        return 0;
-    }
-
-    bool Has(std::uint16_t tag) const
-    {
-        return std::any_of(m_entries.begin(), m_entries.end(),
-                           [tag](const TEntry& e) { return e.Tag == tag; });
-    }
-
-    /// Keeps of the entries of the tag only the permission bits allowed.
-    void Limit(std::uint16_t tag, std::uint16_t allowed)
-    {
-        for (TEntry& entry : m_entries) {
-            if (entry.Tag == tag) {
-                entry.Permissions &= allowed;
-            }
-        }
-    }
-
-    QByteArray Value() const
-    {
-        QByteArray value;
-        Append32(value, 2);
-        for (const TEntry& entry : m_entries) {
-            Append16(value, entry.Tag);
-            Append16(value, entry.Permissions);
-            Append32(value, entry.Id);
-        }
-        return value;
-    }
-
-private:
-    struct TEntry
-    {
-        std::uint16_t Tag;
-        std::uint16_t Permissions;
-        std::uint32_t Id;
-    };
-
-    static std::uint16_t Read16(const QByteArray& bytes, qsizetype at)
-    {
-        return std::uint16_t(std::uint8_t(bytes[at]) | std::uint8_t(bytes[at + 1]) << 8);
-    }
-    static std::uint32_t Read32(const QByteArray& bytes, qsizetype at)
-    {
-        return std::uint32_t(Read16(bytes, at)) | std::uint32_t(Read16(bytes, at + 2)) << 16;
-    }
-    static void Append16(QByteArray& bytes, std::uint16_t value)
-    {
-        bytes.append(char(value & 0xff));
-        bytes.append(char(value >> 8));
-    }
-    static void Append32(QByteArray& bytes, std::uint32_t value)
-    {
-        Append16(bytes, std::uint16_t(value & 0xffff));
-        Append16(bytes, std::uint16_t(value >> 16));
-    }
-
-    std::vector<TEntry> m_entries;
-};
-
-/// The rights (rwx) the saver has on the file, as the system judges them with every list and group.
-mode_t SaversRights(const char* path)
-{
-    mode_t rights = 0;
-    for (const auto& [bit, right] : {std::pair{R_OK, 4}, std::pair{W_OK, 2}, std::pair{X_OK, 1}}) {
-        if (::faccessat(AT_FDCWD, path, bit, AT_EACCESS) == 0) {
-            rights |= mode_t(right);
-        }
-    }
-    return rights;
 }
 
 #ifdef O_TMPFILE
@@ -509,7 +320,7 @@ TStagedFile::~TStagedFile()
 TStagedFile::TStagedFile(TStagedFile&& other) noexcept
     : m_target(std::move(other.m_target)), m_tempName(std::move(other.m_tempName)),
       m_fd(std::exchange(other.m_fd, -1)), m_flushed(std::exchange(other.m_flushed, false)),
-      m_error(std::exchange(other.m_error, 0))
+      m_error(std::exchange(other.m_error, 0)), m_why(std::move(other.m_why))
 {
 }
 
@@ -522,83 +333,24 @@ TStagedFile& TStagedFile::operator=(TStagedFile&& other) noexcept
         m_fd = std::exchange(other.m_fd, -1);
         m_flushed = std::exchange(other.m_flushed, false);
         m_error = std::exchange(other.m_error, 0);
+        m_why = std::move(other.m_why);
     }
     return *this;
 }
 
-TStatus TStagedFile::Fail(int error)
+TStatus TStagedFile::Fail(int error, const QString& why)
 {
     m_error = error;
+    m_why = why;
     Discard();
     return TStatus::Failure(Error());
-}
-
-TStatus TStagedFile::KeepAccessOf(const struct stat& existing)
-{
-    // The owner and the group stay where the system allows it: the superuser gives both back, another user
-    // the group he belongs to; where it refuses, the file is the saver's.
-    struct stat made = {};
-    if (::fstat(m_fd, &made) == 0 && (made.st_uid != existing.st_uid || made.st_gid != existing.st_gid) &&
-        ::fchown(m_fd, existing.st_uid, existing.st_gid) != 0) {
-        (void)::fchown(m_fd, uid_t(-1), existing.st_gid);
-    }
-    if (::fstat(m_fd, &made) != 0) {
-        return Fail(errno);
-    }
-    mode_t mode = existing.st_mode & 07777;
-    // Who could not be kept gets no more than he had: the saver as the new owner keeps his own rights, the
-    // saver's group as the new group those of everyone else; neither runs the file as itself.
-    mode_t ownerRights = 7;
-    mode_t groupRights = 7;
-    if (made.st_uid != existing.st_uid) {
-        ownerRights = SaversRights(m_target.constData());
-        mode &= ~mode_t(S_ISUID);
-    }
-    if (made.st_gid != existing.st_gid) {
-        groupRights = mode & 7;
-        mode &= ~mode_t(S_ISGID);
-    }
-    mode &= ~(((7 & ~ownerRights) << 6) | ((7 & ~groupRights) << 3));
-    bool listKept = false;
-    for (const auto& [name, value] : AccessAttributesOf(m_target.constData())) {
-        if (name != AccessListName) {
-            // A label the saver may not set stays the one the folder gives.
-            (void)::fsetxattr(m_fd, name.constData(), value.constData(), size_t(value.size()), 0);
-            continue;
-        }
-        TAccessList list(value);
-        if (!list.IsValid()) {
-            continue;
-        }
-        list.Limit(TAccessList::UserObj, std::uint16_t(ownerRights));
-        list.Limit(TAccessList::GroupObj, std::uint16_t(groupRights));
-        const QByteArray limited = list.Value();
-        listKept = ::fsetxattr(m_fd, AccessListName, limited.constData(), size_t(limited.size()), 0) == 0;
-        // With a list, the group bits of the mode are its mask; without it they would be the owning group's
-        // rights: then they are the rights the list gave that group.
-        mode_t group = list.Permissions(TAccessList::GroupObj);
-        if (list.Has(TAccessList::Mask)) {
-            group =
-                listKept ? list.Permissions(TAccessList::Mask) : group & list.Permissions(TAccessList::Mask);
-        }
-        mode = (mode & ~mode_t(S_IRWXG)) | (group << 3);
-    }
-    if (!listKept) {
-        // A file that had no list (or whose list the folder refuses) gets none its folder would give it.
-        (void)::fremovexattr(m_fd, AccessListName);
-    }
-    // Last, as a change of owner, group or list clears the set-user-ID and set-group-ID bits. A read-only
-    // file stays read-only (the owner may still replace it where the system lets him).
-    if (::fchmod(m_fd, mode) != 0) {
-        return Fail(errno);
-    }
-    return TStatus();
 }
 
 TStatus TStagedFile::Stage(const QByteArray& bytes)
 {
     Discard();
     m_error = 0;
+    m_why.clear();
     struct stat existing = {};
     bool exists = ::lstat(m_target.constData(), &existing) == 0;
     if (exists && S_ISLNK(existing.st_mode)) {
@@ -611,13 +363,26 @@ TStatus TStagedFile::Stage(const QByteArray& bytes)
     if (exists && ::access(m_target.constData(), W_OK) != 0) {
         return Fail(errno);
     }
+    const QByteArray folder = FolderOf(m_target);
+    // A folder that keeps every name it has (append-only) or a target that keeps its own would refuse the
+    // rename at the end, and the temporary file could not be removed either: refused before one is made.
+    if (exists) {
+        if (const int refused = ReplaceRefusal(folder.constData(), m_target.constData()); refused != 0) {
+            return Fail(refused);
+        }
+    }
+    // Who may do what with the old file, read before anything is written.
+    TFileAccess access;
+    if (exists && !access.Read(m_target.constData())) {
+        return Fail(errno);
+    }
     RemoveLeftTemporaries(m_target);
     // Until the owner and permissions of the file it replaces are copied, nobody else may read the new file.
     const mode_t mode = exists ? 0600 : 0666;
 #ifdef O_TMPFILE
     // An unnamed file leaves nothing behind when the program dies before the file is put in place.
     if (UnnamedFilesCanBePlaced()) {
-        m_fd = OpenFile(FolderOf(m_target).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+        m_fd = OpenFile(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
         if (m_fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
             return Fail(errno);
         }
@@ -627,10 +392,16 @@ TStatus TStagedFile::Stage(const QByteArray& bytes)
         }
     }
 #endif
+    // A named temporary file is renamed at the end: a folder where names stay would keep it for good.
+    if (m_fd < 0) {
+        if (const int refused = RenameRefusal(folder.constData()); refused != 0) {
+            return Fail(refused);
+        }
+    }
     int openError = 0;
     for (int attempt = 0; m_fd < 0 && attempt < 16; ++attempt) {
         m_tempName = TemporaryNameFor(m_target);
-        m_fd = OpenFile(m_tempName.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode);
+        m_fd = OpenFile(m_tempName.constData(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, mode);
         openError = errno;
         if (m_fd < 0 && errno != EEXIST) {
             break;
@@ -651,13 +422,14 @@ TStatus TStagedFile::Stage(const QByteArray& bytes)
         m_tempName.clear();
         return Fail(openError);
     }
-    if (exists) {
-        if (const TStatus kept = KeepAccessOf(existing); !kept) {
-            return kept;
-        }
-    }
     if (!WriteAll(m_fd, bytes.constData(), bytes.size())) {
         return Fail(errno);
+    }
+    // After the last byte: a write by a user without the right to keep them clears the set-ID bits.
+    if (exists) {
+        if (const int given = access.GiveTo(m_fd, m_target.constData()); given != 0) {
+            return given < 0 ? Fail(EPERM, access.Refusal()) : Fail(given);
+        }
     }
 #ifdef SYNC_FILE_RANGE_WRITE
     // Only a start: the disk takes the bytes of many files at once while the next ones are made.
@@ -748,6 +520,9 @@ void TStagedFile::Discard()
 
 QString TStagedFile::Error() const
 {
+    if (!m_why.isEmpty()) {
+        return m_why;
+    }
     return m_error == 0 ? QString() : qt_error_string(m_error);
 }
 
@@ -798,7 +573,7 @@ QByteArray TStagedFile::TemporaryNameOf(const QByteArray& target)
 
 long TStagedFile::SystemSyncCount()
 {
-    return SystemSyncs.load();
+    return DataSyncCount();
 }
 
 long TStagedFile::FolderReadCount()

@@ -24,19 +24,27 @@
 /// the files are to appear. A file never committed (a failure, or an object destroyed first) leaves nothing
 /// behind.
 ///
-/// What a save keeps of the file it replaces: the contents are replaced in one step (a reader sees the old
-/// file or the whole new one); the permission bits are kept (set-user-ID, set-group-ID and sticky bits too);
-/// the owner and the group are kept where the system allows it: the superuser keeps both, another user keeps
-/// the group when he belongs to it, and otherwise the new file is his and his group's. The access control
-/// list is kept, and so are the extended attributes that describe access ("security." ones such as a
-/// security label, where the system lets the saver set them; not file capabilities or integrity hashes, which
-/// belong to the old contents). What cannot be kept never gives anyone access he did not have: a list the
-/// file system refuses leaves the owning group only the rights its entry gave it (not the list's mask); an
-/// owner that cannot be kept leaves the saver only the rights he had and drops the set-user-ID bit; a group
-/// that cannot be kept gets no more than everyone else had and drops the set-group-ID bit. A file without an
-/// access control list gets none from its folder. A symbolic link is followed and the file it names is
-/// replaced, the link stays. Not kept: other extended attributes and the times; another hard link to the old
-/// file goes on naming the old contents. An existing target that may not be written fails.
+/// What a save keeps of the file it replaces (platform/posix/uFileAccess.h gives it): the contents are
+/// replaced in one step (a reader sees the old file or the whole new one). Everyone who could read, write or
+/// run the old file can do so with the new one, and nobody else can: the permission bits are kept, given
+/// after the last byte is written so that the set-user-ID, set-group-ID and sticky bits stay also when an
+/// ordinary user saves his own file; the owner and the group are kept where the system allows it (the
+/// superuser keeps both, another user keeps the group when he belongs to it). Where the saver becomes the
+/// owner (he may write another's file through the group, the access control list or everyone's rights), he
+/// has the rights he had, the former owner gets an entry of the list with his former rights, and the
+/// set-user-ID bit goes; where the group becomes the saver's, it has the rights everyone else had, the former
+/// group gets an entry with its former rights, and the set-group-ID bit goes. The access control list is
+/// kept (the mask taking in the new entries, nobody's rights widened), and so are the extended attributes
+/// that describe access ("security." ones such as a security label, where the system lets the saver set
+/// them; not file capabilities or integrity hashes, which belong to the old contents). Where the file system
+/// takes no list (or refuses it) and somebody's access needs one, the save fails before anything is replaced
+/// and Error names whose access could not be kept; where no one's does, the owning group keeps the rights its
+/// entry gave it (not the list's mask). A file without an access control list gets none from its folder. A
+/// symbolic link is followed and the file it names is replaced, the link stays. Not kept: other extended
+/// attributes and the times; another hard link to the old file goes on naming the old contents. An existing
+/// target that may not be written fails, and so does one in a folder that keeps every name it has
+/// (append-only) or one that keeps its own name (append-only or immutable): "Operation not permitted",
+/// before any file is put beside it.
 ///
 /// Every write is checked: a full disk fails Stage (not a later step), and nothing is put in place. Error
 /// gives the system's reason for the last failure (for example "No space left on device").
@@ -119,9 +127,8 @@ public:
 private:
     friend struct TStagedFileTestAccess;
 
-    TStatus Fail(int error);
-    /// Gives the new file the owner, group, access control list and permissions of the target it replaces.
-    TStatus KeepAccessOf(const struct stat& existing);
+    /// Fails the step with the system's error; why, where given, is the reason told instead.
+    TStatus Fail(int error, const QString& why = QString());
     /// A temporary name for the target (a path), as a save makes one.
     static QByteArray TemporaryNameOf(const QByteArray& target);
     /// How many times the system's own route made a file durable, and read a folder for files left behind.
@@ -133,6 +140,7 @@ private:
     int m_fd = -1;
     bool m_flushed = false;
     int m_error = 0; // errno of the last failure
+    QString m_why;   // the reason of the last failure where the system's text would not tell it
 };
 
 /// The one way every file of the programs is saved: the bytes are staged, flushed to disk and put in place

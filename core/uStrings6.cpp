@@ -319,6 +319,51 @@ int IndexOfText(const QStringList& list, const QString& text)
     return -1;
 }
 
+namespace {
+
+bool ShowsAsNothing(char32_t code)
+{
+    switch (QChar::category(code)) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Other_Surrogate:
+    case QChar::Other_PrivateUse:
+    case QChar::Other_NotAssigned:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+QString VisibleText(const QString& text)
+{
+    const auto hidden = [](QChar c) { return c.isSurrogate() || ShowsAsNothing(c.unicode()); };
+    if (std::none_of(text.begin(), text.end(), hidden)) {
+        return text; // nearly every value: no copy
+    }
+    QString shown;
+    shown.reserve(text.size() + 16);
+    for (qsizetype k = 0; k < text.size(); ++k) {
+        char32_t code = text.at(k).unicode();
+        qsizetype width = 1;
+        if (QChar::isHighSurrogate(code) && k + 1 < text.size() && text.at(k + 1).isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(text.at(k), text.at(k + 1));
+            width = 2;
+        }
+        if (ShowsAsNothing(code)) {
+            shown += QStringLiteral("<U+%1>").arg(uint(code), 4, 16, QLatin1Char('0')).toUpper();
+        } else {
+            shown += text.mid(k, width);
+        }
+        k += width - 1;
+    }
+    return shown;
+}
+
 QString CaseBlindKey(const QString& text)
 {
     QList<uint> codes = QStringView(text).toUcs4();

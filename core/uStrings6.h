@@ -121,6 +121,11 @@ QStringList TextToLines(const QString& text);
 /// Index of the first entry equal to the text without regard to case, or -1.
 int IndexOfText(const QStringList& list, const QString& text);
 
+/// A value as a log line quotes it: every character that shows as nothing or would break the line (a control
+/// or format character, an unassigned or private code, a line or paragraph separator, a lone surrogate) is
+/// written as its code point between angle brackets, "<U+007F>", so that the reader sees what was there.
+QString VisibleText(const QString& text);
+
 /// A key equal for two texts exactly when they compare equal without regard to case (each code point
 /// folded on its own, as the case-blind comparison does), for hashing.
 QString CaseBlindKey(const QString& text);

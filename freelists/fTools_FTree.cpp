@@ -158,12 +158,16 @@ void TfrmToolsTree::Fill(TSubjects* subjects)
     tvCategories->setUpdatesEnabled(true);
     tvCategories->setCurrentItem(nullptr);
     tvCategories->clearSelection();
+    m_typed.Clear();
+    m_filterFlags = subjects ? EnabledFlagsByID(*subjects) : QHash<QString, bool>();
 }
 
 bool TfrmToolsTree::FillKeepingTicks(TSubjects* subjects)
 {
     const TAttributeFilter kept = Filter();
     const bool filtering = m_subjects && !kept.AllChecked();
+    const TRowDecisions typed = m_typed;
+    const QHash<QString, bool> flagsBefore = m_filterFlags;
     QStringList expanded;
     for (int index = 0; index < tvCategories->topLevelItemCount(); ++index) {
         if (tvCategories->topLevelItem(index)->isExpanded()) {
@@ -210,7 +214,12 @@ bool TfrmToolsTree::FillKeepingTicks(TSubjects* subjects)
     }
     RecomputeFlags();
     CopyLogic();
-    ApplyFilter();
+    // The rule both programs share: a flag typed against the filter is kept as the user's decision.
+    m_typed = typed;
+    if (m_subjects) {
+        KeepTypedFlags(*m_subjects, flagsBefore, Filter().Verdicts(*m_subjects), m_typed);
+        m_filterFlags = EnabledFlagsByID(*m_subjects);
+    }
     return true;
 }
 
@@ -233,8 +242,10 @@ TAttributeFilter TfrmToolsTree::Filter() const
 
 void TfrmToolsTree::ApplyFilter()
 {
+    m_typed.Clear();
     if (m_subjects) {
         Filter().Apply(*m_subjects);
+        m_filterFlags = EnabledFlagsByID(*m_subjects);
     }
 }
 

@@ -33,10 +33,16 @@ public:
     /// value (names and values compared ignoring case): a new value of an attribute whose values were all
     /// ticked comes ticked, else unticked; a new attribute comes unticked. While the ticks filter (some node
     /// unticked), the filter is applied to the rows again and true is returned; with every node ticked the
-    /// rows keep the flags the edit gave them. Attributes shown open stay open.
+    /// rows keep the flags the edit gave them. A flag the user typed against the filter (one the edit
+    /// changed from what the filter had left) is the user's own decision on that row and stays, as do the
+    /// decisions typed before (KeepTypedFlags); a change of the ticks by the user sets every row anew.
+    /// Attributes shown open stay open.
     bool FillKeepingTicks(TSubjects* subjects);
-    /// Sets every row's enabled flag from the ticks.
+    /// Sets every row's enabled flag from the ticks: the user's change of the ticks, which ends the
+    /// decisions typed before.
     void ApplyFilter();
+    /// The IDs whose typed flag is kept over the ticks.
+    const TRowDecisions& TypedDecisions() const { return m_typed; }
     /// The ticks as the filter sees them.
     TAttributeFilter Filter() const;
 
@@ -84,4 +90,8 @@ private:
     bool m_andMode = false;
     bool m_noneChecked = false;
     bool m_someAttributeChecked = false;
+    /// Flags typed against the ticks, kept over them until the ticks change.
+    TRowDecisions m_typed;
+    /// The flags as the tree last left them, by lower-cased ID: an edit that changed one typed it.
+    QHash<QString, bool> m_filterFlags;
 };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "freelists/uManager_F.h"
 
+#include "core/uAttributeFilter.h"
 #include "core/uFLFileReader.h"
 #include "core/uFreelists.h"
 #include "core/uFreelistsReader.h"
@@ -465,12 +466,22 @@ bool TOLMManager::ReparseSourceText()
     // A study written into a Text Data that stood alone (a text that was no study, File/New without a
     // template) gets the tabs an opened study shows; tabs the user closed beside other ones stay closed.
     const bool alone = m_display->TextDataAlone();
+    if (m_data && !alone) {
+        // The text carries no enabled flags: the rows it still names keep the flags the user left them, so
+        // that only what the text changed is new and no filter takes the take-over for a decision. A Text
+        // Data standing alone shows no study whose flags could be kept.
+        TakeEnabledFlagsByID(fresh->Items, EnabledFlagsByID(m_data->Items));
+        TakeEnabledFlagsByID(fresh->Respondents, EnabledFlagsByID(m_data->Respondents));
+    }
     m_data = std::move(fresh);
     BindData();
     RefreshTextAndAttributes();
     if (alone) {
         m_display->AppendTab(TTabKind::ItemAttr);
         m_display->AppendTab(TTabKind::RespAttr);
+        // As for an opened study, the trees start afresh from it: ticks and flags of the study shown before
+        // File/New say nothing of this one.
+        FillFilterTrees();
     }
     return true;
 }
@@ -859,12 +870,21 @@ void TOLMManager::PrintCurrentTab()
     if (!PrintTab(&printer)) {
         // A confirmed print that prints nothing says why.
         const bool attributes = kind == TTabKind::ItemAttr || kind == TTabKind::RespAttr;
-        TDialogs::MessageDlg(kind == TTabKind::ItemFreq || kind == TTabKind::RespFreq
-                                 ? QStringLiteral("Nothing to print: the frequency reports are not printed.")
-                             : attributes && !Globals().DataProcessed()
-                                 ? QStringLiteral("Nothing to print: run the Frequency Analysis first.")
-                                 : QStringLiteral("Nothing to print: the current tab is empty."),
-                             TMsgDlgType::Information);
+        // Data that fail their check are mended first, not processed: the log says what fails, as the
+        // frequency run does.
+        const bool failsCheck = attributes && !Globals().DataProcessed() && m_data && !CheckIntegrity();
+        TDialogs::MessageDlg(
+            kind == TTabKind::ItemFreq || kind == TTabKind::RespFreq
+                ? QStringLiteral("Nothing to print: the frequency reports are not printed.")
+            : failsCheck ? QStringLiteral("Nothing to print: the data fail their check. The log shows "
+                                          "what to mend.")
+            : attributes && !Globals().DataProcessed()
+                ? QStringLiteral("Nothing to print: run the Frequency Analysis first.")
+                : QStringLiteral("Nothing to print: the current tab is empty."),
+            TMsgDlgType::Information);
+        if (failsCheck) {
+            LogShow();
+        }
     }
 }
 

@@ -60,39 +60,57 @@ QString CellToken(const QString& text)
     return text.isEmpty() ? MissingValue : QuoteToken(text);
 }
 
-/// \brief Column names in first-seen order, without regard to letter case.
+/// \brief Column names in first-seen order, without regard to letter case. A name that one node or item
+/// gives twice or more has a column for each time (its n-th property of the name goes to the n-th column of
+/// the name): no value of a property is dropped, and the data-language reader gives each repeated header name
+/// a name of its own.
 class TColumnNames
 {
 public:
-    void Add(const QString& name)
+    /// Adds a column for every name of the properties not yet covered.
+    void AddAll(const TDyNetProperties& properties)
     {
-        const QString key = LowerAsciiLetters(name);
-        if (!m_index.contains(key)) {
-            m_index.insert(key, static_cast<int>(m_names.size()));
-            m_names << name;
+        QHash<QString, int> times;
+        for (int index = 0; index < properties.Count(); ++index) {
+            const QString name = properties.GetItem(index).Name();
+            const QString lowered = LowerAsciiLetters(name);
+            const QString key = Key(lowered, times[lowered]++);
+            if (!m_index.contains(key)) {
+                m_index.insert(key, static_cast<int>(m_names.size()));
+                m_names << name;
+            }
         }
     }
-    int IndexOf(const QString& name) const { return m_index.value(LowerAsciiLetters(name), -1); }
+    /// The column of the occurrence-th (from 0) property of the name on one node, or -1.
+    int IndexOf(const QString& name, int occurrence) const
+    {
+        return m_index.value(Key(LowerAsciiLetters(name), occurrence), -1);
+    }
     const QStringList& Names() const { return m_names; }
     qsizetype Count() const { return m_names.size(); }
 
 private:
+    /// A NUL never stands in a name read from XML, so the key of one name and count is never another's.
+    static QString Key(const QString& lowered, int occurrence)
+    {
+        return occurrence == 0 ? lowered : lowered + QChar(0) + QString::number(occurrence);
+    }
+
     QStringList m_names;
-    // Lower-cased name -> column: a document of many distinct names stays linear.
+    // Lower-cased name (and occurrence) -> column: a document of many distinct names stays linear.
     QHash<QString, int> m_index;
 };
 
-/// The properties' values placed under the header's columns (the first property of a name wins).
+/// The properties' values placed under the header's columns, each property of a name in its own column.
 QStringList ValuesByName(const TColumnNames& columns, const TDyNetProperties& properties)
 {
     QStringList values(columns.Count());
-    QList<bool> set(columns.Count(), false);
+    QHash<QString, int> times;
     for (int index = 0; index < properties.Count(); ++index) {
         const TDyNetProperty property = properties.GetItem(index);
-        const int column = columns.IndexOf(property.Name());
-        if (column >= 0 && !set[column]) {
+        const int column = columns.IndexOf(property.Name(), times[LowerAsciiLetters(property.Name())]++);
+        if (column >= 0) {
             values[column] = property.Value();
-            set[column] = true;
         }
     }
     return values;
@@ -516,10 +534,7 @@ QString TranslateDyNetMLText(const QString& fileName)
             anyQuestion = true;
             const TDyNetKorvantaQuestionItemList items = questions.GetItem(question).ItemList();
             for (int item = 0; item < items.Count(); ++item) {
-                const TDyNetProperties properties = items.GetItem(item).Properties();
-                for (int property = 0; property < properties.Count(); ++property) {
-                    itemColumns.Add(properties.GetItem(property).Name());
-                }
+                itemColumns.AddAll(items.GetItem(item).Properties());
             }
         }
         const TDyNetNodes nodeSets = metaMatrixes.GetItem(meta).Nodes();
@@ -527,10 +542,7 @@ QString TranslateDyNetMLText(const QString& fileName)
             const TDyNetNodeList nodes = nodeSets.GetItem(nodeSet).NodeList();
             for (int node = 0; node < nodes.Count(); ++node) {
                 anyNode = true;
-                const TDyNetProperties properties = nodes.GetItem(node).Properties();
-                for (int property = 0; property < properties.Count(); ++property) {
-                    respondentColumns.Add(properties.GetItem(property).Name());
-                }
+                respondentColumns.AddAll(nodes.GetItem(node).Properties());
             }
         }
     }

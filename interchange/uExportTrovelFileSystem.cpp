@@ -4,6 +4,7 @@
 
 #include "core/uLogSink.h"
 #include "core/uStagedFile.h"
+#include "core/uStrings6.h"
 
 #include <QFile>
 
@@ -138,10 +139,10 @@ QByteArray TrovelTitleBytes(const QString& title)
     }
     LogLine(QStringLiteral("Warning:  The title \"%1\" is %2 bytes long; the Trovel file holds its first %3 "
                            "bytes: \"%4\"")
-                .arg(title)
+                .arg(VisibleText(title))
                 .arg(whole.size())
                 .arg(cut.size())
-                .arg(QString::fromUtf8(cut)));
+                .arg(VisibleText(QString::fromUtf8(cut))));
     return cut;
 }
 

@@ -428,7 +428,7 @@ TStatus TfrmDisplayWin::SaveOrPrintMap(TTabKind kind, bool toFile, const QString
         if (toFile) {
             return graphPrinter.SaveToFile(fileName, pixelFormat);
         }
-        return graphPrinter.Print() ? TStatus() : TStatus::Failure(QString());
+        return graphPrinter.Print() ? TStatus() : TStatus::Failure(graphPrinter.Error);
     } catch (const std::exception&) {
         return TStatus::Failure(QString());
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "pilesorts/fGraphTab.h"
 
+#include "core/uAttributeFilter.h"
 #include "core/uCommonObjects.h"
 #include "core/uGlobalVars.h"
 #include "core/uLogSink.h"
@@ -745,49 +746,42 @@ void TfrmGraphTab::ReapplyFilter()
     if (!leftOutBefore && !leftOutNow && exclude.isEmpty() && include.isEmpty()) {
         return;
     }
-    const auto lowered = [](const QStringList& list) {
-        QSet<QString> keys;
-        for (const QString& id : list) {
-            keys.insert(id.toLower());
-        }
-        return keys;
-    };
-    QSet<QString> excluded = lowered(exclude);
-    QSet<QString> included = lowered(include);
-    const auto passes = [&](const QString& id) {
-        const QString key = id.toLower();
-        return !excluded.contains(key) && (included.contains(key) || wanted.contains(key));
-    };
-    // A flag the edit changed against what the filter says is the user's own decision on that subject.
-    bool recorded = false;
+    TRowDecisions decisions;
+    for (const QString& id : exclude) {
+        decisions.Decide(id, false);
+    }
+    for (const QString& id : include) {
+        decisions.Decide(id, true);
+    }
+    // The nodes carry the flags from before the edit.
+    QHash<QString, bool> before;
     const IGraphModel& model = *grGraph->GetModel();
     for (int node = 0; node < model.Count(); ++node) {
-        const QString id = model.GetNode(node)->GetID();
-        const int row = SubjectRowOfNode(node);
-        if (row < 0 || m_subjects->IsEnabled(row) == model.GetNode(node)->GetEnabled() ||
-            m_subjects->IsEnabled(row) == passes(id)) {
-            continue;
-        }
-        if (QListWidgetItem* item = ManualItem(id)) {
-            const QSignalBlocker blocker(clbManualIDList);
-            item->setCheckState(m_subjects->IsEnabled(row) ? Qt::Checked : Qt::Unchecked);
-            recorded = true;
+        if (SubjectRowOfNode(node) >= 0) {
+            before.insert(model.GetNode(node)->GetID().toLower(), model.GetNode(node)->GetEnabled());
         }
     }
-    if (recorded) {
-        exclude.clear();
-        include.clear();
-        ManualDecisions(exclude, include);
-        excluded = lowered(exclude);
-        included = lowered(include);
-    }
+    std::vector<bool> verdict(std::size_t(ids.size()));
     for (int row = 0; row < ids.size(); ++row) {
-        m_subjects->SetEnabled(row, passes(ids[row]));
+        verdict[std::size_t(row)] = wanted.contains(ids[row].toLower());
     }
+    // The rule both programs share: a flag the edit changed against what the filter says is the user's own
+    // decision on that subject, kept in the manual list.
+    const QStringList recorded = KeepTypedFlags(*m_subjects, before, verdict, decisions);
+    for (const QString& id : recorded) {
+        const Qt::CheckState state = decisions.Decision(id) == 1 ? Qt::Checked : Qt::Unchecked;
+        const QSignalBlocker blocker(clbManualIDList);
+        if (QListWidgetItem* item = ManualItem(id)) {
+            item->setCheckState(state);
+        } else {
+            AddManualItem(id, state);
+        }
+    }
+    const bool recordedAny = !recorded.isEmpty();
     TakeEnabledFromSubjects();
     m_appliedBoxes = BoxStates();
     memObjSpaceQuery->setPlainText(MemoText(m_queryText));
-    if (recorded) {
+    if (recordedAny) {
         ShowManualPanel();
     }
 }

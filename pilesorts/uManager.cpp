@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "pilesorts/uManager.h"
 
+#include "core/uAttributeFilter.h"
 #include "core/uCommonObjects.h"
 #include "core/uConsensusData.h"
 #include "core/uGlobalVars.h"
@@ -40,6 +41,8 @@ constexpr int ProcessingRepaintInterval = 100; // milliseconds between repaints 
 const QString EmptySourceMessage =
     QStringLiteral("Empty source.\r\nUse File/Open or File/Import menu items to load data.");
 const QString NotProcessedMessage = QStringLiteral("Please run Multi-dimensional Scaling first.");
+const QString DataFailCheckPrintMessage =
+    QStringLiteral("Nothing to print: the data fail their check. The log shows what to mend.");
 const QString AllAttributes = QStringLiteral("All attributes");
 const QString ProcessedStatus = QStringLiteral("Processed.");
 // The result tabs: a failed processing empties and hides them all.
@@ -528,6 +531,13 @@ bool TOLMManager::ReparseSourceText()
     // A study written into a Text Data that stood alone (File/New without a template) gets the tabs an
     // opened study shows; tabs the user closed beside other ones stay closed.
     const bool alone = m_display->TextDataAlone();
+    if (!alone) {
+        // The text carries no enabled flags: the subjects it still names keep the flags the user left them,
+        // so that the take-over changes only what the text changed and no filter takes it for a decision.
+        // A Text Data standing alone shows no study whose flags could be kept.
+        TakeEnabledFlagsByID(fresh->Items, EnabledFlagsByID(m_data->Items));
+        TakeEnabledFlagsByID(fresh->Respondents, EnabledFlagsByID(m_data->Respondents));
+    }
     if (!TakeOverChecked(std::move(fresh), false)) {
         return false;
     }
@@ -846,13 +856,24 @@ void TOLMManager::PrintCurrentTab()
         if (!PrintMatrixTab(kind, printer) && (kind == TTabKind::ItemAttr || kind == TTabKind::RespAttr) &&
             !Globals().DataProcessed()) {
             // A confirmed print that prints nothing says why: an attribute table prints the data the
-            // results were computed from, and an edit or a failed check leaves them unprocessed.
-            TDialogs::MessageDlg(QStringLiteral("Nothing to print: run the Multi-dimensional Scaling first."),
-                                 TMsgDlgType::Information);
+            // results were computed from, and an edit or a failed check leaves them unprocessed. Data that
+            // fail their check are mended first, not processed: the log says what fails, as processing does.
+            if (!m_dataChecked && !CheckIntegrity()) {
+                TDialogs::MessageDlg(DataFailCheckPrintMessage, TMsgDlgType::Information);
+                LogShow();
+            } else {
+                TDialogs::MessageDlg(
+                    QStringLiteral("Nothing to print: run the Multi-dimensional Scaling first."),
+                    TMsgDlgType::Information);
+            }
         }
     } else if ((kind == TTabKind::ItemMDS || kind == TTabKind::RespMDS) && Globals().DataProcessed()) {
-        // A failed print carries no reason to log, and the command ends as after a matrix print.
-        (void)m_display->SaveOrPrintMap(kind, false, QString(), 8, &printer);
+        // A print the printer refused carries no reason, and the command ends as after a matrix print; a
+        // print to a file that could not be written says why, as a failed save does.
+        if (const TStatus printed = m_display->SaveOrPrintMap(kind, false, QString(), 8, &printer);
+            !printed && !printed.error().isEmpty()) {
+            ReportFileSaveError(printer.outputFileName(), printed.error());
+        }
     }
 }
 
@@ -1338,10 +1359,12 @@ void TOLMManager::ViewIndividualProximity()
         TDialogs::MessageDlg(NotProcessedMessage, TMsgDlgType::Information);
         return;
     }
+    // Cancel adds nothing: no empty tab, and a tab already shown keeps its respondent.
     const QString id = SelectRespondent();
-    if (!id.isEmpty()) {
-        ShowIndividualProximity(id);
+    if (id.isEmpty()) {
+        return;
     }
+    ShowIndividualProximity(id);
     ShowIndividualProximityTab();
 }
 

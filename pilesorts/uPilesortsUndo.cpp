@@ -49,10 +49,16 @@ std::unique_ptr<TPileSortsMemento> TPilesortsUndo::Capture()
     if (Globals().DataChanged() && memento->PageKind == TTabKind::Source) {
         memento->PendingSourceText = m_display->CaptureSourceText(m_lastText);
         m_lastText = memento->PendingSourceText;
-    } else if (Globals().DataChanged() &&
-               (memento->PageKind == TTabKind::ItemAttr || memento->PageKind == TTabKind::RespAttr)) {
-        memento->PendingGridKind = memento->PageKind;
-        memento->PendingGrid = m_display->PendingGrid(memento->PageKind);
+    } else {
+        if (Globals().DataChanged() &&
+            (memento->PageKind == TTabKind::ItemAttr || memento->PageKind == TTabKind::RespAttr)) {
+            memento->PendingGridKind = memento->PageKind;
+            memento->PendingGrid = m_display->PendingGrid(memento->PageKind);
+        }
+        // The text as the user left it goes with the data: its spacing, its order of items in a pile and
+        // its comments are the user's, and a text kept after File/New belongs to no data at all.
+        memento->SourceText = m_display->CaptureSourceText(m_lastText);
+        m_lastText = memento->SourceText;
     }
     CaptureMap(m_display->ItemsMap(), memento->ItemModel, memento->ItemGeometry, m_lastItemModel);
     CaptureMap(m_display->RespondentsMap(), memento->RespondentModel, memento->RespondentGeometry,
@@ -166,7 +172,16 @@ void TPilesortsUndo::RestorePendingEdit(const TPileSortsMemento& memento)
         m_display->SetSourceText(memento.PendingSourceText.Text());
         m_lastText = memento.PendingSourceText;
         m_display->SetDataChanged(true);
-    } else if (memento.PendingGridKind) {
+        return;
+    }
+    if (!memento.SourceText.IsNull()) {
+        const QString text = memento.SourceText.Text();
+        if (text != m_display->SourceText()) {
+            m_display->SetSourceText(text);
+        }
+        m_lastText = memento.SourceText;
+    }
+    if (memento.PendingGridKind) {
         m_display->RestorePendingGrid(*memento.PendingGridKind, memento.PendingGrid);
     }
 }

@@ -56,7 +56,8 @@ public:
     /// and view state go back on top, on every map the snapshot holds nodes for.
     void PutMapsBack(const TPileSortsMemento& memento);
     /// An edit of the Text Data or an attribute grid that was pending when the snapshot was taken comes back
-    /// as it was, still pending.
+    /// as it was, still pending; without a pending edit of the Text Data, its text comes back exactly as it
+    /// stood.
     void RestorePendingEdit(const TPileSortsMemento& memento);
 
 private:

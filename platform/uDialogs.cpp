@@ -5,6 +5,7 @@
 #include "core/uGlobalVars.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
@@ -286,7 +287,7 @@ bool TDialogs::InputQuery(const QString& caption, const QString& prompt, QString
     dialog.setWindowTitle(caption);
     dialog.setLabelText(prompt);
     dialog.setTextValue(value);
-    dialog.setMinimumWidth(CaptionFitWidth(caption));
+    FitInputDialog(dialog);
     if (dialog.exec() != QDialog::Accepted) {
         return false;
     }
@@ -444,6 +445,22 @@ int CaptionFitWidth(const QString& caption)
     font.setBold(true);
     const int text = QFontMetrics(font).horizontalAdvance(caption);
     return text + text / 10 + 160;
+}
+
+void FitInputDialog(QInputDialog& dialog)
+{
+    // The dialog's layout fixes its least width to what the layout needs, over any minimum set on the
+    // dialog: a spacer across the layout sets that width, as for a message box.
+    (void)dialog.sizeHint(); // the dialog builds its layout when first measured
+    auto* layout = qobject_cast<QBoxLayout*>(dialog.layout());
+    if (layout == nullptr) {
+        dialog.setMinimumWidth(CaptionFitWidth(dialog.windowTitle()));
+        return;
+    }
+    const QMargins margins = layout->contentsMargins();
+    layout->addSpacerItem(
+        new QSpacerItem(CaptionFitWidth(dialog.windowTitle()) - margins.left() - margins.right(), 0,
+                        QSizePolicy::Minimum, QSizePolicy::Fixed));
 }
 
 void FitMessageBox(QMessageBox& box)

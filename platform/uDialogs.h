@@ -8,6 +8,7 @@
 #include <functional>
 
 class QDialog;
+class QInputDialog;
 class QMessageBox;
 class QWidget;
 
@@ -148,6 +149,8 @@ public:
 int CaptionFitWidth(const QString& caption);
 /// Widens a message box to CaptionFitWidth of its caption (its text the box lays out whole by itself).
 void FitMessageBox(QMessageBox& box);
+/// Widens an input box to CaptionFitWidth of its caption; called once its caption and label are set.
+void FitInputDialog(QInputDialog& dialog);
 
 /// Opens FileName with the desktop's default program (StartDefaultViewer); false, with an information box
 /// that asks the user to open it by hand, when that fails. An empty FileName returns false and shows nothing.

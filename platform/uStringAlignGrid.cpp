@@ -396,6 +396,20 @@ bool TStringAlignGrid::EditCell(int col, int row)
     return edit(m_model->index(row, col), QAbstractItemView::AllEditTriggers, nullptr);
 }
 
+bool TStringAlignGrid::CommitEdit()
+{
+    if (!EditorMode()) {
+        return false;
+    }
+    QWidget* editor = indexWidget(currentIndex());
+    if (!editor) {
+        return false;
+    }
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return true;
+}
+
 void TStringAlignGrid::CopyToClipboard(const TGridRect& range, QChar separator) const
 {
     QGuiApplication::clipboard()->setText(CopyText(range, separator));

@@ -101,6 +101,10 @@ public:
     void setCurrentCell(int row, int col) { SetCurrentCell(col, row); }
     /// Opens the cell editor on a cell, as a double click would; false when the cell may not be edited.
     bool EditCell(int col, int row);
+    /// Closes an open cell editor, its text given to the cell first (as Enter would, without moving on):
+    /// whatever leaves the editor open behind it (a command, a change of tab) finds the typed text in the
+    /// cell. False when no editor was open.
+    bool CommitEdit();
 
     /// The text of a range, one line per row ended by CR LF, cells joined by separator. A Left or Top below
     /// 0 means 0; a Right or Bottom below 0 or below Left/Top means the last column/row.

@@ -32,6 +32,7 @@
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -40,23 +41,55 @@ namespace {
 
 constexpr int CommandWaitMilliseconds = 20; // how often a deferred change of tab looks again
 
-/// Whether an event on the Text Data editor or its viewport is one that may change the text: a key that
-/// types, deletes, breaks a line or pastes (IsSourceEditingKey, Enter and Tab), an input method's commit or
-/// replacement, a drop of text, and the middle button's paste of the selection.
+/// Whether a key pressed in the Text Data editor changes its text: typing a character, breaking a line, a
+/// Tab, deleting what there is to delete, a cut of a selection or a paste. Moving the caret, selecting,
+/// copying, a function key or a key the editor ignores changes nothing, and no undo step may come of it.
+bool KeyChangesSourceText(const TSourceEditor* editor, const QKeyEvent* key)
+{
+    const QTextCursor cursor = editor->textCursor();
+    if (key->matches(QKeySequence::Paste)) {
+        return true;
+    }
+    if (key->matches(QKeySequence::Cut)) {
+        return cursor.hasSelection();
+    }
+    switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return true;
+    case Qt::Key_Backspace:
+        return cursor.hasSelection() || !cursor.atStart();
+    case Qt::Key_Delete:
+        return cursor.hasSelection() || !cursor.atEnd();
+    default:
+        break;
+    }
+    // A character is typed unless Control turns the key into a command (Control with Alt is AltGr).
+    const Qt::KeyboardModifiers modifiers = key->modifiers();
+    const bool command =
+        (modifiers & (Qt::ControlModifier | Qt::MetaModifier)) && !(modifiers & Qt::AltModifier);
+    const QString text = key->text();
+    return !command && !text.isEmpty() && text.at(0).isPrint();
+}
+
+/// Whether an event on the Text Data editor or its viewport changes the text: a key that does
+/// (KeyChangesSourceText), an input method's commit or replacement, or its composition starting over a
+/// selection (which removes the selected text), a drop of text, and the middle button's paste of the
+/// selection.
 bool MayChangeSourceText(const TSourceEditor* editor, const QEvent* event)
 {
     if (editor->isReadOnly()) {
         return false;
     }
     switch (event->type()) {
-    case QEvent::KeyPress: {
-        const auto* key = static_cast<const QKeyEvent*>(event);
-        return IsSourceEditingKey(key) || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
-               key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
-    }
+    case QEvent::KeyPress:
+        return KeyChangesSourceText(editor, static_cast<const QKeyEvent*>(event));
     case QEvent::InputMethod: {
         const auto* input = static_cast<const QInputMethodEvent*>(event);
-        return !input->commitString().isEmpty() || input->replacementLength() > 0;
+        return !input->commitString().isEmpty() || input->replacementLength() > 0 ||
+               (!input->preeditString().isEmpty() && editor->textCursor().hasSelection());
     }
     case QEvent::Drop: {
         const QMimeData* data = static_cast<const QDropEvent*>(event)->mimeData();
@@ -195,7 +228,11 @@ void TDisplayWinBase::AddPopupItem(const char* name, const QString& caption, std
 {
     QAction* action = m_popup->addAction(caption);
     action->setObjectName(QString::fromLatin1(name));
-    connect(action, &QAction::triggered, this, std::move(handler));
+    // A popup item acts on the grid's cells: what was typed into an open editor is in its cell first.
+    connect(action, &QAction::triggered, this, [this, handler = std::move(handler)]() {
+        CommitCellEditor();
+        handler();
+    });
 }
 
 void TDisplayWinBase::AddPopupSeparator(const char* name)
@@ -540,8 +577,22 @@ bool TDisplayWinBase::ReadAttributeTable(TTabKind kind, int firstCol, TSubjects&
     return ReadAttributeGridInto(grid, firstCol, subjects);
 }
 
+bool TDisplayWinBase::CommitCellEditor()
+{
+    bool committed = false;
+    for (const TDisplayPage& page : m_pages) {
+        if (page.Grid && page.Grid->CommitEdit()) {
+            committed = true;
+        }
+    }
+    return committed;
+}
+
 bool TDisplayWinBase::pcTabsChanging()
 {
+    // The tab bar takes no focus: a click on it leaves an open cell editor open, with its text not yet in
+    // its cell. It goes there before the tab is checked and handed over.
+    CommitCellEditor();
     // Asked while the tab being left is still current, so that a refusal keeps the user where the blank
     // cell or the edit that was not taken over can be seen and mended.
     if (TStringAlignGrid* grid = ChecksGridOnLeaving(m_currentTabKind) ? Grid(m_currentTabKind) : nullptr;
@@ -604,6 +655,7 @@ void TDisplayWinBase::HideCurrentTab()
 
 bool TDisplayWinBase::ApplyEdits()
 {
+    CommitCellEditor();
     if (!Globals().DataChanged()) {
         return true;
     }

@@ -60,6 +60,9 @@ public:
     /// The user's close button and the popup's "Close this tab": the checks of leaving the tab, then the
     /// current tab is hidden. Text Data is never hidden.
     void HideCurrentTab();
+    /// Gives the text of an open cell editor of any tab to its cell, as Enter would; false when none was
+    /// open. A change of tab, closing a tab, handing an edit over and the popup's commands call it first.
+    bool CommitCellEditor();
     /// Hands a pending edit of the current tab to the manager; true when nothing was pending or it was
     /// taken over (the edit is no longer pending), false when it stays pending.
     bool ApplyEdits();

@@ -1380,13 +1380,3 @@ void TSourceEditor::DropAt(int target, const QMimeData* data, bool move)
         },
         {target});
 }
-
-bool IsSourceEditingKey(const QKeyEvent* event)
-{
-    const int key = event->key();
-    return key == Qt::Key_Backspace || key == Qt::Key_Space || key == Qt::Key_Delete ||
-           key == Qt::Key_Insert || (key >= Qt::Key_Home && key <= Qt::Key_PageDown) ||
-           (key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z) ||
-           (key >= Qt::Key_F1 && key <= Qt::Key_F16) ||
-           (!event->text().isEmpty() && event->text().at(0).isPrint());
-}

@@ -192,10 +192,6 @@ private:
     int m_changedTo = -1;
 };
 
-/// The keys that make the first edit of a run of typing in the Text Data: backspace, space, the cursor and
-/// editing block, digits, letters, the function keys and every key that types a character.
-bool IsSourceEditingKey(const QKeyEvent* event);
-
 /// Whether a cut may be put at position at of text: a grapheme cluster boundary (QTextBoundaryFinder),
 /// judged on the characters around it.
 bool IsClusterBoundary(QStringView text, qsizetype at);

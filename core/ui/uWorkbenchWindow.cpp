@@ -10,9 +10,11 @@
 #include "platform/uDialogs.h"
 #include "platform/uEvents.h"
 #include "platform/uHintPauses.h"
+#include "platform/uStringAlignGrid.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +25,26 @@
 #include <QtGlobal>
 
 namespace {
+
+/// The commands that work on the text of an open cell editor while it has the focus (the Edit menu and the
+/// tool bar's Cut, Copy and Paste): they leave the editor open.
+bool ActsOnEditorText(TCommand command)
+{
+    switch (command) {
+    case TCommand::EditUndo1:
+    case TCommand::EditRedo1:
+    case TCommand::EditCut1:
+    case TCommand::EditCopy1:
+    case TCommand::EditPaste1:
+    case TCommand::EditSelectAll1:
+    case TCommand::EditCut2:
+    case TCommand::EditCopy2:
+    case TCommand::EditPaste2:
+        return true;
+    default:
+        return false;
+    }
+}
 
 // Every status text as it is shown, for timing the program from outside (bench/window_road.sh): off unless
 // QT_LOGGING_RULES="olm.status.info=true".
@@ -127,6 +149,11 @@ QAction* TWorkbenchWindow::AddCommand(QMenu* menu, TCommand command, const QStri
     }
     if (menu) {
         menu->addAction(action);
+    }
+    if (!ActsOnEditorText(command)) {
+        // Connected before the program's own handler, so it runs first: the command finds the typed value
+        // in its cell (and in the data once the cell is taken over), whatever the command is.
+        connect(action, &QAction::triggered, this, &TWorkbenchWindow::CommitCellEditors);
     }
     m_actions[static_cast<std::size_t>(command)] = action;
     return action;
@@ -245,6 +272,19 @@ void TWorkbenchWindow::ShowUndoRedo(bool canUndo, bool canRedo)
 {
     Action(TCommand::EditUndo1)->setEnabled(canUndo);
     Action(TCommand::EditRedo1)->setEnabled(canRedo);
+}
+
+void TWorkbenchWindow::CommitCellEditors()
+{
+    for (TStringAlignGrid* grid : findChildren<TStringAlignGrid*>()) {
+        grid->CommitEdit();
+    }
+}
+
+void TWorkbenchWindow::closeEvent(QCloseEvent* event)
+{
+    CommitCellEditors();
+    QMainWindow::closeEvent(event);
 }
 
 void TWorkbenchWindow::showEvent(QShowEvent* event)

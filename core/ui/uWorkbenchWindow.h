@@ -39,6 +39,11 @@ public:
     /// that stops the program here.
     QAction* Action(TCommand command) const;
 
+    /// Gives every open cell editor of the window's grids its text, as Enter would: the commands (but the
+    /// Edit menu's, which work on the editor's own text) and closing the window call it before they act, so
+    /// that no route out of an open editor loses what was typed.
+    void CommitCellEditors();
+
     /// Opens a data file as File/Open does after its dialog (the program's start on a study).
     virtual void OpenSource(const QString& fileName) = 0;
 
@@ -113,6 +118,8 @@ protected:
 
     /// Calls `FirstShow` at the first show.
     void showEvent(QShowEvent* event) override;
+    /// What was typed into an open cell editor is given to its cell before the window goes.
+    void closeEvent(QCloseEvent* event) override;
     /// What the window does when it shows for the first time (its manager shows the display).
     virtual void FirstShow() = 0;
 

@@ -6,10 +6,14 @@
 #include "network/ui/uMapPixels.h"
 #include "network/ui/uPictureWriters.h"
 
+#include "core/uStagedFile.h"
+
 #include <QApplication>
+#include <QFile>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTemporaryFile>
 
 #include <cmath>
 
@@ -104,6 +108,7 @@ QImage PaintControlImage(QWidget* control, QSize size)
 
 bool TGraphPrinter::Print()
 {
+    Error.clear();
     if (!Control) {
         return false;
     }
@@ -136,6 +141,18 @@ bool TGraphPrinter::Print()
         if (PreparePrinter) {
             PreparePrinter(printer, copy);
         }
+        // The document is written whole to a temporary file first and then saved under the name as every
+        // file is (a full disk fails the print and leaves the old file whole): the printer's own writing
+        // does not say when its last bytes do not reach the disk.
+        QTemporaryFile document;
+        const bool staged = toFile && printer.outputFileName() == OutputFileName;
+        if (staged) {
+            if (!document.open()) {
+                return false;
+            }
+            document.close();
+            printer.setOutputFileName(document.fileName());
+        }
         QPainter painter;
         if (!painter.begin(&printer)) {
             return false;
@@ -163,6 +180,22 @@ bool TGraphPrinter::Print()
         CurrentY = layout.EndY;
         if (!painter.end()) {
             return false;
+        }
+        if (staged) {
+            // A document whose end never reached the temporary file is not a document.
+            QFile written(document.fileName());
+            if (!written.open(QIODevice::ReadOnly)) {
+                return false;
+            }
+            const QByteArray bytes = written.readAll();
+            if (written.error() != QFileDevice::NoError || !bytes.trimmed().endsWith("%%EOF")) {
+                Error = QStringLiteral("The printed document was not written whole");
+                return false;
+            }
+            if (const TStatus saved = SaveBytesToFile(OutputFileName, bytes); !saved) {
+                Error = saved.error();
+                return false;
+            }
         }
     }
     return true;

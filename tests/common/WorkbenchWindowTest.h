@@ -219,6 +219,73 @@ inline void ExpectAHeaderCellOfNothingKeepsItsColumn(const TWorkbenchWindow& mai
     }
 }
 
+/// A study whose header names two columns alike (a repeated name, cells that read as no name, such a cell
+/// beside a real "na"), the lines its load must log, the data section Save As of the Text Data must write,
+/// and the check's error line (empty when the study passes its check).
+struct TRepeatedHeaderNames
+{
+    const char* Name;
+    QByteArray Study;
+    QStringList Log;
+    QByteArray Section;
+    QString Error;
+};
+
+/// Each study opened through File/Open: the load logs the names given, the study passes its check (the
+/// status is opened) or fails it with the error given, and Save As of the Text Data writes every column
+/// under a name of its own, never a header shorter than its rows. The saved file opened again gives no
+/// name (its names are its own now) and saved again is the same. Both programs alike.
+inline void
+ExpectEveryColumnOfARepeatingHeaderKeepsItsValues(const TWorkbenchWindow& main, QTabWidget* tabs,
+                                                  const QString& opened,
+                                                  std::initializer_list<TRepeatedHeaderNames> cases)
+{
+    for (const TRepeatedHeaderNames& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QTemporaryDir folder;
+        const QString study = folder.filePath(QStringLiteral("study.txt"));
+        const QString saved = folder.filePath(QStringLiteral("saved.txt"));
+        const QString again = folder.filePath(QStringLiteral("again.txt"));
+        QFile file(study);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(c.Study), c.Study.size());
+        file.close();
+        TDialogScript script;
+        for (const auto& [from, to] : {std::pair{study, saved}, std::pair{saved, again}}) {
+            const int mark = int(main.Log()->Lines().size());
+            script.OpenFile(from);
+            main.Action(TCommand::FileOpen1)->trigger();
+            const QStringList log = main.Log()->Lines().mid(mark);
+            QStringList given;
+            for (const QString& line : log) {
+                if (line.contains(QStringLiteral(" repeated: ")) ||
+                    line.contains(QStringLiteral("\" read as \""))) {
+                    given << line;
+                }
+            }
+            EXPECT_EQ(given, from == study ? c.Log : QStringList()) << log.join(u'\n').toStdString();
+            if (c.Error.isEmpty()) {
+                EXPECT_EQ(main.StatusText(), opened) << log.join(u'\n').toStdString();
+            } else {
+                EXPECT_EQ(log.last(), c.Error);
+            }
+            ClickVisibleTab(tabs, QStringLiteral("Text Data"));
+            script.SaveFile(to);
+            main.Action(TCommand::FileSaveAs1)->trigger();
+            EXPECT_EQ(main.StatusText(), QStringLiteral(" Saved."));
+            QFile written(to);
+            ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+            const QByteArray bytes = written.readAll();
+            EXPECT_TRUE(bytes.contains(c.Section)) << bytes.toStdString();
+        }
+        QFile first(saved);
+        QFile second(again);
+        ASSERT_TRUE(first.open(QIODevice::ReadOnly) && second.open(QIODevice::ReadOnly));
+        EXPECT_EQ(first.readAll(), second.readAll()) << "saved again, the study is the same";
+        EXPECT_TRUE(script.Done());
+    }
+}
+
 /// A command that asks for a file or folder, the tab it is given on (none: the tab shown), and the kind of
 /// its dialog.
 struct TDialogStart

@@ -116,3 +116,64 @@ TEST(TAttributeFilter, ValuesCompareWithTheLettersAToZLowerCased)
     filter.Apply(subjects);
     EXPECT_EQ(subjects.GetEnabledIDs(), (QStringList{"R1", "R2"}));
 }
+
+// The rule both programs share on a filter and the flags the user typed, worked through by hand on the six
+// respondents filtered to the men (R1, R2; R6 has no ID). The flags before are those the filter left.
+TEST(TAttributeFilter, AFlagTypedAgainstTheFilterIsKeptAsTheUsersDecision)
+{
+    TSubjects subjects;
+    FillRespondents(subjects);
+    const TAttributeFilter men = Filter(TFilterLogic::Replace, false, {{"female", false}, {"male", true}},
+                                        false, {{"coast", false}, {"north", false}, {"south", false}});
+    men.Apply(subjects);
+    ASSERT_EQ(subjects.GetEnabledIDs(), (QStringList{"R1", "R2"}));
+    const QHash<QString, bool> before = EnabledFlagsByID(subjects);
+    TRowDecisions decisions;
+
+    // R3 typed "yes" and R1 typed "no" (both against the filter); R5 untouched.
+    subjects.SetEnabled(2, true);
+    subjects.SetEnabled(0, false);
+    const QStringList recorded = KeepTypedFlags(subjects, before, men.Verdicts(subjects), decisions);
+    EXPECT_EQ(recorded, (QStringList{"R1", "R3"}));
+    EXPECT_EQ(subjects.GetEnabledIDs(), (QStringList{"R2", "R3"}));
+    EXPECT_EQ(decisions.Decision(QStringLiteral("r3")), 1) << "IDs compare ignoring case";
+    EXPECT_EQ(decisions.Decision(QStringLiteral("R1")), 0);
+    EXPECT_EQ(decisions.Decision(QStringLiteral("R5")), -1);
+
+    // A later edit that types nothing keeps the decisions over the filter.
+    const QHash<QString, bool> kept = EnabledFlagsByID(subjects);
+    EXPECT_TRUE(KeepTypedFlags(subjects, kept, men.Verdicts(subjects), decisions).isEmpty());
+    EXPECT_EQ(subjects.GetEnabledIDs(), (QStringList{"R2", "R3"}));
+
+    // R3 typed back to "no": agreeing with the filter, now a decision the other way.
+    subjects.SetEnabled(2, false);
+    EXPECT_EQ(KeepTypedFlags(subjects, kept, men.Verdicts(subjects), decisions), QStringList{"R3"});
+    EXPECT_EQ(subjects.GetEnabledIDs(), QStringList{"R2"});
+
+    // A table read from a text without flags (all enabled) takes the flags back by ID: nothing is typed.
+    // The row without an ID has no flag to take and keeps its own.
+    TSubjects fromText;
+    FillRespondents(fromText);
+    TakeEnabledFlagsByID(fromText, EnabledFlagsByID(subjects));
+    EXPECT_EQ(fromText.GetEnabledIDs(), (QStringList{"R2", ""}));
+    EXPECT_TRUE(
+        KeepTypedFlags(fromText, EnabledFlagsByID(subjects), men.Verdicts(fromText), decisions).isEmpty());
+}
+
+// A row new to the table (no flag before) takes the filter's verdict, whatever flag it came with.
+TEST(TAttributeFilter, ARowNewToTheTableTakesTheFiltersVerdict)
+{
+    TSubjects subjects;
+    FillRespondents(subjects);
+    const TAttributeFilter women = Filter(TFilterLogic::Replace, false, {{"female", true}, {"male", false}},
+                                          false, {{"coast", false}, {"north", false}, {"south", false}});
+    QHash<QString, bool> before = {{"r1", false}, {"r2", false}, {"r3", true}, {"r4", true}};
+    TRowDecisions decisions;
+    subjects.EnableAll(true);
+    // R1 and R2 changed from off to on against the filter: typed; R5 is new and takes the verdict, and R6
+    // (no ID) never passes.
+    EXPECT_EQ(KeepTypedFlags(subjects, before, women.Verdicts(subjects), decisions),
+              (QStringList{"R1", "R2"}));
+    EXPECT_EQ(subjects.GetEnabledIDs(), (QStringList{"R1", "R2", "R3", "R4", "R5"}));
+    EXPECT_EQ(decisions.Decision(QStringLiteral("R5")), -1);
+}

@@ -519,6 +519,160 @@ TEST(TSubjects, SecondDataSectionAddsRowsByHeaderName)
     EXPECT_EQ(subjects.Variables().Kind(0), vkKey);
 }
 
+/// A header may name two columns alike: a repeated name (any case), cells that read as no name (each would be
+/// "na"), or such a cell beside a real "na". Every column keeps its values under a name of its own, never one
+/// another column of the header holds, and the log says which name was given.
+TEST(TSubjects, EveryColumnOfAHeaderKeepsItsValuesUnderANameOfItsOwn)
+{
+    const QString repeatedSex = QStringLiteral("   Header name \"sex\" repeated: column 3 named \"sex_2\"");
+    const auto del = [](const char* carried) {
+        return QStringLiteral("   Value \"<U+007F>\" read as \"%1\": the data language cannot hold it")
+            .arg(QLatin1String(carried));
+    };
+    struct Case
+    {
+        const char* name;
+        QString header;
+        QString row;
+        QStringList names;
+        QStringList log;
+    };
+    const Case cases[] = {
+        {"a repeated name", "id sex sex", "r4 f F", {"id", "sex", "sex_2"}, {repeatedSex}},
+        {"a name repeated in another case",
+         "id sex SEX",
+         "r4 f F",
+         {"id", "sex", "SEX_2"},
+         {"   Header name \"SEX\" repeated: column 3 named \"SEX_2\""}},
+        {"a name three times",
+         "id sex sex sex",
+         "r4 f F x",
+         {"id", "sex", "sex_2", "sex_3"},
+         {repeatedSex, "   Header name \"sex\" repeated: column 4 named \"sex_3\""}},
+        {"the name it would be given is a later column's",
+         "id sex sex sex_2",
+         "r4 f F x",
+         {"id", "sex", "sex_3", "sex_2"},
+         {"   Header name \"sex\" repeated: column 3 named \"sex_3\""}},
+        {"two DEL cells",
+         "id \x7f \x7f sex",
+         "r4 64 x f",
+         {"id", "na", "na_2", "sex"},
+         {del("na"), del("na_2")}},
+        {"a DEL cell before a real na", "id \x7f na", "r4 64 yes", {"id", "na_2", "na"}, {del("na_2")}},
+        {"a lone quote before a real NA",
+         "id \" NA",
+         "r4 64 yes",
+         {"id", "na_2", "NA"},
+         {"   Value \"\"\" read as \"na_2\": the data language cannot hold it"}},
+        {"a real na repeated",
+         "id na na",
+         "r4 64 yes",
+         {"id", "na", "na_2"},
+         {"   Header name \"na\" repeated: column 3 named \"na_2\""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TCaptureLogSink log;
+        TSubjects subjects;
+        FillSubjects(subjects, c.header, {c.row});
+        EXPECT_EQ(subjects.GetVariableNames(), c.names);
+        EXPECT_EQ(subjects.Data().GetRow(0), SplitToList(c.row));
+        EXPECT_EQ(log.lines(), c.log);
+        TDLObject object;
+        object.Respondents.Assign(subjects);
+        EXPECT_EQ(object.CheckRespondents().code(), 0) << "as many names as columns, the ID found";
+    }
+}
+
+/// A second section (File/Add, or a second section of one file) that repeats a name adds a column for each:
+/// its names are made its own first, then matched to the table's by name.
+TEST(TSubjects, ASecondSectionRepeatingANameKeepsEveryColumn)
+{
+    struct Case
+    {
+        const char* name;
+        QString table;
+        QStringList tableRows;
+        QString section;
+        QString row;
+        QStringList names;
+        QStringList first; ///< the table's first row after the section
+        QStringList added;
+    };
+    const Case cases[] = {
+        {"onto one column of the name",
+         "id sex",
+         {"r1 f", "r2 m"},
+         "id sex sex",
+         "r4 f F",
+         {"id", "sex", "sex_2"},
+         {"r1", "f", "na"},
+         {"r4", "f", "F"}},
+        {"onto a table read from the same header",
+         "id sex sex",
+         {"r1 f x"},
+         "id sex sex",
+         "r4 f F",
+         {"id", "sex", "sex_2"},
+         {"r1", "f", "x"},
+         {"r4", "f", "F"}},
+        {"two DEL cells",
+         "id sex",
+         {"r1 f"},
+         "id \x7f \x7f sex",
+         "r4 64 x f",
+         {"id", "sex", "na", "na_2"},
+         {"r1", "f", "na", "na"},
+         {"r4", "f", "64", "x"}},
+        {"a DEL cell before the table's na",
+         "id na",
+         {"r1 75", "r2 86"},
+         "id \x7f na",
+         "r4 64 yes",
+         {"id", "na", "na_2"},
+         {"r1", "75", "na"},
+         {"r4", "yes", "64"}},
+        {"a lone quote before NA",
+         "id na",
+         {"r1 75"},
+         "id \" NA",
+         "r4 64 yes",
+         {"id", "na", "na_2"},
+         {"r1", "75", "na"},
+         {"r4", "yes", "64"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TSubjects subjects;
+        FillSubjects(subjects, c.table, c.tableRows);
+        const TColumnMap columns = subjects.AddDataHeader(c.section);
+        subjects.AddDataRow(c.row, columns);
+        EXPECT_EQ(subjects.GetVariableNames(), c.names);
+        EXPECT_EQ(subjects.Data().GetRow(0), c.first);
+        EXPECT_EQ(subjects.Data().GetRow(subjects.Data().RowCount() - 1), c.added);
+    }
+}
+
+/// The grid's header row comes back as the user left it: a name typed over another column's, or cleared,
+/// still names its own column; names swapped go with their columns.
+TEST(TSubjects, ReplaceDataGivesEveryGridColumnAName)
+{
+    TCaptureLogSink log;
+    TSubjects subjects;
+    FillSubjects(subjects, QStringLiteral("id sex age"), {QStringLiteral("r1 f 34")});
+    subjects.ReplaceData({"id", "sex", "SEX", ""}, {"r1\tf\t34\tx"});
+    EXPECT_EQ(subjects.GetVariableNames(), (QStringList{"id", "sex", "SEX_2", "na"}));
+    EXPECT_EQ(subjects.Data().GetRow(0), (QStringList{"r1", "f", "34", "x"}));
+    EXPECT_EQ(log.lines(), (QStringList{"   Header name \"SEX\" repeated: column 3 named \"SEX_2\"",
+                                        "   Value \"\" read as \"na\": the data language cannot hold it"}));
+
+    subjects.ReplaceData({"id", "age", "sex"}, {"r1\t34\tf"});
+    EXPECT_EQ(subjects.GetVariableNames(), (QStringList{"id", "age", "sex"}));
+    EXPECT_EQ(GetVariableValues(subjects, QStringLiteral("sex")), QStringList{"f"});
+    EXPECT_EQ(subjects.Variables().Kind(0), vkKey);
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // Matrices
 

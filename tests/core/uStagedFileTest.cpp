@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "core/uStagedFile.h"
 
+#include "platform/posix/uFileAccess.h"
+
 #include "common/StagedFileTestAccess.h"
 #include "common/TestSupport.h"
 
@@ -15,9 +17,16 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/fs.h>
+#include <linux/seccomp.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -28,6 +37,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -165,6 +175,16 @@ using TClockFunctionScope = TSystemCallScope<TStagedFile::TClockFunction, &TStag
 /// The clock of a save made eleven minutes from now: a file left now has stood unchanged long enough.
 constexpr TStagedFile::TClockFunction ElevenMinutesLater = &TElevenMinutesLater::Later;
 
+/// A folder that takes no unnamed file (as some file systems): every temporary file gets a name.
+int RefuseUnnamedFiles(const char* path, int flags, mode_t mode)
+{
+    if ((flags & O_TMPFILE) == O_TMPFILE) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    return ::open(path, flags, mode);
+}
+
 ssize_t FullAtOnce(int, const void*, size_t)
 {
     errno = ENOSPC;
@@ -204,22 +224,29 @@ TEST_F(TStagedFileTest, AWriteThatFailsLeavesTheTargetAsItWasAndSaysWhy)
                           {"disk full after a short write", FullAfterThreeBytes, "No space left on device"},
                           {"device error", BrokenDevice, "Input/output error"}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        // Given an existing file with its own permissions, and a name not taken yet
-        ASSERT_TRUE(WriteFileBytes(Path("old.txt"), "old bytes\r\n"));
-        ASSERT_TRUE(QFile::setPermissions(Path("old.txt"), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-        const TWriteFunctionScope disk(c.write);
-        for (const char* name : {"old.txt", "new.txt"}) {
-            SCOPED_TRACE(name);
-            // When bytes are saved over it or under the new name
-            const TStatus saved = SaveBytesToFile(Path(name), QByteArray(10000, 'x'));
-            // Then the save fails with the system's reason, the old file is whole and nothing else is left
-            EXPECT_FALSE(saved);
-            EXPECT_EQ(saved.error(), QString::fromLatin1(c.reason));
-            EXPECT_EQ(ReadFileBytes(Path("old.txt")), "old bytes\r\n");
-            EXPECT_EQ(QFile::permissions(Path("old.txt")) & 0x7077,
-                      QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-            EXPECT_EQ(Entries(), QStringList{QStringLiteral("old.txt")}) << "no temporary file is left";
+        for (const TStagedFile::TOpenFunction open :
+             {TStagedFile::TOpenFunction(nullptr), &RefuseUnnamedFiles}) {
+            SCOPED_TRACE(::testing::Message()
+                         << c.name << (open ? ", named" : ", unnamed") << " temporary file");
+            const TOpenFunctionScope folder(open); // a named one the failed save must remove itself
+            // Given an existing file with its own permissions, and a name not taken yet
+            ASSERT_TRUE(WriteFileBytes(Path("old.txt"), "old bytes\r\n"));
+            ASSERT_TRUE(
+                QFile::setPermissions(Path("old.txt"), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+            const TWriteFunctionScope disk(c.write);
+            for (const char* name : {"old.txt", "new.txt"}) {
+                SCOPED_TRACE(name);
+                // When bytes are saved over it or under the new name
+                const TStatus saved = SaveBytesToFile(Path(name), QByteArray(10000, 'x'));
+                // Then the save fails with the system's reason, the old file is whole and nothing else is
+                // left
+                EXPECT_FALSE(saved);
+                EXPECT_EQ(saved.error(), QString::fromLatin1(c.reason));
+                EXPECT_EQ(ReadFileBytes(Path("old.txt")), "old bytes\r\n");
+                EXPECT_EQ(QFile::permissions(Path("old.txt")) & 0x7077,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+                EXPECT_EQ(Entries(), QStringList{QStringLiteral("old.txt")}) << "no temporary file is left";
+            }
         }
     }
     // And once the disk takes the bytes again, the same save succeeds
@@ -278,16 +305,6 @@ int SyncFails(int)
 {
     errno = EIO;
     return -1;
-}
-
-/// A folder that takes no unnamed file (as some file systems): every temporary file gets a name.
-int RefuseUnnamedFiles(const char* path, int flags, mode_t mode)
-{
-    if ((flags & O_TMPFILE) == O_TMPFILE) {
-        errno = EOPNOTSUPP;
-        return -1;
-    }
-    return ::open(path, flags, mode);
 }
 
 /// The program is killed halfway through writing the file.
@@ -788,13 +805,13 @@ TEST_F(TStagedFileTest, AUserSavingAnothersFileThroughAListGivesNobodyMore)
         },
         ::testing::ExitedWithCode(0), "");
     // Then the file is his (the system gives it to nobody else), his own group gains nothing, the list is
-    // kept
+    // kept, and the former group still reads it (the superuser, the former owner, needs no entry)
     EXPECT_EQ(ReadFileBytes(Path("a.txt")), "new");
     const TOwnership after = OwnershipOf(Path("a.txt"));
     EXPECT_EQ(after.Owner, Saver);
     EXPECT_EQ(after.Group, SaversGroup);
     EXPECT_EQ(AccessListOf(Path("a.txt")),
-              QStringLiteral("user::rw-\nuser:12345:rw-\ngroup::---\nmask::rw-\nother::---"));
+              QStringLiteral("user::rw-\nuser:12345:rw-\ngroup::---\ngroup:0:r--\nmask::rw-\nother::---"));
 }
 
 namespace {
@@ -941,4 +958,703 @@ TEST_F(TStagedFileTest, SeveralProgramsSavingOneFileAtOnceAllSucceedAndItIsAlway
         EXPECT_TRUE(IsWholeRaceFile(ReadFileBytes(Path("m.olm"))));
         EXPECT_EQ(Entries(), QStringList{QStringLiteral("m.olm")});
     }
+}
+
+namespace {
+
+/// An ordinary user of the tests below: no capability, so that the kernel judges him as any user (the
+/// superuser's rights to write any file and keep any set-ID bit would hide what a save does to others).
+struct TUser
+{
+    uid_t Id;
+    gid_t Group;
+    std::vector<gid_t> Groups;
+};
+
+const TUser OwnerA{40001, 40011, {40011}};
+const TUser SaverB{40002, 40012, {40012}};
+const TUser SaverBInTheGroup{40002, 40012, {40012, 40011}};
+const TUser MemberC{40003, 40013, {40013, 40011}}; // of the owner's group
+const TUser NobodyD{40004, 40014, {40014}};
+
+/// Runs the function in a child process as the user: its result (0 to 127), 99 where the credentials were
+/// refused, -1 where the child did not end by itself. The child's stderr goes to `error` (optional).
+template <class TFunction> int RunAs(const TUser& user, TFunction&& function, QString* error = nullptr)
+{
+    int pipe[2] = {-1, -1};
+    if (::pipe2(pipe, O_CLOEXEC) != 0) {
+        return -1;
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(pipe[0]);
+        if (::setgroups(user.Groups.size(), user.Groups.data()) != 0 ||
+            ::setresgid(user.Group, user.Group, user.Group) != 0 ||
+            ::setresuid(user.Id, user.Id, user.Id) != 0) {
+            std::_Exit(99);
+        }
+        // The process stays its own, so that it reaches its files under /proc as any user's does.
+        ::prctl(PR_SET_DUMPABLE, 1);
+        QString said;
+        const int result = function(said);
+        const QByteArray text = said.toUtf8();
+        (void)!::write(pipe[1], text.constData(), size_t(text.size()));
+        std::_Exit(result);
+    }
+    ::close(pipe[1]);
+    QByteArray text;
+    char buffer[512];
+    for (ssize_t got; (got = ::read(pipe[0], buffer, sizeof buffer)) > 0;) {
+        text.append(buffer, got);
+    }
+    ::close(pipe[0]);
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
+        return -1;
+    }
+    if (error != nullptr) {
+        *error = QString::fromUtf8(text);
+    }
+    return WEXITSTATUS(status);
+}
+
+/// Saves the bytes as the user: 0 saved, 1 failed (the reason in `error`), 99 credentials refused.
+int SaveAs(const TUser& user, const QString& path, const QByteArray& bytes, QString* error = nullptr)
+{
+    return RunAs(
+        user,
+        [&](QString& said) {
+            const TStatus saved = SaveBytesToFile(path, bytes);
+            said = saved.error();
+            return saved ? 0 : 1;
+        },
+        error);
+}
+
+/// What the user may do with the file, as the kernel judges him: read 4, write 2, run 1.
+int RightsOf(const TUser& user, const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    return RunAs(user, [&](QString&) {
+        int rights = 0;
+        for (const auto& [bit, right] : {std::pair{R_OK, 4}, std::pair{W_OK, 2}, std::pair{X_OK, 1}}) {
+            if (::faccessat(AT_FDCWD, name.constData(), bit, AT_EACCESS) == 0) {
+                rights |= right;
+            }
+        }
+        return rights;
+    });
+}
+
+/// Ordinary users may walk into the test's folder and make files there.
+void OpenToEveryone(const QString& folder)
+{
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
+}
+
+} // namespace
+
+TEST_F(TStagedFileTest, AnOrdinaryUserKeepsTheSetIdBitsOfHisOwnFile)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "the saver's credentials are set by the superuser";
+    }
+    // The kernel clears them when a user without the right to keep them writes: the mode comes after
+    OpenToEveryone(m_dir.path());
+    for (const mode_t mode : {mode_t(04755), mode_t(02775), mode_t(06775), mode_t(02710)}) {
+        SCOPED_TRACE(::testing::Message() << "mode " << std::oct << mode);
+        // Given his own program, of his own group
+        ASSERT_TRUE(WriteFileBytes(Path("tool"), "old"));
+        SetOwnership(Path("tool"), {OwnerA.Id, OwnerA.Group, mode});
+        // When he saves it
+        QString error;
+        ASSERT_EQ(SaveAs(OwnerA, Path("tool"), "new", &error), 0) << error.toStdString();
+        // Then it keeps its bits
+        EXPECT_EQ(ReadFileBytes(Path("tool")), "new");
+        const TOwnership after = OwnershipOf(Path("tool"));
+        EXPECT_EQ(after.Owner, OwnerA.Id);
+        EXPECT_EQ(after.Group, OwnerA.Group);
+        EXPECT_EQ(after.Mode, mode);
+    }
+}
+
+TEST_F(TStagedFileTest, ASaverWhoBecomesTheOwnerOrGivesTheFileHisGroupRunsNothingAsAnother)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "the saver's credentials are set by the superuser";
+    }
+    struct Case
+    {
+        const char* name;
+        mode_t mode;
+        const TUser* saver;
+        gid_t group; // the file's group after
+        mode_t after;
+    };
+    const Case cases[] = {
+        {"another's set-user-ID program everyone may write", 04777, &SaverB, SaverB.Group, 0777},
+        {"a set-group-ID program everyone may write, of a group the saver is not in", 02777, &SaverB,
+         SaverB.Group, 0777},
+        {"both bits, the saver in the group", 06775, &SaverBInTheGroup, OwnerA.Group, 02775},
+    };
+    OpenToEveryone(m_dir.path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Given user A's program
+        ASSERT_TRUE(WriteFileBytes(Path("tool"), "old"));
+        SetOwnership(Path("tool"), {OwnerA.Id, OwnerA.Group, c.mode});
+        // When B saves it
+        QString error;
+        ASSERT_EQ(SaveAs(*c.saver, Path("tool"), "new", &error), 0) << error.toStdString();
+        // Then it is B's and runs as B at most; as the group only where the group stayed
+        EXPECT_EQ(ReadFileBytes(Path("tool")), "new");
+        const TOwnership after = OwnershipOf(Path("tool"));
+        EXPECT_EQ(after.Owner, SaverB.Id);
+        EXPECT_EQ(after.Group, c.group);
+        EXPECT_EQ(after.Mode, c.after) << std::oct << after.Mode;
+    }
+}
+
+TEST_F(TStagedFileTest, AfterAnotherUserSavesEveryoneMayDoWhatHeMayDoBefore)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "the saver's credentials are set by the superuser";
+    }
+    if (const QString missing = AccessListsMissing(m_dir.path()); !missing.isEmpty()) {
+        GTEST_SKIP() << missing.toStdString();
+    }
+    struct Case
+    {
+        const char* name;
+        mode_t mode;
+        const char* entries; // given to the file of A before; empty: none
+        const TUser* saver;
+    };
+    const Case cases[] = {
+        {"0660, the saver named in the list", 0660, "u:40002:rw", &SaverB},
+        {"0600, the saver named in the list", 0600, "u:40002:rw", &SaverB},
+        {"0640, the saver named in the list", 0640, "u:40002:rw", &SaverB},
+        {"0604: the group may do less than everyone", 0604, "u:40002:rw", &SaverB},
+        {"0750, the saver may run it", 0750, "u:40002:rwx", &SaverB},
+        {"a mask narrower than an entry", 0660, "u:40004:rwx,m:rw", &SaverBInTheGroup},
+        {"0664, the saver in the group, no list", 0664, "", &SaverBInTheGroup},
+    };
+    OpenToEveryone(m_dir.path());
+    const TUser* users[] = {&OwnerA, &MemberC, &NobodyD};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Given a file of A that B may write
+        QFile::remove(Path("s.olm"));
+        ASSERT_TRUE(WriteFileBytes(Path("s.olm"), "old"));
+        SetOwnership(Path("s.olm"), {OwnerA.Id, OwnerA.Group, c.mode});
+        if (*c.entries != '\0') {
+            ASSERT_TRUE(SetAccessList(Path("s.olm"), QString::fromLatin1(c.entries)));
+        }
+        std::vector<int> before;
+        for (const TUser* user : users) {
+            before.push_back(RightsOf(*user, Path("s.olm")));
+        }
+        const int saversBefore = RightsOf(*c.saver, Path("s.olm"));
+        ASSERT_EQ(saversBefore & 2, 2) << "the saver may write";
+        // When B saves it
+        QString error;
+        ASSERT_EQ(SaveAs(*c.saver, Path("s.olm"), "new", &error), 0) << error.toStdString();
+        // Then it is B's, and A, a member of A's group, somebody else and B may do what they did
+        EXPECT_EQ(ReadFileBytes(Path("s.olm")), "new");
+        EXPECT_EQ(OwnershipOf(Path("s.olm")).Owner, SaverB.Id);
+        for (std::size_t k = 0; k < std::size(users); ++k) {
+            EXPECT_EQ(RightsOf(*users[k], Path("s.olm")), before[k]) << "user " << users[k]->Id;
+        }
+        EXPECT_EQ(RightsOf(*c.saver, Path("s.olm")), saversBefore) << "the saver";
+        EXPECT_EQ(Entries(), QStringList{QStringLiteral("s.olm")});
+    }
+    // The list of the first case, worked out by hand: A and his group keep read and write as entries
+    ASSERT_TRUE(QFile::remove(Path("s.olm")));
+    ASSERT_TRUE(WriteFileBytes(Path("s.olm"), "old"));
+    SetOwnership(Path("s.olm"), {OwnerA.Id, OwnerA.Group, 0660});
+    ASSERT_TRUE(SetAccessList(Path("s.olm"), QStringLiteral("u:40002:rw")));
+    ASSERT_EQ(SaveAs(SaverB, Path("s.olm"), "new"), 0);
+    EXPECT_EQ(AccessListOf(Path("s.olm")),
+              QStringLiteral("user::rw-\nuser:40001:rw-\nuser:40002:rw-\ngroup::---\ngroup:40011:rw-\n"
+                             "mask::rw-\nother::---"));
+    EXPECT_EQ(OwnershipOf(Path("s.olm")).Mode, mode_t(0660));
+}
+
+namespace {
+
+/// A file system without access control lists (ramfs) mounted on a folder while the object lives; where it
+/// cannot be mounted, Why says why.
+class TNoListDisk
+{
+public:
+    explicit TNoListDisk(const QString& folder) : m_path(QFile::encodeName(folder))
+    {
+        if (::mkdir(m_path.constData(), 0777) != 0 ||
+            ::mount("ramfs", m_path.constData(), "ramfs", MS_NOSUID | MS_NODEV, "mode=0777") != 0) {
+            m_why = QStringLiteral("no ramfs can be mounted here (%1)")
+                        .arg(QString::fromLocal8Bit(std::strerror(errno)));
+            return;
+        }
+        m_mounted = true;
+    }
+    ~TNoListDisk()
+    {
+        if (m_mounted) {
+            ::umount2(m_path.constData(), MNT_DETACH);
+        }
+    }
+    TNoListDisk(const TNoListDisk&) = delete;
+    TNoListDisk& operator=(const TNoListDisk&) = delete;
+
+    const QString& Why() const { return m_why; }
+    bool Mounted() const { return m_mounted; }
+
+private:
+    QByteArray m_path;
+    QString m_why;
+    bool m_mounted = false;
+};
+
+} // namespace
+
+TEST_F(TStagedFileTest, WhereNoListCanKeepAnothersAccessTheSaveSaysWhoseAndLeavesTheFile)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "the saver's credentials are set by the superuser";
+    }
+    OpenToEveryone(m_dir.path());
+    const TNoListDisk disk(Path("nolist"));
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << disk.Why().toStdString();
+    }
+    struct Case
+    {
+        const char* name;
+        mode_t mode;
+        const TUser* saver;
+        const char* refusal; // empty: saved
+    };
+    const Case cases[] = {
+        {"A would lose his owner's rights", 0660, &SaverBInTheGroup,
+         "The file system keeps no access control list here: user 40001 would not keep the access they "
+         "had to the file."},
+        {"A's group would lose its right to run it", 0676, &SaverB,
+         "The file system keeps no access control list here: group 40011 would not keep the access they "
+         "had to the file."},
+        {"A had what everyone has", 0666, &SaverB, ""},
+    };
+    const QString file = Path("nolist/s.olm");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Given a file of A that B may write on a file system without lists
+        ASSERT_TRUE(WriteFileBytes(file, "old"));
+        SetOwnership(file, {OwnerA.Id, OwnerA.Group, c.mode});
+        const int ownersBefore = RightsOf(OwnerA, file);
+        // When B saves it
+        QString error;
+        const int saved = SaveAs(*c.saver, file, "new", &error);
+        if (*c.refusal != '\0') {
+            // Then the save fails, says whose access it would cost, and the file is as it was
+            EXPECT_EQ(saved, 1);
+            EXPECT_EQ(error, QString::fromUtf8(c.refusal));
+            EXPECT_EQ(ReadFileBytes(file), "old");
+            const TOwnership after = OwnershipOf(file);
+            EXPECT_EQ(after.Owner, OwnerA.Id);
+            EXPECT_EQ(after.Mode, c.mode);
+        } else {
+            // Or, where nobody's access changes, it is saved
+            EXPECT_EQ(saved, 0) << error.toStdString();
+            EXPECT_EQ(ReadFileBytes(file), "new");
+        }
+        EXPECT_EQ(RightsOf(OwnerA, file), ownersBefore);
+        EXPECT_EQ(QDir(Path("nolist")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("s.olm")});
+    }
+}
+
+namespace {
+
+int RefuseLists(int, acl_t)
+{
+    errno = EOPNOTSUPP;
+    return -1;
+}
+
+using TListFunctionScope = TSystemCallScope<TFileAccess::TSetListFunction, &TFileAccess::SetListFunction>;
+
+} // namespace
+
+TEST_F(TStagedFileTest, AListTheFileSystemRefusesLeavesTheOwningGroupItsOwnRightsOrStopsTheSave)
+{
+    if (const QString missing = AccessListsMissing(m_dir.path()); !missing.isEmpty()) {
+        GTEST_SKIP() << missing.toStdString();
+    }
+    struct Case
+    {
+        const char* name;
+        mode_t mode;
+        const char* entries;
+        const char* refusal; // empty: saved
+        mode_t after;        // the mode after a save: the owning group's own rights, not the mask
+    };
+    const Case cases[] = {
+        {"the user named may do what everyone may", 0646, "u:12345:rw,g::r", "", 0646},
+        {"the user named may do more", 0640, "u:12345:rw",
+         "The file system keeps no access control list here: user 12345 would not keep the access they had "
+         "to the file.",
+         0},
+        {"the group named may do less", 0644, "g:54321:-", "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Given a file with a list (its mask wider than the owning group's rights)
+        ASSERT_TRUE(WriteFileBytes(Path("a.txt"), "old"));
+        ASSERT_EQ(::chmod(QFile::encodeName(Path("a.txt")).constData(), c.mode), 0);
+        ASSERT_TRUE(SetAccessList(Path("a.txt"), QString::fromLatin1(c.entries)));
+        const QString list = AccessListOf(Path("a.txt"));
+        const mode_t mode = OwnershipOf(Path("a.txt")).Mode;
+        // When it is saved where the new file takes no list
+        const TListFunctionScope refused(RefuseLists);
+        const TStatus saved = SaveBytesToFile(Path("a.txt"), "new");
+        if (*c.refusal == '\0' && c.after != 0) {
+            // Then the mode alone gives everyone what he had
+            ASSERT_TRUE(saved) << saved.error().toStdString();
+            EXPECT_EQ(ReadFileBytes(Path("a.txt")), "new");
+            EXPECT_EQ(OwnershipOf(Path("a.txt")).Mode, c.after)
+                << std::oct << OwnershipOf(Path("a.txt")).Mode;
+            EXPECT_EQ(::getxattr(QFile::encodeName(Path("a.txt")).constData(), "system.posix_acl_access",
+                                 nullptr, 0),
+                      -1);
+        } else {
+            // Or, where somebody's access needs the list, the save fails and says whose, the file as it was
+            EXPECT_FALSE(saved);
+            if (*c.refusal != '\0') {
+                EXPECT_EQ(saved.error(), QString::fromUtf8(c.refusal));
+            }
+            EXPECT_EQ(ReadFileBytes(Path("a.txt")), "old");
+            EXPECT_EQ(AccessListOf(Path("a.txt")), list);
+            EXPECT_EQ(OwnershipOf(Path("a.txt")).Mode, mode);
+        }
+        EXPECT_EQ(Entries(), QStringList{QStringLiteral("a.txt")});
+        ASSERT_TRUE(QFile::remove(Path("a.txt")));
+    }
+}
+
+namespace {
+
+/// Gives an entry of the file system the flags while the object lives (chattr), and takes them back after.
+class TEntryFlags
+{
+public:
+    TEntryFlags(const QString& path, int flags) : m_path(QFile::encodeName(path))
+    {
+        const int fd = ::open(m_path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        int current = 0;
+        if (fd < 0 || ::ioctl(fd, FS_IOC_GETFLAGS, &current) != 0) {
+            m_why = QString::fromLocal8Bit(std::strerror(errno));
+        } else {
+            m_previous = current;
+            current |= flags;
+            if (::ioctl(fd, FS_IOC_SETFLAGS, &current) != 0) {
+                m_why = QString::fromLocal8Bit(std::strerror(errno));
+            } else {
+                m_set = true;
+            }
+        }
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+    ~TEntryFlags()
+    {
+        const int fd = ::open(m_path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (m_set && fd >= 0) {
+            ::ioctl(fd, FS_IOC_SETFLAGS, &m_previous);
+        }
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+    TEntryFlags(const TEntryFlags&) = delete;
+    TEntryFlags& operator=(const TEntryFlags&) = delete;
+
+    bool Set() const { return m_set; }
+    const QString& Why() const { return m_why; }
+
+private:
+    QByteArray m_path;
+    int m_previous = 0;
+    bool m_set = false;
+    QString m_why;
+};
+
+} // namespace
+
+TEST_F(TStagedFileTest, AFolderOrFileThatKeepsItsNamesRefusesTheSaveAndGetsNothingBeside)
+{
+    struct Case
+    {
+        const char* name;
+        bool folder; // else the target is append-only
+        TStagedFile::TOpenFunction open;
+        const char* target;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"append-only folder, existing file, unnamed temporary", true, nullptr, "old.txt", false},
+        {"append-only folder, existing file, named temporary", true, RefuseUnnamedFiles, "old.txt", false},
+        {"append-only folder, new file, unnamed temporary", true, nullptr, "new.txt", true},
+        {"append-only folder, new file, named temporary", true, RefuseUnnamedFiles, "new.txt", false},
+        {"append-only file", false, nullptr, "old.txt", false},
+    };
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("kept")));
+    const QString folder = Path("kept");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteFileBytes(folder + QStringLiteral("/old.txt"), "old"));
+        const QStringList before =
+            QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        // Given a folder (or a file) that keeps every name it has (chattr +a)
+        const TEntryFlags flags(c.folder ? folder : folder + QStringLiteral("/old.txt"), FS_APPEND_FL);
+        if (!flags.Set()) {
+            GTEST_SKIP() << "the file system refuses the append-only flag here: "
+                         << flags.Why().toStdString();
+        }
+        const TOpenFunctionScope temporary(c.open);
+        const QString target = folder + u'/' + QString::fromLatin1(c.target);
+        for (int save = 0; save < 2; ++save) {
+            // When the file is saved (twice)
+            const TStatus saved = SaveBytesToFile(target, "new");
+            if (c.saved) {
+                EXPECT_TRUE(saved) << saved.error().toStdString();
+                break;
+            }
+            // Then the save fails and says why, the old file is whole and nothing is left beside it
+            EXPECT_FALSE(saved);
+            EXPECT_EQ(saved.error(), QStringLiteral("Operation not permitted"));
+            EXPECT_EQ(ReadFileBytes(folder + QStringLiteral("/old.txt")), "old");
+            EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+        }
+        if (c.saved) {
+            EXPECT_EQ(ReadFileBytes(target), "new");
+        }
+    }
+    // The new file of the third case cannot go while the folder keeps it; the flag is off again here
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+        ASSERT_TRUE(QFile::remove(folder + u'/' + name));
+    }
+}
+
+namespace {
+
+time_t ClockOffset = 0;
+
+time_t Shifted(time_t* now)
+{
+    const time_t shifted = ::time(nullptr) + ClockOffset;
+    if (now != nullptr) {
+        *now = shifted;
+    }
+    return shifted;
+}
+
+} // namespace
+
+TEST_F(TStagedFileTest, AFileLeftBesideTheTargetGoesOnlyAfterTenMinutesUnchanged)
+{
+    struct Case
+    {
+        const char* name;
+        time_t later;
+        bool removed;
+    };
+    const Case cases[] = {{"a moment later", 0, false},
+                          {"two minutes later", 2 * 60, false},
+                          {"nine minutes and a half later", 9 * 60 + 30, false},
+                          {"ten and a half minutes later", 10 * 60 + 30, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Given a file a save of m.olm left, written now
+        ASSERT_TRUE(WriteFileBytes(Path("m.olm"), "old"));
+        const QString left = TStagedFileTestAccess::TemporaryNameOf(Path("m.olm"));
+        ASSERT_TRUE(WriteFileBytes(left, "left"));
+        // When m.olm is saved that much later
+        ClockOffset = c.later;
+        const TClockFunctionScope clock(Shifted);
+        ASSERT_TRUE(SaveBytesToFile(Path("m.olm"), "new"));
+        // Then the left file is there still, or gone
+        EXPECT_EQ(QFile::exists(left), !c.removed);
+        QFile::remove(left);
+    }
+}
+
+TEST_F(TStagedFileTest, ASaveKeepsTheSecurityLabelsOfTheFileAndNoOtherAttribute)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only the superuser may set security attributes";
+    }
+    const QByteArray path = QFile::encodeName(Path("m.olm"));
+    ASSERT_TRUE(WriteFileBytes(Path("m.olm"), "old"));
+    // Given a file with a security label and a note of the user's
+    if (::setxattr(path.constData(), "security.olm_label", "secret", 6, 0) != 0) {
+        GTEST_SKIP() << "the file system takes no security attribute here: " << std::strerror(errno);
+    }
+    ASSERT_EQ(::setxattr(path.constData(), "user.olm_note", "note", 4, 0), 0);
+    for (const TStagedFile::TOpenFunction open : {TStagedFile::TOpenFunction(nullptr), &RefuseUnnamedFiles}) {
+        SCOPED_TRACE(open ? "named temporary file" : "unnamed temporary file");
+        const TOpenFunctionScope folder(open);
+        // When it is saved
+        ASSERT_TRUE(SaveBytesToFile(Path("m.olm"), "new"));
+        // Then the label is kept, the note is not
+        char value[16] = {};
+        EXPECT_EQ(::getxattr(path.constData(), "security.olm_label", value, sizeof value), 6);
+        EXPECT_STREQ(value, "secret");
+        EXPECT_EQ(::getxattr(path.constData(), "user.olm_note", value, sizeof value), -1);
+    }
+}
+
+namespace {
+
+#if defined(__x86_64__)
+constexpr std::uint32_t FilteredArchitecture = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+constexpr std::uint32_t FilteredArchitecture = AUDIT_ARCH_AARCH64;
+#else
+constexpr std::uint32_t FilteredArchitecture = 0;
+#endif
+
+/// In a child process: has the kernel answer every fsync and fdatasync "Disk quota exceeded", then saves a
+/// new file and over an old one in the folder through both kinds of temporary file. 0 when every save
+/// failed with that reason and left the folder as it was, 1 otherwise, 2 where no filter could be set.
+int SaveWhereTheKernelRefusesToSync(const QString& folder)
+{
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, FilteredArchitecture, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fdatasync, 2, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fsync, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EDQUOT & SECCOMP_RET_DATA)),
+    };
+    sock_fprog program = {std::size(filter), filter};
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+        ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
+        return 2;
+    }
+    int wrong = 0;
+    for (const TStagedFile::TOpenFunction open : {TStagedFile::TOpenFunction(nullptr), &RefuseUnnamedFiles}) {
+        TStagedFile::SetOpenFunction(open);
+        for (const char* name : {"new.txt", "old.txt"}) {
+            const QString target = folder + u'/' + QString::fromLatin1(name);
+            const TStatus saved = SaveBytesToFile(target, "bytes");
+            wrong += saved || saved.error() != QStringLiteral("Disk quota exceeded") ||
+                     QFile::exists(folder + QStringLiteral("/new.txt")) ||
+                     ReadFileBytes(folder + QStringLiteral("/old.txt")) != "old";
+        }
+    }
+    return wrong == 0 ? 0 : 1;
+}
+
+} // namespace
+
+TEST_F(TStagedFileTest, TheSystemsOwnRouteAsksTheKernelToMakeTheFileDurable)
+{
+    if (FilteredArchitecture == 0) {
+        GTEST_SKIP() << "the system-call filter of this test knows x86-64 and AArch64 only";
+    }
+    GTEST_FLAG_SET(death_test_style, "fast");
+    // Given a kernel that refuses to make files durable (a network file system may), the save on the
+    // system's own route fails and says why: a save that never asks would say "Saved." of bytes that may
+    // be lost
+    ASSERT_TRUE(WriteFileBytes(Path("old.txt"), "old"));
+    EXPECT_EXIT(std::_Exit(SaveWhereTheKernelRefusesToSync(m_dir.path())), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(Entries(), QStringList{QStringLiteral("old.txt")});
+}
+
+namespace {
+
+QByteArray LinkedFile;
+bool LinkedFileLocked = false;
+
+/// While the save looks at a left file (it holds it locked), whether the user's file is locked.
+time_t SeeWhetherTheUsersFileIsLocked(time_t* now)
+{
+    const int fd = ::open(LinkedFile.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            LinkedFileLocked = true;
+        }
+        ::close(fd);
+    }
+    return TElevenMinutesLater::Later(now);
+}
+
+} // namespace
+
+TEST_F(TStagedFileTest, ALinkNamedLikeALeftFileIsNeverFollowed)
+{
+    // Given a user's file, and a file a save of m.olm left, which a batch's first save finds
+    ASSERT_TRUE(WriteFileBytes(Path("m.olm"), "old"));
+    ASSERT_TRUE(WriteFileBytes(Path("users.txt"), "user's"));
+    const QString left = TStagedFileTestAccess::TemporaryNameOf(Path("m.olm"));
+    ASSERT_TRUE(WriteFileBytes(left, "left"));
+    const TStagedFile::TSharedFolderReading batch;
+    ASSERT_TRUE(SaveBytesToFile(Path("first.olm"), "first"));
+    // And the left file became a link to the user's file meanwhile
+    ASSERT_TRUE(QFile::remove(left));
+    ASSERT_TRUE(QFile::link(Path("users.txt"), left));
+    LinkedFile = QFile::encodeName(Path("users.txt"));
+    LinkedFileLocked = false;
+    // When the batch saves m.olm, minutes later
+    const TClockFunctionScope later(SeeWhetherTheUsersFileIsLocked);
+    ASSERT_TRUE(SaveBytesToFile(Path("m.olm"), "new"));
+    // Then the save never opened (nor locked) the user's file through the link, and both stay
+    EXPECT_FALSE(LinkedFileLocked) << "the save looked at the user's file through the link";
+    EXPECT_TRUE(QFileInfo(left).isSymLink());
+    EXPECT_EQ(ReadFileBytes(Path("users.txt")), "user's");
+}
+
+namespace {
+
+mode_t ModeWhileWritten = 0;
+
+ssize_t RecordModeWhileWritten(int fd, const void* data, size_t size)
+{
+    struct stat info = {};
+    if (::fstat(fd, &info) == 0) {
+        ModeWhileWritten = info.st_mode & 07777;
+    }
+    return ::write(fd, data, size);
+}
+
+} // namespace
+
+TEST_F(TStagedFileTest, NobodyElseMayReadTheNewFileWhileItIsWritten)
+{
+    const mode_t mask = ::umask(022);
+    for (const TStagedFile::TOpenFunction open : {TStagedFile::TOpenFunction(nullptr), &RefuseUnnamedFiles}) {
+        SCOPED_TRACE(open ? "named temporary file" : "unnamed temporary file");
+        const TOpenFunctionScope folder(open);
+        const TWriteFunctionScope write(RecordModeWhileWritten);
+        for (const mode_t mode : {mode_t(0644), mode_t(04755), mode_t(0666)}) {
+            SCOPED_TRACE(::testing::Message() << "mode " << std::oct << mode);
+            // Given a file others may read
+            ASSERT_TRUE(WriteFileBytes(Path("m.olm"), "old"));
+            ASSERT_EQ(::chmod(QFile::encodeName(Path("m.olm")).constData(), mode), 0);
+            // When it is saved, the new file is its owner's alone while the bytes go in, then as before
+            ModeWhileWritten = 07777;
+            ASSERT_TRUE(SaveBytesToFile(Path("m.olm"), "new"));
+            EXPECT_EQ(ModeWhileWritten, mode_t(0600)) << std::oct << ModeWhileWritten;
+            EXPECT_EQ(OwnershipOf(Path("m.olm")).Mode, mode);
+        }
+        // And a new file is made as any new file is (the process's mask applies)
+        ModeWhileWritten = 0;
+        ASSERT_TRUE(SaveBytesToFile(Path("fresh.olm"), "new"));
+        EXPECT_EQ(ModeWhileWritten, mode_t(0644)) << std::oct << ModeWhileWritten;
+        EXPECT_EQ(OwnershipOf(Path("fresh.olm")).Mode, mode_t(0644));
+        ASSERT_TRUE(QFile::remove(Path("fresh.olm")));
+    }
+    ::umask(mask);
 }

@@ -357,3 +357,32 @@ TEST(TCharSet, HoldsOnlyTheNamedCharacters)
     // A character of higher code whose low byte is a delimiter is not one.
     EXPECT_FALSE(TokenDelimiters.Contains(QChar(0x012C)));
 }
+
+/// A value quoted in a log line shows every character: those that show as nothing are named by their code.
+TEST(VisibleText, NamesTheCharactersThatShowAsNothing)
+{
+    struct Case
+    {
+        const char* name;
+        QString text;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"plain text stays", QStringLiteral("sex na \u00E9"), QStringLiteral("sex na \u00E9")},
+        {"DEL", QStringLiteral("\x7f"), QStringLiteral("<U+007F>")},
+        {"controls and a TAB", QStringLiteral("a\x01\tb"), QStringLiteral("a<U+0001><U+0009>b")},
+        {"a C1 control", QStringLiteral("x\u0085"), QStringLiteral("x<U+0085>")},
+        {"zero width space and byte order mark", QStringLiteral("\u200Bid\uFEFF"),
+         QStringLiteral("<U+200B>id<U+FEFF>")},
+        {"line separator", QStringLiteral("a\u2028b"), QStringLiteral("a<U+2028>b")},
+        {"a lone surrogate", QString(QChar(0xD800)), QStringLiteral("<U+D800>")},
+        {"a letter beyond the first plane stays", QString::fromUcs4(U"\U0001D11E"),
+         QString::fromUcs4(U"\U0001D11E")},
+        {"a format character beyond the first plane", QString::fromUcs4(U"\U000E0001"),
+         QStringLiteral("<U+E0001>")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(VisibleText(c.text), c.shown);
+    }
+}

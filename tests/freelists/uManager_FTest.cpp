@@ -864,6 +864,132 @@ TEST_F(TFreelistsWorkbenchTest, AHeaderCellThatReadsAsNoNameKeepsItsColumnThroug
           "*respondent data\r\nna\r\nr1\r\nr2\r\nr3\r\n"}});
 }
 
+namespace {
+
+QString RepeatedSexLine()
+{
+    return QStringLiteral("   Header name \"sex\" repeated: column 3 named \"sex_2\"");
+}
+
+QString DelLine(const char* given)
+{
+    return QStringLiteral("   Value \"<U+007F>\" read as \"%1\": the data language cannot hold it")
+        .arg(QLatin1String(given));
+}
+
+QByteArray ListsStudy(const QByteArray& respondents)
+{
+    return "*title\r\nRepeated names\r\n*respondent data\r\n" + respondents +
+           "*freelists\r\nrespondent r1\r\napple\r\npear\r\nrespondent r2\r\npear\r\nfig\r\n"
+           "respondent r3\r\napple\r\nfig\r\n";
+}
+
+} // namespace
+
+/// A header that names two columns alike costs no column, as in the pile-sort window.
+TEST_F(TFreelistsWorkbenchTest, AHeaderRepeatingANameKeepsEveryColumnThroughOpenAndSaveAs)
+{
+    ExpectEveryColumnOfARepeatingHeaderKeepsItsValues(
+        *m_main, TDisplayWinBaseTestAccess::Tabs(Display()), QStringLiteral(" Done."),
+        {{"a repeated name",
+          ListsStudy("id sex sex\r\nr1 f F\r\nr2 m M\r\nr3 f F\r\n"),
+          {RepeatedSexLine()},
+          "*respondent data\r\nid\tsex\tsex_2\r\nr1\tf\tF\r\nr2\tm\tM\r\nr3\tf\tF\r\n",
+          QString()},
+         {"two DEL cells",
+          ListsStudy("id\t\x7f\t\x7f\tsex\r\nr1 31 x f\r\nr2 42 y m\r\nr3 53 z f\r\n"),
+          {DelLine("na"), DelLine("na_2")},
+          "*respondent data\r\nid\tna\tna_2\tsex\r\nr1\t31\tx\tf\r\nr2\t42\ty\tm\r\nr3\t53\tz\tf\r\n",
+          QString()},
+         {"a DEL cell beside a real NA",
+          ListsStudy("id\t\x7f\tNA\r\nr1 31 yes\r\nr2 42 no\r\nr3 53 no\r\n"),
+          {DelLine("na_2")},
+          "*respondent data\r\nid\tna_2\tNA\r\nr1\t31\tyes\r\nr2\t42\tno\r\nr3\t53\tno\r\n",
+          QString()},
+         {"a study that fails its check for another reason",
+          ListsStudy("id sex sex\r\nr1 f F\r\nr1 m M\r\nr3 f F\r\n"),
+          {RepeatedSexLine()},
+          "*respondent data\r\nid\tsex\tsex_2\r\nr1\tf\tF\r\nr1\tm\tM\r\nr3\tf\tF\r\n",
+          QStringLiteral("Error:  Respondent data section:  Duplicate ID \"r1\"")}});
+}
+
+/// File/Add reads a header that repeats a name as File/Open does, every column under a name of its own; a
+/// later section must then name the study's variables in their order, so a name the study lacks (the name
+/// given included) refuses the file and adds nothing, and a study read from the same header takes it whole.
+TEST_F(TFreelistsWorkbenchTest, AnAddedHeaderRepeatingANameKeepsEveryColumnOrAddsNothing)
+{
+    const QString refused =
+        QStringLiteral("Error:  Respondents data section - Incompatible data format (number of columns)");
+    struct Case
+    {
+        const char* name;
+        QByteArray base;
+        QByteArray added;
+        QStringList log;
+        QString error; ///< empty: the file is added
+        QByteArray section;
+    };
+    const Case cases[] = {
+        {"onto one column of the name",
+         "id sex\r\nr1 f\r\nr2 m\r\nr3 f\r\n",
+         "id sex sex\r\nr4 f F\r\n",
+         {RepeatedSexLine()},
+         refused,
+         "id\tsex\r\nr1\tf\r\nr2\tm\r\nr3\tf\r\n\r\n"},
+        {"onto a study read from the same header",
+         "id sex sex\r\nr1 f x\r\nr2 m y\r\nr3 f z\r\n",
+         "id sex sex\r\nr4 f F\r\n",
+         {RepeatedSexLine()},
+         QString(),
+         "id\tsex\tsex_2\r\nr1\tf\tx\r\nr2\tm\ty\r\nr3\tf\tz\r\nr4\tf\tF\r\n"},
+        {"a DEL cell beside the study's na",
+         "id na\r\nr1 75\r\nr2 86\r\nr3 97\r\n",
+         "id\t\x7f\tna\r\nr4 64 yes\r\n",
+         {DelLine("na_2")},
+         refused,
+         "id\tna\r\nr1\t75\r\nr2\t86\r\nr3\t97\r\n\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        const QString base = folder.filePath(QStringLiteral("base.txt"));
+        const QString added = folder.filePath(QStringLiteral("added.txt"));
+        const QString saved = folder.filePath(QStringLiteral("saved.txt"));
+        ASSERT_TRUE(WriteFileBytes(base, ListsStudy(c.base)));
+        ASSERT_TRUE(WriteFileBytes(added, "*respondent data\r\n" + c.added +
+                                              "*freelists\r\nrespondent r4\r\napple\r\n"));
+        TDialogScript script;
+        Open(script, base);
+        ASSERT_EQ(m_main->StatusText(), QStringLiteral(" Done."));
+        script.OpenFile(added).Form(QStringLiteral("Freelists Sections"), [](QDialog&) { return int(mrOk); });
+        const int mark = LogMark();
+        Trigger(TCommand::FileAddFreelists1);
+        const QStringList log = LogSince(mark);
+        QStringList given;
+        for (const QString& line : log) {
+            if (line.contains(QStringLiteral(" repeated: ")) ||
+                line.contains(QStringLiteral("\" read as \""))) {
+                given << line;
+            }
+        }
+        EXPECT_EQ(given, c.log) << log.join(u'\n').toStdString();
+        if (c.error.isEmpty()) {
+            EXPECT_EQ(m_main->StatusText(), QStringLiteral(" Done.")) << log.join(u'\n').toStdString();
+            EXPECT_EQ(Manager().Data().Respondents.Data().RowCount(), 4);
+        } else {
+            EXPECT_EQ(log.last(), c.error);
+            EXPECT_EQ(Manager().Data().Respondents.Data().RowCount(), 3) << "nothing is added";
+        }
+        ClickTab(QStringLiteral("Text Data"));
+        script.SaveFile(saved);
+        Trigger(TCommand::FileSaveAs1);
+        EXPECT_EQ(m_main->StatusText(), QStringLiteral(" Saved."));
+        const QByteArray bytes = ReadFileBytes(saved);
+        EXPECT_TRUE(bytes.contains("*respondent data\r\n" + c.section)) << bytes.toStdString();
+        EXPECT_TRUE(script.Done());
+    }
+}
+
 TEST_F(TFreelistsWorkbenchTest, SaveAsOfAnEditedTextDataSavesWhatReadsBackOrNothing)
 {
     TDialogScript script;

@@ -223,6 +223,47 @@ TEST(TranslateDyNetML, KeepsColumnsAndTokensWhole)
                                           }));
 }
 
+/// A property a node or item gives twice (any case), or one named like the ID or name column, keeps its
+/// value: each has a column of its own, and reading the translation gives each repeated name its own name.
+TEST(TranslateDyNetML, KeepsEveryPropertyOfARepeatedName)
+{
+    const QString file = Fixture("repeated.xml");
+    const QString text = TranslateDyNetMLText(file);
+    EXPECT_EQ(text, Lines({
+                        QStringLiteral("*title"),
+                        file + QStringLiteral(" Translation"),
+                        QString(),
+                        QStringLiteral("*item data"),
+                        QStringLiteral("ID\tName\tname\tColor\tColor"),
+                        QStringLiteral("apple\tApple\talt\tred\tcrimson"),
+                        QStringLiteral("pear\tPear\tna\tgreen\tna"),
+                        QString(),
+                        QStringLiteral("*respondent data"),
+                        QStringLiteral("ID\tAge\tage\tID"),
+                        QStringLiteral("r1\t34\t35\tx1"),
+                        QStringLiteral("r2\t51\tna\tna"),
+                        QString(),
+                        QStringLiteral("*pilesorts"),
+                        QString(),
+                        QStringLiteral("respondent r1"),
+                        QString(),
+                        QStringLiteral("respondent r2"),
+                    }));
+    QTemporaryDir folder;
+    const QString translated = folder.filePath(QStringLiteral("translated.txt"));
+    ASSERT_TRUE(WriteFileBytes(translated, text.toUtf8()));
+    TCaptureLogSink log;
+    TPilesortsObject data;
+    ASSERT_EQ(data.LoadFromFile(translated).code(), 0);
+    EXPECT_EQ(data.Items.GetVariableNames(), (QStringList{"ID", "Name", "name_2", "Color", "Color_2"}));
+    EXPECT_EQ(data.Items.Data().GetRow(0), (QStringList{"apple", "Apple", "alt", "red", "crimson"}));
+    EXPECT_EQ(data.Respondents.GetVariableNames(), (QStringList{"ID", "Age", "age_2", "ID_2"}));
+    EXPECT_EQ(data.Respondents.Data().GetRow(0), (QStringList{"r1", "34", "35", "x1"}));
+    EXPECT_EQ(data.Respondents.GetIDs(), (QStringList{"r1", "r2"}));
+    EXPECT_TRUE(
+        log.lines().contains(QStringLiteral("   Header name \"age\" repeated: column 3 named \"age_2\"")));
+}
+
 TEST(TranslateDyNetML, MetaMatrixWithoutQuestionsOrNodesKeepsTheHeaderPlaces)
 {
     const QString file = Fixture("emptymeta.xml");

@@ -11,11 +11,18 @@
 
 TEST(StylingRules, AttributeListsLeaveOutEnabledAndSystemVariables)
 {
-    const auto subjects =
-        MakeSubjectTable(QStringLiteral("ID Name _partition1 Enabled ENABLED _partition_Name"),
-                         {QStringLiteral("1 a 1 yes yes 1")});
-    EXPECT_EQ(StylingAttributes(*subjects), (QStringList{"ID", "Name", "_partition1", "_partition_Name"}));
-    EXPECT_EQ(ClusteringAttributes(*subjects), (QStringList{"ID", "Name"}));
+    // The enabled column in any case; a header names it once (a second one would be read as a column of
+    // its own, "ENABLED_2").
+    for (const QString enabled :
+         {QStringLiteral("Enabled"), QStringLiteral("ENABLED"), QStringLiteral("enabled")}) {
+        SCOPED_TRACE(enabled.toStdString());
+        const auto subjects =
+            MakeSubjectTable(QStringLiteral("ID Name _partition1 %1 _partition_Name").arg(enabled),
+                             {QStringLiteral("1 a 1 yes 1")});
+        EXPECT_EQ(StylingAttributes(*subjects),
+                  (QStringList{"ID", "Name", "_partition1", "_partition_Name"}));
+        EXPECT_EQ(ClusteringAttributes(*subjects), (QStringList{"ID", "Name"}));
+    }
 }
 
 TEST(StylingRules, CategoryColorsFollowTheTableThenComeAtRandom)

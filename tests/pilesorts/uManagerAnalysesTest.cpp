@@ -332,11 +332,32 @@ TEST_F(TAnalysesTest, IndividualProximityOfOneRespondent)
     EXPECT_LE(TDisplayWinBaseTestAccess::Grid(Display(), k)->RowCount(), 1);
     EXPECT_TRUE(Display().TabInfo(k).isEmpty());
 
-    // Cancelling the choice still shows the tab.
+    // Cancelling the choice changes nothing: the tab shown stays current and the individual tab keeps what
+    // it showed.
+    m_main->Manager()->ShowIndividualProximity(QStringLiteral("r2"));
     script.Form(QStringLiteral("Respondents"), [](QDialog&) { return int(mrCancel); });
     Display().ShowTab(TTabKind::ItemAggProx, true);
+    const QStringList tabs = Display().VisibleTabCaptions();
     Trigger(TCommand::ItemsIndividualProximity1);
-    EXPECT_EQ(Display().CurrentTabKind(), TTabKind::ItemIndProx);
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(Display().CurrentTabKind(), TTabKind::ItemAggProx);
+    EXPECT_EQ(Display().VisibleTabCaptions(), tabs);
+    EXPECT_EQ(Display().TabInfo(k), QStringLiteral("Respondent:  r2"));
+}
+
+// Cancel in the respondent picker before any individual matrix was shown adds no tab, empty or not.
+TEST_F(TAnalysesTest, CancelInTheRespondentPickerAddsNoTab)
+{
+    Open(Fixture("small.txt"));
+    const QStringList tabs = Display().VisibleTabCaptions();
+    ASSERT_FALSE(tabs.contains(QStringLiteral("I - Ind.Prox.Matrix"))) << tabs.join(u' ').toStdString();
+    const TTabKind current = Display().CurrentTabKind();
+    TDialogScript script;
+    script.Form(QStringLiteral("Respondents"), [](QDialog&) { return int(mrCancel); });
+    Trigger(TCommand::ItemsIndividualProximity1);
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(Display().VisibleTabCaptions(), tabs);
+    EXPECT_EQ(Display().CurrentTabKind(), current);
 }
 
 TEST_F(TAnalysesTest, EmptyWorkbenchAnswersAsEachCommandSays)

@@ -8,6 +8,7 @@
 #include "platform/uEvents.h"
 
 #include "common/DialogScript.h"
+#include "common/FullDisk.h"
 #include "common/TestSupport.h"
 #include "network/ui/ExternalTools.h"
 
@@ -158,6 +159,29 @@ TEST(TPileSortPrint, AMapPrintedToAFileGoesWhereThePrintDialogSays)
                 QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+)")).match(text);
             ASSERT_TRUE(size.hasMatch()) << text.toStdString();
             EXPECT_GT(size.captured(1).toDouble(), size.captured(2).toDouble()) << "landscape";
+        }
+        // A file whose disk is full: the print says why as a failed save does, and the old file stays whole
+        TFullDisk disk;
+        if (disk.Mounted()) {
+            const QString file = disk.Path(QStringLiteral("map.pdf"));
+            ASSERT_TRUE(WriteFileBytes(file, "old"));
+            ASSERT_TRUE(disk.Fill());
+            display.ShowTab(TTabKind::ItemMDS, true);
+            TDialogScript script;
+            script.Form(QStringLiteral("Print"), [&](QDialog& form) {
+                QPrinter* printer = static_cast<QPrintDialog&>(form).printer();
+                printer->setOutputFormat(QPrinter::PdfFormat);
+                printer->setOutputFileName(file);
+                printer->setCopyCount(1);
+                printer->setPrintRange(QPrinter::AllPages);
+                return int(mrOk);
+            });
+            script.Message(QStringLiteral("File save error:  %1\r\nNo space left on device").arg(file),
+                           TMsgDlgType::Warning);
+            main.Action(TCommand::FilePrint1)->trigger();
+            EXPECT_TRUE(script.Done());
+            EXPECT_EQ(ReadFileBytes(file), "old");
+            EXPECT_EQ(disk.Entries(), QStringList{QStringLiteral("map.pdf")});
         }
     }
     TRegistry::SetStorageFolder(QString());

@@ -130,6 +130,141 @@ TEST_F(TSavingTest, AHeaderCellThatReadsAsNoNameKeepsItsColumnThroughOpenAndSave
           "*item data\r\nna\r\na\r\nb\r\nc\r\nd\r\n"}});
 }
 
+/// The lines the load of a header repeating a name logs, and those of a DEL cell given a name.
+QString RepeatedLine(const char* name, int column, const char* given)
+{
+    return QStringLiteral("   Header name \"%1\" repeated: column %2 named \"%3\"")
+        .arg(QLatin1String(name))
+        .arg(column)
+        .arg(QLatin1String(given));
+}
+
+QString DelLine(const char* given)
+{
+    return QStringLiteral("   Value \"<U+007F>\" read as \"%1\": the data language cannot hold it")
+        .arg(QLatin1String(given));
+}
+
+/// A header that names two columns alike costs no column: File/Open reads every column under a name of its
+/// own (the ID is found), and Save As writes a header as long as its rows, also when the check fails.
+TEST_F(TSavingTest, AHeaderRepeatingANameKeepsEveryColumnThroughOpenAndSaveAs)
+{
+    const auto study = [](const QByteArray& items, const QByteArray& respondents) {
+        return "*title\r\nRepeated names\r\n*item data\r\n" + items + "*respondent data\r\n" + respondents +
+               "*pilesorts\r\nrespondent r1\r\npile 1: a b\r\npile 2: c d\r\nrespondent r2\r\npile 1: a b "
+               "c\r\npile 2: d\r\nrespondent r3\r\npile 1: a\r\npile 2: b\r\npile 3: c d\r\n";
+    };
+    const QByteArray items = "id\r\na\r\nb\r\nc\r\nd\r\n";
+    ExpectEveryColumnOfARepeatingHeaderKeepsItsValues(
+        *m_main, TDisplayWinBaseTestAccess::Tabs(Display()), QStringLiteral(" Processed."),
+        {{"a repeated name",
+          study(items, "id sex sex\r\nr1 f F\r\nr2 m M\r\nr3 f F\r\n"),
+          {RepeatedLine("sex", 3, "sex_2")},
+          "*respondent data\r\nid\tsex\tsex_2\r\nr1\tf\tF\r\nr2\tm\tM\r\nr3\tf\tF\r\n",
+          QString()},
+         {"two DEL cells",
+          study(items, "id\t\x7f\t\x7f\tsex\r\nr1 31 x f\r\nr2 42 y m\r\nr3 53 z f\r\n"),
+          {DelLine("na"), DelLine("na_2")},
+          "*respondent data\r\nid\tna\tna_2\tsex\r\nr1\t31\tx\tf\r\nr2\t42\ty\tm\r\nr3\t53\tz\tf\r\n",
+          QString()},
+         {"a DEL cell beside a real NA",
+          study(items, "id\t\x7f\tNA\r\nr1 31 yes\r\nr2 42 no\r\nr3 53 no\r\n"),
+          {DelLine("na_2")},
+          "*respondent data\r\nid\tna_2\tNA\r\nr1\t31\tyes\r\nr2\t42\tno\r\nr3\t53\tno\r\n",
+          QString()},
+         {"the item ID named twice",
+          study("id ID\r\na 1\r\nb 2\r\nc 3\r\nd 4\r\n", "id\r\nr1\r\nr2\r\nr3\r\n"),
+          {RepeatedLine("ID", 2, "ID_2")},
+          "*item data\r\nid\tID_2\r\na\t1\r\nb\t2\r\nc\t3\r\nd\t4\r\n",
+          QString()},
+         {"a study that fails its check for another reason",
+          study(items, "id sex sex\r\nr1 f F\r\nr1 m M\r\nr3 f F\r\n"),
+          {RepeatedLine("sex", 3, "sex_2")},
+          "*respondent data\r\nid\tsex\tsex_2\r\nr1\tf\tF\r\nr1\tm\tM\r\nr3\tf\tF\r\n",
+          QStringLiteral("Error:  Respondent data section:  Duplicate ID \"r1\"")}});
+}
+
+/// File/Add of a section whose header names two columns alike adds every column's values, each under a name
+/// of its own: the table's own column takes the values of the name it holds, the other gets the name given.
+TEST_F(TSavingTest, AnAddedHeaderRepeatingANameKeepsEveryColumn)
+{
+    const auto study = [](const QByteArray& respondents) {
+        return "*title\r\nBase\r\n*item data\r\nid\r\na\r\nb\r\nc\r\nd\r\n*respondent data\r\n" +
+               respondents +
+               "*pilesorts\r\nrespondent r1\r\npile 1: a b\r\npile 2: c d\r\nrespondent r2\r\npile 1: a b "
+               "c\r\npile 2: d\r\nrespondent r3\r\npile 1: a\r\npile 2: b\r\npile 3: c d\r\n";
+    };
+    struct Case
+    {
+        const char* name;
+        QByteArray base;
+        QByteArray added;
+        QStringList log;
+        QByteArray section;
+    };
+    const QByteArray sex = "id sex\r\nr1 f\r\nr2 m\r\nr3 f\r\n";
+    const QByteArray na = "id na\r\nr1 75\r\nr2 86\r\nr3 97\r\n";
+    const Case cases[] = {
+        {"a repeated name",
+         sex,
+         "id sex sex\r\nr4 f F\r\nr5 m M\r\n",
+         {RepeatedLine("sex", 3, "sex_2")},
+         "id\tsex\tsex_2\r\nr1\tf\tna\r\nr2\tm\tna\r\nr3\tf\tna\r\nr4\tf\tF\r\nr5\tm\tM\r\n"},
+        {"onto a study read from the same header",
+         "id sex sex\r\nr1 f x\r\nr2 m y\r\nr3 f z\r\n",
+         "id sex sex\r\nr4 f F\r\n",
+         {RepeatedLine("sex", 3, "sex_2")},
+         "id\tsex\tsex_2\r\nr1\tf\tx\r\nr2\tm\ty\r\nr3\tf\tz\r\nr4\tf\tF\r\n"},
+        {"two DEL cells",
+         sex,
+         "id\t\x7f\t\x7f\tsex\r\nr4 64 x f\r\n",
+         {DelLine("na"), DelLine("na_2")},
+         "id\tsex\tna\tna_2\r\nr1\tf\tna\tna\r\nr2\tm\tna\tna\r\nr3\tf\tna\tna\r\nr4\tf\t64\tx\r\n"},
+        {"a DEL cell beside the study's na",
+         na,
+         "id\t\x7f\tna\r\nr4 64 yes\r\n",
+         {DelLine("na_2")},
+         "id\tna\tna_2\r\nr1\t75\tna\r\nr2\t86\tna\r\nr3\t97\tna\r\nr4\tyes\t64\r\n"},
+        {"a lone quote beside NA",
+         na,
+         "id \" NA\r\nr4 64 yes\r\n",
+         {QStringLiteral("   Value \"\"\" read as \"na_2\": the data language cannot hold it")},
+         "id\tna\tna_2\r\nr1\t75\tna\r\nr2\t86\tna\r\nr3\t97\tna\r\nr4\tyes\t64\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        const QString base = folder.filePath(QStringLiteral("base.txt"));
+        const QString added = folder.filePath(QStringLiteral("added.txt"));
+        const QString saved = folder.filePath(QStringLiteral("saved.txt"));
+        ASSERT_TRUE(WriteFileBytes(base, study(c.base)));
+        ASSERT_TRUE(WriteFileBytes(added, "*respondent data\r\n" + c.added));
+        Open(base);
+        ASSERT_EQ(m_main->StatusText(), QStringLiteral(" Processed."));
+        TDialogScript script;
+        script.OpenFile(added).Form(QStringLiteral("Pilesorts Sections"), [](QDialog&) { return int(mrOk); });
+        const int mark = LogMark();
+        Trigger(TCommand::FileAddAttributes1);
+        const QStringList log = LogSince(mark);
+        QStringList given;
+        for (const QString& line : log) {
+            if (line.contains(QStringLiteral(" repeated: ")) ||
+                line.contains(QStringLiteral("\" read as \""))) {
+                given << line;
+            }
+        }
+        EXPECT_EQ(given, c.log) << log.join(u'\n').toStdString();
+        EXPECT_EQ(m_main->StatusText(), QStringLiteral(" Processed.")) << log.join(u'\n').toStdString();
+        ClickVisibleTab(TDisplayWinBaseTestAccess::Tabs(Display()), QStringLiteral("Text Data"));
+        script.SaveFile(saved);
+        Trigger(TCommand::FileSaveAs1);
+        EXPECT_EQ(m_main->StatusText(), QStringLiteral(" Saved."));
+        const QByteArray bytes = Read(saved);
+        EXPECT_TRUE(bytes.contains("*respondent data\r\n" + c.section)) << bytes.toStdString();
+        EXPECT_TRUE(script.Done());
+    }
+}
+
 TEST_F(TSavingTest, EveryFileCommandIsEnabled)
 {
     for (const TCommand command :

@@ -129,6 +129,35 @@ TEST_F(TLoadRoadTest, TheExampleStudyOpens)
     EXPECT_EQ(TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::RespAgr)->ColCount(), 16);
 }
 
+TEST_F(TLoadRoadTest, OpeningAStudyDropsTheColumnsEarlierResultsLeftInIt)
+{
+    // Given a study saved after a consensus and an attribute clustering: results of that run ("_" columns)
+    QTemporaryDir folder;
+    const QString study = folder.filePath(QStringLiteral("results.txt"));
+    ASSERT_TRUE(WriteFileBytes(study, "*title\r\nFour things\r\n\r\n*item data\r\nid name _partition_x\r\n"
+                                      "a alpha 1\r\nb beta 1\r\nc gamma 2\r\nd delta 2\r\n\r\n"
+                                      "*respondent data\r\nid sex _competence\r\nr1 f 0.627\r\n"
+                                      "r2 m -0.167\r\nr3 f 0.706\r\n\r\n*pilesorts\r\nrespondent r1\r\n"
+                                      "pile 1: a b\r\npile 2: c d\r\nrespondent r2\r\npile 1: a b c\r\n"
+                                      "pile 2: d\r\nrespondent r3\r\npile 1: a\r\npile 2: b\r\n"
+                                      "pile 3: c d\r\n"));
+    // When it is opened with File/Open
+    TDialogScript script;
+    Open(script, study);
+    ASSERT_EQ(m_main->StatusText(), QStringLiteral(" Processed."));
+    // Then the results of the earlier run are gone with their columns (a new run makes them afresh), the
+    // user's columns stay
+    EXPECT_EQ(Data().Respondents.Variables().IndexOf(QStringLiteral("_competence")), -1);
+    EXPECT_EQ(Data().Items.Variables().IndexOf(QStringLiteral("_partition_x")), -1);
+    EXPECT_GE(Data().Respondents.Variables().IndexOf(QStringLiteral("sex")), 0);
+    EXPECT_EQ(
+        TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::RespAttr)->CopyText({-1, -1, -1, -1}, u'\t'),
+        QStringLiteral("\tid\tsex\tenabled\r\nr1\tr1\tf\tyes\r\nr2\tr2\tm\tyes\r\nr3\tr3\tf\tyes\r\n"));
+    const QString text = TDisplayWinBaseTestAccess::Source(Display())->toPlainText();
+    EXPECT_FALSE(text.contains(QStringLiteral("_competence")));
+    EXPECT_FALSE(text.contains(QStringLiteral("_partition_x")));
+}
+
 TEST_F(TLoadRoadTest, AMissingFileIsReportedAndChangesNothing)
 {
     TDialogScript script;
@@ -235,7 +264,7 @@ TEST_F(TLoadRoadTest, AFailedCheckLeavesTheLogOpenAndTheResultsHidden)
 }
 
 // File/Print of an attribute table of a study that failed its check prints nothing and, as in the free-list
-// program, says why once the print dialog was confirmed.
+// program, says why once the print dialog was confirmed: the data fail their check, as the log shows.
 TEST_F(TLoadRoadTest, PrintingAnAttributeTableOfAStudyThatFailedItsCheckSaysWhyNothingIsPrinted)
 {
     if (QPrinterInfo::availablePrinterNames().isEmpty() && ToolExists(QStringLiteral("lpstat"))) {
@@ -257,11 +286,18 @@ TEST_F(TLoadRoadTest, PrintingAnAttributeTableOfAStudyThatFailedItsCheckSaysWhyN
             static_cast<QPrintDialog&>(form).printer()->setOutputFileName(file);
             return int(mrOk);
         });
-        script.Message(QStringLiteral("Nothing to print: run the Multi-dimensional Scaling first."),
-                       TMsgDlgType::Information);
+        // The data fail their check: processing is not what is missing, and the log says what fails.
+        script.Message(
+            QStringLiteral("Nothing to print: the data fail their check. The log shows what to mend."),
+            TMsgDlgType::Information);
+        const int mark = LogMark();
         Trigger(TCommand::FilePrint1);
         EXPECT_TRUE(script.Done());
         EXPECT_FALSE(QFile::exists(file));
+        EXPECT_TRUE(
+            LogSince(mark).contains(QStringLiteral("Error:  Item data section:  Duplicate ID \"A\"")));
+        EXPECT_TRUE(m_main->Log()->isVisible());
+        m_main->Log()->hide();
     }
 }
 

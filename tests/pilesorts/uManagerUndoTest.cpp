@@ -873,3 +873,137 @@ TEST_F(TUndoTest, UndoOfDisableAllBringsBackTheManualListAndTheQueryWithTheNodes
     EXPECT_EQ(enabled, (QStringList{"b", "c", "d"}));
     EXPECT_EQ(Access::QueryMemo(*tab)->toPlainText(), QStringLiteral("id in [b,c,d]"));
 }
+
+namespace {
+
+/// A study written as a user writes it, not as the program writes it: blanks between the IDs, its piles'
+/// items out of the items' order, a comment.
+const QByteArray HandWrittenStudy =
+    "*title\r\nKitchen  tools\r\n\r\n*item data\r\nid name\r\nknife Knife\r\n"
+    "pan Pan\r\npot Pot\r\nspoon Spoon\r\n\r\n*respondent data\r\nid sex\r\n"
+    "c1 f\r\nc2 m\r\n\r\n*pilesorts\r\nrespondent c1\r\npile 1:  pot   pan\r\n"
+    "pile 2: spoon knife\r\nrespondent c2   // the second one\r\n"
+    "pile 1: spoon pot pan\r\npile 2: knife\r\n";
+
+} // namespace
+
+// After File/Open, keys that change nothing in the Text Data (moving, selecting, copying, a function key,
+// Backspace at the start, Delete at the end) take no undo step. The first key that changes it takes one, and
+// Undo gives back the text exactly as it was, not as the program would write it from the data; so it does
+// after the edit was taken over and the program wrote the text anew.
+TEST_F(TUndoTest, AKeyThatChangesNothingIsNoStepAndUndoGivesBackTheTextAsItWas)
+{
+    QTemporaryDir folder;
+    const QString study = folder.filePath(QStringLiteral("kitchen.txt"));
+    QFile file(study);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(HandWrittenStudy), HandWrittenStudy.size());
+    file.close();
+    {
+        TDialogScript script;
+        script.OpenFile(study);
+        Trigger(TCommand::FileOpen1);
+    }
+    ASSERT_TRUE(GoToTab(TTabKind::Source));
+    const QString loaded = Display().SourceText();
+    ASSERT_TRUE(loaded.contains(QStringLiteral("pile 1: pot pan"))) << loaded.toStdString();
+    TSourceEditor* editor = PlaceSourceCaret(*m_main, Display(), 0);
+    struct TKey
+    {
+        Qt::Key Key;
+        Qt::KeyboardModifiers Modifiers;
+    };
+    const TKey nothing[] = {
+        {Qt::Key_Backspace, Qt::NoModifier}, // at the start
+        {Qt::Key_Right, Qt::NoModifier},     {Qt::Key_Down, Qt::NoModifier},
+        {Qt::Key_End, Qt::ControlModifier},  {Qt::Key_Delete, Qt::NoModifier}, // at the end
+        {Qt::Key_Home, Qt::ControlModifier}, {Qt::Key_PageDown, Qt::NoModifier},
+        {Qt::Key_Right, Qt::ShiftModifier},  {Qt::Key_C, Qt::ControlModifier},
+        {Qt::Key_F5, Qt::NoModifier},        {Qt::Key_Insert, Qt::NoModifier},
+        {Qt::Key_Insert, Qt::NoModifier},    {Qt::Key_Left, Qt::NoModifier},
+    };
+    for (const TKey& key : nothing) {
+        QTest::keyClick(editor, key.Key, key.Modifiers);
+    }
+    EXPECT_EQ(Display().SourceText(), loaded);
+    EXPECT_EQ(Manager().UndoCount(), 0);
+    EXPECT_FALSE(Action(TCommand::EditUndo1)->isEnabled());
+    EXPECT_FALSE(Globals().DataChanged());
+
+    TypeIntoTitle(QStringLiteral(" x"));
+    ASSERT_EQ(Manager().UndoCount(), 1);
+    Trigger(TCommand::EditUndo1);
+    EXPECT_EQ(Display().SourceText(), loaded)
+        << "the text as it was, piles and blanks as the user wrote them";
+
+    // Taken over, the edit is written by the program; Undo still gives back the user's text.
+    TypeIntoTitle(QStringLiteral(" y"));
+    ASSERT_TRUE(GoToTab(TTabKind::ItemAttr));
+    ASSERT_NE(Display().SourceText(), loaded);
+    Trigger(TCommand::EditUndo1);
+    EXPECT_EQ(Display().SourceText(), loaded);
+    EXPECT_EQ(Data().Title, QStringLiteral("Kitchen  tools"));
+}
+
+// An input method's composition started over a selection removes the selected text: as the first edit of
+// a run it takes the snapshot, and Undo gives the selected text back, whether the composition is committed,
+// given up, or committed at once.
+TEST_F(TUndoTest, ACompositionOverASelectionIsUndoneWithTheSelectedText)
+{
+    struct TCase
+    {
+        const char* Name;
+        QString Preedit;
+        QString Commit;
+    };
+    const TCase cases[] = {
+        {"composed, then committed", QStringLiteral("\u306B"), QStringLiteral("\u306B\u307B")},
+        {"composed, then given up", QStringLiteral("\u306B"), QString()},
+        {"committed at once", QString(), QStringLiteral("\u306B")},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        {
+            TDialogScript script;
+            script.OpenFile(TestDataPath(QStringLiteral("pilesorts/uManager/small.txt")));
+            Trigger(TCommand::FileOpen1);
+        }
+        ASSERT_TRUE(GoToTab(TTabKind::Source));
+        const QString loaded = Display().SourceText();
+        TSourceEditor* editor = PlaceSourceCaret(*m_main, Display(), 0);
+        // The title line selected, as a double click or Shift+End selects it.
+        QTextCursor cursor(editor->document()->findBlockByNumber(1));
+        cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        editor->setTextCursor(cursor);
+        ASSERT_TRUE(editor->textCursor().hasSelection());
+        if (!c.Preedit.isEmpty()) {
+            QInputMethodEvent preedit(c.Preedit, {});
+            QApplication::sendEvent(editor, &preedit);
+        }
+        QInputMethodEvent end;
+        end.setCommitString(c.Commit);
+        QApplication::sendEvent(editor, &end);
+        QApplication::processEvents();
+        ASSERT_NE(Display().SourceText(), loaded);
+        EXPECT_EQ(Manager().UndoCount(), 1);
+        Trigger(TCommand::EditUndo1);
+        EXPECT_EQ(Display().SourceText(), loaded);
+    }
+}
+
+// The Text Data edited, then File/New (no template: the text stays, the study goes), then a key: Undo gives
+// back the text as it stood after File/New, with the edits made before it, not the study as loaded.
+TEST_F(TUndoTest, UndoAfterFileNewGivesBackTheTextAsFileNewLeftIt)
+{
+    ASSERT_TRUE(GoToTab(TTabKind::Source));
+    TypeIntoTitle(QStringLiteral(" edited"));
+    Trigger(TCommand::FileNew1);
+    const QString kept = Display().SourceText();
+    ASSERT_TRUE(kept.contains(QStringLiteral(" edited"))) << "no template: the text stays";
+    PlaceSourceCaret(*m_main, Display(), 0);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("z"));
+    ASSERT_EQ(Display().SourceText(), u'z' + kept);
+    ASSERT_TRUE(Action(TCommand::EditUndo1)->isEnabled());
+    Trigger(TCommand::EditUndo1);
+    EXPECT_EQ(Display().SourceText(), kept);
+}

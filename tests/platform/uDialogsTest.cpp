@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QFontMetrics>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -206,4 +207,19 @@ TEST(TDialogs, EveryMessageBoxShowsItsWholeCaption)
         EXPECT_LE(box.width(), box.screen()->availableGeometry().width());
         box.hide();
     }
+}
+
+// The input box shows its whole caption in the title bar: "Add Column (new Attribute)", not
+// "Add Colum... Attribute)". Its layout fixes its least width, over a minimum set on the dialog.
+TEST(TDialogs, TheInputBoxShowsItsWholeCaption)
+{
+    const QString caption = QStringLiteral("Add Column (new Attribute)");
+    QInputDialog dialog;
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(QStringLiteral("Enter column header (Attribute name):"));
+    FitInputDialog(dialog);
+    dialog.show();
+    QApplication::processEvents();
+    EXPECT_GE(dialog.width(), CaptionFitWidth(caption));
+    dialog.hide();
 }

@@ -23,8 +23,8 @@ namespace {
 std::unique_ptr<TSubjects> Table()
 {
     return MakeSubjectTable(
-        QStringLiteral("ID Color Enabled ENABLED"),
-        {QStringLiteral("1 Red y y"), QStringLiteral("2 blue y y"), QStringLiteral("3 Green y y")});
+        QStringLiteral("ID Color ENABLED"),
+        {QStringLiteral("1 Red y"), QStringLiteral("2 blue y"), QStringLiteral("3 Green y")});
 }
 
 } // namespace

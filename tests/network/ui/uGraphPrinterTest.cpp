@@ -6,6 +6,8 @@
 
 #include "network/ui/uGraphPrinter.h"
 
+#include "common/FullDisk.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QPrinter>
@@ -162,6 +164,44 @@ TEST_F(PrintFixture, ToAFileEveryCopyIsAPageOfTheOneDocumentWithinThePageRange)
                             .contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(c.pages))))
                 << info.Output.toStdString();
         }
+    }
+}
+
+// A print to a file is a save: where its last bytes do not reach the disk, it fails and the old file stays.
+TEST_F(PrintFixture, APrintToAFileWhoseLastWriteFailsFailsAndLeavesTheOldFileWhole)
+{
+    TFullDisk disk;
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << disk.Why().toStdString();
+    }
+    struct Case
+    {
+        const char* name;
+        bool documentOnTheFullDisk; // else the temporary folder is full
+        const char* reason;
+    };
+    for (const Case c :
+         {Case{"the file's disk is full", true, "No space left on device"},
+          Case{"the temporary folder's disk is full", false, "The printed document was not written whole"}}) {
+        SCOPED_TRACE(c.name);
+        const QString file = c.documentOnTheFullDisk ? disk.Path(QStringLiteral("map.pdf"))
+                                                     : dir.filePath(QStringLiteral("map.pdf"));
+        ASSERT_TRUE(WriteFileBytes(file, "old"));
+        ASSERT_TRUE(disk.Fill());
+        const QByteArray temporary = qgetenv("TMPDIR");
+        if (!c.documentOnTheFullDisk) {
+            qputenv("TMPDIR", QFile::encodeName(disk.Dir()));
+        }
+        printer.OutputFileName = file;
+        const bool printed = printer.Print();
+        qputenv("TMPDIR", temporary);
+        EXPECT_FALSE(printed) << "a document that is not whole is not printed";
+        EXPECT_EQ(printer.Error, QString::fromLatin1(c.reason));
+        EXPECT_EQ(ReadFileBytes(file), "old");
+        EXPECT_EQ(disk.Entries(),
+                  c.documentOnTheFullDisk ? QStringList{QStringLiteral("map.pdf")} : QStringList());
+        ASSERT_TRUE(QFile::remove(disk.Path(TFullDisk::FillerName())));
+        ASSERT_TRUE(QFile::remove(file));
     }
 }
 

@@ -1,0 +1,281 @@
+// SPDX-License-Identifier: MIT
+// What the user typed stays what the user typed: a value left in an open cell editor, and a flag typed
+// against a filtering tree.
+#include "core/uCommonObjects.h"
+#include "core/uFreelists.h"
+#include "core/uGlobalVars.h"
+#include "core/ui/uCommand.h"
+#include "freelists/DisplayWin_FTestAccess.h"
+#include "freelists/fTools_F.h"
+#include "freelists/fTools_FTree.h"
+#include "freelists/tvUtils.h"
+#include "freelists/uManager_F.h"
+#include "platform/uStringAlignGrid.h"
+
+#include "WorkbenchTestSupport.h"
+
+#include "common/CellEditorKeys.h"
+#include "common/DialogScript.h"
+#include "common/DisplayWinBaseTestAccess.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+/// The grid cell of the row whose first column is id, under the column headed column.
+std::pair<int, int> CellOf(const TStringAlignGrid* grid, const QString& id, const QString& column)
+{
+    int col = -1;
+    int row = -1;
+    for (int c = 0; c < grid->ColCount(); ++c) {
+        col = grid->Cell(c, 0) == column ? c : col;
+    }
+    for (int r = 1; r < grid->RowCount(); ++r) {
+        row = grid->Cell(0, r) == id ? r : row;
+    }
+    return {col, row};
+}
+
+/// Double-clicks the cell and types text over it, without Enter: the editor stays open.
+void TypeWithoutEnter(TStringAlignGrid* grid, const QString& id, const QString& column, const QString& text)
+{
+    const auto [col, row] = CellOf(grid, id, column);
+    ASSERT_GE(col, 0);
+    ASSERT_GE(row, 0);
+    grid->setFocus();
+    const QModelIndex index = grid->model()->index(row, col);
+    grid->scrollTo(index);
+    const QPoint at = grid->visualRect(index).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+    QLineEdit* editor = OpenCellEditor(grid);
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, text);
+    ASSERT_TRUE(grid->EditorMode());
+}
+
+} // namespace
+
+// R3's "Age" typed as 31 in R - Attr.Matrix and the editor left open: whatever the user does next (a command
+// by key, menu or tool bar, Save As, a click on a tab, closing the tab), the value is in the grid, the data,
+// the Text Data and what is saved.
+TEST_F(TFreelistsWorkbenchTest, AValueLeftInAnOpenCellEditorIsKeptWhicheverWayTheEditorIsLeft)
+{
+    QTemporaryDir folder;
+    struct TRoute
+    {
+        const char* Name;
+        std::function<void(TDialogScript&, const QString& saved)> Leave;
+        bool Saves = false;
+    };
+    const std::vector<TRoute> routes = {
+        {"F9",
+         [](TDialogScript&, const QString&) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_F9); }},
+        {"Items/Frequency", [this](TDialogScript&, const QString&) { Trigger(TCommand::ItemsFrequency1); }},
+        {"File/Save As",
+         [this](TDialogScript& script, const QString& saved) {
+             script.SaveFile(saved);
+             Trigger(TCommand::FileSaveAs1);
+         },
+         true},
+        {"Ctrl+S",
+         [](TDialogScript& script, const QString& saved) {
+             script.SaveFile(saved);
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+         },
+         true},
+        {"File/Save All Matrices",
+         [this](TDialogScript& script, const QString& saved) {
+             ASSERT_TRUE(QDir().mkpath(saved + QStringLiteral(".d")));
+             script.Folder(saved + QStringLiteral(".d"));
+             Trigger(TCommand::FileSaveAll1);
+             ASSERT_TRUE(QFile::copy(saved + QStringLiteral(".d/OLM_FLSource.txt"), saved));
+         },
+         true},
+        {"a click on the Text Data tab",
+         [this](TDialogScript&, const QString&) { ClickTab(QStringLiteral("Text Data")); }},
+        {"a click on I - Attr.Matrix",
+         [this](TDialogScript&, const QString&) { ClickTab(QStringLiteral("I - Attr.Matrix")); }},
+        {"closing the tab", [this](TDialogScript&, const QString&) { Display().HideCurrentTab(); }},
+    };
+    for (const TRoute& route : routes) {
+        SCOPED_TRACE(route.Name);
+        TDialogScript opening;
+        Open(opening, Fixture("exampleA.txt"));
+        m_main->activateWindow();
+        QApplication::setActiveWindow(m_main.get());
+        ClickTab(QStringLiteral("R - Attr.Matrix"));
+        TStringAlignGrid* grid = TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::RespAttr);
+        TypeWithoutEnter(grid, QStringLiteral("R3"), QStringLiteral("Age"), QStringLiteral("31"));
+        TDialogScript script;
+        const QString saved = folder.filePath(QString::fromLatin1(route.Name).replace(u'/', u'_') + ".txt");
+        route.Leave(script, saved);
+        QApplication::processEvents();
+        EXPECT_TRUE(script.Done());
+        EXPECT_FALSE(grid->EditorMode());
+        const auto [col, row] = CellOf(grid, QStringLiteral("R3"), QStringLiteral("Age"));
+        EXPECT_EQ(grid->Cell(col, row), QStringLiteral("31")) << "the grid";
+        if (route.Saves) {
+            QFile file(saved);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(QString::fromUtf8(file.readAll()).contains(QStringLiteral("31"))) << "the file";
+        }
+        ClickTab(QStringLiteral("Text Data"));
+        const TSubjects& respondents = Manager().Data().Respondents;
+        EXPECT_EQ(respondents.Data().GetCell(respondents.Variables().IndexOf(QStringLiteral("Age")),
+                                             respondents.IndexOfID(QStringLiteral("R3"))),
+                  QStringLiteral("31"))
+            << "the data";
+        EXPECT_TRUE(
+            TDisplayWinBaseTestAccess::Source(Display())->toPlainText().contains(QStringLiteral("31")))
+            << "the Text Data";
+    }
+}
+
+// Respondents - Filtering with only M of Sex ticked (REPLACE): R2 and R4 enabled. "yes" typed into R1's
+// "enabled" cell (or "no" into R4's), then F9: the tree is applied again to the edited table, and the typed
+// flag is the user's own decision on that respondent, kept over the tree, as the pile-sort map keeps it in
+// its manual list. Later edits and runs keep it; a change of the ticks by the user sets every row anew.
+TEST_F(TFreelistsWorkbenchTest, AFlagTypedAgainstTheFilteringTreeIsKeptAsTheUsersDecision)
+{
+    struct TCase
+    {
+        const char* Id;
+        const char* Typed;
+        QStringList Enabled;
+    };
+    for (const TCase& c : {TCase{"R1", "yes", {"R1", "R2", "R4"}}, TCase{"R4", "no", {"R2"}}}) {
+        SCOPED_TRACE(c.Id);
+        TDialogScript script;
+        Open(script, Fixture("exampleA.txt"));
+        TfrmToolsTree* tree = TDisplayWin_FTestAccess::Tools(Display())->RespondentsTree();
+        tree->ClickNode(Node(tree, QStringLiteral("Sex"), QStringLiteral("M")));
+        const auto respondents = [this]() -> const TSubjects& { return Manager().Data().Respondents; };
+        ASSERT_EQ(respondents().GetEnabledIDs(), (QStringList{"R2", "R4"}));
+        Trigger(TCommand::ItemsFrequency1);
+
+        ClickTab(QStringLiteral("R - Attr.Matrix"));
+        TStringAlignGrid* grid = TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::RespAttr);
+        TypeIntoCell(grid, CellOf(grid, QString::fromLatin1(c.Id), QStringLiteral("enabled")).first,
+                     CellOf(grid, QString::fromLatin1(c.Id), QStringLiteral("enabled")).second,
+                     QString::fromLatin1(c.Typed));
+        Trigger(TCommand::ItemsFrequency1);
+        EXPECT_EQ(respondents().GetEnabledIDs(), c.Enabled) << "the typed flag stands";
+        EXPECT_TRUE(IsNodeChecked(Node(tree, QStringLiteral("Sex"), QStringLiteral("M"))));
+        EXPECT_FALSE(IsNodeChecked(Node(tree, QStringLiteral("Sex"), QStringLiteral("F"))));
+        EXPECT_EQ(tree->TypedDecisions().Decision(QString::fromLatin1(c.Id)),
+                  QString::fromLatin1(c.Typed) == "yes" ? 1 : 0);
+        const auto [col, row] = CellOf(grid, QString::fromLatin1(c.Id), QStringLiteral("enabled"));
+        EXPECT_EQ(grid->Cell(col, row), QString::fromLatin1(c.Typed)) << "the grid shows it";
+
+        // Another edit of the table keeps the decision.
+        ClickTab(QStringLiteral("R - Attr.Matrix"));
+        grid = TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::RespAttr);
+        TypeIntoCell(grid, CellOf(grid, QStringLiteral("R5"), QStringLiteral("Age")).first,
+                     CellOf(grid, QStringLiteral("R5"), QStringLiteral("Age")).second, QStringLiteral("63"));
+        Trigger(TCommand::ItemsFrequency1);
+        EXPECT_EQ(respondents().GetEnabledIDs(), c.Enabled);
+
+        // The user's new ticks set every row.
+        tree->ClickNode(Node(tree, QStringLiteral("Sex"), QStringLiteral("M")));
+        tree->ClickNode(Node(tree, QStringLiteral("Sex"), QStringLiteral("M")));
+        ASSERT_TRUE(IsNodeChecked(Node(tree, QStringLiteral("Sex"), QStringLiteral("M"))));
+        EXPECT_EQ(respondents().GetEnabledIDs(), (QStringList{"R2", "R4"}));
+        EXPECT_TRUE(tree->TypedDecisions().IsEmpty());
+    }
+}
+
+// The filter stands through an edit of the Text Data: the text carries no enabled flags, and its take-over
+// is no decision of the user's.
+TEST_F(TFreelistsWorkbenchTest, AnEditOfTheTextDataLeavesTheFilteringTreesWorkAsItWas)
+{
+    TDialogScript script;
+    Open(script, Fixture("exampleA.txt"));
+    TfrmToolsTree* tree = TDisplayWin_FTestAccess::Tools(Display())->RespondentsTree();
+    tree->ClickNode(Node(tree, QStringLiteral("Sex"), QStringLiteral("M")));
+    Trigger(TCommand::ItemsFrequency1);
+    ClickTab(QStringLiteral("Text Data"));
+    QPlainTextEdit* editor = TDisplayWinBaseTestAccess::Source(Display());
+    editor->setFocus();
+    QTextCursor cursor(editor->document()->findBlockByNumber(1));
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    editor->setTextCursor(cursor);
+    QTest::keyClicks(editor, QStringLiteral(" v3"));
+    Trigger(TCommand::ItemsFrequency1);
+    EXPECT_TRUE(Manager().Data().Title.contains(QStringLiteral("v3")));
+    EXPECT_EQ(Manager().Data().Respondents.GetEnabledIDs(), (QStringList{"R2", "R4"}));
+    EXPECT_TRUE(tree->TypedDecisions().IsEmpty());
+}
+
+// File/Print of an attribute table of a study that fails its check prints nothing and says why: the data fail
+// their check (the log shows the check's words), not that the frequencies are to be run first.
+TEST_F(TFreelistsWorkbenchTest, PrintingAnAttributeTableOfAStudyThatFailsItsCheckSaysSo)
+{
+    if (QPrinterInfo::availablePrinterNames().isEmpty()) {
+        GTEST_SKIP() << "no printer: File/Print offers no print dialog (scripts/cups-pdf-queue makes one)";
+    }
+    TDialogScript script;
+    m_main->OpenSource(Fixture("missing_respondent.txt"));
+    ASSERT_FALSE(Globals().DataProcessed());
+    m_main->Log()->hide();
+    QTemporaryDir folder;
+    for (const char* tab : {"I - Attr.Matrix", "R - Attr.Matrix"}) {
+        SCOPED_TRACE(tab);
+        ClickTab(QString::fromLatin1(tab));
+        const QString file = folder.filePath(QString::fromLatin1(tab) + QStringLiteral(".pdf"));
+        script.Form(QStringLiteral("Print"), [&](QDialog& form) {
+            static_cast<QPrintDialog&>(form).printer()->setOutputFileName(file);
+            return int(mrOk);
+        });
+        script.Message(
+            QStringLiteral("Nothing to print: the data fail their check. The log shows what to mend."),
+            TMsgDlgType::Information);
+        const int mark = LogMark();
+        Trigger(TCommand::FilePrint1);
+        EXPECT_TRUE(script.Done());
+        EXPECT_FALSE(QFile::exists(file));
+        EXPECT_TRUE(
+            LogSince(mark).contains(QStringLiteral("Error:  Respondent ID not found in respondents list: "
+                                                   "\"R9\"\r\nPlease add to the line:\r\nR9 NA NA")));
+        EXPECT_TRUE(m_main->Log()->isVisible());
+        m_main->Log()->hide();
+    }
+}
+
+// A study written into the Text Data File/New left empty is a study of its own: the trees start afresh from
+// it, as for an opened study, and no flag of the study shown before counts as typed.
+TEST_F(TFreelistsWorkbenchTest, AStudyWrittenAfterFileNewStartsItsFilteringTreesAfresh)
+{
+    TDialogScript script;
+    Open(script, Fixture("exampleA.txt"));
+    const QString text = TDisplayWinBaseTestAccess::Source(Display())->toPlainText();
+    TfrmToolsTree* tree = TDisplayWin_FTestAccess::Tools(Display())->RespondentsTree();
+    tree->ClickNode(Node(tree, QStringLiteral("Sex"), QStringLiteral("M")));
+    ASSERT_EQ(Manager().Data().Respondents.GetEnabledIDs(), (QStringList{"R2", "R4"}));
+    Trigger(TCommand::FileNew1);
+    ASSERT_TRUE(Manager().IsSourceEmpty());
+    QPlainTextEdit* editor = TDisplayWinBaseTestAccess::Source(Display());
+    editor->setFocus();
+    QApplication::clipboard()->setText(text);
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    Trigger(TCommand::ItemsFrequency1);
+    EXPECT_EQ(Manager().Data().Respondents.EnabledCount(), 5);
+    EXPECT_TRUE(IsNodeChecked(Node(tree, QStringLiteral("Sex"), QStringLiteral("F"))));
+    EXPECT_TRUE(tree->TypedDecisions().IsEmpty());
+}

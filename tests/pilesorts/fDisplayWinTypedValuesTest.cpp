@@ -1,0 +1,276 @@
+// SPDX-License-Identifier: MIT
+// What the user typed stays what the user typed: a value left in an open cell editor, a flag typed against a
+// filter, and the filter's own state across an edit of the Text Data.
+#include "core/uCommonObjects.h"
+#include "core/uGlobalVars.h"
+#include "core/uPilesorts.h"
+#include "network/DGraphs.h"
+#include "network/ui/DGraphDisplay.h"
+#include "network/ui/fFilterBox.h"
+#include "network/ui/fObjectSpaceQueryIntf.h"
+#include "pilesorts/fDisplayWin.h"
+#include "pilesorts/fGraphTab.h"
+#include "platform/uPageControl.h"
+#include "platform/uStringAlignGrid.h"
+
+#include "GraphTabTestAccess.h"
+#include "WindowTestSupport.h"
+
+#include "common/CellEditorKeys.h"
+#include "common/DialogScript.h"
+#include "common/DisplayWinBaseTestAccess.h"
+#include "common/TestSupport.h"
+#include "network/ui/FilterBoxTestAccess.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+
+#include <functional>
+
+namespace {
+
+using Access = TGraphTabTestAccess;
+
+class TTypedValuesTest : public TPilesortsWindowTest
+{
+protected:
+    void Open(const QString& fileName)
+    {
+        TDialogScript script;
+        script.OpenFile(fileName);
+        Trigger(TCommand::FileOpen1);
+        ASSERT_TRUE(script.Done());
+    }
+    QTabWidget* Tabs() const { return TDisplayWinBaseTestAccess::Tabs(Display()); }
+    void ClickTab(const QString& caption)
+    {
+        ClickVisibleTab(Tabs(), caption);
+        QApplication::processEvents();
+        QApplication::processEvents();
+    }
+    TStringAlignGrid* Grid(TTabKind kind) const { return TDisplayWinBaseTestAccess::Grid(Display(), kind); }
+    /// The grid cell of the subject id under the column headed column.
+    static std::pair<int, int> CellOf(const TStringAlignGrid* grid, const QString& id, const QString& column)
+    {
+        int col = -1;
+        int row = -1;
+        for (int c = 0; c < grid->ColCount(); ++c) {
+            col = grid->Cell(c, 0) == column ? c : col;
+        }
+        for (int r = 1; r < grid->RowCount(); ++r) {
+            row = grid->Cell(1, r) == id ? r : row;
+        }
+        return {col, row};
+    }
+    /// Double-clicks the cell and types text over it, without Enter: the editor stays open.
+    void TypeWithoutEnter(TTabKind kind, const QString& id, const QString& column, const QString& text)
+    {
+        TStringAlignGrid* grid = Grid(kind);
+        const auto [col, row] = CellOf(grid, id, column);
+        ASSERT_GE(col, 0);
+        ASSERT_GE(row, 0);
+        grid->setFocus();
+        const QModelIndex index = grid->model()->index(row, col);
+        grid->scrollTo(index);
+        const QPoint at = grid->visualRect(index).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+        QLineEdit* editor = OpenCellEditor(grid);
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+        ASSERT_TRUE(grid->EditorMode());
+    }
+    /// The value of a subject's variable in the data.
+    QString Value(bool items, const QString& id, const QString& variable) const
+    {
+        const TSubjects& subjects = items ? Data().Items : Data().Respondents;
+        return subjects.Data().GetCell(subjects.Variables().IndexOf(variable), subjects.IndexOfID(id));
+    }
+    QString TextData() const { return TDisplayWinBaseTestAccess::Source(Display())->toPlainText(); }
+    bool ItemEnabled(const QString& id) const { return Data().Items.IsEnabled(Data().Items.IndexOfID(id)); }
+    QListWidgetItem* ManualItem(const TfrmGraphTab& tab, const QString& id) const
+    {
+        const QList<QListWidgetItem*> found = Access::ManualList(tab)->findItems(id, Qt::MatchExactly);
+        return found.isEmpty() ? nullptr : found.first();
+    }
+    /// Types text at the end of a line (0-based) of the Text Data, as the user does.
+    void TypeAtEndOfLine(int line, const QString& text)
+    {
+        ClickTab(QStringLiteral("Text Data"));
+        QPlainTextEdit* editor = TDisplayWinBaseTestAccess::Source(Display());
+        editor->setFocus();
+        QTextCursor cursor(editor->document()->findBlockByNumber(line));
+        cursor.movePosition(QTextCursor::EndOfBlock);
+        editor->setTextCursor(cursor);
+        QTest::keyClicks(editor, text);
+    }
+};
+
+} // namespace
+
+// dog's "class" typed as "pet" in I - Attr.Matrix and the editor left open: whatever the user does next
+// (a command by key, menu or tool bar, Save As, a click on a tab, closing the tab), the value is in the grid,
+// the data, the Text Data and what is saved. Only a click on another cell kept it before.
+TEST_F(TTypedValuesTest, AValueLeftInAnOpenCellEditorIsKeptWhicheverWayTheEditorIsLeft)
+{
+    QTemporaryDir folder;
+    struct TRoute
+    {
+        const char* Name;
+        std::function<void(TDialogScript&, const QString& saved)> Leave;
+        bool Saves = false;
+    };
+    const std::vector<TRoute> routes = {
+        {"F9", [this](TDialogScript&,
+                      const QString&) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_F9); }},
+        {"Items/Multi-dimensional Scaling",
+         [this](TDialogScript&, const QString&) { Trigger(TCommand::ItemsMDS1); }},
+        {"the tool bar's Respondents map",
+         [this](TDialogScript&, const QString&) { Trigger(TCommand::RespondentsMDS2); }},
+        {"Respondents/Consensus",
+         [this](TDialogScript&, const QString&) { Trigger(TCommand::RespondentsConsensus1); }},
+        {"File/Save As",
+         [this](TDialogScript& script, const QString& saved) {
+             script.SaveFile(saved);
+             Trigger(TCommand::FileSaveAs1);
+         },
+         true},
+        {"the tool bar's Save As",
+         [this](TDialogScript& script, const QString& saved) {
+             script.SaveFile(saved);
+             Trigger(TCommand::tbSaveAs);
+         },
+         true},
+        {"File/Save All Matrices",
+         [this](TDialogScript& script, const QString& saved) {
+             ASSERT_TRUE(QDir().mkpath(saved + QStringLiteral(".d")));
+             script.Folder(saved + QStringLiteral(".d"));
+             Trigger(TCommand::FileSaveAll1);
+         }},
+        {"a click on the Text Data tab",
+         [this](TDialogScript&, const QString&) { ClickTab(QStringLiteral("Text Data")); }},
+        {"a click on R - Attr.Matrix",
+         [this](TDialogScript&, const QString&) { ClickTab(QStringLiteral("R - Attr.Matrix")); }},
+        {"closing the tab", [this](TDialogScript&, const QString&) { Display().HideCurrentTab(); }},
+    };
+    for (const TRoute& route : routes) {
+        SCOPED_TRACE(route.Name);
+        Open(ExampleDataPath(QStringLiteral("animals.txt")));
+        m_main->Log()->hide();
+        m_main->activateWindow();
+        QApplication::setActiveWindow(m_main.get());
+        ClickTab(QStringLiteral("I - Attr.Matrix"));
+        ASSERT_EQ(Value(true, QStringLiteral("dog"), QStringLiteral("class")), QStringLiteral("mammal"));
+        TypeWithoutEnter(TTabKind::ItemAttr, QStringLiteral("dog"), QStringLiteral("class"),
+                         QStringLiteral("pet"));
+        TDialogScript script;
+        const QString saved = folder.filePath(QString::fromLatin1(route.Name).replace(u'/', u'_') + ".txt");
+        route.Leave(script, saved);
+        QApplication::processEvents();
+        EXPECT_TRUE(script.Done());
+        EXPECT_FALSE(Grid(TTabKind::ItemAttr)->EditorMode());
+        const auto [col, row] =
+            CellOf(Grid(TTabKind::ItemAttr), QStringLiteral("dog"), QStringLiteral("class"));
+        EXPECT_EQ(Grid(TTabKind::ItemAttr)->Cell(col, row), QStringLiteral("pet")) << "the grid";
+        if (route.Saves) {
+            QFile file(saved);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(QString::fromUtf8(file.readAll()).contains(QStringLiteral("pet"))) << "the file";
+        }
+        // Whatever the route, the value reaches the data at the latest when the tab is left.
+        ClickTab(QStringLiteral("Text Data"));
+        EXPECT_EQ(Value(true, QStringLiteral("dog"), QStringLiteral("class")), QStringLiteral("pet"))
+            << "the data";
+        EXPECT_TRUE(TextData().contains(QStringLiteral("pet"))) << "the Text Data";
+    }
+}
+
+// The same in the respondent table: c3's "sex" typed as "m" in R - Attr.Matrix of the tools study, then
+// Respondents/Multi-dimensional Scaling.
+TEST_F(TTypedValuesTest, AValueLeftInTheRespondentTableIsTakenByTheRespondentsMap)
+{
+    Open(TestDataPath(QStringLiteral("pilesorts/uManagerAnalyses/tools.txt")));
+    m_main->Log()->hide();
+    ClickTab(QStringLiteral("R - Attr.Matrix"));
+    TypeWithoutEnter(TTabKind::RespAttr, QStringLiteral("c3"), QStringLiteral("sex"), QStringLiteral("m"));
+    Trigger(TCommand::RespondentsMDS1);
+    EXPECT_EQ(Value(false, QStringLiteral("c3"), QStringLiteral("sex")), QStringLiteral("m"));
+    EXPECT_EQ(Display().CurrentTabKind(), TTabKind::RespMDS);
+}
+
+// Items MDS of the tools study, grater unticked in the query's id list (or "heat" unticked): a
+// processing, then " v3" added to the title in the Text Data and the tab left. The text carries no enabled
+// flags: its take-over is no decision of the user's. The filter and the manual list stand as the user left
+// them, and the map is processed without the items they leave out.
+TEST_F(TTypedValuesTest, AnEditOfTheTextDataLeavesTheFilterAndTheManualListAsTheUserLeftThem)
+{
+    struct TCase
+    {
+        const char* Name;
+        std::function<void(TfrmGraphTab&)> Filter;
+        QStringList Out;
+    };
+    const std::vector<TCase> cases = {
+        {"grater unticked in the id list of the query",
+         [](TfrmGraphTab& tab) {
+             TfrmFilterBox& box = *Access::QueryPanel(tab)->Boxes().front();
+             ASSERT_EQ(box.GetVariable(), QStringLiteral("id"));
+             const QList<QListWidgetItem*> grater =
+                 TFilterBoxTestAccess::Categories(box)->findItems(QStringLiteral("grater"), Qt::MatchExactly);
+             ASSERT_EQ(grater.size(), 1);
+             grater.first()->setCheckState(Qt::Unchecked);
+         },
+         {QStringLiteral("grater")}},
+        {"heat unticked in the query",
+         [](TfrmGraphTab& tab) {
+             TfrmFilterBox& box = *Access::QueryPanel(tab)->Boxes().front();
+             TFilterBoxTestAccess::Variables(box)->setCurrentIndex(
+                 TFilterBoxTestAccess::Variables(box)->findText(QStringLiteral("use")));
+             const QList<QListWidgetItem*> heat =
+                 TFilterBoxTestAccess::Categories(box)->findItems(QStringLiteral("heat"), Qt::MatchExactly);
+             ASSERT_EQ(heat.size(), 1);
+             heat.first()->setCheckState(Qt::Unchecked);
+         },
+         {QStringLiteral("pan"), QStringLiteral("pot")}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Open(TestDataPath(QStringLiteral("pilesorts/uManagerAnalyses/tools.txt")));
+        m_main->Log()->hide();
+        TfrmGraphTab& tab = *Display().ItemsMap();
+        c.Filter(tab);
+        Trigger(TCommand::ItemsMDS1);
+        for (const QString& id : c.Out) {
+            ASSERT_FALSE(ItemEnabled(id)) << id.toStdString();
+        }
+        const QString words = Access::QueryMemo(tab)->toPlainText();
+        const int enabled = Data().Items.EnabledCount();
+
+        TypeAtEndOfLine(1, QStringLiteral(" v3"));
+        ClickTab(QStringLiteral("Items MDS"));
+        ASSERT_TRUE(Data().Title.contains(QStringLiteral("v3"))) << Data().Title.toStdString();
+        for (const QString& id : c.Out) {
+            EXPECT_FALSE(ItemEnabled(id)) << id.toStdString() << " stays out";
+        }
+        EXPECT_EQ(Data().Items.EnabledCount(), enabled);
+        EXPECT_EQ(Access::QueryMemo(tab)->toPlainText(), words) << "no decision was recorded";
+        EXPECT_FALSE(Access::QueryMemo(tab)->toPlainText().contains(QStringLiteral("ID in[")));
+        for (int row = 0; row < Access::ManualList(tab)->count(); ++row) {
+            const QListWidgetItem* item = Access::ManualList(tab)->item(row);
+            EXPECT_EQ(item->checkState(), Qt::PartiallyChecked) << item->text().toStdString();
+        }
+        Trigger(TCommand::ItemsMDS1);
+        EXPECT_TRUE(tab.InfoText().startsWith(QStringLiteral("Nodes: %1,").arg(enabled)))
+            << tab.InfoText().toStdString();
+    }
+}
