@@ -1234,27 +1234,54 @@ TEST_F(TStateTest, SaveAsWritesResultsOfTheDataAsTheyAre)
 
 namespace {
 
+/// Where a typed cell is left: its grid and open editor, another cell of the grid, the window's tabs and
+/// the main window.
+struct TLeaveContext
+{
+    TStringAlignGrid* Grid = nullptr;
+    QLineEdit* Editor = nullptr;
+    int OtherCol = 0;
+    int OtherRow = 0;
+    QTabWidget* Tabs = nullptr;
+    TfrmMain* Main = nullptr;
+};
+
 /// How a typed cell is left. One table for every route, so that a route is added in one place.
 struct TLeaveRoute
 {
     const char* Name;
-    /// Leaves the open cell editor of grid at (col, row); other is another cell of the grid.
-    std::function<void(TStringAlignGrid* grid, QLineEdit* editor, int otherCol, int otherRow)> Leave;
+    std::function<void(const TLeaveContext&)> Leave;
 };
 
 const TLeaveRoute LeaveRoutes[] = {
     {"Enter",
-     [](TStringAlignGrid* grid, QLineEdit* editor, int, int) {
-         QTest::keyClick(editor, Qt::Key_Return);
+     [](const TLeaveContext& at) {
+         QTest::keyClick(at.Editor, Qt::Key_Return);
          QCoreApplication::processEvents();
-         if (QLineEdit* next = OpenCellEditor(grid)) {
+         if (QLineEdit* next = OpenCellEditor(at.Grid)) {
              QTest::keyClick(next, Qt::Key_Escape);
          }
      }},
     {"another cell",
-     [](TStringAlignGrid* grid, QLineEdit*, int otherCol, int otherRow) {
-         const QRect rect = grid->visualRect(grid->model()->index(otherRow, otherCol));
-         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, rect.center());
+     [](const TLeaveContext& at) {
+         const QRect rect = at.Grid->visualRect(at.Grid->model()->index(at.OtherRow, at.OtherCol));
+         QTest::mouseClick(at.Grid->viewport(), Qt::LeftButton, {}, rect.center());
+         QCoreApplication::processEvents();
+     }},
+    {"a click on the Text Data tab",
+     [](const TLeaveContext& at) {
+         ClickVisibleTab(at.Tabs, QStringLiteral("Text Data"));
+         QCoreApplication::processEvents();
+         QCoreApplication::processEvents();
+     }},
+    {"F9",
+     [](const TLeaveContext& at) {
+         QTest::keyClick(at.Editor, Qt::Key_F9);
+         QCoreApplication::processEvents();
+     }},
+    {"File/Save As",
+     [](const TLeaveContext& at) {
+         at.Main->Action(TCommand::FileSaveAs1)->trigger();
          QCoreApplication::processEvents();
      }},
 };
@@ -1271,10 +1298,11 @@ struct TTyped
 } // namespace
 
 // A seeded walk through the real window against a model: typed grid values left by each route of
-// LeaveRoutes, enabled flags, Text Data edits, a query, File/Add, every analysis, Undo and Redo, File/New.
-// After every step what the window shows is what the core computes from the data as they stand, or marked out
-// of date, the status says "Processed." only of processed data, and every value typed is in the data once
-// taken over. OLM_STATE_WALK_STEPS=N walks N steps (120 by default) from OLM_STATE_WALK_SEED.
+// LeaveRoutes (Enter, another cell, a tab, F9, Save As), enabled flags, Text Data edits, a query, File/Add,
+// every analysis, Undo and Redo, File/New. After every step what the window shows is what the core computes
+// from the data as they stand, or marked out of date, the status says "Processed." only of processed data,
+// and every value typed is in the data once taken over. OLM_STATE_WALK_STEPS=N walks N steps (120 by default)
+// from OLM_STATE_WALK_SEED.
 TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
 {
     const int total = qEnvironmentVariableIsSet("OLM_STATE_WALK_STEPS")
@@ -1335,6 +1363,9 @@ TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
         fileToOpen.clear();
     };
     open();
+    // Keys such as F9 reach the window's commands while it is the active one.
+    m_main->activateWindow();
+    QApplication::setActiveWindow(m_main.get());
     std::vector<TTyped> typed;
     const TCommand commands[] = {
         TCommand::ItemsMDS1,
@@ -1403,8 +1434,20 @@ TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
             QTest::keyClicks(editor, value);
             const TLeaveRoute& route = LeaveRoutes[pick(int(std::size(LeaveRoutes)))];
             const int otherRow = row == 1 ? 2 : 1;
-            route.Leave(grid, editor, 1, otherRow);
-            ASSERT_EQ(grid->Cell(col, row), value) << "step " << step << " left by " << route.Name;
+            route.Leave({grid, editor, 1, otherRow, Tabs(), m_main.get()});
+            // A route that computes results again may add or drop their columns: the column is found anew.
+            for (int c = 0; c < grid->ColCount(); ++c) {
+                col = grid->Cell(c, 0) == column ? c : col;
+            }
+            // A flag typed as it stood is no decision of the user's: a route that takes the edit over may
+            // leave it to a filtering query.
+            if (!flag || value != before) {
+                ASSERT_EQ(grid->Cell(col, row), value)
+                    << "step " << step << " left by " << route.Name << ", " << id.toStdString() << " "
+                    << column.toStdString() << " in " << grid->RowCount()
+                    << " rows, the data: " << (items ? Data().Items : Data().Respondents).Data().RowCount()
+                    << " rows, last step " << (trail.empty() ? std::string() : trail.back());
+            }
             std::erase_if(
                 typed, [&](const TTyped& t) { return t.Items == items && t.ID == id && t.Column == column; });
             // A flag typed as it stood is no decision of the user's: a filtering query goes on deciding it.
