@@ -465,7 +465,7 @@ TPartitions::TPartitionData& TPartitions::Detach()
 void TPartitions::Clear()
 {
     SourceMatrix = nullptr;
-    OutOfDate = false;
+    Revision = 0;
     m_d = std::make_shared<TPartitionData>();
 }
 
@@ -544,7 +544,6 @@ bool TPartitions::Calculate(const TSubjects& subjects)
         return false;
     }
     LogLine(QStringLiteral("   Creating clustering matrices"));
-    OutOfDate = false; // what stays here from now on belongs to the data clustered now, or is gone
     const int n = SourceMatrix->Rows();
     // Results shared with a copy (made for undo) are left to it and built in fresh storage; unshared storage
     // is reused, which spares a large study new pages for its ultrametric matrix. The partition matrix is
@@ -752,7 +751,7 @@ void TPartitions::Assign(const TPartitions& source)
     SourceMatrix = source.SourceMatrix;
     IsSimilarity = source.IsSimilarity;
     Method = source.Method;
-    OutOfDate = source.OutOfDate;
+    Revision = source.Revision;
     m_d = source.m_d; // shared until either side changes
 }
 
@@ -764,6 +763,7 @@ void TSubjects::Clear()
     m_variables.Clear();
     m_data.Clear();
     m_partitions.Clear();
+    m_columnRevisions.clear();
     InvalidateIndex();
 }
 
@@ -773,6 +773,18 @@ void TSubjects::Assign(const TSubjects& source)
     m_variables.Assign(source.m_variables);
     m_data.Assign(source.m_data);
     m_partitions.Assign(source.m_partitions);
+    m_columnRevisions = source.m_columnRevisions;
+}
+
+QStringList TSubjects::SystemColumnsNotOf(quint64 revision) const
+{
+    QStringList stale;
+    for (const QString& name : m_variables.Names()) {
+        if (name.startsWith(u'_') && ColumnRevision(name) != revision) {
+            stale << name;
+        }
+    }
+    return stale;
 }
 
 TStringMatrix& TSubjects::EditData()

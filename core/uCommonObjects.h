@@ -103,7 +103,7 @@ public:
     TPartitions(const TPartitions&) = delete;
     TPartitions& operator=(const TPartitions&) = delete;
 
-    /// Forgets the source; partition and ultrametric matrices 0 x 0, no level, not out of date.
+    /// Forgets the source; partition and ultrametric matrices 0 x 0, no level, no revision.
     void Clear();
     /// A clustering has left its partitions or its ultrametric matrix here.
     bool HasResults() const;
@@ -127,7 +127,7 @@ public:
     /// Scanning from the last level towards the first, the first level L with at least K clusters gives
     /// LevelCount - L - 1 (0 for the last level); -1 when no level has K clusters.
     int LevelOfClusterCount(int k) const;
-    /// Copies the source reference (shared, not owned), IsSimilarity, Method, OutOfDate, both matrices and
+    /// Copies the source reference (shared, not owned), IsSimilarity, Method, Revision, both matrices and
     /// the levels. The results are shared until either side changes them, so undo copies cost no memory.
     void Assign(const TPartitions& source);
 
@@ -145,8 +145,9 @@ public:
     bool IsSimilarity = true;
     /// Linkage: 1 single, 2 complete, 3 average.
     int Method = 3;
-    /// The results were computed from data that have changed since; a new clustering clears it.
-    bool OutOfDate = false;
+    /// The revision of the data the results were computed from (TPilesortsObject::Revision); 0 when none.
+    /// They belong to the data as they stand only while the data's revision is the same.
+    quint64 Revision = 0;
 
 private:
     struct TPartitionData
@@ -289,6 +290,18 @@ public:
     /// Clusters the set; on success the rows of disabled subjects hold -1 at every level.
     bool RunClustering();
 
+    /// The revision of the data a system variable's values ("_competence", "_partition...") were computed
+    /// from; 0 for a variable no run filled here (one read from a file or typed).
+    quint64 ColumnRevision(const QString& name) const { return m_columnRevisions.value(name.toLower(), 0); }
+    void SetColumnRevision(const QString& name, quint64 revision)
+    {
+        m_columnRevisions[name.toLower()] = revision;
+    }
+    /// The system variables ("_" names) whose values were not computed from the data of this revision.
+    QStringList SystemColumnsNotOf(quint64 revision) const;
+    /// The revisions of the system variables: equal sets hold the same columns' origins.
+    const QHash<QString, quint64>& ColumnRevisions() const { return m_columnRevisions; }
+
 private:
     /// The column (at least one row) holds only the characters of IsNumericVariable; false outside the table.
     bool IsNumericColumn(int index) const;
@@ -302,6 +315,8 @@ private:
     TVariables m_variables;
     TStringMatrix m_data;
     TPartitions m_partitions;
+    // System variable (lower case) -> revision of the data its values were computed from.
+    QHash<QString, quint64> m_columnRevisions;
 
     // Exact key cell -> first row; built on demand, dropped by every change of the table or the key.
     mutable QHash<QString, int> m_index;

@@ -13,6 +13,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -379,7 +380,7 @@ void TPilesorts::ClearConsensus()
     Competence.FreeData();
     EigenValue = -1;
     EigenRatio = -1;
-    ConsensusOutOfDate = false;
+    ConsensusRevision = 0;
 }
 
 void TPilesorts::RemoveDuplicateItems()
@@ -410,7 +411,7 @@ void TPilesorts::Assign(const TPilesorts& source)
     }
     EigenValue = source.EigenValue;
     EigenRatio = source.EigenRatio;
-    ConsensusOutOfDate = source.ConsensusOutOfDate;
+    ConsensusRevision = source.ConsensusRevision;
 }
 
 TStatus TPilesorts::CalculateCompetence(const TSubjects& items, const TSubjects& respondents)
@@ -507,7 +508,6 @@ TStatus TPilesorts::CalculateCompetence(const TSubjects& items, const TSubjects&
     }
     EigenValue = engine.FirstEigenvalue;
     EigenRatio = engine.EigenRatio;
-    ConsensusOutOfDate = false;
     return TStatus();
 }
 
@@ -521,6 +521,7 @@ void TPilesortsObject::Clear()
 {
     TDLObject::Clear();
     Pilesorts.Clear();
+    MatricesRevision = 0;
 }
 
 bool TPilesortsObject::ScanSections(const QString& fileName)
@@ -679,6 +680,7 @@ void TPilesortsObject::AssignData(const TPilesortsObject& source)
     Respondents.Assign(source.Respondents);
     Pilesorts.Assign(source.Pilesorts);
     ReportProblemItems = source.ReportProblemItems;
+    Revision = source.Revision;
 }
 
 void TPilesortsObject::Assign(const TPilesortsObject& source)
@@ -687,6 +689,7 @@ void TPilesortsObject::Assign(const TPilesortsObject& source)
     AssignData(source);
     CopySMatrix(source.ItemMatrix, ItemMatrix);
     CopySMatrix(source.RespondentMatrix, RespondentMatrix);
+    MatricesRevision = source.MatricesRevision;
 }
 
 std::vector<int> TPilesortsObject::BlockRespondentRows() const
@@ -862,6 +865,7 @@ int TPilesortsObject::BuildRespondentMatrix()
 TStatus TPilesortsObject::Process()
 {
     LogLine(QStringLiteral("Processing pilesorts data"));
+    MatricesRevision = 0; // until the matrices are built whole
     Pilesorts.RemoveDuplicateItems();
     LogLine(QStringLiteral("Creating Individual Proximity Matrices"));
     int total = 0;
@@ -905,6 +909,8 @@ TStatus TPilesortsObject::Process()
     if (result == 0) {
         result = BuildRespondentMatrix();
     }
+    // Matrices half built belong to no data.
+    MatricesRevision = result == 0 ? Revision : 0;
     return PilesortsStatus(result);
 }
 
@@ -919,20 +925,18 @@ TStatus TPilesortsObject::RunConsensus()
     TStatus result = Pilesorts.CalculateCompetence(Items, Respondents);
     if (result) {
         Respondents.SetCompetence(Pilesorts.Competence, Respondents.GetIDs());
+        Pilesorts.ConsensusRevision = Revision;
+        Respondents.SetColumnRevision(QStringLiteral("_competence"), Revision);
     }
     return result;
 }
 
-void TPilesortsObject::MarkAnalysesOutOfDate()
+void TPilesortsObject::NewRevision()
 {
-    if (Pilesorts.EigenRatio >= 0) {
-        Pilesorts.ConsensusOutOfDate = true;
-    }
-    for (TSubjects* subjects : {&Items, &Respondents}) {
-        if (subjects->Partitions().HasResults()) {
-            subjects->Partitions().OutOfDate = true;
-        }
-    }
+    // One counter for every data object of the program: a revision handed out once is never handed out
+    // again, so data put back by undo never share theirs with data that were changed since.
+    static std::atomic<quint64> last{0};
+    Revision = ++last;
 }
 
 namespace {

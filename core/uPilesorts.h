@@ -130,7 +130,7 @@ public:
 
     /// Label emptied, blocks dropped, consensus results cleared.
     void Clear();
-    /// Profile 0 x 0, competence empty, EigenValue and EigenRatio -1, not out of date.
+    /// Profile 0 x 0, competence empty, EigenValue and EigenRatio -1, no revision.
     void ClearConsensus();
     void Add(TRespPiles block) { Respondents.push_back(std::move(block)); }
     int Count() const { return int(Respondents.size()); }
@@ -152,9 +152,9 @@ public:
     tdvec Competence;
     double EigenValue = -1;
     double EigenRatio = -1;
-    /// The consensus above was computed from data that have changed since: its numbers are kept, marked as
-    /// out of date, until the analysis runs again.
-    bool ConsensusOutOfDate = false;
+    /// The revision of the data the consensus above was computed from (TPilesortsObject::Revision); 0 when
+    /// none. Data of another revision keep its numbers, which then no longer belong to them.
+    quint64 ConsensusRevision = 0;
 };
 
 /// \brief The data object of the pile-sort workbench: title, items, respondents, the aggregate proximity
@@ -195,11 +195,20 @@ public:
     /// (TSubjects::DeleteSystemVariables) go with their columns, so that no result of an earlier run
     /// survives a load.
     void DeleteSystemVariables();
-    /// CalculateCompetence; on success the respondents get "_competence".
+    /// CalculateCompetence; on success the respondents get "_competence", and the consensus and the column
+    /// carry the data's revision.
     TStatus RunConsensus();
-    /// The data changed since the consensus and the clusterings of both sides were computed: each one held
-    /// is marked out of date (ConsensusOutOfDate, TPartitions::OutOfDate) until it runs again.
-    void MarkAnalysesOutOfDate();
+    /// The data took a change: they get a revision no data had before. Results computed earlier keep their
+    /// own revision and so no longer count as the data's.
+    void NewRevision();
+    /// Whether the proximity and agreement matrices, the consensus, and the clustering of one side were
+    /// computed from the data as they stand.
+    bool MatricesCurrent() const { return MatricesRevision != 0 && MatricesRevision == Revision; }
+    bool ConsensusCurrent() const { return Pilesorts.ConsensusRevision == Revision; }
+    bool PartitionsCurrent(bool items) const
+    {
+        return (items ? Items : Respondents).Partitions().Revision == Revision;
+    }
     /// Copies title, items, respondents, pile sorts and ReportProblemItems.
     void AssignData(const TPilesortsObject& source);
     /// Copies Sections, the data and both result matrices.
@@ -210,4 +219,10 @@ public:
 
     TPilesorts Pilesorts;
     bool ReportProblemItems = true;
+    /// The revision of the data: every change the workbench takes over gives them a new one (NewRevision),
+    /// and undo and redo bring it back with the data. Each result records the revision it was computed from;
+    /// it belongs to the data as they stand exactly while the two are equal.
+    quint64 Revision = 0;
+    /// The revision of the data ItemMatrix and RespondentMatrix were computed from (by Process); 0 when none.
+    quint64 MatricesRevision = 0;
 };

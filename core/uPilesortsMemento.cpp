@@ -114,7 +114,8 @@ bool SameSubjects(const TSubjects& a, const TSubjects& b)
     const TPartitions& p = a.Partitions();
     const TPartitions& q = b.Partitions();
     if (&p.Partition() != &q.Partition() || p.IsSimilarity != q.IsSimilarity || p.Method != q.Method ||
-        p.OutOfDate != q.OutOfDate || a.VariableCount() != b.VariableCount()) {
+        p.Revision != q.Revision || a.ColumnRevisions() != b.ColumnRevisions() ||
+        a.VariableCount() != b.VariableCount()) {
         return false;
     }
     for (int k = 0; k < a.VariableCount(); ++k) {
@@ -163,7 +164,9 @@ std::shared_ptr<const TPilesortsImage> TPilesortsImage::Capture(const TPilesorts
     }
     body.Pilesorts.EigenValue = data.Pilesorts.EigenValue;
     body.Pilesorts.EigenRatio = data.Pilesorts.EigenRatio;
-    body.Pilesorts.ConsensusOutOfDate = data.Pilesorts.ConsensusOutOfDate;
+    body.Pilesorts.ConsensusRevision = data.Pilesorts.ConsensusRevision;
+    body.Revision = data.Revision;
+    body.MatricesRevision = data.MatricesRevision;
 
     if (previous && SameBlocks(data.Pilesorts.Respondents, *previous->m_blocks)) {
         image->m_blocks = previous->m_blocks;
@@ -198,7 +201,8 @@ bool TPilesortsImage::SameData(const TPilesortsImage& other) const
     return a.Sections == b.Sections && a.Title == b.Title && a.ReportProblemItems == b.ReportProblemItems &&
            a.Pilesorts.Label == b.Pilesorts.Label && a.Pilesorts.EigenValue == b.Pilesorts.EigenValue &&
            a.Pilesorts.EigenRatio == b.Pilesorts.EigenRatio &&
-           a.Pilesorts.ConsensusOutOfDate == b.Pilesorts.ConsensusOutOfDate &&
+           a.Pilesorts.ConsensusRevision == b.Pilesorts.ConsensusRevision && a.Revision == b.Revision &&
+           a.MatricesRevision == b.MatricesRevision &&
            SameValues(a.Pilesorts.Competence, b.Pilesorts.Competence) && SameSubjects(a.Items, b.Items) &&
            SameSubjects(a.Respondents, b.Respondents) && SamePart(m_blocks, other.m_blocks) &&
            SamePart(m_itemMatrix, other.m_itemMatrix) &&

@@ -122,6 +122,9 @@ public:
     QList<QStringList> PendingGrid;
     TTabKind PageKind = TTabKind::Source;
     bool MapsOnly = false;
+    /// The revisions of the data the two maps were drawn from (0: none), which come back with their models.
+    quint64 ItemMapRevision = 0;
+    quint64 RespondentMapRevision = 0;
     TGeometryData ItemGeometry;
     TGeometryData RespondentGeometry;
 };

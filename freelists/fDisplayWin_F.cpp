@@ -331,8 +331,12 @@ bool TfrmDisplayWin_F::IsSourceEmpty() const
 
 void TfrmDisplayWin_F::SetDataChanged(bool value)
 {
+    const bool begins = value && !Globals().DataChanged();
     Globals().SetDataChanged(value);
     Globals().ChangedTabKind = value ? static_cast<unsigned char>(m_currentTabKind) : 15;
+    if (begins) {
+        emit EditPending();
+    }
 }
 
 void TfrmDisplayWin_F::RequestSnapshot()

@@ -89,7 +89,8 @@ public:
     void ShowNeedUpdate(bool value);
 
     bool ReadAttributeGrid(TTabKind kind, TSubjects& subjects) override;
-    /// Also remembers the kind of the tab the pending edit was made on (ChangedTabKind).
+    /// Also remembers the kind of the tab the pending edit was made on (ChangedTabKind); an edit that begins
+    /// announces EditPending.
     void SetDataChanged(bool value) override;
 
     /// Writes (toFile) or prints a grid tab: the title, the tab's title, an empty line, then the grid.
@@ -112,6 +113,10 @@ public:
     void SetCurrentTabKind(TTabKind kind) { m_currentTabKind = kind; }
     /// Sets the visibility of the popup's items for the current kind (done before it opens).
     void PreparePopup();
+
+signals:
+    /// An edit of the Text Data or a grid is pending: the reports no longer stand for what is shown.
+    void EditPending();
 
 protected:
     /// The Text Data editor, holding the text last set.

@@ -81,6 +81,18 @@ TOLMManager::TOLMManager(QWidget* owner, IFreelistsHost* host)
     m_display->ClearAll();
     m_display->SetDataChanged(false);
     m_display->SetFilterChangedHandler([this](bool items) { OnFilterChanged(items); });
+    // A pending edit leaves the reports standing for the data before it: "Done." of the last run no longer
+    // holds, and a report tab shows the out-of-date signal.
+    connect(m_display, &TfrmDisplayWin_F::EditPending, this, [this] { ShowState(); });
+}
+
+void TOLMManager::ShowState()
+{
+    const bool processed = Globals().DataProcessed();
+    if (!processed && Status() == QStringLiteral("Done.")) {
+        SetStatus(QString());
+    }
+    m_display->ShowNeedUpdate(!processed);
 }
 
 TOLMManager::~TOLMManager()
@@ -629,7 +641,7 @@ void TOLMManager::OnFilterChanged(bool items)
 {
     m_display->SetDataChanged(true);
     SetStatus(QString()); // "Done." of the last run no longer stands for the reports
-    m_display->ShowNeedUpdate(!Globals().DataProcessed());
+    ShowState();
     // The attribute grids show the flags the filter has just set, so a later edit never reads stale ones.
     m_display->RefreshEnabledColumn(items ? TTabKind::ItemAttr : TTabKind::RespAttr,
                                     items ? m_data->Items : m_data->Respondents);

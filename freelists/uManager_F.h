@@ -146,6 +146,9 @@ private:
     /// refills from the study) follows it.
     void BindData();
     void OnFilterChanged(bool items);
+    /// The status and the out-of-date signal from the data's state: "Done." stays only while the reports
+    /// are those of the data as they stand.
+    void ShowState();
     /// The dialogs' trees and boxes as the statistics read them. A dialog changes only while it is shown or
     /// filled, so taking them over after each is the same as reading them at every run.
     void TakeOverGroups();

@@ -314,9 +314,15 @@ void TfrmDisplayWin::ClearAll()
         if (page.Grid) {
             ClearGrid(page.Grid);
         }
+        // A heading describes what its grid showed ("EigenValue: ...", "Respondent: ..."): it goes with it.
+        if (page.Info) {
+            page.Info->clear();
+        }
     }
     reCompetenceInfo->clear();
     m_outOfDate.clear();
+    m_shownRevisions.clear();
+    m_staleColumns.clear();
     m_itemsMap->ClearGraph();
     m_respondentsMap->ClearGraph();
     const bool focusSource = pcTabs->hasFocus() && m_currentTabKind == TTabKind::Source;
@@ -336,6 +342,15 @@ void TfrmDisplayWin::MapChanged()
 {
     Globals().GraphChanged = true;
     RequestSnapshot();
+}
+
+void TfrmDisplayWin::SetDataChanged(bool value)
+{
+    const bool begins = value && !Globals().DataChanged();
+    TDisplayWinBase::SetDataChanged(value);
+    if (begins) {
+        emit EditPending();
+    }
 }
 
 void TfrmDisplayWin::MapDataChanged()
@@ -508,6 +523,28 @@ void TfrmDisplayWin::ProcessEnteredTab(TTabKind kind)
             map->FocusQuery();
         }
     }
+}
+
+void TfrmDisplayWin::SetStaleColumns(TTabKind kind, const QStringList& names)
+{
+    if (StaleColumns(kind) == names) {
+        return;
+    }
+    m_staleColumns[kind] = names;
+    UpdateTotals(kind);
+}
+
+QStringList TfrmDisplayWin::StaleColumns(TTabKind kind) const
+{
+    const auto found = m_staleColumns.find(kind);
+    return found == m_staleColumns.end() ? QStringList() : found->second;
+}
+
+QString TfrmDisplayWin::SubjectTotalsNote(TTabKind kind) const
+{
+    const QStringList stale = StaleColumns(kind);
+    return stale.isEmpty() ? QString()
+                           : QStringLiteral("     Out of date:  ") + stale.join(QStringLiteral(", "));
 }
 
 void TfrmDisplayWin::UpdateTotals(TTabKind kind)

@@ -44,6 +44,7 @@ const QString NotProcessedMessage = QStringLiteral("Please run Multi-dimensional
 const QString DataFailCheckPrintMessage =
     QStringLiteral("Nothing to print: the data fail their check. The log shows what to mend.");
 const QString AllAttributes = QStringLiteral("All attributes");
+const QString ProcessedStatus = QStringLiteral("Processed.");
 // The result tabs: a failed processing empties and hides them all.
 // The processing's codes for too few enabled items, too few enabled respondents and no pile sort of an
 // enabled respondent.
@@ -67,6 +68,9 @@ TOLMManager::TOLMManager(QWidget* owner, IManagerHost* host)
     m_display->SetMapHost(this);
     m_display->ClearAll();
     connect(m_display, &TDisplayWinBase::SourceTextChanged, this, [this] { ++m_sourceChanges; });
+    // A pending edit leaves the results standing for the data before it: the status no longer says
+    // "Processed.".
+    connect(m_display, &TfrmDisplayWin::EditPending, this, [this] { ShowState(); });
     m_display->SetSourceText(QString());
     SetDefaultClusteringOptions();
     m_display->SetDataChanged(false);
@@ -95,6 +99,8 @@ void TOLMManager::ShowDisplay()
 void TOLMManager::AdoptData(std::unique_ptr<TPilesortsObject> fresh)
 {
     m_data->Assign(*fresh);
+    // Data read, edited or added are new data: no result computed before belongs to them.
+    m_data->NewRevision();
 }
 
 void TOLMManager::SetDefaultClusteringOptions()
@@ -108,6 +114,7 @@ void TOLMManager::SetDefaultClusteringOptions()
 void TOLMManager::ClearDisplayAndHistory()
 {
     m_display->ClearAll();
+    m_indProxID.clear();
     m_history.Clear();
     Globals().TextEditRecorded = false;
     Globals().GraphChanged = false;
@@ -145,9 +152,11 @@ void TOLMManager::StepBack(bool undo)
         emit StacksChanged();
         return;
     }
-    RestoreMemento(*memento);
-    if (memento->MapsOnly) {
-        RefreshMapsAfterRestore();
+    // A snapshot of a map change that comes back with other data is no map change alone: the results are
+    // those of the data it brings.
+    const bool dataReplaced = RestoreMemento(*memento);
+    if (memento->MapsOnly && !dataReplaced) {
+        RefreshMapsAfterRestore(*memento);
     } else {
         RecalculateAfterRestore();
         // Computing the results again draws the maps from the scaling over the nodes the snapshot holds:
@@ -156,23 +165,26 @@ void TOLMManager::StepBack(bool undo)
     }
     m_history.RestorePendingEdit(*memento);
     m_restoredImage.reset();
+    ShowState();
     emit StacksChanged();
 }
 
-void TOLMManager::RestoreMemento(const TPileSortsMemento& memento)
+bool TOLMManager::RestoreMemento(const TPileSortsMemento& memento)
 {
     // Whatever fails below, the next typing in the Text Data records a new snapshot.
     const auto recordNextTyping = qScopeGuard([] { Globals().TextEditRecorded = false; });
-    if (m_history.RestoreData(memento)) {
+    const bool replaced = m_history.RestoreData(memento);
+    if (replaced) {
         m_dataChecked = false;
     }
     m_restoredImage = memento.Data;
     m_history.RestoreViews(memento);
+    return replaced;
 }
 
-void TOLMManager::RefreshMapsAfterRestore()
+void TOLMManager::RefreshMapsAfterRestore(const TPileSortsMemento& memento)
 {
-    m_history.ShowRestoredMaps();
+    m_history.ShowRestoredMaps(memento);
     RefreshTextAndAttributes(m_restoredImage);
     // The maps stay as restored: drawing them again from the matrices would put every node back where the
     // scaling places it and lose the positions and styles the undo brought back.
@@ -182,16 +194,18 @@ void TOLMManager::RefreshMapsAfterRestore()
 void TOLMManager::RecalculateAfterRestore()
 {
     RefreshTextAndAttributes(m_restoredImage);
-    if (!Globals().DataProcessed()) {
+    // Data that come back with matrices computed from them are shown with their results; so are data put
+    // back over processed ones. Other results stay as they are, compared with the data by their revisions.
+    if (!Globals().DataProcessed() && !m_data->MatricesCurrent()) {
+        RefreshMatrixTabs();
         return; // results are computed later, on demand
     }
     m_dataChecked = CheckIntegrity();
     if (!m_dataChecked) {
-        Globals().SetDataProcessed(false);
         LogShow();
         return;
     }
-    ProcessDataAndReport(false);
+    ProcessDataAndReport();
 }
 
 bool TOLMManager::ReadSource(const QString& fileName, bool isTemplate, TPilesortsObject& target)
@@ -221,6 +235,7 @@ bool TOLMManager::ReadSource(const QString& fileName, bool isTemplate, TPilesort
 
 bool TOLMManager::ReadSource(const QString& fileName, bool isTemplate)
 {
+    const auto showState = qScopeGuard([this] { ShowState(); });
     auto fresh = std::make_unique<TPilesortsObject>();
     if (!ReadSource(fileName, isTemplate, *fresh)) {
         return false; // the previous data stay as they were
@@ -242,6 +257,7 @@ bool TOLMManager::CheckIntegrity(TPilesortsObject& data)
 
 bool TOLMManager::LoadSource(bool isTemplate, const QString& readFrom)
 {
+    const auto showState = qScopeGuard([this] { ShowState(); });
     OpenLoadLog(!isTemplate);
     const QString fileName = readFrom.isEmpty() ? SourceFile() : readFrom;
     if (SourceFile().isEmpty() || !QFileInfo(fileName).isFile()) {
@@ -302,6 +318,7 @@ void TOLMManager::ResetMapQueries()
 
 bool TOLMManager::ImportPSFile(const QString& fileName)
 {
+    const auto showState = qScopeGuard([this] { ShowState(); });
     OpenLoadLog(true);
     if (!BeginReadingFile(fileName)) {
         KeepShownStudy();
@@ -332,6 +349,7 @@ bool TOLMManager::ImportPSFile(const QString& fileName)
 
 bool TOLMManager::AddData(const QString& fileName)
 {
+    const auto showState = qScopeGuard([this] { ShowState(); });
     if (!m_display->ApplyEdits()) {
         return false;
     }
@@ -384,8 +402,9 @@ bool TOLMManager::AddData(const QString& fileName)
     return true;
 }
 
-bool TOLMManager::ProcessDataAndReport(bool dataChanged)
+bool TOLMManager::ProcessDataAndReport()
 {
+    const auto showState = qScopeGuard([this] { ShowState(); });
     // Data that failed their check (a load keeps them for the user to mend) are never processed: their
     // results would be shown as valid.
     if (!m_dataChecked) {
@@ -397,11 +416,6 @@ bool TOLMManager::ProcessDataAndReport(bool dataChanged)
     }
     SetStatus(QStringLiteral("Processing pilesorts ..."));
     LogLine(QStringLiteral("Running data processing"));
-    if (dataChanged) {
-        // The consensus and the clusterings are not part of the processing: they keep their numbers, which
-        // no longer belong to these data, until they run again.
-        m_data->MarkAnalysesOutOfDate();
-    }
     int code = 0;
     {
         TBusyCursor busy;
@@ -423,7 +437,7 @@ bool TOLMManager::ProcessDataAndReport(bool dataChanged)
     RefreshResults();
     m_display->SetDataChanged(false);
     Globals().SetDataProcessed(true);
-    SetStatus(QStringLiteral("Processed."));
+    SetStatus(ProcessedStatus);
     return true;
 }
 
@@ -453,6 +467,8 @@ void TOLMManager::RefreshSourceText(const std::shared_ptr<const TPilesortsImage>
 void TOLMManager::ShowTab(TTabKind kind)
 {
     m_display->ShowTab(kind, true);
+    // A result of other data now in sight: the status no longer says the results are processed.
+    ShowState();
 }
 
 void TOLMManager::ShowStudyTabs()
@@ -479,6 +495,12 @@ bool TOLMManager::TakeOverChecked(std::unique_ptr<TPilesortsObject> candidate, b
         }
         return false;
     }
+    if (filterAgain) {
+        // The filter tells the user's own flags by what the edit changed: the nodes first show the flags of
+        // the data before it (an undo or redo may have left the nodes of another state).
+        m_display->ItemsMap()->TakeEnabledFromSubjects();
+        m_display->RespondentsMap()->TakeEnabledFromSubjects();
+    }
     AdoptData(std::move(candidate));
     m_dataChecked = true;
     if (filterAgain) {
@@ -487,6 +509,7 @@ bool TOLMManager::TakeOverChecked(std::unique_ptr<TPilesortsObject> candidate, b
     // The results no longer belong to the data: the last action is this take-over, not a processing.
     SetStatus(QString());
     RefreshTextAndAttributes();
+    ShowState();
     return true;
 }
 
@@ -549,11 +572,16 @@ bool TOLMManager::ApplyMapEdits(TTabKind kind)
 bool TOLMManager::SaveTab(TTabKind kind)
 {
     if (kind == TTabKind::Source || kind == TTabKind::ItemAttr || kind == TTabKind::RespAttr) {
+        // The columns of runs made on other data are computed again first: the file never holds them as if
+        // they were the results of the data it holds. A pending edit is saved as typed.
+        if (!Globals().DataChanged()) {
+            MakeColumnsCurrent();
+        }
         return SaveTextTab(QStringLiteral("Saving pilesorts data:  %1").arg(SourceFile()));
     }
     if (kind >= TTabKind::ItemAggProx && kind <= TTabKind::RespComp) {
-        // Results are current before they are saved.
-        if (!Globals().DataProcessed() && !ProcessDataAndReport()) {
+        // Results are current before they are saved: a result of other data is computed again first.
+        if (!MakeTabCurrent(kind)) {
             return false;
         }
         return SaveMatrixTab(kind);
@@ -562,6 +590,104 @@ bool TOLMManager::SaveTab(TTabKind kind)
         return SaveMapTab(kind);
     }
     return false;
+}
+
+bool TOLMManager::MakeTabCurrent(TTabKind kind)
+{
+    if (!Globals().DataProcessed() && !ProcessDataAndReport()) {
+        return false;
+    }
+    int code = 0;
+    if (kind == TTabKind::RespComp && m_data->Pilesorts.EigenRatio >= 0 && !m_data->ConsensusCurrent()) {
+        LogLine(QStringLiteral("Running Respondents consensus"));
+        code = m_data->RunConsensus().code();
+        if (code != 0) {
+            const QString text = GetPilesortsErrorText(code);
+            LogLine(QStringLiteral("Error:  ") + text);
+            TDialogs::MessageDlg(text, TMsgDlgType::Warning);
+        }
+    } else if ((kind == TTabKind::ItemUltr || kind == TTabKind::RespUltr)) {
+        const bool items = kind == TTabKind::ItemUltr;
+        TSubjects& subjects = items ? m_data->Items : m_data->Respondents;
+        if (subjects.Partitions().HasResults() && !m_data->PartitionsCurrent(items) &&
+            !ClusterLevels(subjects, items, items ? m_itemsMaxClusters : m_respondentsMaxClusters)) {
+            code = -1;
+            const QString text = items ? QStringLiteral("Items partitions processing error.")
+                                       : QStringLiteral("Respondents partitions processing error.");
+            LogLine(QStringLiteral("Error:  ") + text);
+            TDialogs::MessageDlg(text, TMsgDlgType::Information);
+        }
+    }
+    RefreshTextAndAttributes();
+    RefreshMatrixTabs();
+    ShowState();
+    return code == 0 && !m_display->ResultOutOfDate(kind);
+}
+
+void TOLMManager::MakeColumnsCurrent()
+{
+    const quint64 revision = m_data->Revision;
+    if (m_data->Items.SystemColumnsNotOf(revision).isEmpty() &&
+        m_data->Respondents.SystemColumnsNotOf(revision).isEmpty()) {
+        return;
+    }
+    const bool processed = m_dataChecked && (m_data->MatricesCurrent() || ProcessDataAndReport());
+    // The consensus is made from the pile sorts and the flags alone.
+    const QString competence = QStringLiteral("_competence");
+    if (m_data->Respondents.SystemColumnsNotOf(revision).contains(competence, Qt::CaseInsensitive)) {
+        LogLine(QStringLiteral("Running Respondents consensus"));
+        if (!m_dataChecked || !m_data->RunConsensus()) {
+            NotAvailable(m_data->Respondents, competence);
+        }
+    }
+    for (TSubjects* subjects : {&m_data->Items, &m_data->Respondents}) {
+        const bool items = subjects == &m_data->Items;
+        const QStringList stale = subjects->SystemColumnsNotOf(revision);
+        if (std::any_of(stale.begin(), stale.end(),
+                        [](const QString& name) { return IsLevelPartition(name); })) {
+            LogLine(items ? QStringLiteral("Running Items clustering")
+                          : QStringLiteral("Running Respondents clustering"));
+            if (!processed ||
+                !ClusterLevels(*subjects, items, items ? m_itemsMaxClusters : m_respondentsMaxClusters)) {
+                for (const QString& name : stale) {
+                    if (IsLevelPartition(name)) {
+                        NotAvailable(*subjects, name);
+                    }
+                }
+            }
+        }
+        const QString prefix = QStringLiteral("_partition_");
+        for (const QString& name : stale) {
+            if (!name.startsWith(prefix, Qt::CaseInsensitive)) {
+                continue;
+            }
+            const QString attribute = name.mid(prefix.size());
+            if (subjects->Variables().IndexOf(attribute) >= 0) {
+                subjects->DeleteAttributePartition(attribute);
+                AddAttributePartition(*subjects, attribute);
+            } else {
+                NotAvailable(*subjects, name);
+            }
+        }
+    }
+    RefreshTextAndAttributes();
+    RefreshMatrixTabs();
+    ShowState();
+}
+
+void TOLMManager::NotAvailable(TSubjects& subjects, const QString& name)
+{
+    // A result the data as they stand do not give is missing for every subject, not the value of other data.
+    const int column = subjects.Variables().IndexOf(name);
+    if (column < 0) {
+        return;
+    }
+    LogLine(QStringLiteral("   %1: not available for the data as they are").arg(name));
+    TStringMatrix& table = subjects.EditData();
+    for (int row = 0; row < table.RowCount(); ++row) {
+        table.SetCell(column, row, QStringLiteral("na"));
+    }
+    subjects.SetColumnRevision(name, m_data->Revision);
 }
 
 bool TOLMManager::SaveMapTab(TTabKind kind)
@@ -1061,19 +1187,12 @@ void TOLMManager::ClusterSubjects(bool items)
         LogLine(items ? QStringLiteral("Running Items clustering")
                       : QStringLiteral("Running Respondents clustering"));
         TSubjects& subjects = items ? m_data->Items : m_data->Respondents;
-        TPartitions& partitions = subjects.Partitions();
-        partitions.SourceMatrix = items ? &m_data->ItemMatrix : &m_data->RespondentMatrix;
-        partitions.IsSimilarity = true;
-        partitions.Method = method;
-        clustered = subjects.RunClustering();
-        partitions.SourceMatrix = nullptr; // borrowed for the run only
+        clustered = ClusterLevels(subjects, items, maxClusters);
         if (clustered) {
-            subjects.DeletePartitionVariables(false);
-            subjects.AddLevelPartitions(maxClusters);
             RefreshTextAndAttributes();
             RefreshResults();
             m_display->SetDataChanged(false);
-            Globals().SetDataProcessed(true);
+            ShowState();
             if (items) {
                 ShowItemsMap();
             } else {
@@ -1093,6 +1212,41 @@ void TOLMManager::ClusterSubjects(bool items)
     } else {
         ShowRespondentClusters();
     }
+}
+
+bool TOLMManager::ClusterLevels(TSubjects& subjects, bool items, int maxClusters)
+{
+    TPartitions& partitions = subjects.Partitions();
+    partitions.SourceMatrix = items ? &m_data->ItemMatrix : &m_data->RespondentMatrix;
+    partitions.IsSimilarity = true;
+    partitions.Method = items ? m_itemsClusterMethod : m_respondentsClusterMethod;
+    const bool clustered = subjects.RunClustering();
+    partitions.SourceMatrix = nullptr; // borrowed for the run only
+    if (!clustered) {
+        return false;
+    }
+    // The clustering and the level partitions it writes belong to the data as they stand.
+    partitions.Revision = m_data->Revision;
+    subjects.DeletePartitionVariables(false);
+    subjects.AddLevelPartitions(maxClusters);
+    for (const QString& name : subjects.GetVariableNames()) {
+        if (IsLevelPartition(name)) {
+            subjects.SetColumnRevision(name, m_data->Revision);
+        }
+    }
+    return true;
+}
+
+void TOLMManager::AddAttributePartition(TSubjects& subjects, const QString& name)
+{
+    subjects.AddAttributePartition(name);
+    subjects.SetColumnRevision(QStringLiteral("_partition_") + name, m_data->Revision);
+}
+
+bool TOLMManager::IsLevelPartition(const QString& name)
+{
+    return name.startsWith(QStringLiteral("_partition"), Qt::CaseInsensitive) &&
+           !name.startsWith(QStringLiteral("_partition_"), Qt::CaseInsensitive);
 }
 
 void TOLMManager::ClusterByAttribute(TfrmGraphTab* page)
@@ -1125,16 +1279,16 @@ void TOLMManager::ClusterByAttribute(bool items)
             }
             subjects.DeletePartitionVariables(true);
             for (const QString& name : names) {
-                subjects.AddAttributePartition(name);
+                AddAttributePartition(subjects, name);
             }
         } else {
             subjects.DeleteAttributePartition(attribute);
-            subjects.AddAttributePartition(attribute);
+            AddAttributePartition(subjects, attribute);
         }
         RefreshTextAndAttributes();
         RefreshResults();
         m_display->SetDataChanged(false);
-        Globals().SetDataProcessed(true);
+        ShowState();
         if (items) {
             ShowItemsMap();
         } else {
@@ -1165,7 +1319,7 @@ void TOLMManager::RunConsensus()
             RefreshTextAndAttributes();
             RefreshResults();
             m_display->SetDataChanged(false);
-            Globals().SetDataProcessed(true);
+            ShowState();
             ShowCompetence();
         }
     }
@@ -1197,6 +1351,10 @@ void TOLMManager::ViewIndividualProximity()
         TDialogs::MessageDlg(EmptySourceMessage, TMsgDlgType::Information);
         return;
     }
+    // A pending edit is part of the data the respondents are chosen from.
+    if (!m_display->ApplyEdits()) {
+        return;
+    }
     if (m_data->ItemMatrix.Rows() < 1 || !m_data->ItemMatrix.IsAllocated()) {
         TDialogs::MessageDlg(NotProcessedMessage, TMsgDlgType::Information);
         return;
@@ -1221,21 +1379,19 @@ QString TOLMManager::SelectRespondent()
 
 void TOLMManager::ShowIndividualProximity(const QString& id)
 {
-    m_display->ClearTabGrid(TTabKind::ItemIndProx);
-    m_display->ClearTabInfo(TTabKind::ItemIndProx);
     const QString wanted = id.trimmed();
-    for (const TRespPiles& block : m_data->Pilesorts.Respondents) {
-        if (block.ID.compare(wanted, Qt::CaseInsensitive) != 0) {
-            continue;
-        }
-        tsmat matrix;
-        if (block.GetProximityMatrix(matrix)) {
-            m_display->FillSquareMatrix(TTabKind::ItemIndProx, matrix, m_data->Items);
-            m_display->SetTabInfo(TTabKind::ItemIndProx, QStringLiteral("Respondent:  ") + wanted);
-            return;
-        }
-        break;
+    // The matrix is the processing's: a pending edit is taken over, and data changed since are processed
+    // first.
+    if (!m_display->ApplyEdits() || (!m_data->MatricesCurrent() && !ProcessDataAndReport())) {
+        return;
     }
+    m_indProxID = wanted;
+    m_display->SetShownRevision(TTabKind::ItemIndProx, 0);
+    FillIndividualProximity();
+    if (m_display->ShownRevision(TTabKind::ItemIndProx) != 0) {
+        return;
+    }
+    m_indProxID.clear();
     TDialogs::MessageDlg(
         QStringLiteral("Respondent %1:   Individual Proximity Matrix not found.").arg(wanted),
         TMsgDlgType::Information);
@@ -1268,6 +1424,7 @@ void TOLMManager::DrawItemMap()
     m_itemsScaled = m_data->Items.GetEnabledIDs();
     PrepareMap(TTabKind::ItemMDS);
     m_display->DrawItemMap(m_data->ItemMatrix, m_data->Items, true);
+    m_display->SetShownRevision(TTabKind::ItemMDS, m_data->MatricesRevision);
 }
 
 void TOLMManager::DrawRespondentMap()
@@ -1275,6 +1432,7 @@ void TOLMManager::DrawRespondentMap()
     m_respondentsScaled = m_data->Respondents.GetEnabledIDs();
     PrepareMap(TTabKind::RespMDS);
     m_display->DrawRespondentMap(m_data->RespondentMatrix, m_data->Respondents, true);
+    m_display->SetShownRevision(TTabKind::RespMDS, m_data->MatricesRevision);
 }
 
 void TOLMManager::RefreshMatrixTabs()
@@ -1286,13 +1444,76 @@ void TOLMManager::RefreshMatrixTabs()
     FillRespondentCoordinates();
     FillRespondentUltrametric();
     FillCompetenceTab();
+    FillIndividualProximity();
+}
+
+void TOLMManager::FillIndividualProximity()
+{
+    // The respondent's matrix is made by the processing from the pile sorts: it follows every processing of
+    // them. A respondent that is gone leaves the tab empty.
+    const quint64 revision = m_data->MatricesRevision;
+    if (m_indProxID.isEmpty() ||
+        (revision != 0 && m_display->ShownRevision(TTabKind::ItemIndProx) == revision)) {
+        return;
+    }
+    m_display->ClearTabGrid(TTabKind::ItemIndProx);
+    m_display->ClearTabInfo(TTabKind::ItemIndProx);
+    m_display->SetShownRevision(TTabKind::ItemIndProx, 0);
+    const TRespPiles* block = FindBlock(m_indProxID);
+    tsmat matrix;
+    if (revision != 0 && block && block->GetProximityMatrix(matrix)) {
+        m_display->FillSquareMatrix(TTabKind::ItemIndProx, matrix, m_data->Items);
+        m_display->SetTabInfo(TTabKind::ItemIndProx, QStringLiteral("Respondent:  ") + m_indProxID);
+        m_display->SetShownRevision(TTabKind::ItemIndProx, revision);
+    }
+}
+
+const TRespPiles* TOLMManager::FindBlock(const QString& id) const
+{
+    for (const TRespPiles& block : m_data->Pilesorts.Respondents) {
+        if (block.ID.compare(id, Qt::CaseInsensitive) == 0) {
+            return &block;
+        }
+    }
+    return nullptr;
+}
+
+void TOLMManager::ShowState()
+{
+    // The one place that tells what the window shows against the data as they stand: each result records
+    // the revision of the data it was computed from, and it is current exactly while that is the data's.
+    const quint64 revision = m_data->Revision;
+    bool visibleStale = false;
+    for (const TTabKind kind : ResultKinds) {
+        const quint64 shown = m_display->ShownRevision(kind);
+        const bool stale = shown != 0 && shown != revision;
+        m_display->SetResultOutOfDate(kind, stale);
+        visibleStale = visibleStale || (stale && m_display->TabShown(kind));
+    }
+    // The columns a consensus or a clustering filled belong to the run that filled them: the attribute table
+    // names those of another run in its heading strip.
+    for (const auto& [kind, subjects] : {std::pair{TTabKind::ItemAttr, &m_data->Items},
+                                         std::pair{TTabKind::RespAttr, &m_data->Respondents}}) {
+        m_display->SetStaleColumns(kind, subjects->SystemColumnsNotOf(revision));
+    }
+    const bool processed = m_dataChecked && !Globals().DataChanged() && !IsSourceEmpty() &&
+                           m_data->MatricesCurrent() &&
+                           m_display->ShownRevision(TTabKind::ItemMDS) == revision &&
+                           m_display->ShownRevision(TTabKind::RespMDS) == revision;
+    Globals().SetDataProcessed(processed);
+    if ((!processed || visibleStale) && Status() == ProcessedStatus) {
+        SetStatus(QString()); // the status claims only what holds
+    }
 }
 
 void TOLMManager::SetDataChanged(bool value)
 {
     m_display->SetDataChanged(value);
     if (value) {
+        // A map writes the flags of its nodes into the subjects as they change: the data are other data.
+        m_data->NewRevision();
         SetStatus(QString());
+        ShowState();
     }
 }
 
@@ -1309,25 +1530,39 @@ void TOLMManager::FillSquare(TTabKind kind, const tsmat& matrix, const TSubjects
 
 void TOLMManager::FillAggregateProximity()
 {
-    FillSquare(TTabKind::ItemAggProx, m_data->ItemMatrix, m_data->Items);
+    FillMatrix(TTabKind::ItemAggProx, m_data->ItemMatrix, m_data->Items);
+}
+
+void TOLMManager::FillMatrix(TTabKind kind, const tsmat& matrix, const TSubjects& subjects)
+{
+    // Matrices that no processing finished belong to no data: they are not shown.
+    if (m_data->MatricesRevision == 0) {
+        m_display->ClearTabGrid(kind);
+        m_display->ClearTabInfo(kind);
+    } else {
+        FillSquare(kind, matrix, subjects);
+    }
+    m_display->SetShownRevision(kind, m_data->MatricesRevision);
 }
 
 void TOLMManager::FillAgreement()
 {
     // Indexed by respondent row (each block found by its ID), so the respondents' labels head its rows.
-    FillSquare(TTabKind::RespAgr, m_data->RespondentMatrix, m_data->Respondents);
+    FillMatrix(TTabKind::RespAgr, m_data->RespondentMatrix, m_data->Respondents);
 }
 
 void TOLMManager::FillItemUltrametric()
 {
-    FillSquare(TTabKind::ItemUltr, m_data->Items.Partitions().Ultrametric(), m_data->Items);
-    m_display->SetResultOutOfDate(TTabKind::ItemUltr, m_data->Items.Partitions().OutOfDate);
+    const TPartitions& partitions = m_data->Items.Partitions();
+    FillSquare(TTabKind::ItemUltr, partitions.Ultrametric(), m_data->Items);
+    m_display->SetShownRevision(TTabKind::ItemUltr, partitions.HasResults() ? partitions.Revision : 0);
 }
 
 void TOLMManager::FillRespondentUltrametric()
 {
-    FillSquare(TTabKind::RespUltr, m_data->Respondents.Partitions().Ultrametric(), m_data->Respondents);
-    m_display->SetResultOutOfDate(TTabKind::RespUltr, m_data->Respondents.Partitions().OutOfDate);
+    const TPartitions& partitions = m_data->Respondents.Partitions();
+    FillSquare(TTabKind::RespUltr, partitions.Ultrametric(), m_data->Respondents);
+    m_display->SetShownRevision(TTabKind::RespUltr, partitions.HasResults() ? partitions.Revision : 0);
 }
 
 void TOLMManager::FillItemCoordinates()
@@ -1350,8 +1585,12 @@ void TOLMManager::FillCoordinates(TTabKind kind, const TfrmGraphTab* map, const 
     // belong to an earlier scaling and are not shown under today's labels.
     if (coordinates.Rows() < 1 || coordinates.Rows() != ids.size()) {
         m_display->ClearTabGrid(kind);
+        m_display->SetShownRevision(kind, 0);
         return;
     }
+    // The coordinates are the map's: they belong to the data the map was drawn from.
+    m_display->SetShownRevision(
+        kind, m_display->ShownRevision(map == m_display->ItemsMap() ? TTabKind::ItemMDS : TTabKind::RespMDS));
     const QStringList labels = subjects.GetLabels();
     QStringList rowLabels;
     std::vector<bool> enabled;
@@ -1387,7 +1626,7 @@ void TOLMManager::FillCompetenceTab()
     m_display->ClearTabInfo(TTabKind::RespComp);
     m_display->ClearCompetenceText();
     const TPilesorts& piles = m_data->Pilesorts;
-    m_display->SetResultOutOfDate(TTabKind::RespComp, piles.EigenRatio >= 0 && piles.ConsensusOutOfDate);
+    m_display->SetShownRevision(TTabKind::RespComp, piles.EigenRatio >= 0 ? piles.ConsensusRevision : 0);
     if (piles.EigenRatio < 0) {
         return; // no consensus yet
     }
@@ -1439,8 +1678,10 @@ void TOLMManager::ClearResults(int code)
         }
         m_display->ClearTabGrid(kind);
         m_display->ClearTabInfo(kind);
+        m_display->SetShownRevision(kind, 0);
         m_display->ShowTab(kind, false);
     }
+    m_indProxID.clear();
     m_display->ClearCompetenceText();
     for (TfrmGraphTab* map : {m_display->ItemsMap(), m_display->RespondentsMap()}) {
         if (map == keptMap) {

@@ -18,6 +18,7 @@
 class QPrinter;
 class QWidget;
 class TPilesortsObject;
+class TRespPiles;
 class TSubjects;
 class tsmat;
 
@@ -145,7 +146,8 @@ public:
     void RefreshMatrixTabs() override;
     /// Both attribute grids.
     void RefreshAttributeTabs() override;
-    /// A change on a map leaves the results to be computed again: "Processed." no longer stands.
+    /// A change on a map (its nodes' flags are written into the subjects) gives the data a new revision:
+    /// the results are to be computed again and "Processed." no longer stands.
     void SetDataChanged(bool value) override;
     void FillAggregateProximity();
     void FillAgreement();
@@ -154,16 +156,22 @@ public:
     void FillItemCoordinates();
     void FillRespondentCoordinates();
     void FillCompetenceTab();
+    /// "I - Ind.Prox.Matrix" of the respondent last chosen, made again from the pile sorts when they changed.
+    void FillIndividualProximity();
     /// The consensus verdict for an eigen ratio: below 3, from 3 to 6 (both included), above 6.
     static QString ConsensusVerdict(double ratio);
 
     /// Checks the current data; the error goes to the log.
     bool CheckIntegrity();
     /// Processes the data and refreshes the results. Data that have not passed their check are checked
-    /// first; when they fail, the log shows the error and nothing is processed. Data that changed since the
-    /// consensus or a clustering ran (dataChanged) have those results marked out of date; data put back by
-    /// undo or redo come with the marks they had.
-    bool ProcessDataAndReport(bool dataChanged = true);
+    /// first; when they fail, the log shows the error and nothing is processed. The consensus and the
+    /// clusterings are no part of it: they stay what they are, current or not by their revisions.
+    bool ProcessDataAndReport();
+    /// Compares every result shown (maps, grids, the columns runs filled) with the data by their revisions:
+    /// each one computed from other data is marked out of date ("Tab data need update!" on its tab), the
+    /// data count as processed only while the matrices and both maps are theirs, and "Processed." leaves the
+    /// status bar while it does not hold. Called after every change, run, undo and redo.
+    void ShowState();
     /// Title, Text Data and both attribute tabs from the data.
     /// image: the data's image when known (after an undo or redo); the Text Data is then written only when
     /// it would read otherwise.
@@ -182,9 +190,9 @@ public:
 
 private:
     /// Puts a snapshot back: the data (those equal to the data as they stand are left as they are), the
-    /// maps' undo models and view state, the tab shown.
-    void RestoreMemento(const TPileSortsMemento& memento);
-    void RefreshMapsAfterRestore();
+    /// maps' undo models and view state, the tab shown. True when the data were replaced.
+    bool RestoreMemento(const TPileSortsMemento& memento);
+    void RefreshMapsAfterRestore(const TPileSortsMemento& memento);
     void RecalculateAfterRestore();
     /// Undo and redo alike: the current state onto one stack, the other stack's top snapshot put back.
     void StepBack(bool undo);
@@ -199,6 +207,14 @@ private:
     bool SaveMatrixTab(TTabKind kind);
     /// A map as a picture: the depth from the chosen filter, the format from the file's extension.
     bool SaveMapTab(TTabKind kind);
+    /// The result of a tab made current before it is saved: the data processed, and the consensus or the
+    /// clustering it shows run again when it was computed from other data. False when it cannot be.
+    bool MakeTabCurrent(TTabKind kind);
+    /// The system columns of runs made on other data computed again from the data as they stand (the
+    /// consensus, the clustering of a side with its last options, the partitions by an attribute); a column
+    /// the data cannot give is "na" throughout.
+    void MakeColumnsCurrent();
+    void NotAvailable(TSubjects& subjects, const QString& name);
     /// Applies a pending edit and processes stale results; false (nothing to write) when either refuses.
     bool MakeResultsCurrent();
     bool PrintMatrixTab(TTabKind kind, QPrinter& printer);
@@ -219,6 +235,13 @@ private:
     void RefreshSourceText(const std::shared_ptr<const TPilesortsImage>& image = nullptr);
     void ShowTab(TTabKind kind);
     void ClusterSubjects(bool items);
+    /// Clusters one side with its method; on success the level partitions ("_partition<n>", maxClusters of
+    /// them) replace the earlier ones, all carrying the data's revision.
+    bool ClusterLevels(TSubjects& subjects, bool items, int maxClusters);
+    /// "_partition_" + name, carrying the data's revision.
+    void AddAttributePartition(TSubjects& subjects, const QString& name);
+    static bool IsLevelPartition(const QString& name);
+    const TRespPiles* FindBlock(const QString& id) const;
     /// Shows the map of one side; false when processing failed (the map is not shown then).
     bool RunMDS(bool items);
     /// Empties and hides every result tab after the processing failed with code: no earlier result is shown
@@ -227,6 +250,8 @@ private:
     /// Gives a map page its size before the map is drawn on it.
     void PrepareMap(TTabKind kind);
     void FillSquare(TTabKind kind, const tsmat& matrix, const TSubjects& subjects);
+    /// A proximity matrix's grid, with the revision of the processing that made it.
+    void FillMatrix(TTabKind kind, const tsmat& matrix, const TSubjects& subjects);
     /// The coordinate grid of a map: one row per subject scaled, headed by that subject's label.
     void FillCoordinates(TTabKind kind, const TfrmGraphTab* map, const TSubjects& subjects,
                          const QStringList& ids);
@@ -260,4 +285,6 @@ private:
     // The IDs of the subjects each map scaled, in the order of its coordinate rows.
     QStringList m_itemsScaled;
     QStringList m_respondentsScaled;
+    // The respondent whose matrix "I - Ind.Prox.Matrix" shows; empty when none.
+    QString m_indProxID;
 };

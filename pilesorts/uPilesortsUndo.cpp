@@ -7,6 +7,7 @@
 #include "pilesorts/fDisplayWin.h"
 #include "pilesorts/fGraphTab.h"
 
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -62,6 +63,8 @@ std::unique_ptr<TPileSortsMemento> TPilesortsUndo::Capture()
     CaptureMap(m_display->ItemsMap(), memento->ItemModel, memento->ItemGeometry, m_lastItemModel);
     CaptureMap(m_display->RespondentsMap(), memento->RespondentModel, memento->RespondentGeometry,
                m_lastRespondentModel);
+    memento->ItemMapRevision = m_display->ShownRevision(TTabKind::ItemMDS);
+    memento->RespondentMapRevision = m_display->ShownRevision(TTabKind::RespMDS);
     return memento;
 }
 
@@ -130,13 +133,16 @@ void TPilesortsUndo::RestoreMapViews(const TPileSortsMemento& memento)
     }
 }
 
-void TPilesortsUndo::ShowRestoredMaps()
+void TPilesortsUndo::ShowRestoredMaps(const TPileSortsMemento& memento)
 {
     for (TfrmGraphTab* tab : {m_display->ItemsMap(), m_display->RespondentsMap()}) {
         if (tab) {
             tab->RestoreModelFromUndo();
         }
     }
+    // The maps show what they showed when the snapshot was taken: they belong to the data they belonged to.
+    m_display->SetShownRevision(TTabKind::ItemMDS, memento.ItemMapRevision);
+    m_display->SetShownRevision(TTabKind::RespMDS, memento.RespondentMapRevision);
 }
 
 void TPilesortsUndo::PutMapsBack(const TPileSortsMemento& memento)
@@ -144,10 +150,14 @@ void TPilesortsUndo::PutMapsBack(const TPileSortsMemento& memento)
     // Their styles, places and flags and the view state go back on top of the maps the scaling drew, so
     // that an undo of a map change finished by computing undoes it too.
     bool mapsPutBack = false;
-    for (const auto& [tab, model] : {std::pair{m_display->ItemsMap(), memento.ItemModel.get()},
-                                     std::pair{m_display->RespondentsMap(), memento.RespondentModel.get()}}) {
+    for (const auto& [kind, model, revision] :
+         {std::tuple{TTabKind::ItemMDS, memento.ItemModel.get(), memento.ItemMapRevision},
+          std::tuple{TTabKind::RespMDS, memento.RespondentModel.get(), memento.RespondentMapRevision}}) {
+        TfrmGraphTab* tab = m_display->MapTab(kind);
         if (tab && model && model->Count() > 0) {
             tab->AdoptModel(*model);
+            // The nodes put back are those of the snapshot: what they show belongs to the data it held.
+            m_display->SetShownRevision(kind, revision);
             mapsPutBack = true;
         }
     }

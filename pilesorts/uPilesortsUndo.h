@@ -49,8 +49,9 @@ public:
     /// The maps' undo models and view state from the snapshot, then the tab it showed; the maps still show
     /// their live models.
     void RestoreViews(const TPileSortsMemento& memento);
-    /// Each map shows its undo model as RestoreViews left it: a restore finished without computing.
-    void ShowRestoredMaps();
+    /// Each map shows its undo model as RestoreViews left it, with the revision of the data it was drawn
+    /// from: a restore finished without computing.
+    void ShowRestoredMaps(const TPileSortsMemento& memento);
     /// After the results were computed again, which draws the maps from the scaling: the snapshot's nodes
     /// and view state go back on top, on every map the snapshot holds nodes for.
     void PutMapsBack(const TPileSortsMemento& memento);

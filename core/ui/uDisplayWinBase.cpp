@@ -361,7 +361,8 @@ void TDisplayWinBase::ShowSubjectTotals(TTabKind kind, const TSubjects& subjects
     const QString text = kind == TTabKind::ItemAttr
                              ? QStringLiteral("Items:  %1     Items enabled:  %2")
                              : QStringLiteral("Respondents:  %1     Respondents enabled:  %2");
-    SetTabInfo(kind, text.arg(subjects.Data().RowCount()).arg(subjects.EnabledCount()));
+    SetTabInfo(kind,
+               text.arg(subjects.Data().RowCount()).arg(subjects.EnabledCount()) + SubjectTotalsNote(kind));
 }
 
 void TDisplayWinBase::ClearTabInfo(TTabKind kind)

@@ -217,6 +217,8 @@ protected:
 
     /// Asks the manager for an undo snapshot (taken when a flag asks for one), for the editing commands.
     virtual void RequestSnapshot() = 0;
+    /// What a program adds after the totals of an attribute table (ShowSubjectTotals); nothing by default.
+    virtual QString SubjectTotalsNote(TTabKind /*kind*/) const { return QString(); }
 
     // The hooks of the change of tab, in the order the protocol calls them.
     /// Whether the grid of a tab of the kind must have no blank cell to be left.

@@ -48,6 +48,7 @@ bool TManagerBase::IsSourceEmpty() const
 
 void TManagerBase::SetStatus(const QString& text)
 {
+    m_status = text;
     if (m_host) {
         m_host->SetStatusText(text);
     }

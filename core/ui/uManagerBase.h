@@ -71,6 +71,8 @@ protected:
     QWidget* Owner() const { return m_owner; }
     IWorkbenchHost* Host() const { return m_host; }
     void SetStatus(const QString& text);
+    /// The text last put in the status bar through SetStatus.
+    const QString& Status() const { return m_status; }
     /// The status of a Save All Matrices that failed: "Matrices save error.".
     static QString MatricesSaveErrorStatus() { return QStringLiteral("Matrices save error."); }
     /// After a failed read: the window goes on showing the study it held, under that study's name.
@@ -113,5 +115,6 @@ private:
     QWidget* m_owner = nullptr;
     IWorkbenchHost* m_host = nullptr;
     QString m_sourceFile;
+    QString m_status;
     QString m_replacedSourceFile;
 };

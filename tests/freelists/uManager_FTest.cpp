@@ -1569,6 +1569,46 @@ TEST_F(TFreelistsWorkbenchTest, AFailedFrequencyRunKeepsTheReportsAndStopsTheSig
     EXPECT_EQ(Rows(TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::RespFreq)), respondents);
 }
 
+/// "Done." says the reports are those of the data shown: typing into the Text Data or an attribute cell
+/// takes it away at once, and the reports show the out-of-date signal until the next run says it again.
+TEST_F(TFreelistsWorkbenchTest, DoneLeavesTheStatusWhileAnEditIsPending)
+{
+    const std::pair<const char*, std::function<void()>> edits[] = {
+        {"a key in the Text Data",
+         [this]() {
+             ClickTab(QStringLiteral("Text Data"));
+             QPlainTextEdit* editor = TDisplayWinBaseTestAccess::Source(Display());
+             editor->moveCursor(QTextCursor::End);
+             QTest::keyClicks(editor, QStringLiteral(" "));
+         }},
+        {"a value typed into R - Attr.Matrix",
+         [this]() {
+             ClickTab(QStringLiteral("R - Attr.Matrix"));
+             TStringAlignGrid* grid = TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::RespAttr);
+             ASSERT_EQ(grid->Cell(2, 2), QStringLiteral("51"));
+             ASSERT_TRUE(grid->EditCell(2, 2));
+             QLineEdit* editor = OpenCellEditor(grid);
+             ASSERT_NE(editor, nullptr);
+             editor->selectAll();
+             QTest::keyClicks(editor, QStringLiteral("52"));
+         }},
+    };
+    for (const auto& [name, edit] : edits) {
+        SCOPED_TRACE(name);
+        TDialogScript script;
+        Open(script, Fixture("exampleA.txt"));
+        ASSERT_EQ(m_main->StatusText(), QStringLiteral(" Done."));
+        edit();
+        ASSERT_TRUE(Globals().DataChanged());
+        EXPECT_EQ(m_main->StatusText().trimmed(), QString()) << "the reports are those of the data before";
+        ClickTab(QStringLiteral("I - Frequencies"));
+        EXPECT_TRUE(Display().NeedUpdateBlinking());
+        Trigger(TCommand::ItemsFrequency1);
+        EXPECT_EQ(m_main->StatusText(), QStringLiteral(" Done."));
+        EXPECT_FALSE(Display().NeedUpdateBlinking());
+    }
+}
+
 /// An edit of the Text Data or of an attribute table, taken over when its tab is left, leaves both reports as
 /// they were, with the out-of-date signal over them until the next run.
 TEST_F(TFreelistsWorkbenchTest, ATakenOverEditLeavesTheReportsUnderTheOutOfDateSignal)

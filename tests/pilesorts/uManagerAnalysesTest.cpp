@@ -23,6 +23,7 @@
 #include "platform/uStringAlignGrid.h"
 
 #include "GraphTabTestAccess.h"
+#include "StateChecks.h"
 #include "WindowTestSupport.h"
 
 #include "common/CellEditorKeys.h"
@@ -43,13 +44,21 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QToolButton>
 
 #include <functional>
+#include <iostream>
+#include <map>
+#include <random>
+#include <string>
 #include <utility>
+#include <vector>
 
 using Access = TGraphTabTestAccess;
 
@@ -963,4 +972,629 @@ TEST_F(TOutOfDateTest, AStudyWrittenIntoANewTextDataShowsTheTabsOfAnOpenedStudy)
     Trigger(TCommand::ItemsMDS1);
     EXPECT_TRUE(Globals().DataProcessed());
     EXPECT_EQ(Display().VisibleTabCaptions(), opened);
+}
+
+namespace {
+
+/// The tools study's results against its data through edits, undo and redo: what the window shows is the
+/// data's, or marked out of date, and the status claims only what holds.
+class TStateTest : public TOutOfDateTest
+{
+protected:
+    void ExpectState(const char* where)
+    {
+        EXPECT_EQ(StateChecks::Faults(*m_main).toStdString(), "") << where;
+    }
+    bool SaysProcessed() const { return m_main->StatusText().trimmed() == QStringLiteral("Processed."); }
+    QString Header(const TfrmGraphTab* tab) const { return tab->InfoText(); }
+    /// The Text Data as saved by File/Save As into a fresh file.
+    QString SaveAs(const QString& name)
+    {
+        const QString file = m_dir.filePath(name);
+        TDialogScript script;
+        script.SaveFile(file);
+        Trigger(TCommand::FileSaveAs1);
+        EXPECT_TRUE(script.Done());
+        QFile saved(file);
+        EXPECT_TRUE(saved.open(QIODevice::ReadOnly)) << file.toStdString();
+        return QString::fromUtf8(saved.readAll());
+    }
+    /// The cells of the "_competence" column of the respondent data section of a saved study, in row order.
+    static QStringList SavedCompetence(const QString& text)
+    {
+        const QStringList lines = text.split(QRegularExpression(QStringLiteral("\r?\n")));
+        QStringList cells;
+        int column = -1;
+        bool inSection = false;
+        for (const QString& line : lines) {
+            const QStringList tokens =
+                line.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+            if (line.startsWith(u'*')) {
+                inSection =
+                    line.trimmed().compare(QStringLiteral("*respondent data"), Qt::CaseInsensitive) == 0;
+                column = -1;
+                continue;
+            }
+            if (!inSection || tokens.isEmpty()) {
+                continue;
+            }
+            if (column < 0) {
+                column = int(tokens.indexOf(QStringLiteral("_competence")));
+                if (column < 0) {
+                    break;
+                }
+                continue;
+            }
+            cells << tokens.value(column);
+        }
+        return cells;
+    }
+    QTemporaryDir m_dir;
+};
+
+} // namespace
+
+// Two respondents disabled in R - Attr.Matrix, Respondents/MDS, then Edit/Undo twice and Edit/Redo twice: at
+// every step the map's header, the coordinates and the consensus belong to the data shown or are marked out
+// of date, and "Processed." is said only of processed data. Before, the second redo put back the flags of
+// the four enabled respondents under the header and coordinates of all six, as processed.
+TEST_F(TStateTest, UndoAndRedoOfFlagEditsShowTheResultsOfTheDataShown)
+{
+    Open(Tools("tools.txt"));
+    Trigger(TCommand::RespondentsConsensus1);
+    Trigger(TCommand::RespondentsCoordinates1);
+    EditAttribute(TTabKind::RespAttr, QStringLiteral("c4"), QStringLiteral("enabled"), QStringLiteral("no"));
+    EditAttribute(TTabKind::RespAttr, QStringLiteral("c6"), QStringLiteral("enabled"), QStringLiteral("no"));
+    Trigger(TCommand::RespondentsMDS1);
+    ASSERT_EQ(Data().Respondents.EnabledCount(), 4);
+    EXPECT_TRUE(Header(Display().RespondentsMap()).startsWith(QStringLiteral("Nodes: 4,")))
+        << Header(Display().RespondentsMap()).toStdString();
+    ExpectState("after Respondents/MDS");
+    for (const TCommand command :
+         {TCommand::EditUndo1, TCommand::EditUndo1, TCommand::EditRedo1, TCommand::EditRedo1}) {
+        Trigger(command);
+        QApplication::processEvents();
+        const std::string step = command == TCommand::EditUndo1 ? "undo" : "redo";
+        ExpectState(step.c_str());
+        for (const TTabKind kind : {TTabKind::RespMDS, TTabKind::RespCoord, TTabKind::RespComp}) {
+            if (SaysProcessed()) {
+                EXPECT_FALSE(Display().ResultOutOfDate(kind)) << step << " " << int(kind);
+            }
+        }
+    }
+    EXPECT_EQ(Data().Respondents.EnabledCount(), 4);
+    const bool current = !Display().ResultOutOfDate(TTabKind::RespMDS);
+    EXPECT_TRUE(!current || Header(Display().RespondentsMap()).startsWith(QStringLiteral("Nodes: 4,")))
+        << Header(Display().RespondentsMap()).toStdString();
+    Trigger(TCommand::RespondentsMDS1);
+    EXPECT_TRUE(Header(Display().RespondentsMap()).startsWith(QStringLiteral("Nodes: 4,")));
+    ExpectState("processed again");
+}
+
+// c4's piles edited in the Text Data (pan taken from its pile with the knife) and the tab left: the
+// individual proximity matrix shown follows the pile sort, as the aggregate one does. Knife and pan shared a
+// pile (1) and no longer do (0).
+TEST_F(TStateTest, TheIndividualProximityMatrixFollowsAnEditOfThePiles)
+{
+    Open(Tools("tools.txt"));
+    TDialogScript script;
+    script.Form(QStringLiteral("Respondents"), [](QDialog& dialog) {
+        auto& form = static_cast<TfrmSelectResp&>(dialog);
+        const QList<QListWidgetItem*> found =
+            TSelectRespTestAccess::List(form)->findItems(QStringLiteral("c4"), Qt::MatchExactly);
+        if (!found.isEmpty()) {
+            TSelectRespTestAccess::List(form)->setCurrentItem(found.first());
+        }
+        return int(mrOk);
+    });
+    Trigger(TCommand::ItemsIndividualProximity1);
+    ASSERT_TRUE(script.Done());
+    const auto knifePan = [this] {
+        return Cell(TTabKind::ItemIndProx, Data().Items.IndexOfID(QStringLiteral("pan")) + 1,
+                    Data().Items.IndexOfID(QStringLiteral("knife")) + 1)
+            .trimmed();
+    };
+    ASSERT_EQ(knifePan(), QStringLiteral("1.000"));
+
+    ClickTab(QStringLiteral("Text Data"));
+    QPlainTextEdit* editor = TDisplayWinBaseTestAccess::Source(Display());
+    const QString line = QStringLiteral("pile 1: knife pan");
+    const qsizetype at = editor->toPlainText().indexOf(line);
+    ASSERT_GE(at, 0);
+    QTextCursor cursor = editor->textCursor();
+    cursor.setPosition(int(at + line.size()));
+    editor->setTextCursor(cursor);
+    for (int k = 0; k < 4; ++k) {
+        QTest::keyClick(editor, Qt::Key_Backspace);
+    }
+    ClickTab(QStringLiteral("I - Ind.Prox.Matrix"));
+    ASSERT_EQ(Display().CurrentTabKind(), TTabKind::ItemIndProx);
+    EXPECT_FALSE(Display().NeedUpdateBlinking());
+    EXPECT_EQ(Display().TabInfo(TTabKind::ItemIndProx), QStringLiteral("Respondent:  c4"));
+    EXPECT_EQ(knifePan(), QStringLiteral("0.000"));
+    ExpectState("after the edit of c4's piles");
+}
+
+// Undo back to the data a result was computed on brings the result back current: the competence and the
+// ultrametric tabs of both sides stop blinking, with items and respondents both edited, at the end of the
+// undo steps.
+TEST_F(TStateTest, UndoBackToItsDataBringsEveryResultBackCurrent)
+{
+    Open(Tools("tools.txt"));
+    TDialogScript script;
+    AnswerOptions(script, 3, 3);
+    Trigger(TCommand::ItemsClusterAnalysis1);
+    AnswerOptions(script, 3, 3);
+    Trigger(TCommand::RespondentsClusterAnalysis1);
+    Trigger(TCommand::RespondentsConsensus1);
+    ASSERT_TRUE(script.Done());
+    EditAttribute(TTabKind::ItemAttr, QStringLiteral("whisk"), QStringLiteral("enabled"),
+                  QStringLiteral("no"));
+    Trigger(TCommand::ItemsMDS1);
+    EditAttribute(TTabKind::RespAttr, QStringLiteral("c2"), QStringLiteral("enabled"), QStringLiteral("no"));
+    Trigger(TCommand::RespondentsMDS1);
+    const auto blinks = [this](TTabKind kind) {
+        Display().ShowTab(kind, true);
+        return Display().NeedUpdateBlinking();
+    };
+    ASSERT_TRUE(blinks(TTabKind::RespComp));
+    ASSERT_TRUE(blinks(TTabKind::ItemUltr));
+    ExpectState("after both edits");
+    int undone = 0;
+    while (Manager().CanUndo()) {
+        Trigger(TCommand::EditUndo1);
+        QApplication::processEvents();
+        ++undone;
+        ExpectState("undo");
+    }
+    EXPECT_GE(undone, 2);
+    ASSERT_EQ(Data().Respondents.EnabledCount(), 6);
+    ASSERT_EQ(Data().Items.EnabledCount(), 9);
+    for (const TTabKind kind : {TTabKind::RespComp, TTabKind::ItemUltr, TTabKind::RespUltr}) {
+        EXPECT_FALSE(blinks(kind)) << int(kind);
+    }
+    EXPECT_TRUE(Display().StaleColumns(TTabKind::ItemAttr).isEmpty());
+    EXPECT_TRUE(Display().StaleColumns(TTabKind::RespAttr).isEmpty());
+    EXPECT_EQ(Competence(QStringLiteral("c4")), QStringLiteral("0.464"));
+}
+
+// After an edit taken over, and after File/Add, the consensus of the data before is marked on its tab and in
+// R - Attr.Matrix, and "Processed." is not said while a shown tab is out of date.
+TEST_F(TStateTest, AConsensusOfOtherDataIsMarkedAndNotCalledProcessed)
+{
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"c6 disabled",
+         [this] {
+             EditAttribute(TTabKind::RespAttr, QStringLiteral("c6"), QStringLiteral("enabled"),
+                           QStringLiteral("no"));
+             ClickTab(QStringLiteral("R - Comp.Matrix"));
+         }},
+        {"File/Add of c7",
+         [this] {
+             TDialogScript script;
+             script.OpenFile(Tools("add_c7.txt")).Form(QStringLiteral("Pilesorts Sections"), [](QDialog&) {
+                 return int(mrOk);
+             });
+             Trigger(TCommand::FileAddAttributes1);
+             EXPECT_TRUE(script.Done());
+             ClickTab(QStringLiteral("R - Comp.Matrix"));
+         }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        Open(Tools("tools.txt"));
+        Trigger(TCommand::RespondentsConsensus1);
+        ASSERT_FALSE(Blinking());
+        change();
+        ASSERT_EQ(Display().CurrentTabKind(), TTabKind::RespComp);
+        EXPECT_TRUE(Blinking());
+        EXPECT_FALSE(SaysProcessed()) << m_main->StatusText().toStdString();
+        EXPECT_EQ(Display().StaleColumns(TTabKind::RespAttr), QStringList{QStringLiteral("_competence")});
+        EXPECT_TRUE(
+            Display().TabInfo(TTabKind::RespAttr).endsWith(QStringLiteral("Out of date:  _competence")))
+            << Display().TabInfo(TTabKind::RespAttr).toStdString();
+        ExpectState("after the change");
+    }
+}
+
+// c4 disabled after a consensus: File/Save As writes the competences of the data as they are (computed
+// again first), never those of the run before; the figures are those of
+// tests/reference/tools_consensus_values.py for c4 disabled (c1 0.959, c2 0.752, c3 0.729, c5 0.857,
+// c6 0.724). Save As of R - Comp.Matrix while it is out of date writes the consensus computed again too.
+TEST_F(TStateTest, SaveAsWritesResultsOfTheDataAsTheyAre)
+{
+    ASSERT_TRUE(m_dir.isValid());
+    Open(Tools("tools.txt"));
+    Trigger(TCommand::RespondentsConsensus1);
+    ClickTab(QStringLiteral("Text Data"));
+    ASSERT_EQ(SavedCompetence(SaveAs(QStringLiteral("before.txt"))),
+              (QStringList{"0.946", "0.748", "0.740", "0.464", "0.832", "0.757"}));
+    EditAttribute(TTabKind::RespAttr, QStringLiteral("c4"), QStringLiteral("enabled"), QStringLiteral("no"));
+    ClickTab(QStringLiteral("Text Data"));
+    ASSERT_FALSE(Globals().DataChanged());
+    EXPECT_EQ(SavedCompetence(SaveAs(QStringLiteral("after.txt"))),
+              (QStringList{"0.959", "0.752", "0.729", "na", "0.857", "0.724"}));
+    EXPECT_TRUE(Display().StaleColumns(TTabKind::RespAttr).isEmpty());
+    ExpectState("after Save As");
+
+    // The competence tab of the run before, out of date until saved.
+    Open(Tools("tools.txt"));
+    Trigger(TCommand::RespondentsConsensus1);
+    EditAttribute(TTabKind::RespAttr, QStringLiteral("c4"), QStringLiteral("enabled"), QStringLiteral("no"));
+    ClickTab(QStringLiteral("R - Comp.Matrix"));
+    ASSERT_TRUE(Blinking());
+    const QString saved = SaveAs(QStringLiteral("competence.olm"));
+    EXPECT_FALSE(Blinking());
+    EXPECT_NEAR(EigenLine().first, 3.275, 1e-3);
+    EXPECT_NEAR(EigenLine().second, 14.711, 1e-3);
+    EXPECT_TRUE(saved.contains(QStringLiteral("0.959"))) << saved.toStdString();
+    EXPECT_FALSE(saved.contains(QStringLiteral("0.946"))) << saved.toStdString();
+    ExpectState("after Save As of the competence tab");
+}
+
+namespace {
+
+/// Where a typed cell is left: its grid and open editor, another cell of the grid, the window's tabs and
+/// the main window.
+struct TLeaveContext
+{
+    TStringAlignGrid* Grid = nullptr;
+    QLineEdit* Editor = nullptr;
+    int OtherCol = 0;
+    int OtherRow = 0;
+    QTabWidget* Tabs = nullptr;
+    TfrmMain* Main = nullptr;
+};
+
+/// How a typed cell is left. One table for every route, so that a route is added in one place.
+struct TLeaveRoute
+{
+    const char* Name;
+    std::function<void(const TLeaveContext&)> Leave;
+};
+
+const TLeaveRoute LeaveRoutes[] = {
+    {"Enter",
+     [](const TLeaveContext& at) {
+         QTest::keyClick(at.Editor, Qt::Key_Return);
+         QCoreApplication::processEvents();
+         if (QLineEdit* next = OpenCellEditor(at.Grid)) {
+             QTest::keyClick(next, Qt::Key_Escape);
+         }
+     }},
+    {"another cell",
+     [](const TLeaveContext& at) {
+         const QRect rect = at.Grid->visualRect(at.Grid->model()->index(at.OtherRow, at.OtherCol));
+         QTest::mouseClick(at.Grid->viewport(), Qt::LeftButton, {}, rect.center());
+         QCoreApplication::processEvents();
+     }},
+    {"a click on the Text Data tab",
+     [](const TLeaveContext& at) {
+         ClickVisibleTab(at.Tabs, QStringLiteral("Text Data"));
+         QCoreApplication::processEvents();
+         QCoreApplication::processEvents();
+     }},
+    {"F9",
+     [](const TLeaveContext& at) {
+         QTest::keyClick(at.Editor, Qt::Key_F9);
+         QCoreApplication::processEvents();
+     }},
+    {"File/Save As",
+     [](const TLeaveContext& at) {
+         at.Main->Action(TCommand::FileSaveAs1)->trigger();
+         QCoreApplication::processEvents();
+     }},
+};
+
+/// A value the walk typed, which must be in the data once the edit is taken over.
+struct TTyped
+{
+    bool Items = true;
+    QString ID;
+    QString Column;
+    QString Value;
+};
+
+} // namespace
+
+// A seeded walk through the real window against a model: typed grid values left by each route of
+// LeaveRoutes (Enter, another cell, a tab, F9, Save As), enabled flags, Text Data edits, a query, File/Add,
+// every analysis, Undo and Redo, File/New. After every step what the window shows is what the core computes
+// from the data as they stand, or marked out of date, the status says "Processed." only of processed data,
+// and every value typed is in the data once taken over. OLM_STATE_WALK_STEPS=N walks N steps (120 by default)
+// from OLM_STATE_WALK_SEED.
+TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
+{
+    const int total = qEnvironmentVariableIsSet("OLM_STATE_WALK_STEPS")
+                          ? qEnvironmentVariableIntValue("OLM_STATE_WALK_STEPS")
+                          : 120;
+    const unsigned seed = qEnvironmentVariableIsSet("OLM_STATE_WALK_SEED")
+                              ? unsigned(qEnvironmentVariableIntValue("OLM_STATE_WALK_SEED"))
+                              : 20261215u;
+    std::mt19937 random(seed);
+    const auto pick = [&random](int n) { return int(random() % unsigned(std::max(n, 1))); };
+    ASSERT_TRUE(m_dir.isValid());
+
+    // Every dialog answered as a user who goes along: forms confirmed (the clustering with average linkage),
+    // the respondent picker on a random respondent, files as the step chose.
+    QString fileToOpen;
+    int messages = 0;
+    const TDialogHook previous = TDialogs::SetHook([&](const TDialogRequest& request) {
+        switch (request.Kind) {
+        case TDialogKind::Message:
+            ++messages;
+            return TDialogAnswer{mrOk, QString(), 1};
+        case TDialogKind::OpenFile:
+            return TDialogAnswer{fileToOpen.isEmpty() ? int(mrCancel) : int(mrOk), fileToOpen, 1};
+        case TDialogKind::SaveFile:
+            return TDialogAnswer{mrOk, m_dir.filePath(QStringLiteral("walk.txt")), 1};
+        case TDialogKind::Form:
+            if (request.Form == nullptr) {
+                return TDialogAnswer{};
+            }
+            if (request.Caption == QStringLiteral("Clustering Options")) {
+                auto& form = static_cast<TfrmClusteringOptions&>(*request.Form);
+                TClusteringOptionsTestAccess::MethodBox(form)->setCurrentIndex(2);
+                TClusteringOptionsTestAccess::MaxClustersEdit(form)->setText(QString::number(2 + pick(3)));
+                return TDialogAnswer{mrOk, QString(), 1};
+            }
+            if (request.Caption == QStringLiteral("Respondents")) {
+                auto& form = static_cast<TfrmSelectResp&>(*request.Form);
+                QListWidget* list = TSelectRespTestAccess::List(form);
+                if (list->count() == 0) {
+                    return TDialogAnswer{mrCancel, QString(), 1};
+                }
+                list->setCurrentRow(pick(list->count()));
+                return TDialogAnswer{mrOk, QString(), 1};
+            }
+            if (request.Caption == QStringLiteral("Pilesorts Sections")) {
+                return TDialogAnswer{mrOk, QString(), 1};
+            }
+            return TDialogAnswer{mrCancel, QString(), 1};
+        default:
+            return TDialogAnswer{mrCancel, QString(), 1};
+        }
+    });
+    const auto restoreHook = qScopeGuard([&previous] { TDialogs::SetHook(previous); });
+
+    const auto open = [&] {
+        fileToOpen = Tools("tools.txt");
+        Trigger(TCommand::FileOpen1);
+        fileToOpen.clear();
+    };
+    open();
+    // Keys such as F9 reach the window's commands while it is the active one.
+    m_main->activateWindow();
+    QApplication::setActiveWindow(m_main.get());
+    std::vector<TTyped> typed;
+    const TCommand commands[] = {
+        TCommand::ItemsMDS1,
+        TCommand::RespondentsMDS1,
+        TCommand::RespondentsConsensus1,
+        TCommand::ItemsClusterAnalysis1,
+        TCommand::RespondentsClusterAnalysis1,
+        TCommand::ItemsClusteringUltrametric1,
+        TCommand::RespondentsClusteringUltrametric1,
+        TCommand::ItemsCoordinates1,
+        TCommand::RespondentsCoordinates1,
+        TCommand::ItemsAggregateProximity1,
+        TCommand::RespondentsAgreement1,
+        TCommand::ItemsIndividualProximity1,
+    };
+    const QStringList captions = {QStringLiteral("Text Data"),           QStringLiteral("I - Attr.Matrix"),
+                                  QStringLiteral("R - Attr.Matrix"),     QStringLiteral("R - Comp.Matrix"),
+                                  QStringLiteral("I - Agg.Prox.Matrix"), QStringLiteral("Resp. MDS")};
+    std::map<std::string, int> counts;
+    std::vector<std::string> trail;
+    for (int step = 0; step < total; ++step) {
+        if (Display().IsSourceEmpty()) {
+            open();
+            typed.clear();
+            ++counts["open"];
+        }
+        const int action = pick(100);
+        std::string name;
+        if (action < 28) {
+            // A typed value: an enabled flag or a user attribute, left by one of the routes.
+            const bool items = pick(2) == 0;
+            const TTabKind kind = items ? TTabKind::ItemAttr : TTabKind::RespAttr;
+            if (!Display().TabShown(kind)) {
+                continue;
+            }
+            ClickTab(items ? QStringLiteral("I - Attr.Matrix") : QStringLiteral("R - Attr.Matrix"));
+            if (Display().CurrentTabKind() != kind) {
+                continue; // an edit elsewhere was refused
+            }
+            TStringAlignGrid* grid = TDisplayWinBaseTestAccess::Grid(Display(), kind);
+            const bool flag = pick(2) == 0;
+            const QString column = flag    ? QStringLiteral("enabled")
+                                   : items ? QStringLiteral("use")
+                                           : QStringLiteral("sex");
+            const QStringList values =
+                flag    ? QStringList{QStringLiteral("yes"), QStringLiteral("no")}
+                : items ? QStringList{QStringLiteral("cut"), QStringLiteral("mix"), QStringLiteral("heat")}
+                        : QStringList{QStringLiteral("f"), QStringLiteral("m")};
+            int col = -1;
+            for (int c = 0; c < grid->ColCount(); ++c) {
+                col = grid->Cell(c, 0) == column ? c : col;
+            }
+            if (col < 0 || grid->RowCount() < 3) {
+                continue;
+            }
+            const int row = 1 + pick(grid->RowCount() - 1);
+            const QString id = grid->Cell(1, row);
+            const QString before = grid->Cell(col, row);
+            const QString value = values.at(pick(int(values.size())));
+            QLineEdit* editor = grid->EditCell(col, row) ? OpenCellEditor(grid) : nullptr;
+            if (editor == nullptr) {
+                ++counts["no editor"];
+                continue;
+            }
+            editor->selectAll();
+            QTest::keyClicks(editor, value);
+            const TLeaveRoute& route = LeaveRoutes[pick(int(std::size(LeaveRoutes)))];
+            const int otherRow = row == 1 ? 2 : 1;
+            route.Leave({grid, editor, 1, otherRow, Tabs(), m_main.get()});
+            // A route that computes results again may add or drop their columns: the column is found anew.
+            for (int c = 0; c < grid->ColCount(); ++c) {
+                col = grid->Cell(c, 0) == column ? c : col;
+            }
+            // A flag typed as it stood is no decision of the user's: a route that takes the edit over may
+            // leave it to a filtering query.
+            if (!flag || value != before) {
+                ASSERT_EQ(grid->Cell(col, row), value)
+                    << "step " << step << " left by " << route.Name << ", " << id.toStdString() << " "
+                    << column.toStdString() << " in " << grid->RowCount()
+                    << " rows, the data: " << (items ? Data().Items : Data().Respondents).Data().RowCount()
+                    << " rows, last step " << (trail.empty() ? std::string() : trail.back());
+            }
+            std::erase_if(
+                typed, [&](const TTyped& t) { return t.Items == items && t.ID == id && t.Column == column; });
+            // A flag typed as it stood is no decision of the user's: a filtering query goes on deciding it.
+            if (!flag || value != before) {
+                typed.push_back({items, id, column, value});
+            }
+            name = std::string("typed ") + value.toStdString() + " into " + id.toStdString() + " " +
+                   column.toStdString() + ", left by " + route.Name;
+        } else if (action < 38) {
+            const QString caption = captions.at(pick(int(captions.size())));
+            bool shown = false;
+            QTabBar* bar = Tabs()->tabBar();
+            for (int index = 0; index < bar->count(); ++index) {
+                shown = shown || (bar->tabText(index) == caption && bar->isTabVisible(index));
+            }
+            if (!shown) {
+                continue;
+            }
+            ClickTab(caption);
+            name = "tab " + caption.toStdString();
+        } else if (action < 46) {
+            // A Text Data edit: the last item of a pile of several leaves it, or the title grows.
+            ClickTab(QStringLiteral("Text Data"));
+            if (Display().CurrentTabKind() != TTabKind::Source) {
+                continue;
+            }
+            QPlainTextEdit* editor = TDisplayWinBaseTestAccess::Source(Display());
+            const QStringList lines = editor->toPlainText().split(u'\n');
+            std::vector<int> candidates;
+            for (int k = 0; k < lines.size(); ++k) {
+                if (lines.at(k).startsWith(QStringLiteral("pile")) &&
+                    lines.at(k).trimmed().count(u' ') >= 3) {
+                    candidates.push_back(k);
+                }
+            }
+            QTextCursor cursor = editor->textCursor();
+            cursor.movePosition(QTextCursor::Start);
+            const bool title = candidates.empty() || pick(4) == 0;
+            const int line = title ? int(lines.indexOf(QStringLiteral("*title"))) + 1
+                                   : candidates.at(std::size_t(pick(int(candidates.size()))));
+            if (line <= 0 || line >= lines.size()) {
+                continue;
+            }
+            cursor.movePosition(QTextCursor::Down, QTextCursor::MoveAnchor, line);
+            cursor.movePosition(QTextCursor::EndOfLine);
+            editor->setTextCursor(cursor);
+            if (title) {
+                QTest::keyClicks(editor, QStringLiteral(" v"));
+            } else {
+                const QString text = lines.at(line).trimmed();
+                const int word = int(text.size() - text.lastIndexOf(u' '));
+                for (int k = 0; k < word; ++k) {
+                    QTest::keyClick(editor, Qt::Key_Backspace);
+                }
+            }
+            typed.clear(); // the Text Data is read back as a whole
+            name = title ? "title" : "pile";
+        } else if (action < 50) {
+            // The items map's query: a category of "use" ticked or unticked.
+            if (!Display().TabShown(TTabKind::ItemMDS)) {
+                continue;
+            }
+            // The query is reached on its map's tab, as the user reaches it.
+            ClickTab(QStringLiteral("Items MDS"));
+            if (Display().CurrentTabKind() != TTabKind::ItemMDS) {
+                continue;
+            }
+            TfrmFilterBox& box = *Access::QueryPanel(*Display().ItemsMap())->Boxes().front();
+            QComboBox* variables = TFilterBoxTestAccess::Variables(box);
+            if (variables->currentText() != QStringLiteral("use")) {
+                variables->setCurrentIndex(variables->findText(QStringLiteral("use")));
+            }
+            QListWidget* categories = TFilterBoxTestAccess::Categories(box);
+            if (categories->count() == 0) {
+                continue;
+            }
+            QListWidgetItem* item = categories->item(pick(categories->count()));
+            item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+            QApplication::processEvents();
+            // The query the user changed after typing a flag decides the items' flags from now on.
+            std::erase_if(typed,
+                          [](const TTyped& t) { return t.Items && t.Column == QStringLiteral("enabled"); });
+            name = "query";
+        } else if (action < 72) {
+            const TCommand command = commands[pick(int(std::size(commands)))];
+            Trigger(command);
+            QApplication::processEvents();
+            name = m_main->Action(command)->objectName().toStdString();
+        } else if (action < 96) {
+            const int chain = 1 + pick(3);
+            const bool undo = pick(3) != 0;
+            for (int k = 0; k < chain; ++k) {
+                Trigger(undo ? TCommand::EditUndo1 : TCommand::EditRedo1);
+                QApplication::processEvents();
+            }
+            typed.clear(); // undo and redo put other values back, as they should
+            name = (undo ? "undo x" : "redo x") + std::to_string(chain);
+        } else if (action < 98) {
+            if (Data().Respondents.IndexOfID(QStringLiteral("c7")) >= 0) {
+                continue;
+            }
+            fileToOpen = Tools("add_c7.txt");
+            Trigger(TCommand::FileAddAttributes1);
+            fileToOpen.clear();
+            QApplication::processEvents();
+            name = "File/Add";
+        } else {
+            Trigger(TCommand::FileNew1);
+            typed.clear();
+            name = "File/New";
+        }
+        ++counts[name.substr(0, name.find(' '))];
+        trail.push_back(name + " [" + std::to_string(Data().Items.EnabledCount()) + "/" +
+                        std::to_string(Data().Respondents.EnabledCount()) + " enabled" +
+                        (Globals().DataChanged() ? ", pending" : "") + "]");
+        const QString faults = StateChecks::Faults(*m_main);
+        std::string steps;
+        for (std::size_t k = trail.size() > 12 ? trail.size() - 12 : 0; k < trail.size(); ++k) {
+            steps += "  " + trail[k] + "\n";
+        }
+        ASSERT_TRUE(faults.isEmpty()) << "step " << step << " (" << name << ", seed " << seed << "):\n"
+                                      << faults.toStdString() << "\nthe steps before:\n"
+                                      << steps;
+        if (!Globals().DataChanged()) {
+            for (const TTyped& t : typed) {
+                const TSubjects& subjects = t.Items ? Data().Items : Data().Respondents;
+                const int row = subjects.IndexOfID(t.ID);
+                ASSERT_GE(row, 0) << "step " << step << " " << t.ID.toStdString();
+                const QString inData =
+                    t.Column == QStringLiteral("enabled")
+                        ? (subjects.IsEnabled(row) ? QStringLiteral("yes") : QStringLiteral("no"))
+                        : subjects.Data().GetCell(subjects.Variables().IndexOf(t.Column), row);
+                // A flag typed against the items map's query stands as the user's decision in the manual
+                // list.
+                ASSERT_EQ(inData, t.Value) << "step " << step << " (" << name << ") " << t.ID.toStdString()
+                                           << " " << t.Column.toStdString() << "\nthe steps before:\n"
+                                           << steps;
+            }
+            // A flag taken over is in the data; from then on a filtering query applied again after later
+            // edits may decide it (the rule of typed flags and filters is checked where it is made).
+            std::erase_if(typed, [](const TTyped& t) { return t.Column == QStringLiteral("enabled"); });
+        }
+    }
+    std::string summary;
+    for (const auto& [what, count] : counts) {
+        summary += what + " " + std::to_string(count) + ", ";
+    }
+    std::cout << "state walk, seed " << seed << ", " << total << " steps: " << summary << messages
+              << " messages\n";
 }

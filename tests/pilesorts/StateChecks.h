@@ -1,0 +1,276 @@
+// SPDX-License-Identifier: MIT
+// What the pile-sort window shows, held against what the core computes from the data as they stand: every
+// result, header and column the analyses fill either equals a fresh computation on a copy of the data, or is
+// marked out of date; the status bar claims "Processed." only while it holds.
+#pragma once
+
+#include "core/uGlobalVars.h"
+#include "core/uPilesorts.h"
+#include "pilesorts/fDisplayWin.h"
+#include "pilesorts/fGraphTab.h"
+#include "pilesorts/fMain.h"
+#include "pilesorts/uManager.h"
+#include "platform/uStringAlignGrid.h"
+
+#include "common/DisplayWinBaseTestAccess.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdio>
+#include <memory>
+
+namespace StateChecks {
+
+inline QString Text(double value)
+{
+    return TfrmDisplayWin::NumberText(value).trimmed();
+}
+
+/// The faults of a square result grid against the matrix it must show; empty when they agree.
+inline QString SquareFaults(const TfrmDisplayWin& display, TTabKind kind, const tsmat& matrix)
+{
+    const TStringAlignGrid* grid = TDisplayWinBaseTestAccess::Grid(display, kind);
+    if (grid->RowCount() <= 1) {
+        return QString(); // nothing shown
+    }
+    if (grid->RowCount() != matrix.Rows() + 1 || grid->ColCount() != matrix.Cols() + 1) {
+        return QStringLiteral("%1 rows shown for %2").arg(grid->RowCount() - 1).arg(matrix.Rows());
+    }
+    for (int row = 1; row <= matrix.Rows(); ++row) {
+        for (int col = 1; col <= matrix.Cols(); ++col) {
+            if (grid->Cell(col, row).trimmed() != Text(matrix.GetCell(row, col))) {
+                return QStringLiteral("cell %1,%2 shows %3, the data give %4")
+                    .arg(row)
+                    .arg(col)
+                    .arg(grid->Cell(col, row).trimmed(), Text(matrix.GetCell(row, col)));
+            }
+        }
+    }
+    return QString();
+}
+
+/// The column named name of an attribute grid, top to bottom; empty when the grid has no such column.
+inline QStringList GridColumn(const TfrmDisplayWin& display, TTabKind kind, const QString& name)
+{
+    const TStringAlignGrid* grid = TDisplayWinBaseTestAccess::Grid(display, kind);
+    QStringList cells;
+    for (int col = 0; col < grid->ColCount(); ++col) {
+        if (grid->Cell(col, 0).compare(name, Qt::CaseInsensitive) == 0) {
+            for (int row = 1; row < grid->RowCount(); ++row) {
+                cells << grid->Cell(col, row).trimmed();
+            }
+        }
+    }
+    return cells;
+}
+
+/// Every disagreement between the window and the core, one per line; empty when the window shows only what
+/// holds. clusterMethod and levelCount of each side are those the last clustering of that side used.
+inline QString Faults(const TfrmMain& main, int itemsMethod = 3, int respondentsMethod = 3)
+{
+    const TOLMManager& manager = *main.Manager();
+    const TfrmDisplayWin& display = *manager.Display();
+    const TPilesortsObject& data = manager.Data();
+    QStringList faults;
+    const auto fault = [&faults](TTabKind kind, const QString& what) {
+        faults << QStringLiteral("[%1] %2").arg(TDisplayWinBase::KindTitle(kind), what);
+    };
+    const bool pending = Globals().DataChanged();
+    // The results of the data as they stand, computed apart on a copy.
+    auto fresh = std::make_unique<TPilesortsObject>();
+    fresh->Assign(data);
+    const bool checked = fresh->CheckIntegrity().ok();
+    const bool processed = checked && fresh->Process().ok();
+
+    if (main.StatusText().trimmed() == QStringLiteral("Processed.")) {
+        if (!Globals().DataProcessed() || pending) {
+            faults << QStringLiteral("the status says Processed. while the data are not processed");
+        }
+        for (const TTabKind kind :
+             {TTabKind::ItemMDS, TTabKind::RespMDS, TTabKind::ItemAggProx, TTabKind::RespAgr,
+              TTabKind::ItemCoord, TTabKind::RespCoord, TTabKind::RespComp, TTabKind::ItemUltr,
+              TTabKind::RespUltr, TTabKind::ItemIndProx}) {
+            if (display.TabShown(kind) && display.ResultOutOfDate(kind)) {
+                fault(kind, QStringLiteral("marked out of date while the status says Processed."));
+            }
+        }
+    }
+    if (Globals().DataProcessed() && (!processed || !data.MatricesCurrent())) {
+        faults << QStringLiteral("the data count as processed and are not");
+    }
+
+    // The maps and their coordinates: as many nodes as subjects enabled.
+    for (const bool items : {true, false}) {
+        const TTabKind mapKind = items ? TTabKind::ItemMDS : TTabKind::RespMDS;
+        const TTabKind coordKind = items ? TTabKind::ItemCoord : TTabKind::RespCoord;
+        const TSubjects& subjects = items ? data.Items : data.Respondents;
+        const TfrmGraphTab* map = display.MapTab(mapKind);
+        const QString header = map->InfoText();
+        if (!display.ResultOutOfDate(mapKind) && header.startsWith(QStringLiteral("Nodes: ")) &&
+            map->NodeCount() > 0) {
+            const int nodes = header.mid(7, header.indexOf(u',') - 7).toInt();
+            if (!processed || nodes != subjects.EnabledCount()) {
+                fault(mapKind,
+                      QStringLiteral("\"%1\" with %2 enabled").arg(header).arg(subjects.EnabledCount()));
+            }
+        }
+        const TStringAlignGrid* coords = TDisplayWinBaseTestAccess::Grid(display, coordKind);
+        if (!display.ResultOutOfDate(coordKind) && coords->RowCount() > 1) {
+            QStringList heads;
+            for (int row = 1; row < coords->RowCount(); ++row) {
+                heads << coords->Cell(0, row);
+            }
+            QStringList enabled;
+            const QStringList labels = subjects.GetLabels();
+            for (int row = 0; row < subjects.Data().RowCount(); ++row) {
+                if (subjects.IsEnabled(row)) {
+                    enabled << labels.value(row);
+                }
+            }
+            if (heads != enabled) {
+                fault(coordKind,
+                      QStringLiteral("rows %1, enabled %2").arg(heads.join(u' '), enabled.join(u' ')));
+            }
+        }
+    }
+
+    // The two proximity matrices.
+    for (const auto& [kind, matrix] : {std::pair{TTabKind::ItemAggProx, &fresh->ItemMatrix},
+                                       std::pair{TTabKind::RespAgr, &fresh->RespondentMatrix}}) {
+        const TStringAlignGrid* grid = TDisplayWinBaseTestAccess::Grid(display, kind);
+        if (display.ResultOutOfDate(kind) || grid->RowCount() <= 1) {
+            continue;
+        }
+        if (!processed) {
+            fault(kind, QStringLiteral("shown as current while the data cannot be processed"));
+        } else if (const QString f = SquareFaults(display, kind, *matrix); !f.isEmpty()) {
+            fault(kind, f);
+        }
+    }
+
+    // The individual proximity matrix of the respondent named in its heading.
+    {
+        const QString info = display.TabInfo(TTabKind::ItemIndProx);
+        if (!display.ResultOutOfDate(TTabKind::ItemIndProx) &&
+            info.startsWith(QStringLiteral("Respondent:  "))) {
+            const QString id = info.mid(13);
+            const TRespPiles* block = nullptr;
+            for (const TRespPiles& each : fresh->Pilesorts.Respondents) {
+                block = each.ID.compare(id, Qt::CaseInsensitive) == 0 ? &each : block;
+            }
+            tsmat matrix;
+            if (!block || !block->GetProximityMatrix(matrix)) {
+                fault(TTabKind::ItemIndProx, QStringLiteral("respondent %1 has no pile sort").arg(id));
+            } else if (const QString f = SquareFaults(display, TTabKind::ItemIndProx, matrix); !f.isEmpty()) {
+                fault(TTabKind::ItemIndProx, f);
+            }
+        }
+    }
+
+    // The consensus: its line, its grid and the "_competence" column.
+    auto consensus = std::make_unique<TPilesortsObject>();
+    consensus->Assign(data);
+    const bool agreed = checked && consensus->RunConsensus().ok();
+    const QString eigenLine = display.TabInfo(TTabKind::RespComp);
+    if (!display.ResultOutOfDate(TTabKind::RespComp) && !eigenLine.isEmpty()) {
+        char expected[96];
+        std::snprintf(expected, sizeof expected, "EigenValue: %6.3f    EigenRatio: %6.3f",
+                      consensus->Pilesorts.EigenValue, consensus->Pilesorts.EigenRatio);
+        if (!agreed || eigenLine != QString::fromLatin1(expected)) {
+            fault(TTabKind::RespComp, QStringLiteral("\"%1\", the data give \"%2\"")
+                                          .arg(eigenLine, agreed ? QString::fromLatin1(expected)
+                                                                 : QStringLiteral("no consensus")));
+        }
+    }
+    const QStringList staleRespondentColumns = display.StaleColumns(TTabKind::RespAttr);
+    const QStringList shownCompetence =
+        GridColumn(display, TTabKind::RespAttr, QStringLiteral("_competence"));
+    if (!pending && !shownCompetence.isEmpty() &&
+        !staleRespondentColumns.contains(QStringLiteral("_competence"), Qt::CaseInsensitive)) {
+        const int column = consensus->Respondents.Variables().IndexOf(QStringLiteral("_competence"));
+        QStringList expected;
+        for (int row = 0; row < consensus->Respondents.Data().RowCount(); ++row) {
+            // Without a consensus of the data as they stand the column is missing throughout.
+            expected << (agreed && column >= 0 ? consensus->Respondents.Data().GetCell(column, row).trimmed()
+                                               : QStringLiteral("na"));
+        }
+        if (shownCompetence != expected) {
+            fault(TTabKind::RespAttr, QStringLiteral("_competence %1, the data give %2")
+                                          .arg(shownCompetence.join(u' '), expected.join(u' ')));
+        }
+    }
+
+    // The clusterings: the ultrametric grids and the level partition columns.
+    for (const bool items : {true, false}) {
+        const TTabKind ultrKind = items ? TTabKind::ItemUltr : TTabKind::RespUltr;
+        const TTabKind attrKind = items ? TTabKind::ItemAttr : TTabKind::RespAttr;
+        TSubjects& subjects = items ? fresh->Items : fresh->Respondents;
+        const TStringAlignGrid* grid = TDisplayWinBaseTestAccess::Grid(display, ultrKind);
+        const QStringList stale = display.StaleColumns(attrKind);
+        QStringList levelColumns;
+        const TSubjects& shownSubjects = items ? data.Items : data.Respondents;
+        for (const QString& name : shownSubjects.GetVariableNames()) {
+            if (name.startsWith(QStringLiteral("_partition")) &&
+                !name.startsWith(QStringLiteral("_partition_")) &&
+                !stale.contains(name, Qt::CaseInsensitive)) {
+                levelColumns << name;
+            }
+        }
+        const bool ultrShown = !display.ResultOutOfDate(ultrKind) && grid->RowCount() > 1;
+        if (!ultrShown && (levelColumns.isEmpty() || pending)) {
+            continue;
+        }
+        bool clustered = false;
+        if (processed) {
+            TPartitions& partitions = subjects.Partitions();
+            partitions.SourceMatrix = items ? &fresh->ItemMatrix : &fresh->RespondentMatrix;
+            partitions.IsSimilarity = true;
+            partitions.Method = items ? itemsMethod : respondentsMethod;
+            clustered = subjects.RunClustering();
+            partitions.SourceMatrix = nullptr;
+        }
+        if (ultrShown) {
+            if (!clustered) {
+                fault(ultrKind, QStringLiteral("shown as current while the data cannot be clustered"));
+            } else if (const QString f = SquareFaults(display, ultrKind, subjects.Partitions().Ultrametric());
+                       !f.isEmpty()) {
+                fault(ultrKind, f);
+            }
+        }
+        if (!levelColumns.isEmpty() && !pending) {
+            int levels = 0;
+            for (const QString& name : shownSubjects.GetVariableNames()) {
+                levels += name.startsWith(QStringLiteral("_partition")) &&
+                          !name.startsWith(QStringLiteral("_partition_"));
+            }
+            if (clustered) {
+                subjects.DeletePartitionVariables(false);
+                subjects.AddLevelPartitions(levels);
+            }
+            for (const QString& name : levelColumns) {
+                const int column = subjects.Variables().IndexOf(name);
+                QStringList expected;
+                for (int row = 0; row < subjects.Data().RowCount(); ++row) {
+                    expected << (clustered && column >= 0 ? subjects.Data().GetCell(column, row).trimmed()
+                                                          : QStringLiteral("na"));
+                }
+                const QStringList shown = GridColumn(display, attrKind, name);
+                if (!shown.isEmpty() && shown != expected) {
+                    fault(attrKind, QStringLiteral("%1 %2, the data give %3")
+                                        .arg(name, shown.join(u' '), expected.join(u' ')));
+                }
+            }
+        }
+    }
+    if (!faults.isEmpty()) {
+        faults << QStringLiteral("(revision %1, matrices of %2, %3 shown of %4)")
+                      .arg(data.Revision)
+                      .arg(data.MatricesRevision)
+                      .arg(TDisplayWinBase::KindTitle(TTabKind::ItemAggProx))
+                      .arg(display.ShownRevision(TTabKind::ItemAggProx));
+    }
+    return faults.join(u'\n');
+}
+
+} // namespace StateChecks
