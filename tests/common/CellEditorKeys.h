@@ -32,6 +32,50 @@ inline QLineEdit* OpenCellEditor(TStringAlignGrid* grid)
     return nullptr;
 }
 
+/// Opens the cell editor at col, row by a double click as the system delivers it (a click, then the second
+/// press as a double click); the editor, or null where none opened.
+inline QLineEdit* DoubleClickCell(TStringAlignGrid* grid, int col, int row)
+{
+    grid->setFocus();
+    const QModelIndex index = grid->model()->index(row, col);
+    grid->scrollTo(index);
+    const QPoint at = grid->visualRect(index).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+    return OpenCellEditor(grid);
+}
+
+/// The grid cell {col, row} of the row whose key (in column keyColumn) is id, under the column headed column;
+/// -1 for what is not found.
+inline std::pair<int, int> CellOf(const TStringAlignGrid* grid, int keyColumn, const QString& id,
+                                  const QString& column)
+{
+    int col = -1;
+    int row = -1;
+    for (int c = 0; c < grid->ColCount(); ++c) {
+        col = grid->Cell(c, 0) == column ? c : col;
+    }
+    for (int r = 1; r < grid->RowCount(); ++r) {
+        row = grid->Cell(keyColumn, r) == id ? r : row;
+    }
+    return {col, row};
+}
+
+/// Double-clicks the cell of the row keyed id under column and types text over it, without Enter: the editor
+/// stays open.
+inline void TypeWithoutEnter(TStringAlignGrid* grid, int keyColumn, const QString& id, const QString& column,
+                             const QString& text)
+{
+    const auto [col, row] = CellOf(grid, keyColumn, id, column);
+    ASSERT_GE(col, 0);
+    ASSERT_GE(row, 0);
+    QLineEdit* editor = DoubleClickCell(grid, col, row);
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, text);
+    ASSERT_TRUE(grid->EditorMode());
+}
+
 /// Types text over the cell at col, row through the grid's cell editor, as a user does, and checks that the
 /// cell took it; the editor that opens on the next cell is closed.
 inline void TypeIntoCell(TStringAlignGrid* grid, int col, int row, const QString& text)
@@ -141,14 +185,7 @@ inline void ExpectCellEditorKeysActOnTheEditedText(const TWorkbenchWindow& main,
         SCOPED_TRACE(c.Name);
         grid->SetCell(col, row, original);
         QApplication::clipboard()->setText(clip);
-        grid->setFocus();
-        const QModelIndex index = grid->model()->index(row, col);
-        grid->scrollTo(index);
-        // A double click as the system delivers it: a click, then the second press as a double click.
-        const QPoint at = grid->visualRect(index).center();
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
-        QLineEdit* editor = OpenCellEditor(grid);
+        QLineEdit* editor = DoubleClickCell(grid, col, row);
         ASSERT_NE(editor, nullptr) << "a double click opens the cell editor";
         ASSERT_EQ(QApplication::focusWidget(), editor);
         for (const TEditorKey& key : c.Keys) {

@@ -180,6 +180,44 @@ struct THeaderCellOfNothing
     QByteArray Section; ///< the data section as Save As of the Text Data writes it
 };
 
+/// Writes study into a folder, opens it through File/Open and saves its Text Data through File/Save As, then
+/// opens and saves that file again: each save holds section, and the two saves are the same. After each open,
+/// opened(first, log) checks what the load did (first: the study as written; log: the lines it logged).
+inline void ExpectOpenAndSaveTwiceKeepsTheSection(const TWorkbenchWindow& main, QTabWidget* tabs,
+                                                  const QByteArray& study, const QByteArray& section,
+                                                  const std::function<void(bool, const QStringList&)>& opened)
+{
+    QTemporaryDir folder;
+    const QString written = folder.filePath(QStringLiteral("study.txt"));
+    const QString saved = folder.filePath(QStringLiteral("saved.txt"));
+    const QString again = folder.filePath(QStringLiteral("again.txt"));
+    QFile file(written);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(study), study.size());
+    file.close();
+    TDialogScript script;
+    for (const auto& [from, to] : {std::pair{written, saved}, std::pair{saved, again}}) {
+        SCOPED_TRACE(from.toStdString());
+        const int mark = int(main.Log()->Lines().size());
+        script.OpenFile(from);
+        main.Action(TCommand::FileOpen1)->trigger();
+        opened(from == written, main.Log()->Lines().mid(mark));
+        ClickVisibleTab(tabs, QStringLiteral("Text Data"));
+        script.SaveFile(to);
+        main.Action(TCommand::FileSaveAs1)->trigger();
+        EXPECT_EQ(main.StatusText(), QStringLiteral(" Saved."));
+        QFile output(to);
+        ASSERT_TRUE(output.open(QIODevice::ReadOnly));
+        const QByteArray bytes = output.readAll();
+        EXPECT_TRUE(bytes.contains(section)) << bytes.toStdString();
+    }
+    QFile first(saved);
+    QFile second(again);
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly) && second.open(QIODevice::ReadOnly));
+    EXPECT_EQ(first.readAll(), second.readAll()) << "saved again, the study is the same";
+    EXPECT_TRUE(script.Done());
+}
+
 /// Each study opened (the status after the load is opened), its Text Data saved as saved.txt and that opened
 /// again: the column of the cell of no name is kept under the name "na" (the missing marker an empty cell is
 /// written as) with its values, and the IDs stay; saved again, the file is the same. Both programs alike.
@@ -189,33 +227,9 @@ inline void ExpectAHeaderCellOfNothingKeepsItsColumn(const TWorkbenchWindow& mai
 {
     for (const THeaderCellOfNothing& c : cases) {
         SCOPED_TRACE(c.Name);
-        QTemporaryDir folder;
-        const QString study = folder.filePath(QStringLiteral("study.txt"));
-        const QString saved = folder.filePath(QStringLiteral("saved.txt"));
-        const QString again = folder.filePath(QStringLiteral("again.txt"));
-        QFile file(study);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_EQ(file.write(c.Study), c.Study.size());
-        file.close();
-        TDialogScript script;
-        for (const auto& [from, to] : {std::pair{study, saved}, std::pair{saved, again}}) {
-            script.OpenFile(from);
-            main.Action(TCommand::FileOpen1)->trigger();
-            EXPECT_EQ(main.StatusText(), opened) << from.toStdString();
-            ClickVisibleTab(tabs, QStringLiteral("Text Data"));
-            script.SaveFile(to);
-            main.Action(TCommand::FileSaveAs1)->trigger();
-            EXPECT_EQ(main.StatusText(), QStringLiteral(" Saved."));
-            QFile written(to);
-            ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-            const QByteArray bytes = written.readAll();
-            EXPECT_TRUE(bytes.contains(c.Section)) << bytes.toStdString();
-        }
-        QFile first(saved);
-        QFile second(again);
-        ASSERT_TRUE(first.open(QIODevice::ReadOnly) && second.open(QIODevice::ReadOnly));
-        EXPECT_EQ(first.readAll(), second.readAll()) << "saved again, the study is the same";
-        EXPECT_TRUE(script.Done());
+        ExpectOpenAndSaveTwiceKeepsTheSection(main, tabs, c.Study, c.Section, [&](bool, const QStringList&) {
+            EXPECT_EQ(main.StatusText(), opened);
+        });
     }
 }
 
@@ -242,47 +256,23 @@ ExpectEveryColumnOfARepeatingHeaderKeepsItsValues(const TWorkbenchWindow& main, 
 {
     for (const TRepeatedHeaderNames& c : cases) {
         SCOPED_TRACE(c.Name);
-        QTemporaryDir folder;
-        const QString study = folder.filePath(QStringLiteral("study.txt"));
-        const QString saved = folder.filePath(QStringLiteral("saved.txt"));
-        const QString again = folder.filePath(QStringLiteral("again.txt"));
-        QFile file(study);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_EQ(file.write(c.Study), c.Study.size());
-        file.close();
-        TDialogScript script;
-        for (const auto& [from, to] : {std::pair{study, saved}, std::pair{saved, again}}) {
-            const int mark = int(main.Log()->Lines().size());
-            script.OpenFile(from);
-            main.Action(TCommand::FileOpen1)->trigger();
-            const QStringList log = main.Log()->Lines().mid(mark);
-            QStringList given;
-            for (const QString& line : log) {
-                if (line.contains(QStringLiteral(" repeated: ")) ||
-                    line.contains(QStringLiteral("\" read as \""))) {
-                    given << line;
+        ExpectOpenAndSaveTwiceKeepsTheSection(
+            main, tabs, c.Study, c.Section, [&](bool first, const QStringList& log) {
+                QStringList given;
+                for (const QString& line : log) {
+                    if (line.contains(QStringLiteral(" repeated: ")) ||
+                        line.contains(QStringLiteral("\" read as \""))) {
+                        given << line;
+                    }
                 }
-            }
-            EXPECT_EQ(given, from == study ? c.Log : QStringList()) << log.join(u'\n').toStdString();
-            if (c.Error.isEmpty()) {
-                EXPECT_EQ(main.StatusText(), opened) << log.join(u'\n').toStdString();
-            } else {
-                EXPECT_EQ(log.last(), c.Error);
-            }
-            ClickVisibleTab(tabs, QStringLiteral("Text Data"));
-            script.SaveFile(to);
-            main.Action(TCommand::FileSaveAs1)->trigger();
-            EXPECT_EQ(main.StatusText(), QStringLiteral(" Saved."));
-            QFile written(to);
-            ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-            const QByteArray bytes = written.readAll();
-            EXPECT_TRUE(bytes.contains(c.Section)) << bytes.toStdString();
-        }
-        QFile first(saved);
-        QFile second(again);
-        ASSERT_TRUE(first.open(QIODevice::ReadOnly) && second.open(QIODevice::ReadOnly));
-        EXPECT_EQ(first.readAll(), second.readAll()) << "saved again, the study is the same";
-        EXPECT_TRUE(script.Done());
+                EXPECT_EQ(given, first ? c.Log : QStringList()) << log.join(u'\n').toStdString();
+                if (c.Error.isEmpty()) {
+                    EXPECT_EQ(main.StatusText(), opened) << log.join(u'\n').toStdString();
+                } else {
+                    ASSERT_FALSE(log.isEmpty());
+                    EXPECT_EQ(log.last(), c.Error);
+                }
+            });
     }
 }
 

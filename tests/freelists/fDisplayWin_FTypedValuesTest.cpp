@@ -37,37 +37,16 @@
 
 namespace {
 
-/// The grid cell of the row whose first column is id, under the column headed column.
+// The free-list grids key their rows by the first column.
 std::pair<int, int> CellOf(const TStringAlignGrid* grid, const QString& id, const QString& column)
 {
-    int col = -1;
-    int row = -1;
-    for (int c = 0; c < grid->ColCount(); ++c) {
-        col = grid->Cell(c, 0) == column ? c : col;
-    }
-    for (int r = 1; r < grid->RowCount(); ++r) {
-        row = grid->Cell(0, r) == id ? r : row;
-    }
-    return {col, row};
+    return ::CellOf(grid, 0, id, column);
 }
 
-/// Double-clicks the cell and types text over it, without Enter: the editor stays open.
+/// Double-clicks the cell of respondent or item id and types text over it, without Enter.
 void TypeWithoutEnter(TStringAlignGrid* grid, const QString& id, const QString& column, const QString& text)
 {
-    const auto [col, row] = CellOf(grid, id, column);
-    ASSERT_GE(col, 0);
-    ASSERT_GE(row, 0);
-    grid->setFocus();
-    const QModelIndex index = grid->model()->index(row, col);
-    grid->scrollTo(index);
-    const QPoint at = grid->visualRect(index).center();
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
-    QLineEdit* editor = OpenCellEditor(grid);
-    ASSERT_NE(editor, nullptr);
-    editor->selectAll();
-    QTest::keyClicks(editor, text);
-    ASSERT_TRUE(grid->EditorMode());
+    ::TypeWithoutEnter(grid, 0, id, column, text);
 }
 
 } // namespace

@@ -58,37 +58,11 @@ protected:
         QApplication::processEvents();
     }
     TStringAlignGrid* Grid(TTabKind kind) const { return TDisplayWinBaseTestAccess::Grid(Display(), kind); }
-    /// The grid cell of the subject id under the column headed column.
-    static std::pair<int, int> CellOf(const TStringAlignGrid* grid, const QString& id, const QString& column)
-    {
-        int col = -1;
-        int row = -1;
-        for (int c = 0; c < grid->ColCount(); ++c) {
-            col = grid->Cell(c, 0) == column ? c : col;
-        }
-        for (int r = 1; r < grid->RowCount(); ++r) {
-            row = grid->Cell(1, r) == id ? r : row;
-        }
-        return {col, row};
-    }
-    /// Double-clicks the cell and types text over it, without Enter: the editor stays open.
+    /// Double-clicks the cell of subject id (the grids' key column is the second) and types text over it,
+    /// without Enter: the editor stays open.
     void TypeWithoutEnter(TTabKind kind, const QString& id, const QString& column, const QString& text)
     {
-        TStringAlignGrid* grid = Grid(kind);
-        const auto [col, row] = CellOf(grid, id, column);
-        ASSERT_GE(col, 0);
-        ASSERT_GE(row, 0);
-        grid->setFocus();
-        const QModelIndex index = grid->model()->index(row, col);
-        grid->scrollTo(index);
-        const QPoint at = grid->visualRect(index).center();
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
-        QLineEdit* editor = OpenCellEditor(grid);
-        ASSERT_NE(editor, nullptr);
-        editor->selectAll();
-        QTest::keyClicks(editor, text);
-        ASSERT_TRUE(grid->EditorMode());
+        ::TypeWithoutEnter(Grid(kind), 1, id, column, text);
     }
     /// The value of a subject's variable in the data.
     QString Value(bool items, const QString& id, const QString& variable) const
@@ -180,7 +154,7 @@ TEST_F(TTypedValuesTest, AValueLeftInAnOpenCellEditorIsKeptWhicheverWayTheEditor
         EXPECT_TRUE(script.Done());
         EXPECT_FALSE(Grid(TTabKind::ItemAttr)->EditorMode());
         const auto [col, row] =
-            CellOf(Grid(TTabKind::ItemAttr), QStringLiteral("dog"), QStringLiteral("class"));
+            CellOf(Grid(TTabKind::ItemAttr), 1, QStringLiteral("dog"), QStringLiteral("class"));
         EXPECT_EQ(Grid(TTabKind::ItemAttr)->Cell(col, row), QStringLiteral("pet")) << "the grid";
         if (route.Saves) {
             QFile file(saved);

@@ -751,14 +751,7 @@ protected:
         ClickTab(kind == TTabKind::ItemAttr ? QStringLiteral("I - Attr.Matrix")
                                             : QStringLiteral("R - Attr.Matrix"));
         TStringAlignGrid* grid = TDisplayWinBaseTestAccess::Grid(Display(), kind);
-        int col = -1;
-        int row = -1;
-        for (int c = 0; c < grid->ColCount(); ++c) {
-            col = grid->Cell(c, 0) == column ? c : col;
-        }
-        for (int r = 1; r < grid->RowCount(); ++r) {
-            row = grid->Cell(1, r) == id ? r : row;
-        }
+        const auto [col, row] = CellOf(grid, 1, id, column);
         ASSERT_GE(col, 0) << column.toStdString();
         ASSERT_GE(row, 0) << id.toStdString();
         TypeIntoCell(grid, col, row, text);
