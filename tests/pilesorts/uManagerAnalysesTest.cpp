@@ -1071,6 +1071,73 @@ TEST_F(TStateTest, UndoAndRedoOfFlagEditsShowTheResultsOfTheDataShown)
     ExpectState("processed again");
 }
 
+// Items MDS filtered by use with "heat" unticked leaves pan out; the user types pan "yes" and leaves the grid
+// for another tab; a consensus draws the map again while its tab is out of sight; then c4 is disabled in
+// R - Attr.Matrix: pan stays enabled. Edit/Undo and Edit/Redo bring back the decision with the flag at each
+// step, and a later edit does not overrule it. Before, drawing the map out of sight emptied the manual list,
+// and the query applied with the next edit put pan back to "no".
+TEST_F(TStateTest, AFlagTypedAgainstTheQueryStandsThroughLaterEditsUndoAndRedo)
+{
+    Open(Tools("tools.txt"));
+    TfrmGraphTab* tab = Display().ItemsMap();
+    ClickTab(QStringLiteral("Items MDS"));
+    TfrmFilterBox& box = *Access::QueryPanel(*tab)->Boxes().front();
+    TFilterBoxTestAccess::Variables(box)->setCurrentIndex(
+        TFilterBoxTestAccess::Variables(box)->findText(QStringLiteral("use")));
+    const QList<QListWidgetItem*> heat =
+        TFilterBoxTestAccess::Categories(box)->findItems(QStringLiteral("heat"), Qt::MatchExactly);
+    ASSERT_EQ(heat.size(), 1);
+    heat.first()->setCheckState(Qt::Unchecked);
+    Trigger(TCommand::ItemsMDS1);
+    ASSERT_FALSE(ItemEnabled(QStringLiteral("pan")));
+    ASSERT_FALSE(ItemEnabled(QStringLiteral("pot")));
+
+    EditAttribute(TTabKind::ItemAttr, QStringLiteral("pan"), QStringLiteral("enabled"),
+                  QStringLiteral("yes"));
+    ClickTab(QStringLiteral("Text Data"));
+    EXPECT_TRUE(ItemEnabled(QStringLiteral("pan"))) << "taken over";
+    // Processing draws both maps again, the items map out of sight.
+    Trigger(TCommand::RespondentsConsensus1);
+    ASSERT_NE(Display().CurrentTabKind(), TTabKind::ItemMDS);
+    EXPECT_TRUE(ItemEnabled(QStringLiteral("pan"))) << "processed";
+    EditAttribute(TTabKind::RespAttr, QStringLiteral("c4"), QStringLiteral("enabled"), QStringLiteral("no"));
+    ClickTab(QStringLiteral("Text Data"));
+    ASSERT_FALSE(Data().Respondents.IsEnabled(Data().Respondents.IndexOfID(QStringLiteral("c4"))));
+    EXPECT_TRUE(ItemEnabled(QStringLiteral("pan"))) << "after an edit elsewhere";
+    EXPECT_FALSE(ItemEnabled(QStringLiteral("pot"))) << "the query still holds";
+
+    struct TStep
+    {
+        TCommand Command;
+        bool C4;
+        bool Pan;
+        const char* Name;
+    };
+    const TStep steps[] = {
+        {TCommand::EditUndo1, true, true, "undo of c4"},
+        {TCommand::EditUndo1, true, false, "undo of pan"},
+        {TCommand::EditRedo1, true, true, "redo of pan"},
+        {TCommand::EditRedo1, false, true, "redo of c4"},
+        {TCommand::EditUndo1, true, true, "undo of c4 again"},
+    };
+    for (const TStep& step : steps) {
+        Trigger(step.Command);
+        QApplication::processEvents();
+        ASSERT_EQ(Data().Respondents.IsEnabled(Data().Respondents.IndexOfID(QStringLiteral("c4"))), step.C4)
+            << step.Name;
+        EXPECT_EQ(ItemEnabled(QStringLiteral("pan")), step.Pan) << step.Name;
+        EXPECT_FALSE(ItemEnabled(QStringLiteral("pot"))) << step.Name;
+        ExpectState(step.Name);
+    }
+    // A later edit after the undo: the decision brought back with the data stands.
+    EditAttribute(TTabKind::RespAttr, QStringLiteral("c5"), QStringLiteral("enabled"), QStringLiteral("no"));
+    ClickTab(QStringLiteral("Text Data"));
+    EXPECT_TRUE(ItemEnabled(QStringLiteral("pan"))) << "an edit after the undo";
+    EXPECT_FALSE(ItemEnabled(QStringLiteral("pot")));
+    EXPECT_TRUE(Access::QueryMemo(*tab)->toPlainText().contains(QStringLiteral("ID in[pan]")))
+        << Access::QueryMemo(*tab)->toPlainText().toStdString();
+}
+
 // c4's piles edited in the Text Data (pan taken from its pile with the knife) and the tab left: the
 // individual proximity matrix shown follows the pile sort, as the aggregate one does. Knife and pan shared a
 // pile (1) and no longer do (0).
@@ -1450,10 +1517,7 @@ TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
             }
             std::erase_if(
                 typed, [&](const TTyped& t) { return t.Items == items && t.ID == id && t.Column == column; });
-            // A flag typed as it stood is no decision of the user's: a filtering query goes on deciding it.
-            if (!flag || value != before) {
-                typed.push_back({items, id, column, value});
-            }
+            typed.push_back({items, id, column, value});
             name = std::string("typed ") + value.toStdString() + " into " + id.toStdString() + " " +
                    column.toStdString() + ", left by " + route.Name;
         } else if (action < 38) {
@@ -1586,9 +1650,6 @@ TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
                                            << " " << t.Column.toStdString() << "\nthe steps before:\n"
                                            << steps;
             }
-            // A flag taken over is in the data; from then on a filtering query applied again after later
-            // edits may decide it (the rule of typed flags and filters is checked where it is made).
-            std::erase_if(typed, [](const TTyped& t) { return t.Column == QStringLiteral("enabled"); });
         }
     }
     std::string summary;
