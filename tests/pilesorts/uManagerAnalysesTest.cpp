@@ -1434,6 +1434,9 @@ TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
     m_main->activateWindow();
     QApplication::setActiveWindow(m_main.get());
     std::vector<TTyped> typed;
+    // The values typed as the study stood at each depth of the undo history, once taken over: undo and redo
+    // bring back the data of a depth, and with them the values typed up to it.
+    std::map<int, std::vector<TTyped>> typedAtDepth;
     const TCommand commands[] = {
         TCommand::ItemsMDS1,
         TCommand::RespondentsMDS1,
@@ -1457,9 +1460,12 @@ TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
         if (Display().IsSourceEmpty()) {
             open();
             typed.clear();
+            typedAtDepth.clear();
             ++counts["open"];
         }
         const int action = pick(100);
+        const int depthBefore = Manager().UndoCount();
+        const int redoBefore = Manager().RedoCount();
         std::string name;
         if (action < 28) {
             // A typed value: an enabled flag or a user attribute, left by one of the routes.
@@ -1603,11 +1609,20 @@ TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
         } else if (action < 96) {
             const int chain = 1 + pick(3);
             const bool undo = pick(3) != 0;
+            const bool pending = Globals().DataChanged();
             for (int k = 0; k < chain; ++k) {
                 Trigger(undo ? TCommand::EditUndo1 : TCommand::EditRedo1);
                 QApplication::processEvents();
             }
-            typed.clear(); // undo and redo put other values back, as they should
+            // Undo and redo bring back the values typed up to the depth they reach, typed flags kept over a
+            // query among them; an edit not yet taken over makes a depth the walk has not seen taken over.
+            const auto known = typedAtDepth.find(Manager().UndoCount());
+            if (pending || Globals().DataChanged() || known == typedAtDepth.end()) {
+                typed.clear();
+            } else {
+                typed = known->second;
+                counts["values brought back by undo or redo"] += int(typed.size());
+            }
             name = (undo ? "undo x" : "redo x") + std::to_string(chain);
         } else if (action < 98) {
             if (Data().Respondents.IndexOfID(QStringLiteral("c7")) >= 0) {
@@ -1621,12 +1636,24 @@ TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
         } else {
             Trigger(TCommand::FileNew1);
             typed.clear();
+            typedAtDepth.clear();
             name = "File/New";
         }
         ++counts[name.substr(0, name.find(' '))];
+        // A depth reached by a new edit, or holding an edit not taken over, is no longer the one recorded.
+        const bool moved = name.rfind("undo", 0) == 0 || name.rfind("redo", 0) == 0;
+        if (!moved && (Manager().UndoCount() != depthBefore || Manager().RedoCount() != redoBefore)) {
+            typedAtDepth.erase(typedAtDepth.upper_bound(std::min(depthBefore, Manager().UndoCount())),
+                               typedAtDepth.end());
+        }
+        if (Globals().DataChanged()) {
+            typedAtDepth.erase(Manager().UndoCount());
+        }
         trail.push_back(name + " [" + std::to_string(Data().Items.EnabledCount()) + "/" +
                         std::to_string(Data().Respondents.EnabledCount()) + " enabled" +
-                        (Globals().DataChanged() ? ", pending" : "") + "]");
+                        (Globals().DataChanged() ? ", pending" : "") + ", depth " +
+                        std::to_string(Manager().UndoCount()) + "+" + std::to_string(Manager().RedoCount()) +
+                        "]");
         const QString faults = StateChecks::Faults(*m_main);
         std::string steps;
         for (std::size_t k = trail.size() > 12 ? trail.size() - 12 : 0; k < trail.size(); ++k) {
@@ -1650,6 +1677,7 @@ TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
                                            << " " << t.Column.toStdString() << "\nthe steps before:\n"
                                            << steps;
             }
+            typedAtDepth[Manager().UndoCount()] = typed;
         }
     }
     std::string summary;
