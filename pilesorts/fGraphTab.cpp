@@ -1042,13 +1042,22 @@ void TfrmGraphTab::RefreshAttributeTabs()
 
 void TfrmGraphTab::FillManualList()
 {
-    if (clbManualIDList->isVisible() || !m_subjects) {
+    if (!m_subjects) {
         return;
+    }
+    // The list follows the subjects the map is drawn from; a decision the user made on a subject (ticked,
+    // unticked, or a typed flag kept over the query) stands through the new drawing, shown or not.
+    QHash<QString, Qt::CheckState> decided;
+    for (int row = 0; row < clbManualIDList->count(); ++row) {
+        const QListWidgetItem* item = clbManualIDList->item(row);
+        if (item->checkState() != Qt::PartiallyChecked) {
+            decided.insert(item->text().toLower(), item->checkState());
+        }
     }
     const QSignalBlocker blocker(clbManualIDList);
     clbManualIDList->clear();
     for (const QString& id : m_subjects->GetIDs()) {
-        AddManualItem(id, Qt::PartiallyChecked);
+        AddManualItem(id, decided.value(id.toLower(), Qt::PartiallyChecked));
     }
 }
 

@@ -114,6 +114,9 @@ void TOLMManager::SetDefaultClusteringOptions()
 void TOLMManager::ClearDisplayAndHistory()
 {
     m_display->ClearAll();
+    // The maps go, and their queries and manual lists with them: a study written into the Text Data that
+    // stays is a new one, which no filter of the study before may decide.
+    ResetMapQueries();
     m_indProxID.clear();
     m_history.Clear();
     Globals().TextEditRecorded = false;

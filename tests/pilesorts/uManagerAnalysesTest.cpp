@@ -1064,6 +1064,73 @@ TEST_F(TStateTest, UndoAndRedoOfFlagEditsShowTheResultsOfTheDataShown)
     ExpectState("processed again");
 }
 
+// Items MDS filtered by use with "heat" unticked leaves pan out; the user types pan "yes" and leaves the grid
+// for another tab; a consensus draws the map again while its tab is out of sight; then c4 is disabled in
+// R - Attr.Matrix: pan stays enabled. Edit/Undo and Edit/Redo bring back the decision with the flag at each
+// step, and a later edit does not overrule it. Before, drawing the map out of sight emptied the manual list,
+// and the query applied with the next edit put pan back to "no".
+TEST_F(TStateTest, AFlagTypedAgainstTheQueryStandsThroughLaterEditsUndoAndRedo)
+{
+    Open(Tools("tools.txt"));
+    TfrmGraphTab* tab = Display().ItemsMap();
+    ClickTab(QStringLiteral("Items MDS"));
+    TfrmFilterBox& box = *Access::QueryPanel(*tab)->Boxes().front();
+    TFilterBoxTestAccess::Variables(box)->setCurrentIndex(
+        TFilterBoxTestAccess::Variables(box)->findText(QStringLiteral("use")));
+    const QList<QListWidgetItem*> heat =
+        TFilterBoxTestAccess::Categories(box)->findItems(QStringLiteral("heat"), Qt::MatchExactly);
+    ASSERT_EQ(heat.size(), 1);
+    heat.first()->setCheckState(Qt::Unchecked);
+    Trigger(TCommand::ItemsMDS1);
+    ASSERT_FALSE(ItemEnabled(QStringLiteral("pan")));
+    ASSERT_FALSE(ItemEnabled(QStringLiteral("pot")));
+
+    EditAttribute(TTabKind::ItemAttr, QStringLiteral("pan"), QStringLiteral("enabled"),
+                  QStringLiteral("yes"));
+    ClickTab(QStringLiteral("Text Data"));
+    EXPECT_TRUE(ItemEnabled(QStringLiteral("pan"))) << "taken over";
+    // Processing draws both maps again, the items map out of sight.
+    Trigger(TCommand::RespondentsConsensus1);
+    ASSERT_NE(Display().CurrentTabKind(), TTabKind::ItemMDS);
+    EXPECT_TRUE(ItemEnabled(QStringLiteral("pan"))) << "processed";
+    EditAttribute(TTabKind::RespAttr, QStringLiteral("c4"), QStringLiteral("enabled"), QStringLiteral("no"));
+    ClickTab(QStringLiteral("Text Data"));
+    ASSERT_FALSE(Data().Respondents.IsEnabled(Data().Respondents.IndexOfID(QStringLiteral("c4"))));
+    EXPECT_TRUE(ItemEnabled(QStringLiteral("pan"))) << "after an edit elsewhere";
+    EXPECT_FALSE(ItemEnabled(QStringLiteral("pot"))) << "the query still holds";
+
+    struct TStep
+    {
+        TCommand Command;
+        bool C4;
+        bool Pan;
+        const char* Name;
+    };
+    const TStep steps[] = {
+        {TCommand::EditUndo1, true, true, "undo of c4"},
+        {TCommand::EditUndo1, true, false, "undo of pan"},
+        {TCommand::EditRedo1, true, true, "redo of pan"},
+        {TCommand::EditRedo1, false, true, "redo of c4"},
+        {TCommand::EditUndo1, true, true, "undo of c4 again"},
+    };
+    for (const TStep& step : steps) {
+        Trigger(step.Command);
+        QApplication::processEvents();
+        ASSERT_EQ(Data().Respondents.IsEnabled(Data().Respondents.IndexOfID(QStringLiteral("c4"))), step.C4)
+            << step.Name;
+        EXPECT_EQ(ItemEnabled(QStringLiteral("pan")), step.Pan) << step.Name;
+        EXPECT_FALSE(ItemEnabled(QStringLiteral("pot"))) << step.Name;
+        ExpectState(step.Name);
+    }
+    // A later edit after the undo: the decision brought back with the data stands.
+    EditAttribute(TTabKind::RespAttr, QStringLiteral("c5"), QStringLiteral("enabled"), QStringLiteral("no"));
+    ClickTab(QStringLiteral("Text Data"));
+    EXPECT_TRUE(ItemEnabled(QStringLiteral("pan"))) << "an edit after the undo";
+    EXPECT_FALSE(ItemEnabled(QStringLiteral("pot")));
+    EXPECT_TRUE(Access::QueryMemo(*tab)->toPlainText().contains(QStringLiteral("ID in[pan]")))
+        << Access::QueryMemo(*tab)->toPlainText().toStdString();
+}
+
 // c4's piles edited in the Text Data (pan taken from its pile with the knife) and the tab left: the
 // individual proximity matrix shown follows the pile sort, as the aggregate one does. Knife and pan shared a
 // pile (1) and no longer do (0).
@@ -1360,6 +1427,9 @@ TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
     m_main->activateWindow();
     QApplication::setActiveWindow(m_main.get());
     std::vector<TTyped> typed;
+    // The values typed as the study stood at each depth of the undo history, once taken over: undo and redo
+    // bring back the data of a depth, and with them the values typed up to it.
+    std::map<int, std::vector<TTyped>> typedAtDepth;
     const TCommand commands[] = {
         TCommand::ItemsMDS1,
         TCommand::RespondentsMDS1,
@@ -1383,9 +1453,12 @@ TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
         if (Display().IsSourceEmpty()) {
             open();
             typed.clear();
+            typedAtDepth.clear();
             ++counts["open"];
         }
         const int action = pick(100);
+        const int depthBefore = Manager().UndoCount();
+        const int redoBefore = Manager().RedoCount();
         std::string name;
         if (action < 28) {
             // A typed value: an enabled flag or a user attribute, left by one of the routes.
@@ -1443,10 +1516,7 @@ TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
             }
             std::erase_if(
                 typed, [&](const TTyped& t) { return t.Items == items && t.ID == id && t.Column == column; });
-            // A flag typed as it stood is no decision of the user's: a filtering query goes on deciding it.
-            if (!flag || value != before) {
-                typed.push_back({items, id, column, value});
-            }
+            typed.push_back({items, id, column, value});
             name = std::string("typed ") + value.toStdString() + " into " + id.toStdString() + " " +
                    column.toStdString() + ", left by " + route.Name;
         } else if (action < 38) {
@@ -1532,11 +1602,20 @@ TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
         } else if (action < 96) {
             const int chain = 1 + pick(3);
             const bool undo = pick(3) != 0;
+            const bool pending = Globals().DataChanged();
             for (int k = 0; k < chain; ++k) {
                 Trigger(undo ? TCommand::EditUndo1 : TCommand::EditRedo1);
                 QApplication::processEvents();
             }
-            typed.clear(); // undo and redo put other values back, as they should
+            // Undo and redo bring back the values typed up to the depth they reach, typed flags kept over a
+            // query among them; an edit not yet taken over makes a depth the walk has not seen taken over.
+            const auto known = typedAtDepth.find(Manager().UndoCount());
+            if (pending || Globals().DataChanged() || known == typedAtDepth.end()) {
+                typed.clear();
+            } else {
+                typed = known->second;
+                counts["values brought back by undo or redo"] += int(typed.size());
+            }
             name = (undo ? "undo x" : "redo x") + std::to_string(chain);
         } else if (action < 98) {
             if (Data().Respondents.IndexOfID(QStringLiteral("c7")) >= 0) {
@@ -1550,12 +1629,24 @@ TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
         } else {
             Trigger(TCommand::FileNew1);
             typed.clear();
+            typedAtDepth.clear();
             name = "File/New";
         }
         ++counts[name.substr(0, name.find(' '))];
+        // A depth reached by a new edit, or holding an edit not taken over, is no longer the one recorded.
+        const bool moved = name.rfind("undo", 0) == 0 || name.rfind("redo", 0) == 0;
+        if (!moved && (Manager().UndoCount() != depthBefore || Manager().RedoCount() != redoBefore)) {
+            typedAtDepth.erase(typedAtDepth.upper_bound(std::min(depthBefore, Manager().UndoCount())),
+                               typedAtDepth.end());
+        }
+        if (Globals().DataChanged()) {
+            typedAtDepth.erase(Manager().UndoCount());
+        }
         trail.push_back(name + " [" + std::to_string(Data().Items.EnabledCount()) + "/" +
                         std::to_string(Data().Respondents.EnabledCount()) + " enabled" +
-                        (Globals().DataChanged() ? ", pending" : "") + "]");
+                        (Globals().DataChanged() ? ", pending" : "") + ", depth " +
+                        std::to_string(Manager().UndoCount()) + "+" + std::to_string(Manager().RedoCount()) +
+                        "]");
         const QString faults = StateChecks::Faults(*m_main);
         std::string steps;
         for (std::size_t k = trail.size() > 12 ? trail.size() - 12 : 0; k < trail.size(); ++k) {
@@ -1579,9 +1670,7 @@ TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
                                            << " " << t.Column.toStdString() << "\nthe steps before:\n"
                                            << steps;
             }
-            // A flag taken over is in the data; from then on a filtering query applied again after later
-            // edits may decide it (the rule of typed flags and filters is checked where it is made).
-            std::erase_if(typed, [](const TTyped& t) { return t.Column == QStringLiteral("enabled"); });
+            typedAtDepth[Manager().UndoCount()] = typed;
         }
     }
     std::string summary;
