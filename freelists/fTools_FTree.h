@@ -52,6 +52,10 @@ public:
     void UncheckAll();
 
     TSubjects* Subjects() const { return m_subjects; }
+    /// Points the tree at the table in a study object that replaces the one it was filled from, the table
+    /// as it was: ticks, typed decisions and flags stand. Every replacement of the study passes its tables
+    /// on, so that the tree never sets the flags of a study that is gone.
+    void SetSubjects(TSubjects* subjects) { m_subjects = subjects; }
 
     /// Called after every change of the ticks has been applied to the rows.
     std::function<void()> OnFilterChanged;

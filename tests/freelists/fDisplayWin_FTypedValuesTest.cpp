@@ -279,3 +279,45 @@ TEST_F(TFreelistsWorkbenchTest, AStudyWrittenAfterFileNewStartsItsFilteringTrees
     EXPECT_TRUE(IsNodeChecked(Node(tree, QStringLiteral("Sex"), QStringLiteral("F"))));
     EXPECT_TRUE(tree->TypedDecisions().IsEmpty());
 }
+
+// An edit of one attribute table taken over replaces the study: the filtering tree of the other table then
+// sets the flags of the study as it now is, never those of the one replaced (which freed it under the tree:
+// the click enabled nothing or crashed). Apple ticked alone (REPLACE) after an edit of R3's Age: apple
+// enabled; Sex M ticked alone after kiwi's flag was typed: R2 and R4.
+TEST_F(TFreelistsWorkbenchTest, TheOtherTablesTreeFiltersTheStudyAfterAnEditWasTakenOver)
+{
+    struct TCase
+    {
+        const char* Edited;
+        const char* Id;
+        const char* Column;
+        const char* Value;
+        const char* Attribute;
+        const char* Ticked;
+        QStringList Enabled;
+    };
+    for (const TCase& c : {TCase{"R - Attr.Matrix", "R3", "Age", "31", "ID", "apple", {"apple"}},
+                           TCase{"I - Attr.Matrix", "kiwi", "enabled", "no", "Sex", "M", {"R2", "R4"}}}) {
+        SCOPED_TRACE(c.Edited);
+        TDialogScript script;
+        Open(script, Fixture("exampleA.txt"));
+        const bool respondentsEdited = QLatin1String(c.Edited) == QLatin1String("R - Attr.Matrix");
+        ClickTab(QString::fromLatin1(c.Edited));
+        TStringAlignGrid* grid = TDisplayWinBaseTestAccess::Grid(
+            Display(), respondentsEdited ? TTabKind::RespAttr : TTabKind::ItemAttr);
+        const auto [col, row] = CellOf(grid, QString::fromLatin1(c.Id), QString::fromLatin1(c.Column));
+        TypeIntoCell(grid, col, row, QString::fromLatin1(c.Value));
+        ClickTab(QStringLiteral("Text Data"));
+        ASSERT_FALSE(Globals().DataChanged());
+        TfrmTools* tools = TDisplayWin_FTestAccess::Tools(Display());
+        TfrmToolsTree* tree = respondentsEdited ? tools->ItemsTree() : tools->RespondentsTree();
+        tree->ClickNode(Node(tree, QString::fromLatin1(c.Attribute), QString::fromLatin1(c.Ticked)));
+        // The run takes the study over again (a new object): the table is looked up anew each time.
+        const auto filtered = [&]() -> const TSubjects& {
+            return respondentsEdited ? Manager().Data().Items : Manager().Data().Respondents;
+        };
+        EXPECT_EQ(filtered().GetEnabledIDs(), c.Enabled);
+        Trigger(TCommand::ItemsFrequency1);
+        EXPECT_EQ(filtered().GetEnabledIDs(), c.Enabled) << "the run keeps the filter";
+    }
+}
