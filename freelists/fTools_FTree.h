@@ -38,8 +38,8 @@ public:
     /// decisions typed before (KeepTypedFlags); a change of the ticks by the user sets every row anew.
     /// Attributes shown open stay open.
     bool FillKeepingTicks(TSubjects* subjects);
-    /// Sets every row's enabled flag from the ticks: the user's change of the ticks, which ends the
-    /// decisions typed before.
+    /// Sets every row's enabled flag from the ticks: the user's change of the ticks (or, while they filter,
+    /// of the logic), which ends the decisions typed before.
     void ApplyFilter();
     /// The IDs whose typed flag is kept over the ticks.
     const TRowDecisions& TypedDecisions() const { return m_typed; }

@@ -27,6 +27,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -320,4 +321,29 @@ TEST_F(TFreelistsWorkbenchTest, TheOtherTablesTreeFiltersTheStudyAfterAnEditWasT
         Trigger(TCommand::ItemsFrequency1);
         EXPECT_EQ(filtered().GetEnabledIDs(), c.Enabled) << "the run keeps the filter";
     }
+}
+
+// The logic is part of the filter: Sex F ticked alone (REPLACE), then OR and Age 34 ticked: R1, R3, R5; a
+// click on AND sets the rows at once to F and 34: R1 alone, with the reports marked out of date. Before, the
+// rows kept OR's verdict under a tree that said AND, "Done." stayed, and the next edit taken over changed
+// them without a word.
+TEST_F(TFreelistsWorkbenchTest, AChangeOfTheFilteringTreesLogicSetsTheRowsAtOnce)
+{
+    TDialogScript script;
+    Open(script, Fixture("exampleA.txt"));
+    TfrmToolsTree* tree = TDisplayWin_FTestAccess::Tools(Display())->RespondentsTree();
+    const auto enabled = [this] { return Manager().Data().Respondents.GetEnabledIDs(); };
+    tree->ClickNode(Node(tree, QStringLiteral("Sex"), QStringLiteral("F")));
+    TToolsTreeTestAccess::OrButton(*tree)->click();
+    tree->ClickNode(Node(tree, QStringLiteral("Age"), QStringLiteral("34")));
+    ASSERT_EQ(enabled(), (QStringList{"R1", "R3", "R5"}));
+    Trigger(TCommand::ItemsFrequency1);
+    ASSERT_EQ(m_main->StatusText().trimmed(), QStringLiteral("Done."));
+
+    TToolsTreeTestAccess::AndButton(*tree)->click();
+    EXPECT_EQ(enabled(), QStringList{"R1"});
+    EXPECT_TRUE(Display().NeedUpdateBlinking());
+    EXPECT_NE(m_main->StatusText().trimmed(), QStringLiteral("Done."));
+    Trigger(TCommand::ItemsFrequency1);
+    EXPECT_EQ(enabled(), QStringList{"R1"});
 }
