@@ -347,3 +347,26 @@ TEST_F(TFreelistsWorkbenchTest, AChangeOfTheFilteringTreesLogicSetsTheRowsAtOnce
     Trigger(TCommand::ItemsFrequency1);
     EXPECT_EQ(enabled(), QStringList{"R1"});
 }
+
+// File/Add keeps the enabled flags of the study it adds to: R4's "no", typed and left by Enter (still
+// pending) or already taken over, stands after a respondent section is added.
+TEST_F(TFreelistsWorkbenchTest, FileAddKeepsTheFlagsOfTheStudyItAddsTo)
+{
+    for (const bool takenOver : {false, true}) {
+        SCOPED_TRACE(takenOver ? "taken over" : "pending");
+        TDialogScript script;
+        Open(script, Fixture("exampleA.txt"));
+        ClickTab(QStringLiteral("R - Attr.Matrix"));
+        TStringAlignGrid* grid = TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::RespAttr);
+        const auto [col, row] = CellOf(grid, QStringLiteral("R4"), QStringLiteral("enabled"));
+        TypeIntoCell(grid, col, row, QStringLiteral("no"));
+        if (takenOver) {
+            ClickTab(QStringLiteral("Text Data"));
+            ASSERT_EQ(Manager().Data().Respondents.GetEnabledIDs(), (QStringList{"R1", "R2", "R3", "R5"}));
+        }
+        script.OpenFile(Fixture("add_lists.txt"));
+        script.Form(QStringLiteral("Freelists Sections"), [](QDialog&) { return int(mrOk); });
+        Trigger(TCommand::FileAddFreelists1);
+        EXPECT_EQ(Manager().Data().Respondents.GetEnabledIDs(), (QStringList{"R1", "R2", "R3", "R5", "R6"}));
+    }
+}
