@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "core/uFreelists.h"
 
+#include "core/uAttributeFilter.h"
+
 #include "core/uFreelistsReader.h"
 #include "core/uLogSink.h"
 #include "core/uStrings6.h"
@@ -163,10 +165,14 @@ TStatus TFreelistsObject::AddFromFile(const QString& fileName, TDLSections secti
     LogLine(QStringLiteral("Adding freelists data from file %1").arg(fileName));
     TFreelistsObject copy;
     copy.Assign(*this);
+    // Reading an added respondent section builds the table again: the respondents already there keep the
+    // flags the user left them.
+    const QHash<QString, bool> respondentFlags = EnabledFlagsByID(copy.Respondents);
     TFreelistsReader reader(copy);
     if (const TFreelistsReadResult read = reader.ReadSections(fileName, sections); read != flrRead) {
         return FreelistsStatus(read);
     }
+    TakeEnabledFlagsByID(copy.Respondents, respondentFlags);
     // Items that only the added lists name become items; the user's enabled flags follow their IDs.
     QSet<QString> disabled;
     const int key = copy.Items.Variables().IndexOfKind(vkKey);

@@ -71,7 +71,8 @@ public:
     /// one's content, on failure this object is left as it was.
     TStatus LoadFromFile(const QString& fileName) override;
     /// Logs "Adding freelists data from file %s" and reads the chosen sections into a copy; only when that
-    /// succeeds does the copy, with the item table rebuilt (enabled flags kept by ID), replace this content.
+    /// succeeds does the copy, with the item table rebuilt (enabled flags kept by ID, as are those of the
+    /// respondents already there), replace this content.
     TStatus AddFromFile(const QString& fileName, TDLSections sections) override;
 
     /// The base item and respondent check, then CheckFreelists.

@@ -577,6 +577,12 @@ bool TfrmDisplayWin_F::RefillItemsFilter(TSubjects* items)
     return m_tools->ItemsTree()->FillKeepingTicks(items);
 }
 
+void TfrmDisplayWin_F::RebindFilters(TSubjects* items, TSubjects* respondents)
+{
+    m_tools->ItemsTree()->SetSubjects(items);
+    m_tools->RespondentsTree()->SetSubjects(respondents);
+}
+
 bool TfrmDisplayWin_F::RefillRespondentsFilter(TSubjects* respondents)
 {
     return m_tools->RespondentsTree()->FillKeepingTicks(respondents);

@@ -81,6 +81,9 @@ public:
     /// enabled flags again (TfrmToolsTree::FillKeepingTicks).
     bool RefillItemsFilter(TSubjects* items);
     bool RefillRespondentsFilter(TSubjects* respondents);
+    /// Both trees point at the tables of a study object that replaces the one they were filled from (see
+    /// TfrmToolsTree::SetSubjects); a fill that follows rebuilds them where the tables changed.
+    void RebindFilters(TSubjects* items, TSubjects* respondents);
     /// Called with true after a change in the items' filtering tree, false in the respondents' one.
     void SetFilterChangedHandler(std::function<void(bool items)> handler);
 

@@ -83,7 +83,17 @@ TfrmToolsTree::TfrmToolsTree(QWidget* parent, bool topSpacer) : QWidget(parent)
     connect(tvCategories, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem* node, int) { ClickNode(node); });
     for (QRadioButton* button : {cbANDLogic, cbORLogic, cbReplaceLogic}) {
-        connect(button, &QRadioButton::toggled, this, [this]() { CopyLogic(); });
+        // The logic is part of the filter: while the ticks filter, the user's change of it sets every row
+        // anew at once, as a change of the ticks does, so that the rows never hold another logic's verdict
+        // (which the next edit taken over would then apply without a word). With every node ticked it
+        // changes no verdict, and the flags stay as the user left them.
+        connect(button, &QRadioButton::toggled, this, [this](bool on) {
+            CopyLogic();
+            if (on && m_subjects && !Filter().AllChecked()) {
+                ApplyFilter();
+                TellDisplay();
+            }
+        });
     }
     tvCategories->installEventFilter(this);
 }

@@ -38,8 +38,8 @@ public:
     /// decisions typed before (KeepTypedFlags); a change of the ticks by the user sets every row anew.
     /// Attributes shown open stay open.
     bool FillKeepingTicks(TSubjects* subjects);
-    /// Sets every row's enabled flag from the ticks: the user's change of the ticks, which ends the
-    /// decisions typed before.
+    /// Sets every row's enabled flag from the ticks: the user's change of the ticks (or, while they filter,
+    /// of the logic), which ends the decisions typed before.
     void ApplyFilter();
     /// The IDs whose typed flag is kept over the ticks.
     const TRowDecisions& TypedDecisions() const { return m_typed; }
@@ -52,6 +52,10 @@ public:
     void UncheckAll();
 
     TSubjects* Subjects() const { return m_subjects; }
+    /// Points the tree at the table in a study object that replaces the one it was filled from, the table
+    /// as it was: ticks, typed decisions and flags stand. Every replacement of the study passes its tables
+    /// on, so that the tree never sets the flags of a study that is gone.
+    void SetSubjects(TSubjects* subjects) { m_subjects = subjects; }
 
     /// Called after every change of the ticks has been applied to the rows.
     std::function<void()> OnFilterChanged;

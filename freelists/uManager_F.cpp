@@ -136,6 +136,9 @@ void TOLMManager::BindData()
     if (m_categoriesDialog) {
         m_categoriesDialog->SetDataObject(m_data.get());
     }
+    // An edit of one table replaces the whole study: the tree of the other table, not filled again, would
+    // go on setting the flags of the object just freed.
+    m_display->RebindFilters(&m_data->Items, &m_data->Respondents);
 }
 
 void TOLMManager::ShowDisplay()

@@ -27,6 +27,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -257,4 +258,94 @@ TEST_F(TFreelistsWorkbenchTest, AStudyWrittenAfterFileNewStartsItsFilteringTrees
     EXPECT_EQ(Manager().Data().Respondents.EnabledCount(), 5);
     EXPECT_TRUE(IsNodeChecked(Node(tree, QStringLiteral("Sex"), QStringLiteral("F"))));
     EXPECT_TRUE(tree->TypedDecisions().IsEmpty());
+}
+
+// An edit of one attribute table taken over replaces the study: the filtering tree of the other table then
+// sets the flags of the study as it now is, never those of the one replaced (which freed it under the tree:
+// the click enabled nothing or crashed). Apple ticked alone (REPLACE) after an edit of R3's Age: apple
+// enabled; Sex M ticked alone after kiwi's flag was typed: R2 and R4.
+TEST_F(TFreelistsWorkbenchTest, TheOtherTablesTreeFiltersTheStudyAfterAnEditWasTakenOver)
+{
+    struct TCase
+    {
+        const char* Edited;
+        const char* Id;
+        const char* Column;
+        const char* Value;
+        const char* Attribute;
+        const char* Ticked;
+        QStringList Enabled;
+    };
+    for (const TCase& c : {TCase{"R - Attr.Matrix", "R3", "Age", "31", "ID", "apple", {"apple"}},
+                           TCase{"I - Attr.Matrix", "kiwi", "enabled", "no", "Sex", "M", {"R2", "R4"}}}) {
+        SCOPED_TRACE(c.Edited);
+        TDialogScript script;
+        Open(script, Fixture("exampleA.txt"));
+        const bool respondentsEdited = QLatin1String(c.Edited) == QLatin1String("R - Attr.Matrix");
+        ClickTab(QString::fromLatin1(c.Edited));
+        TStringAlignGrid* grid = TDisplayWinBaseTestAccess::Grid(
+            Display(), respondentsEdited ? TTabKind::RespAttr : TTabKind::ItemAttr);
+        const auto [col, row] = CellOf(grid, QString::fromLatin1(c.Id), QString::fromLatin1(c.Column));
+        TypeIntoCell(grid, col, row, QString::fromLatin1(c.Value));
+        ClickTab(QStringLiteral("Text Data"));
+        ASSERT_FALSE(Globals().DataChanged());
+        TfrmTools* tools = TDisplayWin_FTestAccess::Tools(Display());
+        TfrmToolsTree* tree = respondentsEdited ? tools->ItemsTree() : tools->RespondentsTree();
+        tree->ClickNode(Node(tree, QString::fromLatin1(c.Attribute), QString::fromLatin1(c.Ticked)));
+        // The run takes the study over again (a new object): the table is looked up anew each time.
+        const auto filtered = [&]() -> const TSubjects& {
+            return respondentsEdited ? Manager().Data().Items : Manager().Data().Respondents;
+        };
+        EXPECT_EQ(filtered().GetEnabledIDs(), c.Enabled);
+        Trigger(TCommand::ItemsFrequency1);
+        EXPECT_EQ(filtered().GetEnabledIDs(), c.Enabled) << "the run keeps the filter";
+    }
+}
+
+// The logic is part of the filter: Sex F ticked alone (REPLACE), then OR and Age 34 ticked: R1, R3, R5; a
+// click on AND sets the rows at once to F and 34: R1 alone, with the reports marked out of date. Before, the
+// rows kept OR's verdict under a tree that said AND, "Done." stayed, and the next edit taken over changed
+// them without a word.
+TEST_F(TFreelistsWorkbenchTest, AChangeOfTheFilteringTreesLogicSetsTheRowsAtOnce)
+{
+    TDialogScript script;
+    Open(script, Fixture("exampleA.txt"));
+    TfrmToolsTree* tree = TDisplayWin_FTestAccess::Tools(Display())->RespondentsTree();
+    const auto enabled = [this] { return Manager().Data().Respondents.GetEnabledIDs(); };
+    tree->ClickNode(Node(tree, QStringLiteral("Sex"), QStringLiteral("F")));
+    TToolsTreeTestAccess::OrButton(*tree)->click();
+    tree->ClickNode(Node(tree, QStringLiteral("Age"), QStringLiteral("34")));
+    ASSERT_EQ(enabled(), (QStringList{"R1", "R3", "R5"}));
+    Trigger(TCommand::ItemsFrequency1);
+    ASSERT_EQ(m_main->StatusText().trimmed(), QStringLiteral("Done."));
+
+    TToolsTreeTestAccess::AndButton(*tree)->click();
+    EXPECT_EQ(enabled(), QStringList{"R1"});
+    EXPECT_TRUE(Display().NeedUpdateBlinking());
+    EXPECT_NE(m_main->StatusText().trimmed(), QStringLiteral("Done."));
+    Trigger(TCommand::ItemsFrequency1);
+    EXPECT_EQ(enabled(), QStringList{"R1"});
+}
+
+// File/Add keeps the enabled flags of the study it adds to: R4's "no", typed and left by Enter (still
+// pending) or already taken over, stands after a respondent section is added.
+TEST_F(TFreelistsWorkbenchTest, FileAddKeepsTheFlagsOfTheStudyItAddsTo)
+{
+    for (const bool takenOver : {false, true}) {
+        SCOPED_TRACE(takenOver ? "taken over" : "pending");
+        TDialogScript script;
+        Open(script, Fixture("exampleA.txt"));
+        ClickTab(QStringLiteral("R - Attr.Matrix"));
+        TStringAlignGrid* grid = TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::RespAttr);
+        const auto [col, row] = CellOf(grid, QStringLiteral("R4"), QStringLiteral("enabled"));
+        TypeIntoCell(grid, col, row, QStringLiteral("no"));
+        if (takenOver) {
+            ClickTab(QStringLiteral("Text Data"));
+            ASSERT_EQ(Manager().Data().Respondents.GetEnabledIDs(), (QStringList{"R1", "R2", "R3", "R5"}));
+        }
+        script.OpenFile(Fixture("add_lists.txt"));
+        script.Form(QStringLiteral("Freelists Sections"), [](QDialog&) { return int(mrOk); });
+        Trigger(TCommand::FileAddFreelists1);
+        EXPECT_EQ(Manager().Data().Respondents.GetEnabledIDs(), (QStringList{"R1", "R2", "R3", "R5", "R6"}));
+    }
 }

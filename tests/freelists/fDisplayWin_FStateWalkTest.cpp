@@ -1,0 +1,571 @@
+// SPDX-License-Identifier: MIT
+// A seeded walk through the real free-list window against a model: after every step a user's edit, filter,
+// addition or run can make, what the window shows is what the core computes from the data as they stand,
+// or marked out of date.
+#include "core/uFreelists.h"
+#include "core/uFreelistsStats.h"
+#include "core/uGlobalVars.h"
+#include "core/ui/uCommand.h"
+#include "freelists/DisplayWin_FTestAccess.h"
+#include "freelists/fTools_F.h"
+#include "freelists/fTools_FTree.h"
+#include "freelists/uManager_F.h"
+#include "platform/uDialogs.h"
+#include "platform/uStringAlignGrid.h"
+
+#include "WorkbenchTestSupport.h"
+
+#include "common/CellEditorKeys.h"
+#include "common/DisplayWinBaseTestAccess.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+/// Where a typed cell is left: its grid and open editor, another cell of the grid, the window's tabs and
+/// the main window.
+struct TLeaveContext
+{
+    TStringAlignGrid* Grid = nullptr;
+    QLineEdit* Editor = nullptr;
+    int OtherCol = 0;
+    int OtherRow = 0;
+    QTabWidget* Tabs = nullptr;
+    TfrmMain_F* Main = nullptr;
+};
+
+/// How a typed cell is left: the routes of the pile-sort walk, through this program's window.
+struct TLeaveRoute
+{
+    const char* Name;
+    std::function<void(const TLeaveContext&)> Leave;
+};
+
+const TLeaveRoute LeaveRoutes[] = {
+    {"Enter",
+     [](const TLeaveContext& at) {
+         QTest::keyClick(at.Editor, Qt::Key_Return);
+         QCoreApplication::processEvents();
+         if (QLineEdit* next = OpenCellEditor(at.Grid)) {
+             QTest::keyClick(next, Qt::Key_Escape);
+         }
+     }},
+    {"another cell",
+     [](const TLeaveContext& at) {
+         const QRect rect = at.Grid->visualRect(at.Grid->model()->index(at.OtherRow, at.OtherCol));
+         QTest::mouseClick(at.Grid->viewport(), Qt::LeftButton, {}, rect.center());
+         QCoreApplication::processEvents();
+     }},
+    {"a click on the Text Data tab",
+     [](const TLeaveContext& at) {
+         ClickVisibleTab(at.Tabs, QStringLiteral("Text Data"));
+         QCoreApplication::processEvents();
+         QCoreApplication::processEvents();
+     }},
+    {"F9",
+     [](const TLeaveContext& at) {
+         QTest::keyClick(at.Editor, Qt::Key_F9);
+         QCoreApplication::processEvents();
+     }},
+    {"File/Save As",
+     [](const TLeaveContext& at) {
+         at.Main->Action(TCommand::FileSaveAs1)->trigger();
+         QCoreApplication::processEvents();
+     }},
+};
+
+/// A value the walk typed, which must be in the data once the edit is taken over.
+struct TTyped
+{
+    bool Items = true;
+    QString ID;
+    QString Column;
+    QString Value;
+};
+
+/// A report as its grid shows it, one line per row, sorted: the grid's sorts order the rows, the model
+/// does not.
+QStringList ShownReport(const TStringAlignGrid* grid)
+{
+    QStringList rows;
+    for (int row = 0; row < grid->RowCount(); ++row) {
+        QStringList cells;
+        for (int col = 0; col < grid->ColCount(); ++col) {
+            cells << grid->Cell(col, row);
+        }
+        rows << cells.join(u'|');
+    }
+    const QString header = rows.isEmpty() ? QString() : rows.takeFirst();
+    rows.sort();
+    rows.prepend(header);
+    return rows;
+}
+
+/// The same lines for a report the core computed: its column names, then every row, a missing value shown
+/// as "na" and a separator row empty.
+QStringList ExpectedReport(const TStringMatrix& report)
+{
+    QStringList rows;
+    QStringList header;
+    for (int col = 0; col < report.ColCount(); ++col) {
+        header << report.ColName(col);
+    }
+    for (int row = 0; row < report.RowCount(); ++row) {
+        const bool separator = report.GetCell(0, row).isEmpty();
+        QStringList cells;
+        for (int col = 0; col < report.ColCount(); ++col) {
+            const QString text = report.GetCell(col, row);
+            cells << (separator ? QString() : text.isEmpty() && col > 0 ? QStringLiteral("na") : text);
+        }
+        rows << cells.join(u'|');
+    }
+    rows.sort();
+    rows.prepend(header.join(u'|'));
+    return rows;
+}
+
+/// Every disagreement between the free-list window and the core, one per line; empty when the window shows
+/// only what holds. The model: both reports computed apart on a copy of the data as they stand (no groups,
+/// no categories, every statistic: the walk opens neither dialog).
+QString Faults(const TfrmMain_F& main, bool toldByMessage)
+{
+    Freelists::TOLMManager& manager = *main.Manager();
+    const TfrmDisplayWin_F& display = *manager.Display();
+    const TFreelistsObject& data = manager.Data();
+    QStringList faults;
+    const bool pending = Globals().DataChanged();
+    const bool marked = !Globals().DataProcessed();
+    auto fresh = std::make_unique<TFreelistsObject>();
+    fresh->Assign(data);
+    const bool computed = fresh->Process({}, {}, flsAll).ok();
+    const QStringList shownTabs = display.VisibleTabCaptions();
+    bool reportsHold = computed && !pending;
+    for (const auto& [kind, caption, report] :
+         {std::tuple{TTabKind::ItemFreq, QStringLiteral("I - Frequencies"), &fresh->ItemStats},
+          std::tuple{TTabKind::RespFreq, QStringLiteral("R - Frequencies"), &fresh->RespStats}}) {
+        const TStringAlignGrid* grid = TDisplayWinBaseTestAccess::Grid(display, kind);
+        if (!shownTabs.contains(caption) || grid->RowCount() <= 1) {
+            continue;
+        }
+        const QStringList shown = ShownReport(grid);
+        const QStringList expected = computed ? ExpectedReport(*report) : QStringList();
+        const bool holds = computed && shown == expected;
+        reportsHold = reportsHold && holds;
+        if (!holds && !marked) {
+            faults << QStringLiteral("[%1] shown as current:\n    %2\n  the data give:\n    %3")
+                          .arg(caption, shown.join(QStringLiteral("\n    ")),
+                               computed ? expected.join(QStringLiteral("\n    "))
+                                        : QStringLiteral("no reports"));
+        }
+        // A run that failed said why in its message and stops the signal (the reports it could not replace
+        // stay, marked again whenever their tab is entered).
+        if (display.CurrentTabKind() == kind && !holds && !display.NeedUpdateBlinking() && !toldByMessage) {
+            faults << QStringLiteral("[%1] out of date and not marked on screen").arg(caption);
+        }
+        if (display.CurrentTabKind() == kind && !marked && display.NeedUpdateBlinking()) {
+            faults << QStringLiteral("[%1] marked out of date while current").arg(caption);
+        }
+    }
+    if (main.StatusText().trimmed() == QStringLiteral("Done.")) {
+        if (marked || pending || !reportsHold) {
+            faults << QStringLiteral("the status says Done. while the reports are not those of the data%1%2")
+                          .arg(marked ? QStringLiteral(" (not processed)") : QString(),
+                               pending ? QStringLiteral(" (an edit pending)") : QString());
+        }
+    }
+
+    // The enabled flags: while a filtering tree filters, every row is what the tree's verdict with the
+    // user's typed decisions on top gives.
+    TfrmTools* tools = TDisplayWin_FTestAccess::Tools(display);
+    for (const bool items : {true, false}) {
+        const TfrmToolsTree* tree = items ? tools->ItemsTree() : tools->RespondentsTree();
+        const TSubjects& subjects = items ? data.Items : data.Respondents;
+        const TAttributeFilter filter = tree->Filter();
+        if (tree->Subjects() != &subjects || filter.AllChecked()) {
+            continue;
+        }
+        const std::vector<bool> verdicts = filter.Verdicts(subjects);
+        const QStringList ids = subjects.GetIDs();
+        for (int row = 0; row < int(verdicts.size()) && row < ids.size(); ++row) {
+            const bool expected = tree->TypedDecisions().Passes(ids.at(row), verdicts[std::size_t(row)]);
+            if (subjects.IsEnabled(row) != expected) {
+                faults << QStringLiteral("%1 %2 is %3, the tree and the typed decisions say %4")
+                              .arg(items ? QStringLiteral("item") : QStringLiteral("respondent"), ids.at(row),
+                                   subjects.IsEnabled(row) ? QStringLiteral("enabled")
+                                                           : QStringLiteral("disabled"),
+                                   expected ? QStringLiteral("enabled") : QStringLiteral("disabled"));
+            }
+        }
+    }
+    return faults.join(u'\n');
+}
+
+} // namespace
+
+// A seeded walk through the real window against a model: typed grid values and enabled flags left by each
+// route of LeaveRoutes (Enter, another cell, a tab, F9, Save As), Text Data edits, the filtering trees (a
+// value ticked or unticked, the logic), File/Add of a small section, both frequency analyses by key and
+// menu, Save As, Undo and Redo, File/New. After every step each shown report is the core's report of the
+// data as they stand or marked out of date, "Done." is said only of such reports, every value typed is in
+// the data once taken over, and the flags are what the trees and the user's typed decisions say.
+// OLM_STATE_WALK_STEPS=N walks N steps (80 by default) from OLM_STATE_WALK_SEED.
+TEST_F(TFreelistsWorkbenchTest, AWalkOfEditsFiltersAndRunsShowsOnlyWhatHolds)
+{
+    const int total = qEnvironmentVariableIsSet("OLM_STATE_WALK_STEPS")
+                          ? qEnvironmentVariableIntValue("OLM_STATE_WALK_STEPS")
+                          : 80;
+    const unsigned seed = qEnvironmentVariableIsSet("OLM_STATE_WALK_SEED")
+                              ? unsigned(qEnvironmentVariableIntValue("OLM_STATE_WALK_SEED"))
+                              : 20261215u;
+    std::mt19937 random(seed);
+    // OLM_STATE_WALK_TRACE names every step as it is done, for a walk that crashes.
+    const bool trace = qEnvironmentVariableIsSet("OLM_STATE_WALK_TRACE");
+    const auto pick = [&random](int n) { return int(random() % unsigned(std::max(n, 1))); };
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+
+    // Every dialog answered as a user who goes along: messages confirmed, every section added, files as the
+    // step chose, a new file for every save.
+    QString fileToOpen;
+    int messages = 0;
+    int saves = 0;
+    const TDialogHook previous = TDialogs::SetHook([&](const TDialogRequest& request) {
+        switch (request.Kind) {
+        case TDialogKind::Message:
+            ++messages;
+            return TDialogAnswer{mrOk, QString(), 1};
+        case TDialogKind::OpenFile:
+            return TDialogAnswer{fileToOpen.isEmpty() ? int(mrCancel) : int(mrOk), fileToOpen, 1};
+        case TDialogKind::SaveFile:
+            return TDialogAnswer{mrOk, folder.filePath(QStringLiteral("walk%1.txt").arg(++saves)), 1};
+        case TDialogKind::Form:
+            return TDialogAnswer{request.Caption == QStringLiteral("Freelists Sections") ? int(mrOk)
+                                                                                         : int(mrCancel),
+                                 QString(), 1};
+        default:
+            return TDialogAnswer{mrCancel, QString(), 1};
+        }
+    });
+    const auto restoreHook = qScopeGuard([&previous] { TDialogs::SetHook(previous); });
+
+    const auto open = [&] {
+        fileToOpen = Fixture("exampleA.txt");
+        Trigger(TCommand::FileOpen1);
+        fileToOpen.clear();
+    };
+    open();
+    // Keys such as F9 reach the window's commands while it is the active one.
+    m_main->activateWindow();
+    QApplication::setActiveWindow(m_main.get());
+    const auto data = [this]() -> TFreelistsObject& { return Manager().Data(); };
+    const auto tabShown = [this](const QString& caption) {
+        return Display().VisibleTabCaptions().contains(caption);
+    };
+    QTabWidget* tabs = TDisplayWinBaseTestAccess::Tabs(Display());
+    TfrmTools* tools = TDisplayWin_FTestAccess::Tools(Display());
+    const QStringList fruits = {QStringLiteral("apple"), QStringLiteral("banana"), QStringLiteral("cherry"),
+                                QStringLiteral("grape"), QStringLiteral("kiwi"),   QStringLiteral("mango")};
+    std::vector<TTyped> typed;
+    // The tab a failed run's message left current, or none.
+    bool told = false;
+    TTabKind toldOn = TTabKind::Source;
+    std::map<std::string, int> counts;
+    std::vector<std::string> trail;
+    for (int step = 0; step < total; ++step) {
+        if (Display().IsSourceEmpty()) {
+            open();
+            typed.clear();
+            ++counts["open"];
+        }
+        // The user's keys go to the window they work in (the offscreen platform may leave none active).
+        if (QApplication::activeWindow() != m_main.get()) {
+            m_main->activateWindow();
+            QApplication::setActiveWindow(m_main.get());
+        }
+        const int messagesBefore = messages;
+        const int action = pick(100);
+        std::string name;
+        if (action < 28) {
+            // A typed value: an enabled flag or an attribute, left by one of the routes.
+            const bool items = pick(2) == 0;
+            const TTabKind kind = items ? TTabKind::ItemAttr : TTabKind::RespAttr;
+            const QString caption =
+                items ? QStringLiteral("I - Attr.Matrix") : QStringLiteral("R - Attr.Matrix");
+            if (!tabShown(caption)) {
+                continue;
+            }
+            ClickTab(caption);
+            if (Display().CurrentTabKind() != kind) {
+                continue; // an edit elsewhere was refused
+            }
+            TStringAlignGrid* grid = TDisplayWinBaseTestAccess::Grid(Display(), kind);
+            // The item table of a study is the lists' spellings: its only attribute the user types is the
+            // flag, unless the study gives it another column.
+            bool hasColour = false;
+            for (int c = 0; c < grid->ColCount(); ++c) {
+                hasColour = hasColour || grid->Cell(c, 0) == QStringLiteral("Colour");
+            }
+            const bool flag = pick(2) == 0 || (items && !hasColour);
+            const QString column = flag    ? QStringLiteral("enabled")
+                                   : items ? QStringLiteral("Colour")
+                                           : QStringLiteral("Age");
+            const QStringList values =
+                flag    ? QStringList{QStringLiteral("yes"), QStringLiteral("no")}
+                : items ? QStringList{QStringLiteral("red"), QStringLiteral("green"), QStringLiteral("blue")}
+                        : QStringList{QStringLiteral("31"), QStringLiteral("45"), QStringLiteral("70")};
+            int col = -1;
+            for (int c = 0; c < grid->ColCount(); ++c) {
+                col = grid->Cell(c, 0) == column ? c : col;
+            }
+            if (col < 0 || grid->RowCount() < 3) {
+                continue;
+            }
+            const int row = 1 + pick(grid->RowCount() - 1);
+            const QString id = grid->Cell(0, row);
+            const QString before = grid->Cell(col, row);
+            const QString value = values.at(pick(int(values.size())));
+            QLineEdit* editor = grid->EditCell(col, row) ? OpenCellEditor(grid) : nullptr;
+            if (editor == nullptr) {
+                ++counts["no editor"];
+                continue;
+            }
+            editor->selectAll();
+            QTest::keyClicks(editor, value);
+            const TLeaveRoute& route = LeaveRoutes[pick(int(std::size(LeaveRoutes)))];
+            route.Leave({grid, editor, 0, row == 1 ? 2 : 1, tabs, m_main.get()});
+            for (int c = 0; c < grid->ColCount(); ++c) {
+                col = grid->Cell(c, 0) == column ? c : col;
+            }
+            int shownRow = -1;
+            for (int r = 1; r < grid->RowCount(); ++r) {
+                shownRow = grid->Cell(0, r) == id ? r : shownRow;
+            }
+            // A flag typed as it stood is no decision of the user's: the filtering tree goes on deciding it.
+            if (!flag || value != before) {
+                ASSERT_GE(shownRow, 0) << "step " << step << ": " << id.toStdString() << " left the grid";
+                ASSERT_EQ(grid->Cell(col, shownRow), value)
+                    << "step " << step << " left by " << route.Name << ", " << id.toStdString() << " "
+                    << column.toStdString() << ", tree filtering: "
+                    << !(items ? tools->ItemsTree() : tools->RespondentsTree())->Filter().AllChecked()
+                    << ", pending: " << Globals().DataChanged() << ", in the data: "
+                    << (items ? data().Items : data().Respondents)
+                           .IsEnabled((items ? data().Items : data().Respondents).IndexOfID(id))
+                    << ", editor open: " << grid->EditorMode() << ", active window: "
+                    << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className()
+                                                     : "none")
+                    << ", focus: "
+                    << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                                    : "none")
+                    << ", last step " << (trail.empty() ? std::string() : trail.back());
+                std::erase_if(typed, [&](const TTyped& t) {
+                    return t.Items == items && t.ID == id && t.Column == column;
+                });
+                typed.push_back({items, id, column, value});
+            }
+            name = std::string("typed ") + value.toStdString() + " into " + id.toStdString() + " " +
+                   column.toStdString() + ", left by " + route.Name;
+        } else if (action < 36) {
+            const QStringList captions = {QStringLiteral("Text Data"), QStringLiteral("I - Attr.Matrix"),
+                                          QStringLiteral("R - Attr.Matrix"),
+                                          QStringLiteral("I - Frequencies"),
+                                          QStringLiteral("R - Frequencies")};
+            const QString caption = captions.at(pick(int(captions.size())));
+            if (!tabShown(caption)) {
+                continue;
+            }
+            ClickTab(caption);
+            name = "tab " + caption.toStdString();
+        } else if (action < 46) {
+            // A Text Data edit: the title grows, a list loses an item, or gains one.
+            ClickTab(QStringLiteral("Text Data"));
+            if (Display().CurrentTabKind() != TTabKind::Source) {
+                continue;
+            }
+            QPlainTextEdit* editor = TDisplayWinBaseTestAccess::Source(Display());
+            const QStringList lines = editor->toPlainText().split(u'\n');
+            const int lists = int(lines.indexOf(QStringLiteral("*freelists")));
+            std::vector<int> itemLines;    // item lines after another item line: their list keeps one
+            std::vector<int> anyItemLines; // every item line
+            for (int k = lists + 1; lists >= 0 && k < lines.size(); ++k) {
+                const QString line = lines.at(k).trimmed();
+                const auto isItem = [](const QString& text) {
+                    return !text.isEmpty() && !text.startsWith(u'*') &&
+                           !text.startsWith(QStringLiteral("resp")) &&
+                           !text.startsWith(QStringLiteral("label"));
+                };
+                if (isItem(line)) {
+                    anyItemLines.push_back(k);
+                    if (isItem(lines.at(k - 1).trimmed())) {
+                        itemLines.push_back(k);
+                    }
+                }
+            }
+            const int kindOfEdit = pick(3);
+            const int titleLine = int(lines.indexOf(QStringLiteral("*title"))) + 1;
+            QTextCursor cursor = editor->textCursor();
+            editor->setFocus();
+            if (kindOfEdit == 0 || (kindOfEdit == 1 && itemLines.empty()) ||
+                (kindOfEdit == 2 && anyItemLines.empty())) {
+                if (titleLine <= 0 || titleLine >= lines.size()) {
+                    continue;
+                }
+                cursor.setPosition(editor->document()->findBlockByNumber(titleLine).position());
+                cursor.movePosition(QTextCursor::EndOfBlock);
+                editor->setTextCursor(cursor);
+                QTest::keyClicks(editor, QStringLiteral(" v"));
+                name = "title";
+            } else if (kindOfEdit == 1) {
+                const int line = itemLines.at(std::size_t(pick(int(itemLines.size()))));
+                cursor.setPosition(editor->document()->findBlockByNumber(line).position());
+                cursor.movePosition(QTextCursor::EndOfBlock);
+                editor->setTextCursor(cursor);
+                QTest::keyClick(editor, Qt::Key_Home, Qt::ShiftModifier);
+                QTest::keyClick(editor, Qt::Key_Backspace);
+                QTest::keyClick(editor, Qt::Key_Backspace);
+                name = "item out";
+            } else {
+                const int line = anyItemLines.at(std::size_t(pick(int(anyItemLines.size()))));
+                cursor.setPosition(editor->document()->findBlockByNumber(line).position());
+                cursor.movePosition(QTextCursor::EndOfBlock);
+                editor->setTextCursor(cursor);
+                QTest::keyClick(editor, Qt::Key_Return);
+                QTest::keyClicks(editor, fruits.at(pick(int(fruits.size()))));
+                name = "item in";
+            }
+            typed.clear(); // the Text Data is read back as a whole
+        } else if (action < 56) {
+            // A filtering tree: a node ticked or unticked, or its logic changed.
+            const bool items = pick(2) == 0;
+            TfrmToolsTree* tree = items ? tools->ItemsTree() : tools->RespondentsTree();
+            QTreeWidget* view = TToolsTreeTestAccess::Tree(*tree);
+            if (pick(5) == 0) {
+                QRadioButton* buttons[] = {TToolsTreeTestAccess::AndButton(*tree),
+                                           TToolsTreeTestAccess::OrButton(*tree),
+                                           TToolsTreeTestAccess::ReplaceButton(*tree)};
+                QRadioButton* button = buttons[pick(3)];
+                if (!button->isVisible() && !button->isVisibleTo(tree)) {
+                    continue;
+                }
+                button->click();
+                name =
+                    std::string(items ? "items" : "respondents") + " logic " + button->text().toStdString();
+            } else {
+                if (view->topLevelItemCount() == 0) {
+                    continue;
+                }
+                QTreeWidgetItem* attribute = view->topLevelItem(pick(view->topLevelItemCount()));
+                QTreeWidgetItem* node = attribute->childCount() > 0 && pick(4) != 0
+                                            ? attribute->child(pick(attribute->childCount()))
+                                            : attribute;
+                tree->ClickNode(node);
+                name = std::string(items ? "items" : "respondents") + " tree " +
+                       attribute->text(0).toStdString() +
+                       (node == attribute ? std::string() : "/" + node->text(0).toStdString());
+            }
+            QApplication::processEvents();
+            // The user's change of a tree decides that table's flags from now on.
+            std::erase_if(typed, [items](const TTyped& t) {
+                return t.Items == items && t.Column == QStringLiteral("enabled");
+            });
+        } else if (action < 76) {
+            const int how = pick(3);
+            if (how == 0) {
+                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : m_main.get(),
+                                Qt::Key_F9);
+                name = "F9";
+            } else {
+                const TCommand command =
+                    how == 1 ? TCommand::ItemsFrequency1 : TCommand::RespondentsFrequency1;
+                Trigger(command);
+                name = m_main->Action(command)->objectName().toStdString();
+            }
+            QApplication::processEvents();
+        } else if (action < 82) {
+            Trigger(TCommand::FileSaveAs1);
+            QApplication::processEvents();
+            name = "File/Save As";
+        } else if (action < 88) {
+            Trigger(pick(2) == 0 ? TCommand::EditUndo1 : TCommand::EditRedo1);
+            QApplication::processEvents();
+            typed.clear();
+            name = "undo/redo";
+        } else if (action < 95) {
+            if (data().Respondents.IndexOfID(QStringLiteral("R6")) >= 0) {
+                continue;
+            }
+            fileToOpen = Fixture("add_lists.txt");
+            Trigger(TCommand::FileAddFreelists1);
+            fileToOpen.clear();
+            QApplication::processEvents();
+            name = "File/Add";
+        } else {
+            Trigger(TCommand::FileNew1);
+            QApplication::processEvents();
+            typed.clear();
+            name = "File/New";
+        }
+        ++counts[name.substr(0, name.find(' '))];
+        if (trace) {
+            std::cerr << "step " << step << ": " << name << std::endl;
+        }
+        trail.push_back(name + " [" + std::to_string(data().Items.EnabledCount()) + "/" +
+                        std::to_string(data().Respondents.EnabledCount()) + " enabled" +
+                        (Globals().DataChanged() ? ", pending" : "") +
+                        (Globals().DataProcessed() ? ", processed" : "") + ", status \"" +
+                        m_main->StatusText().trimmed().toStdString() + "\"]");
+        std::string steps;
+        for (std::size_t k = trail.size() > 12 ? trail.size() - 12 : 0; k < trail.size(); ++k) {
+            steps += "  " + trail[k] + "\n";
+        }
+        // A failed run's message stands for the signal on the tab it left current, until another tab is.
+        if (messages > messagesBefore) {
+            told = true;
+            toldOn = Display().CurrentTabKind();
+        } else if (told && toldOn != Display().CurrentTabKind()) {
+            told = false;
+        }
+        const QString faults = Faults(*m_main, told);
+        ASSERT_TRUE(faults.isEmpty()) << "step " << step << " (" << name << ", seed " << seed << "):\n"
+                                      << faults.toStdString() << "\nthe steps before:\n"
+                                      << steps;
+        if (!Globals().DataChanged()) {
+            for (const TTyped& t : typed) {
+                const TSubjects& subjects = t.Items ? data().Items : data().Respondents;
+                const int row = subjects.IndexOfID(t.ID);
+                ASSERT_GE(row, 0) << "step " << step << " " << t.ID.toStdString() << "\nthe steps before:\n"
+                                  << steps;
+                const QString inData =
+                    t.Column == QStringLiteral("enabled")
+                        ? (subjects.IsEnabled(row) ? QStringLiteral("yes") : QStringLiteral("no"))
+                        : subjects.Data().GetCell(subjects.Variables().IndexOf(t.Column), row).trimmed();
+                ASSERT_EQ(inData, t.Value) << "step " << step << " (" << name << ") " << t.ID.toStdString()
+                                           << " " << t.Column.toStdString() << "\nthe steps before:\n"
+                                           << steps;
+            }
+        }
+    }
+    std::string summary;
+    for (const auto& [what, count] : counts) {
+        summary += what + " " + std::to_string(count) + ", ";
+    }
+    std::cout << "free-list state walk, seed " << seed << ", " << total << " steps: " << summary << messages
+              << " messages\n";
+}
