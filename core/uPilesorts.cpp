@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/uPilesorts.h"
 
+#include "core/uAttributeFilter.h"
 #include "core/uGlobalVars.h"
 #include "core/uLogSink.h"
 #include "core/uParallel.h"
@@ -540,8 +541,14 @@ TStatus TPilesortsObject::LoadFromFile(const QString& fileName)
 TStatus TPilesortsObject::AddFromFile(const QString& fileName, TDLSections sections)
 {
     LogLine(QStringLiteral("Adding pilesorts data from file %1").arg(fileName));
+    // Reading an added section builds its table again: the subjects already there keep the flags the user
+    // left them, and the added ones come in as their section says.
+    const QHash<QString, bool> itemFlags = EnabledFlagsByID(Items);
+    const QHash<QString, bool> respondentFlags = EnabledFlagsByID(Respondents);
     TPilesortsReader reader(*this);
     const TPilesortsReadResult result = reader.ReadSections(fileName, sections);
+    TakeEnabledFlagsByID(Items, itemFlags);
+    TakeEnabledFlagsByID(Respondents, respondentFlags);
     // The text written back must keep what was loaded before, also when the added file has no such section.
     if (Items.VariableCount() > 0 || Items.Data().RowCount() > 0) {
         Sections |= dsItemData;

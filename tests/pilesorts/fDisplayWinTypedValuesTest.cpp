@@ -248,3 +248,38 @@ TEST_F(TTypedValuesTest, AnEditOfTheTextDataLeavesTheFilterAndTheManualListAsThe
             << tab.InfoText().toStdString();
     }
 }
+
+// c2 disabled in R - Attr.Matrix (its "enabled" cell typed "no"), taken over or still pending: File/Add of
+// a respondent section keeps it disabled, and the added respondent comes in enabled.
+TEST_F(TTypedValuesTest, FileAddKeepsTheFlagsOfTheStudyItAddsTo)
+{
+    for (const bool pending : {false, true}) {
+        SCOPED_TRACE(pending ? "pending" : "taken over");
+        Open(TestDataPath(QStringLiteral("pilesorts/uManagerAnalyses/tools.txt")));
+        m_main->Log()->hide();
+        ClickTab(QStringLiteral("R - Attr.Matrix"));
+        TypeWithoutEnter(TTabKind::RespAttr, QStringLiteral("c2"), QStringLiteral("enabled"),
+                         QStringLiteral("no"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QApplication::processEvents();
+        if (!pending) {
+            ClickTab(QStringLiteral("Text Data"));
+            ASSERT_FALSE(Data().Respondents.IsEnabled(Data().Respondents.IndexOfID(QStringLiteral("c2"))));
+        }
+        QTemporaryDir folder;
+        const QString added = folder.filePath(QStringLiteral("added.txt"));
+        QFile file(added);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("*respondent data\r\nid sex\r\nc9 f\r\n");
+        file.close();
+        TDialogScript script;
+        script.OpenFile(added).Form(QStringLiteral("Pilesorts Sections"), [](QDialog&) { return int(mrOk); });
+        Trigger(TCommand::FileAddAttributes1);
+        EXPECT_TRUE(script.Done());
+        const TSubjects& respondents = Data().Respondents;
+        ASSERT_GE(respondents.IndexOfID(QStringLiteral("c9")), 0);
+        EXPECT_FALSE(respondents.IsEnabled(respondents.IndexOfID(QStringLiteral("c2"))));
+        EXPECT_TRUE(respondents.IsEnabled(respondents.IndexOfID(QStringLiteral("c1"))));
+        EXPECT_TRUE(respondents.IsEnabled(respondents.IndexOfID(QStringLiteral("c9"))));
+    }
+}
