@@ -371,6 +371,31 @@ inline QString VariedLetters(int length, int shift = 0)
     return line;
 }
 
+/// Pastes text over the whole Text Data with Ctrl+V, as a user does, and checks that the first line is held
+/// cut.
+inline void PasteOverTheTextData(TDisplayWinBase& display, TSourceEditor* editor, const QString& text)
+{
+    editor->setFocus();
+    QApplication::clipboard()->setText(text);
+    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    QApplication::processEvents();
+    ASSERT_EQ(display.SourceLines(), text.split(u'\n'));
+    ASSERT_GT(editor->blockCount(), 2) << "the first line held cut";
+}
+
+/// With the caret at caret and the view at the top, drops text at the start of the Text Data.
+inline void DropAtTheStart(TSourceEditor* editor, int caret, const QString& text)
+{
+    editor->setFocus();
+    editor->setTextCursor(editor->CursorAt(caret));
+    editor->horizontalScrollBar()->setValue(0);
+    editor->verticalScrollBar()->setValue(0);
+    QApplication::processEvents();
+    DropText(editor, editor->cursorRect(QTextCursor(editor->document())).center(), text);
+    QApplication::processEvents();
+}
+
 /// The seams of a line held cut, each as the user meets it in the Text Data of a shown display window,
 /// with the text worked out by hand: a drop and a drag to the start with the first line held cut, a drag
 /// within runs of flags and of one letter, a click while a composition is shown at a cut, an input

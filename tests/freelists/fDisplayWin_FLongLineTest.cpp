@@ -153,20 +153,9 @@ TEST_F(TFreelistsLongLineTest, ADropAtTheStartOfACutFirstLineKeepsTheText)
     Trigger(TCommand::FileNew1);
     TSourceEditor* editor = TDisplayWinBaseTestAccess::Source(Display());
     m_main->activateWindow();
-    editor->setFocus();
     const QString text = VariedLetters(5987) + u'\n' + VariedLetters(300, 3);
-    QApplication::clipboard()->setText(text);
-    editor->selectAll();
-    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
-    QApplication::processEvents();
-    ASSERT_EQ(Display().SourceLines(), text.split(u'\n'));
-    ASSERT_GT(editor->blockCount(), 2) << "the first line held cut";
-    editor->setTextCursor(editor->CursorAt(6100));
-    editor->horizontalScrollBar()->setValue(0);
-    editor->verticalScrollBar()->setValue(0);
-    QApplication::processEvents();
-    DropText(editor, editor->cursorRect(QTextCursor(editor->document())).center(), QStringLiteral("X"));
-    QApplication::processEvents();
+    PasteOverTheTextData(Display(), editor, text);
+    DropAtTheStart(editor, 6100, QStringLiteral("X"));
     const QStringList dropped = (QStringLiteral("X") + text).split(u'\n');
     EXPECT_EQ(Display().SourceLines(), dropped);
 }
