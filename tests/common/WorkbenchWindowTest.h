@@ -233,6 +233,19 @@ inline void ExpectAHeaderCellOfNothingKeepsItsColumn(const TWorkbenchWindow& mai
     }
 }
 
+/// The lines of a load's log that say which name a header cell was given (a repeated name, a cell of no
+/// name).
+inline QStringList NamesGivenIn(const QStringList& log)
+{
+    QStringList given;
+    for (const QString& line : log) {
+        if (line.contains(QStringLiteral(" repeated: ")) || line.contains(QStringLiteral("\" read as \""))) {
+            given << line;
+        }
+    }
+    return given;
+}
+
 /// A study whose header names two columns alike (a repeated name, cells that read as no name, such a cell
 /// beside a real "na"), the lines its load must log, the data section Save As of the Text Data must write,
 /// and the check's error line (empty when the study passes its check).
@@ -258,14 +271,7 @@ ExpectEveryColumnOfARepeatingHeaderKeepsItsValues(const TWorkbenchWindow& main, 
         SCOPED_TRACE(c.Name);
         ExpectOpenAndSaveTwiceKeepsTheSection(
             main, tabs, c.Study, c.Section, [&](bool first, const QStringList& log) {
-                QStringList given;
-                for (const QString& line : log) {
-                    if (line.contains(QStringLiteral(" repeated: ")) ||
-                        line.contains(QStringLiteral("\" read as \""))) {
-                        given << line;
-                    }
-                }
-                EXPECT_EQ(given, first ? c.Log : QStringList()) << log.join(u'\n').toStdString();
+                EXPECT_EQ(NamesGivenIn(log), first ? c.Log : QStringList()) << log.join(u'\n').toStdString();
                 if (c.Error.isEmpty()) {
                     EXPECT_EQ(main.StatusText(), opened) << log.join(u'\n').toStdString();
                 } else {

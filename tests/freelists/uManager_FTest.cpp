@@ -965,14 +965,7 @@ TEST_F(TFreelistsWorkbenchTest, AnAddedHeaderRepeatingANameKeepsEveryColumnOrAdd
         const int mark = LogMark();
         Trigger(TCommand::FileAddFreelists1);
         const QStringList log = LogSince(mark);
-        QStringList given;
-        for (const QString& line : log) {
-            if (line.contains(QStringLiteral(" repeated: ")) ||
-                line.contains(QStringLiteral("\" read as \""))) {
-                given << line;
-            }
-        }
-        EXPECT_EQ(given, c.log) << log.join(u'\n').toStdString();
+        EXPECT_EQ(NamesGivenIn(log), c.log) << log.join(u'\n').toStdString();
         if (c.error.isEmpty()) {
             EXPECT_EQ(m_main->StatusText(), QStringLiteral(" Done.")) << log.join(u'\n').toStdString();
             EXPECT_EQ(Manager().Data().Respondents.Data().RowCount(), 4);

@@ -246,14 +246,7 @@ TEST_F(TSavingTest, AnAddedHeaderRepeatingANameKeepsEveryColumn)
         const int mark = LogMark();
         Trigger(TCommand::FileAddAttributes1);
         const QStringList log = LogSince(mark);
-        QStringList given;
-        for (const QString& line : log) {
-            if (line.contains(QStringLiteral(" repeated: ")) ||
-                line.contains(QStringLiteral("\" read as \""))) {
-                given << line;
-            }
-        }
-        EXPECT_EQ(given, c.log) << log.join(u'\n').toStdString();
+        EXPECT_EQ(NamesGivenIn(log), c.log) << log.join(u'\n').toStdString();
         EXPECT_EQ(m_main->StatusText(), QStringLiteral(" Processed.")) << log.join(u'\n').toStdString();
         ClickVisibleTab(TDisplayWinBaseTestAccess::Tabs(Display()), QStringLiteral("Text Data"));
         script.SaveFile(saved);
