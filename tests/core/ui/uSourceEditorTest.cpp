@@ -842,14 +842,26 @@ TEST(TSourceEditor, EveryChangeIsToldOnceWithWhatItReplaced)
             QTest::keyClick(&editor, key, modifiers);
         };
     };
+    // What the text control does when a drag ends in another program as a move: the selection goes.
+    const auto dragOut = [](int anchor, int position) {
+        return [=](TEditor& editor) {
+            editor.Place(anchor, position);
+            QTextCursor dragged = editor.textCursor();
+            dragged.removeSelectedText();
+        };
+    };
+    // 100 letters of the line held cut dragged to a place in it.
+    const auto dragWithin = [](int target) {
+        return [=](TEditor& editor) {
+            editor.Place(3000, 3100);
+            QMimeData data;
+            data.setText(editor.Lines().at(1).mid(3000 - 6, 100));
+            editor.DropAt(target, &data, true);
+        };
+    };
     const Case cases[] = {
         {"a key in a text of short lines", QStringLiteral("ab\ncd"), key(1, 1, Qt::Key_X), 1, false},
-        {"a selection of short lines dragged out, ended as a move", QStringLiteral("ab\ncd"),
-         [](TEditor& editor) {
-             editor.Place(1, 4);
-             QTextCursor dragged = editor.textCursor();
-             dragged.removeSelectedText();
-         },
+        {"a selection of short lines dragged out, ended as a move", QStringLiteral("ab\ncd"), dragOut(1, 4),
          1, false},
         {"a key in a short line", two, key(2, 2, Qt::Key_X), 1, false},
         {"a key in a line held cut", two, key(4000, 4000, Qt::Key_X), 1, false},
@@ -857,29 +869,9 @@ TEST(TSourceEditor, EveryChangeIsToldOnceWithWhatItReplaced)
         {"Enter in a line held cut", two, key(5000, 5000, Qt::Key_Return), 1, false},
         {"Shift+Delete of a selection across a cut", two, key(3000, 7000, Qt::Key_Delete, Qt::ShiftModifier),
          1, false},
-        {"a selection dragged out, ended as a move", two,
-         [](TEditor& editor) {
-             editor.Place(3000, 7000);
-             QTextCursor dragged = editor.textCursor();
-             dragged.removeSelectedText();
-         },
-         1, false},
-        {"a selection dragged far within the line", two,
-         [](TEditor& editor) {
-             editor.Place(3000, 3100);
-             QMimeData data;
-             data.setText(editor.Lines().at(1).mid(3000 - 6, 100));
-             editor.DropAt(8000, &data, true);
-         },
-         1, false},
-        {"a selection dropped onto itself", two,
-         [](TEditor& editor) {
-             editor.Place(3000, 3100);
-             QMimeData data;
-             data.setText(editor.Lines().at(1).mid(3000 - 6, 100));
-             editor.DropAt(3050, &data, true);
-         },
-         1, true},
+        {"a selection dragged out, ended as a move", two, dragOut(3000, 7000), 1, false},
+        {"a selection dragged far within the line", two, dragWithin(8000), 1, false},
+        {"a selection dropped onto itself", two, dragWithin(3050), 1, true},
         {"an input method's commit reaching into the line held cut", two,
          [](TEditor& editor) {
              editor.Place(3, 3);
