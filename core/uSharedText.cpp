@@ -10,6 +10,9 @@ namespace {
 /// character.
 constexpr qsizetype CompareBlock = 1024;
 
+/// The longest piece beside a splice that is copied into the text put in rather than kept apart.
+constexpr qsizetype ShortPiece = 256;
+
 /// How many characters from the start of a and b are the same, of at most n.
 qsizetype SameFromStart(const QChar* a, const QChar* b, qsizetype n)
 {
@@ -128,6 +131,61 @@ TSharedText TSharedText::Capture(int count, qsizetype size, const std::function<
     }
     earlier.AppendSlice(earlier.Size() - tail, earlier.Size(), captured);
     return captured;
+}
+
+TSharedText TSharedText::Spliced(qsizetype from, qsizetype removed, const QString& added) const
+{
+    from = std::clamp<qsizetype>(from, 0, m_size);
+    removed = std::clamp<qsizetype>(removed, 0, m_size - from);
+    // Short pieces at either side of the place join the text put in: they are copied, the rest is shared.
+    qsizetype before = from;
+    qsizetype pieceEnd = 0;
+    for (const TPiece& piece : m_pieces) {
+        const qsizetype pieceStart = pieceEnd;
+        pieceEnd += piece.Length;
+        if (pieceEnd >= from) {
+            if (from - pieceStart <= ShortPiece) {
+                before = pieceStart;
+            }
+            break;
+        }
+    }
+    qsizetype after = from + removed;
+    pieceEnd = 0;
+    for (const TPiece& piece : m_pieces) {
+        const qsizetype pieceStart = pieceEnd;
+        pieceEnd += piece.Length;
+        if (pieceEnd > from + removed) {
+            if (pieceEnd - (from + removed) <= ShortPiece && pieceStart <= from + removed) {
+                after = pieceEnd;
+            }
+            break;
+        }
+    }
+    QString middle;
+    middle.reserve((from - before) + added.size() + (after - from - removed));
+    TSharedText head;
+    AppendSlice(before, from, head);
+    TSharedText tail;
+    AppendSlice(from + removed, after, tail);
+    for (const TPiece& piece : head.m_pieces) {
+        middle.append(QStringView(piece.Buffer).mid(piece.Offset, piece.Length));
+    }
+    middle.append(added);
+    for (const TPiece& piece : tail.m_pieces) {
+        middle.append(QStringView(piece.Buffer).mid(piece.Offset, piece.Length));
+    }
+    TSharedText spliced;
+    spliced.m_null = false;
+    AppendSlice(0, before, spliced);
+    spliced.Append({middle, 0, middle.size()});
+    AppendSlice(after, m_size, spliced);
+    return spliced;
+}
+
+bool TSharedText::Holds(qsizetype at, QStringView text) const
+{
+    return at >= 0 && at + text.size() <= m_size && SameFrom(at, text) == text.size();
 }
 
 QString TSharedText::Text() const

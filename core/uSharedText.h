@@ -26,6 +26,13 @@ public:
     static TSharedText Capture(int count, qsizetype size, const std::function<QString(int)>& piece,
                                const TSharedText& earlier);
 
+    /// This text with removed characters from from on replaced by added (from and removed within the
+    /// text): it shares all but added with this one, and short pieces beside the place join added, so that
+    /// a run of typing at one place stays a piece or two.
+    TSharedText Spliced(qsizetype from, qsizetype removed, const QString& added) const;
+    /// Whether the characters from at on are text (at and the end of text within this text).
+    bool Holds(qsizetype at, QStringView text) const;
+
     bool IsNull() const { return m_null; }
     qsizetype Size() const { return m_size; }
     /// The whole text in one string; a null string for a null text.

@@ -156,7 +156,7 @@ TfrmDisplayWin_F::TfrmDisplayWin_F(QWidget* parent)
     AddPopupSeparator("N5");
 
     BindTabChange({.HandOver = TEditHandOver::AfterTheBarMoved, .ProcessAfterChange = false});
-    connect(reSource, &QPlainTextEdit::textChanged, this, [this]() { SetDataChanged(true); });
+    connect(this, &TDisplayWinBase::SourceEdited, this, [this]() { SetDataChanged(true); });
     // Any change of the text, quiet or not, makes it differ from what SetSourceText was given.
     connect(this, &TDisplayWinBase::SourceTextChanged, this, [this]() {
         m_sourceTextState = TSourceTextState::None;

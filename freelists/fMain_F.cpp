@@ -215,15 +215,10 @@ void TfrmMain_F::BuildToolBar()
     }
     m_toolBar->addSeparator();
     // The standard edit actions of the focused control, as in the pile-sort program; the Edit menu's
-    // commands work on the current tab. A cut or paste in the Text Data starts a run of edits as typing does.
-    const auto snapshot = [this]() {
-        if (m_manager && m_manager->Display()->SourceHasFocus()) {
-            m_manager->Display()->BeforeSourceEdit();
-        }
-    };
-    m_toolBar->addAction(AddFocusedEditCommand(TCommand::EditCut2, TEditAction::Cut, snapshot));
-    m_toolBar->addAction(AddFocusedEditCommand(TCommand::EditCopy2, TEditAction::Copy, snapshot));
-    m_toolBar->addAction(AddFocusedEditCommand(TCommand::EditPaste2, TEditAction::Paste, snapshot));
+    // commands work on the current tab.
+    m_toolBar->addAction(AddFocusedEditCommand(TCommand::EditCut2, TEditAction::Cut));
+    m_toolBar->addAction(AddFocusedEditCommand(TCommand::EditCopy2, TEditAction::Copy));
+    m_toolBar->addAction(AddFocusedEditCommand(TCommand::EditPaste2, TEditAction::Paste));
     // Undo and redo stay off the bar: their tokens record nothing, so the buttons are hidden.
     m_toolBar->addSeparator();
     QAction* itemsTool = AddCommand(nullptr, TCommand::ToolItems1, QStringLiteral("Items"), {},

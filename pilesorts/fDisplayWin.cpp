@@ -136,7 +136,7 @@ TfrmDisplayWin::TfrmDisplayWin(QWidget* parent) : TDisplayWinBase(QStringLiteral
 
     BindTabChange({.HandOver = TEditHandOver::BeforeTheBarMoves, .ProcessAfterChange = true});
     connect(btnHide, &QToolButton::clicked, this, [this]() { HideCurrentTab(); });
-    connect(reSource, &QPlainTextEdit::textChanged, this, [this]() { SetDataChanged(true); });
+    connect(this, &TDisplayWinBase::SourceEdited, this, [this]() { SetDataChanged(true); });
     BuildPopupMenu();
     const auto popupOn = [this](QWidget* widget, QWidget* area) {
         area->setContextMenuPolicy(Qt::CustomContextMenu);

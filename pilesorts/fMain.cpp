@@ -160,10 +160,8 @@ void TfrmMain::BuildMenu()
     bind(TCommand::HelpKorvanta1, &TfrmMain::HelpKorvanta1Execute);
     bind(TCommand::HelpMethods1, &TfrmMain::HelpMethods1Execute);
     bind(TCommand::HelpAbout1, &TfrmMain::HelpAbout1Execute);
-    connect(Action(TCommand::EditCut1), &QAction::triggered, this, [this]() {
-        SnapshotBeforeEditorChange();
-        OnFocusedEditor(TEditAction::Cut);
-    });
+    connect(Action(TCommand::EditCut1), &QAction::triggered, this,
+            [this]() { OnFocusedEditor(TEditAction::Cut); });
     // While a line editor (a grid's cell editor) has the focus, the Edit menu works on its text.
     const auto editCommand = [this](TCommand command, TLineEditCommand inEditor,
                                     void (TOLMManager::*edit)()) {
@@ -269,10 +267,9 @@ void TfrmMain::BuildToolBar()
     m_toolBar->addSeparator();
 
     // Cut, Copy and Paste are the standard edit actions of the focused control (the menu's Cut is one).
-    const auto snapshot = [this]() { SnapshotBeforeEditorChange(); };
     m_toolBar->addAction(Action(TCommand::EditCut1));
-    m_toolBar->addAction(AddFocusedEditCommand(TCommand::EditCopy2, TEditAction::Copy, snapshot));
-    m_toolBar->addAction(AddFocusedEditCommand(TCommand::EditPaste2, TEditAction::Paste, snapshot));
+    m_toolBar->addAction(AddFocusedEditCommand(TCommand::EditCopy2, TEditAction::Copy));
+    m_toolBar->addAction(AddFocusedEditCommand(TCommand::EditPaste2, TEditAction::Paste));
     m_toolBar->addAction(Action(TCommand::EditUndo1));
     m_toolBar->widgetForAction(Action(TCommand::EditUndo1))->setObjectName(QStringLiteral("tbUndo"));
     m_toolBar->addAction(Action(TCommand::EditRedo1));
@@ -298,14 +295,6 @@ void TfrmMain::BuildToolBar()
     connect(import, &QAction::triggered, this, &TfrmMain::FileImport1Execute);
     connect(itemsMap, &QAction::triggered, this, &TfrmMain::ItemsMDS2Execute);
     connect(respondentsMap, &QAction::triggered, this, &TfrmMain::RespondentsMDS2Execute);
-}
-
-void TfrmMain::SnapshotBeforeEditorChange()
-{
-    // Cut and paste change the Text Data as typing does: the first change of a run is recorded for undo.
-    if (m_manager && m_manager->Display()->SourceHasFocus()) {
-        m_manager->Display()->BeforeSourceEdit();
-    }
 }
 
 void TfrmMain::UpdateUndoRedo()

@@ -70,7 +70,6 @@ private:
     bool RunFileDialog(TFileDialog& dialog, bool folderRule);
     void UpdateUndoRedo();
     void RunMapButton(bool items);
-    void SnapshotBeforeEditorChange();
 
     TOLMManager* m_manager = nullptr;
     QToolBar* m_toolBar = nullptr;

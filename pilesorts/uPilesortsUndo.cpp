@@ -47,8 +47,7 @@ std::unique_ptr<TPileSortsMemento> TPilesortsUndo::Capture()
     memento->MapsOnly = m_lastChangeMapOnly;
     // An edit not yet read back is no part of the data: it travels as typed.
     if (Globals().DataChanged() && memento->PageKind == TTabKind::Source) {
-        memento->PendingSourceText = m_display->CaptureSourceText(m_lastText);
-        m_lastText = memento->PendingSourceText;
+        memento->PendingSourceText = m_display->CaptureSourceText();
     } else {
         if (Globals().DataChanged() &&
             (memento->PageKind == TTabKind::ItemAttr || memento->PageKind == TTabKind::RespAttr)) {
@@ -57,8 +56,7 @@ std::unique_ptr<TPileSortsMemento> TPilesortsUndo::Capture()
         }
         // The text as the user left it goes with the data: its spacing, its order of items in a pile and
         // its comments are the user's, and a text kept after File/New belongs to no data at all.
-        memento->SourceText = m_display->CaptureSourceText(m_lastText);
-        m_lastText = memento->SourceText;
+        memento->SourceText = m_display->CaptureSourceText();
     }
     CaptureMap(m_display->ItemsMap(), memento->ItemModel, memento->ItemGeometry, m_lastItemModel);
     CaptureMap(m_display->RespondentsMap(), memento->RespondentModel, memento->RespondentGeometry,
@@ -89,7 +87,6 @@ void TPilesortsUndo::Clear()
     m_history.Clear();
     m_lastChangeMapOnly = false;
     m_lastImage.reset();
-    m_lastText = {};
     m_lastItemModel.reset();
     m_lastRespondentModel.reset();
 }
@@ -170,7 +167,6 @@ void TPilesortsUndo::RestorePendingEdit(const TPileSortsMemento& memento)
 {
     if (!memento.PendingSourceText.IsNull()) {
         m_display->SetSourceText(memento.PendingSourceText.Text());
-        m_lastText = memento.PendingSourceText;
         m_display->SetDataChanged(true);
         return;
     }
@@ -179,7 +175,6 @@ void TPilesortsUndo::RestorePendingEdit(const TPileSortsMemento& memento)
         if (text != m_display->SourceText()) {
             m_display->SetSourceText(text);
         }
-        m_lastText = memento.SourceText;
     }
     if (memento.PendingGridKind) {
         m_display->RestorePendingGrid(*memento.PendingGridKind, memento.PendingGrid);

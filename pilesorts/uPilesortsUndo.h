@@ -71,8 +71,6 @@ private:
     bool m_lastChangeMapOnly = false;
     // The data as last captured or put back: the next snapshot shares its unchanged matrices and pile sorts.
     std::shared_ptr<const TPilesortsImage> m_lastImage;
-    // The pending Text Data as last captured or put back: the next capture shares what is unchanged of it.
-    TSharedText m_lastText;
     // The map models last captured: the next snapshot shares what of them did not change.
     std::shared_ptr<const TCustomGraphModel> m_lastItemModel;
     std::shared_ptr<const TCustomGraphModel> m_lastRespondentModel;

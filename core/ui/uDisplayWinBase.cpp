@@ -18,16 +18,10 @@
 #include "platform/uStringAlignGrid.h"
 
 #include <QApplication>
-#include <QClipboard>
-#include <QDropEvent>
 #include <QHBoxLayout>
 #include <QIcon>
-#include <QInputMethodEvent>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QMimeData>
-#include <QMouseEvent>
 #include <QPrinter>
 #include <QSignalBlocker>
 #include <QStyle>
@@ -40,93 +34,6 @@
 namespace {
 
 constexpr int CommandWaitMilliseconds = 20; // how often a deferred change of tab looks again
-
-/// Whether a key pressed in the Text Data editor changes its text: typing a character, breaking a line, a
-/// Tab, deleting what there is to delete, a cut of a selection or a paste. Moving the caret, selecting,
-/// copying, a function key or a key the editor ignores changes nothing, and no undo step may come of it.
-bool KeyChangesSourceText(const TSourceEditor* editor, const QKeyEvent* key)
-{
-    const QTextCursor cursor = editor->textCursor();
-    if (key->matches(QKeySequence::Paste)) {
-        return true;
-    }
-    if (key->matches(QKeySequence::Cut)) {
-        return cursor.hasSelection();
-    }
-    switch (key->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        return true;
-    case Qt::Key_Backspace:
-        return cursor.hasSelection() || !cursor.atStart();
-    case Qt::Key_Delete:
-        return cursor.hasSelection() || !cursor.atEnd();
-    default:
-        break;
-    }
-    // A character is typed unless Control turns the key into a command (Control with Alt is AltGr).
-    const Qt::KeyboardModifiers modifiers = key->modifiers();
-    const bool command =
-        (modifiers & (Qt::ControlModifier | Qt::MetaModifier)) && !(modifiers & Qt::AltModifier);
-    const QString text = key->text();
-    return !command && !text.isEmpty() && text.at(0).isPrint();
-}
-
-/// Whether an event on the Text Data editor or its viewport changes the text: a key that does
-/// (KeyChangesSourceText), an input method's commit or replacement, or its composition starting over a
-/// selection (which removes the selected text), a drop of text, and the middle button's paste of the
-/// selection.
-bool MayChangeSourceText(const TSourceEditor* editor, const QEvent* event)
-{
-    if (editor->isReadOnly()) {
-        return false;
-    }
-    switch (event->type()) {
-    case QEvent::KeyPress:
-        return KeyChangesSourceText(editor, static_cast<const QKeyEvent*>(event));
-    case QEvent::InputMethod: {
-        const auto* input = static_cast<const QInputMethodEvent*>(event);
-        return !input->commitString().isEmpty() || input->replacementLength() > 0 ||
-               (!input->preeditString().isEmpty() && editor->textCursor().hasSelection());
-    }
-    case QEvent::Drop: {
-        const QMimeData* data = static_cast<const QDropEvent*>(event)->mimeData();
-        return data && data->hasText();
-    }
-    case QEvent::MouseButtonRelease:
-        return static_cast<const QMouseEvent*>(event)->button() == Qt::MiddleButton &&
-               QGuiApplication::clipboard()->supportsSelection();
-    default:
-        return false;
-    }
-}
-
-/// Runs a step before the Text Data editor or its viewport handles an event that may change the text.
-class TBeforeSourceEdit : public QObject
-{
-public:
-    TBeforeSourceEdit(TSourceEditor* editor, std::function<void()> step)
-        : QObject(editor), m_editor(editor), m_step(std::move(step))
-    {
-        editor->installEventFilter(this);
-        editor->viewport()->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (MayChangeSourceText(m_editor, event)) {
-            m_step();
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    TSourceEditor* m_editor;
-    std::function<void()> m_step;
-};
 
 } // namespace
 
@@ -413,30 +320,28 @@ QString TDisplayWinBase::SourceText() const
     return Source()->PlainText();
 }
 
-TSharedText TDisplayWinBase::CaptureSourceText(const TSharedText& earlier) const
+TSharedText TDisplayWinBase::CaptureSourceText() const
 {
-    const TSourceEditor* editor = Source();
-    const QTextDocument* document = editor->document();
-    // The pieces SourceText joins: each block's text, a line feed after each one that ends a line.
-    const auto endsLine = [editor](const QTextBlock& block) {
-        return block.next().isValid() && !editor->IsContinuation(block.next());
-    };
-    qsizetype size = 0;
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-        size += block.length() - 1 + (endsLine(block) ? 1 : 0);
+    Source(); // a text kept back for the editor goes in first
+    return m_sourceText;
+}
+
+void TDisplayWinBase::SourceChanged(const TSourceEditor* editor, const TSourceEditor::TTextChange& change,
+                                    bool told)
+{
+    const QString added = editor->PlainTextBetween(change.From, change.From + change.Added);
+    if (change.Removed == added.size() && m_sourceText.Holds(change.From, added)) {
+        return; // the same text again: a selection dropped onto itself, a composition shown
     }
-    return TSharedText::Capture(
-        document->blockCount(), size,
-        [&](int number) {
-            const QTextBlock block = document->findBlockByNumber(number);
-            QString text = block.text();
-            text.replace(QChar::LineSeparator, u'\n');
-            if (endsLine(block)) {
-                text += u'\n';
-            }
-            return text;
-        },
-        earlier);
+    // The user's change of a run is recorded before the text kept here follows it: the snapshot holds the
+    // text as it was.
+    if (told) {
+        BeforeSourceEdit();
+    }
+    m_sourceText = m_sourceText.Spliced(change.From, change.Removed, added);
+    if (told) {
+        emit SourceEdited();
+    }
 }
 
 void TDisplayWinBase::SetSourceText(const QString& text)
@@ -460,8 +365,12 @@ void TDisplayWinBase::PrintSource(QPrinter* printer, const QString& docName)
 
 void TDisplayWinBase::WatchSource(TSourceEditor* editor)
 {
-    // Whatever changes the text, the first change of a run is recorded for undo before it is made.
-    new TBeforeSourceEdit(editor, [this]() { BeforeSourceEdit(); });
+    // Whatever changes the text, the editor tells the change once it is made; the text as it was is the
+    // one kept here, which follows every change.
+    m_sourceText = TSharedText::Capture(editor->PlainText(), TSharedText());
+    editor->SetChangeListener([this, editor](const TSourceEditor::TTextChange& change, bool told) {
+        SourceChanged(editor, change, told);
+    });
     // The document's own signal: a blocker on the editor, which keeps a rewrite from counting as an edit,
     // leaves it alone.
     connect(editor->document(), &QTextDocument::contentsChanged, this, [this, editor]() {
@@ -742,7 +651,6 @@ void TDisplayWinBase::PasteIntoTab()
 {
     if (m_currentTabKind == TTabKind::Source) {
         if (Source()->hasFocus()) {
-            BeforeSourceEdit();
             Source()->paste();
         }
         return;

@@ -111,9 +111,10 @@ public:
     QStringList SourceLines() const;
     /// The same lines joined by line feeds, in one copy (an undo snapshot of a pending 10 MB line).
     QString SourceText() const;
-    /// SourceText for an undo snapshot: read a piece of the editor at a time and sharing with earlier
-    /// what is the same, so that a long text is neither copied whole nor held twice.
-    TSharedText CaptureSourceText(const TSharedText& earlier) const;
+    /// SourceText for an undo snapshot: the text as kept in step with every change of the editor, sharing
+    /// with every earlier capture what no change touched since, so that a long text is neither copied whole
+    /// nor held twice. Taken while a change is told, it is the text as it was before the change.
+    TSharedText CaptureSourceText() const;
     virtual bool IsSourceEmpty() const = 0;
     /// Writes the Text Data lines to fileName, each ended by CR LF (the whole file replaced at once); a
     /// failure for an empty name or editor, or when writing fails (with the system's reason).
@@ -125,10 +126,6 @@ public:
     /// shared, and so are their titles.
     static QString KindTitle(TTabKind kind);
 
-    /// The first change of a run of typing in the Text Data records an undo snapshot, whatever makes it (a
-    /// key, Enter, Tab, a cut, a paste, a drop, an input method's commit); later ones of the same run take
-    /// none.
-    void BeforeSourceEdit();
     /// The Edit commands on the current tab: copy the text or grid selection, paste into the Text Data (while
     /// it has the focus) or into a grid, select all text or every data cell.
     void CopySelection();
@@ -147,6 +144,10 @@ public:
 signals:
     /// Any change of the Text Data's text, quiet or not (the editor's cuts of its long lines are none).
     void SourceTextChanged();
+    /// The user changed the Text Data's text (by any road: a key or key binding, a paste, a drop, a drag
+    /// that ended in another program, an input method, a command); a rewrite by code and a change that
+    /// leaves the text as it was are none.
+    void SourceEdited();
 
 protected:
     /// The Text Data editor, holding the text last set.
@@ -217,6 +218,9 @@ protected:
 
     /// Asks the manager for an undo snapshot (taken when a flag asks for one), for the editing commands.
     virtual void RequestSnapshot() = 0;
+    /// The first change of a run of the user's changes of the Text Data records an undo snapshot, whatever
+    /// made it; later ones of the same run take none. Called with the text as it was before the change.
+    void BeforeSourceEdit();
     /// What a program adds after the totals of an attribute table (ShowSubjectTotals); nothing by default.
     virtual QString SubjectTotalsNote(TTabKind /*kind*/) const { return QString(); }
 
@@ -256,6 +260,13 @@ private:
     QMenu* m_popup = nullptr;
     TTextFind* m_textFind = nullptr;
     TTabChangeRules m_tabChange;
+    /// The Text Data as typed, kept in step with every change the editor tells: the one place that decides
+    /// what is an edit, and the text before an edit for its undo snapshot.
+    TSharedText m_sourceText;
+
+    /// A change the editor told: a real one of the user's records the first snapshot of a run, and the text
+    /// kept follows it.
+    void SourceChanged(const TSourceEditor* editor, const TSourceEditor::TTextChange& change, bool told);
 };
 
 /// The title colour of the display windows: RGB 0x00 0x7B 0xDE, a strong blue.

@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPrinter>
+#include <QScopeGuard>
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
 #include <QTextCursor>
@@ -19,6 +20,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -34,9 +36,10 @@ int PieceLength()
     return std::min(CutLengthNow - CutLengthNow / 4, 3072);
 }
 
-/// How far around the caret the shadow editor first holds the text, and the most it grows to: a key
-/// whose effect reaches farther stops there. The last window reaches a little past 128K characters on
-/// either side, so that a word of 128K letters is seen whole with the blanks after it.
+/// How far around the caret the shadow editor first holds the text, and the widest window it grows to
+/// before it holds the whole lines: the last window reaches a little past 128K characters on either side,
+/// so that a word of 128K letters is seen whole with the blanks after it; a key whose effect reaches
+/// farther still is played on the whole lines.
 constexpr int FirstReach = 256;
 constexpr int LastReach = 1 << 17;
 constexpr int LastReachMargin = 4096;
@@ -298,6 +301,8 @@ TSourceEditor::TSourceEditor(QWidget* parent)
         }
         const auto first = std::lower_bound(m_cuts.begin(), m_cuts.end(), from);
         const auto last = std::lower_bound(first, m_cuts.end(), from + removed);
+        const int cutsBefore = int(first - m_cuts.begin());
+        const int cutsRemoved = int(last - first);
         for (auto cut = last; cut != m_cuts.end(); ++cut) {
             *cut += added - removed;
         }
@@ -306,7 +311,15 @@ TSourceEditor::TSourceEditor(QWidget* parent)
         const auto kept = std::remove_if(first, last, [&](int cut) {
             return removed != added || document()->characterAt(cut) != QChar::ParagraphSeparator;
         });
+        const int cutsKept = int(kept - first);
         m_cuts.erase(kept, last);
+        if (!m_replacing) {
+            // The document counts the separator after its last block in a change that reaches it, which
+            // is no character of the text.
+            const int past = std::max(0, from + added - (document()->characterCount() - 1));
+            TellChange({from - cutsBefore, std::max(0, removed - cutsRemoved - past),
+                        std::max(0, added - cutsKept - past)});
+        }
         if (m_changedFrom < 0) {
             m_changedFrom = from;
             m_changedTo = from + added;
@@ -371,7 +384,72 @@ std::vector<int> TSourceEditor::CutsBetween(int from, int to) const
             std::lower_bound(m_cuts.begin(), m_cuts.end(), to)};
 }
 
+void TSourceEditor::SetChangeListener(TChangeListener listener)
+{
+    m_listener = std::move(listener);
+}
+
+QString TSourceEditor::PlainTextBetween(int from, int to) const
+{
+    QString text = TextBetween(from, to);
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    text.replace(QChar::LineSeparator, u'\n');
+    return text;
+}
+
+void TSourceEditor::BeginChange()
+{
+    ++m_changeDepth;
+}
+
+void TSourceEditor::EndChange()
+{
+    if (--m_changeDepth > 0) {
+        return;
+    }
+    if (m_pendingChange) {
+        const TPendingChange change = *m_pendingChange;
+        m_pendingChange.reset();
+        const int added = change.NewEnd - change.From;
+        if (m_listener) {
+            m_listener({change.From, added - change.Delta, added}, !signalsBlocked());
+        }
+    }
+    const int held = std::exchange(m_heldTextChanges, 0);
+    for (int i = 0; i < held; ++i) {
+        emit textChanged();
+    }
+}
+
+void TSourceEditor::TellChange(const TTextChange& change)
+{
+    if (m_changeDepth == 0) {
+        if (m_listener) {
+            m_listener(change, !signalsBlocked());
+        }
+        return;
+    }
+    // The change joined to those before it: the span now holding what they and it changed.
+    const int delta = change.Added - change.Removed;
+    if (!m_pendingChange) {
+        m_pendingChange = TPendingChange{change.From, change.From + change.Added, delta};
+        return;
+    }
+    TPendingChange& pending = *m_pendingChange;
+    if (pending.NewEnd > change.From) {
+        pending.NewEnd = std::max(change.From, pending.NewEnd + delta);
+    }
+    pending.From = std::min(pending.From, change.From);
+    pending.NewEnd = std::max(pending.NewEnd, change.From + change.Added);
+    pending.Delta += delta;
+}
+
 void TSourceEditor::SetText(const QString& text)
+{
+    PutText(text, TextLength());
+}
+
+void TSourceEditor::PutText(const QString& text, int oldLength)
 {
     // The text is cut before it goes in, so that no long line is ever laid out whole; the blocks are
     // counted the way the document will split them.
@@ -401,6 +479,8 @@ void TSourceEditor::SetText(const QString& text)
     if (lineWrapMode() != mode) {
         setLineWrapMode(mode);
     }
+    // Told below, once the cuts are known: the document's report counts them as characters.
+    m_replacing = true;
     if (!cut) {
         setPlainText(text);
     } else {
@@ -415,6 +495,7 @@ void TSourceEditor::SetText(const QString& text)
         pieces.append(QStringView(text).mid(copied));
         setPlainText(pieces);
     }
+    m_replacing = false;
     // The change emptied the cuts; the separators put in for them are the new ones.
     for (int number : continuations) {
         m_cuts.push_back(document()->findBlockByNumber(number).position() - 1);
@@ -422,6 +503,7 @@ void TSourceEditor::SetText(const QString& text)
     m_changedFrom = -1;
     m_changedTo = -1;
     UpdateWrap();
+    TellChange({0, oldLength, TextLength()});
 }
 
 void TSourceEditor::CutChangedLines()
@@ -461,6 +543,7 @@ void TSourceEditor::Recut(int from, int to)
     const QTextBlock first = document->findBlock(from);
     const QTextBlock last = document->findBlock(to);
     const int textFrom = TextPosition(first.position());
+    const int textTo = TextPosition(last.position() + last.length() - 1);
     const int judgedFrom = LeanFreeBefore(std::max(0, textFrom - 1));
     const int judgedTo = LeanFreeAfter(TextPosition(last.position() + last.length() - 1));
     const int length = TextLength();
@@ -503,6 +586,19 @@ void TSourceEditor::Recut(int from, int to)
                 ++*cut;
             }
             m_cuts.insert(later, at);
+        }
+    }
+    // A line the change brought down to the cut length or below is held whole again, as it would be had it
+    // been typed so.
+    for (const int at : {textTo, textFrom}) {
+        const int lineStart = ParagraphStart(at);
+        if (ParagraphEnd(at) - lineStart > CutLengthNow) {
+            continue;
+        }
+        const std::vector<int> inside =
+            CutsBetween(DocumentPosition(lineStart, false), DocumentPosition(ParagraphEnd(at), false));
+        for (auto cut = inside.rbegin(); cut != inside.rend(); ++cut) {
+            removeCut(*cut);
         }
     }
     m_cutting = false;
@@ -719,11 +815,12 @@ void TSourceEditor::Replace(int from, int to, const QString& text)
 {
     const int start = DocumentPosition(from, true);
     const int end = std::max(start, DocumentPosition(to, false));
+    const int oldLength = TextLength();
     if (start == 0 && end == document()->characterCount() - 1 && text.size() > CutLengthNow) {
         // All of the text replaced by a long one: put in as SetText puts a text in, without taking the old
         // pieces apart one by one first.
         m_cuts.clear();
-        SetText(text);
+        PutText(text, oldLength);
         return;
     }
     // A text that may hold a long line goes in cut, as SetText puts it in: a line of a million characters
@@ -757,13 +854,14 @@ void TSourceEditor::Replace(int from, int to, const QString& text)
     m_writing = false;
     if (newCuts.empty()) {
         Recut(start, start + added);
-        return;
+    } else {
+        // The pieces put in are cut as SetText cuts them: only where they meet the text around them may a
+        // piece be too long or empty, or a cut part a cluster. The far edge first, so that the near one
+        // stays where it is.
+        Recut(start + added, start + added);
+        Recut(start, start);
     }
-    // The pieces put in are cut as SetText cuts them: only where they meet the text around them may a
-    // piece be too long or empty, or a cut part a cluster. The far edge first, so that the near one stays
-    // where it is.
-    Recut(start + added, start + added);
-    Recut(start, start);
+    TellChange({from, to - from, TextLength() - oldLength + (to - from)});
 }
 
 void TSourceEditor::InsertLongText(const QString& text)
@@ -799,13 +897,15 @@ void TSourceEditor::PlayOnShadow(Operation operation, std::vector<int> extra, st
     const auto safeStart = [this](int at) { return LeanFreeBefore(at); };
     const auto safeEnd = [this](int at) { return LeanFreeAfter(at); };
     for (int reach = FirstReach;; reach *= 8) {
-        const bool lastTry = reach >= LastReach;
+        // Past the last window, an effect that still reaches farther (a key binding deleting to the end of
+        // the line, a word longer than the window) is played on the whole lines of the positions.
+        const bool lastTry = reach > LastReach;
         // The stretches of text the shadow holds: reach around each position, joined where they meet.
         std::vector<std::pair<int, int>> stretches;
-        const int span = lastTry ? reach + LastReachMargin : reach;
+        const int span = reach >= LastReach ? LastReach + LastReachMargin : reach;
         for (int at : extra) {
-            const int from = safeStart(at - span);
-            const int to = safeEnd(at + span);
+            const int from = safeStart(lastTry ? std::min(at - span, ParagraphStart(at)) : at - span);
+            const int to = safeEnd(lastTry ? std::max(at + span, ParagraphEnd(at)) : at + span);
             if (!stretches.empty() && from <= stretches.back().second) {
                 stretches.back().second = std::max(stretches.back().second, to);
             } else {
@@ -940,14 +1040,16 @@ void TSourceEditor::PlayOnShadow(Operation operation, std::vector<int> extra, st
 
 void TSourceEditor::Apply(const TPlayed& played)
 {
+    BeginChange();
+    if (!signalsBlocked()) {
+        m_heldTextChanges += played.TextChanges;
+    }
     if (played.Changed) {
         const QSignalBlocker quiet(this);
         Replace(played.From, played.To, played.Text);
     }
     SetCaret(played.Caret);
-    for (int i = 0; i < played.TextChanges; ++i) {
-        emit textChanged();
-    }
+    EndChange();
     ensureCursorVisible();
     m_margin->update();
 }
@@ -1106,7 +1208,9 @@ void TSourceEditor::CommitFar(const QInputMethodEvent* event)
     // shadow holds the text around the caret and around the far end of the replacement, and counts the
     // replacement over the text between them, which it does not hold. The selection goes; the replacement
     // is counted from the caret, each end that would fall outside the text staying where it was (as
-    // QTextCursor::setPosition leaves it); the commit takes its place and the caret follows it.
+    // QTextCursor::setPosition leaves it); the commit takes its place and the caret follows it. One change.
+    BeginChange();
+    const auto told = qScopeGuard([this] { EndChange(); });
     TCaret caret = Caret();
     const int from = std::min(caret.Anchor, caret.Position);
     const int to = std::max(caret.Anchor, caret.Position);
@@ -1453,6 +1557,9 @@ void TSourceEditor::dropEvent(QDropEvent* event)
 
 void TSourceEditor::DropAt(int target, const QMimeData* data, bool move)
 {
+    // One change: a selection dropped onto itself changes nothing.
+    BeginChange();
+    const auto told = qScopeGuard([this] { EndChange(); });
     const TCaret caret = Caret();
     const int from = std::min(caret.Anchor, caret.Position);
     const int to = std::max(caret.Anchor, caret.Position);

@@ -8,6 +8,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -39,7 +40,8 @@ constexpr int LongLineLength = 200000;
 /// changed is written into the pieces, which are then cut again where needed. So every key behaves exactly
 /// as on the uncut text (words, grapheme clusters, selections, the clipboard, the change signals), and the
 /// cuts cannot be mistaken for line breaks. Home and End go to the start and end of the line as typed; a word
-/// key acts at the caret alone, whatever is selected, and reaches a word of up to 128K characters. An input
+/// key acts at the caret alone, whatever is selected; a key whose effect reaches past 128K characters (a long
+/// word, a binding that deletes to the end of the line) is played on the whole line. An input
 /// method sees the line as typed (its text, the caret and anchor in it) and names positions in it; its
 /// composition is shown at the caret. A piece that continues a line is marked in the left margin. The
 /// editor keeps no undo history of its own: undo belongs to the workbench's history.
@@ -49,6 +51,24 @@ class TSourceEditor : public QPlainTextEdit
 public:
     explicit TSourceEditor(QWidget* parent = nullptr);
     ~TSourceEditor() override;
+
+    /// A change of the text as typed: Removed characters from From on (a text position) replaced by Added
+    /// ones, which now stand from From on.
+    struct TTextChange
+    {
+        int From = 0;
+        int Removed = 0;
+        int Added = 0;
+    };
+    /// Told of every change of the text, whatever made it: a key or key binding, a paste, a drop, a drag of
+    /// the selection that ended in another program as a move, an input method, a command, code. The
+    /// editor's own cuts are no change. told is false while the editor's signals are blocked (a change made
+    /// by code, which nobody is told of). A key, paste, drop or input method event the editor plays itself
+    /// is one change, told before its textChanged.
+    using TChangeListener = std::function<void(const TTextChange& change, bool told)>;
+    void SetChangeListener(TChangeListener listener);
+    /// The text as typed from from to to (text positions), lines ended by line feeds as PlainText ends them.
+    QString PlainTextBetween(int from, int to) const;
 
     /// The font of the text, without shaping: monospaced data-language text needs no kerning or ligatures,
     /// and without them laying out a line costs a look-up per character.
@@ -143,6 +163,13 @@ private:
     void PlayOnShadow(Operation operation, std::vector<int> extra = {}, std::optional<TCaret> start = {});
     /// Writes a change worked out on the shadow: the text, the caret, the change signals.
     void Apply(const TPlayed& played);
+    /// The changes made between BeginChange and the matching EndChange are told as one, with the
+    /// textChanged signals held back until after it.
+    void BeginChange();
+    void EndChange();
+    void TellChange(const TTextChange& change);
+    /// Puts text in as SetText does; the text held before was oldLength characters long.
+    void PutText(const QString& text, int oldLength);
     /// Replaces the text from from to to (text positions) by raw text, keeping the cuts outside it; a long
     /// line of the text goes in cut, and what it changed is cut again as needed.
     void Replace(int from, int to, const QString& text);
@@ -205,6 +232,20 @@ private:
     bool m_cutQueued = false;
     int m_changedFrom = -1;
     int m_changedTo = -1;
+    /// Set while the editor tells a change of its own: the document's report of it is not told again.
+    bool m_replacing = false;
+    TChangeListener m_listener;
+    int m_changeDepth = 0;
+    /// The changes made since BeginChange as one: from From to NewEnd in the text now, Delta characters
+    /// longer than before.
+    struct TPendingChange
+    {
+        int From = 0;
+        int NewEnd = 0;
+        int Delta = 0;
+    };
+    std::optional<TPendingChange> m_pendingChange;
+    int m_heldTextChanges = 0;
 };
 
 /// Whether a cut may be put at position at of text: a grapheme cluster boundary (QTextBoundaryFinder),

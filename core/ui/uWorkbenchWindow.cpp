@@ -196,8 +196,7 @@ bool TWorkbenchWindow::ToFocusedLineEditor(TLineEditCommand command) const
     return true;
 }
 
-QAction* TWorkbenchWindow::AddFocusedEditCommand(TCommand command, TEditAction action,
-                                                 const std::function<void()>& beforeChange)
+QAction* TWorkbenchWindow::AddFocusedEditCommand(TCommand command, TEditAction action)
 {
     struct TLook
     {
@@ -214,12 +213,7 @@ QAction* TWorkbenchWindow::AddFocusedEditCommand(TCommand command, TEditAction a
     QAction* added =
         AddCommand(nullptr, command, QString::fromLatin1(look.caption), {}, QString::fromLatin1(look.hint));
     added->setIcon(CommandIcon(look.icon));
-    connect(added, &QAction::triggered, this, [action, beforeChange]() {
-        if (action != TEditAction::Copy && beforeChange) {
-            beforeChange();
-        }
-        OnFocusedEditor(action);
-    });
+    connect(added, &QAction::triggered, this, [action]() { OnFocusedEditor(action); });
     return added;
 }
 

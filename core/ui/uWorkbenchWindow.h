@@ -109,12 +109,10 @@ protected:
     /// has the focus acts on the editor's text, as the editor's own keys do: true when one took it, false
     /// (nothing done) otherwise.
     bool ToFocusedLineEditor(TLineEditCommand command) const;
-    /// A tool button's Cut, Copy or Paste: the command runs the standard edit action on the focused control,
-    /// after beforeChange for a cut or a paste (which records the first change of a run of Text Data edits
-    /// for undo). It has the action's name as caption, its picture and its hint ("Copy|Copies the selection
-    /// and puts it on the Clipboard", ...).
-    QAction* AddFocusedEditCommand(TCommand command, TEditAction action,
-                                   const std::function<void()>& beforeChange);
+    /// A tool button's Cut, Copy or Paste: the command runs the standard edit action on the focused control
+    /// (a change it makes to the Text Data is recorded for undo as any other). It has the action's name as
+    /// caption, its picture and its hint ("Copy|Copies the selection and puts it on the Clipboard", ...).
+    QAction* AddFocusedEditCommand(TCommand command, TEditAction action);
 
     /// Calls `FirstShow` at the first show.
     void showEvent(QShowEvent* event) override;

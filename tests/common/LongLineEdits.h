@@ -3,6 +3,7 @@
 // either program (its event filters, its snapshots and its editor), with the text each must leave.
 #pragma once
 
+#include "core/uGlobalVars.h"
 #include "core/ui/uDisplayWinBase.h"
 #include "core/ui/uSourceEditor.h"
 
@@ -493,21 +494,81 @@ inline void ExpectTheSeamsOfCutLinesKeepTheText(TDisplayWinBase& display)
                  });
 }
 
-/// Lines up to the editor's own limit are held whole in the Text Data of a shown display window, a line one
-/// longer is held cut; either is read back as typed.
+/// Lines up to the editor's own limit, 200,000 characters as measured, are held whole in the Text Data of a
+/// shown display window, a line one longer is held cut; either is read back as typed.
 inline void ExpectLinesUpToTheLimitHeldWhole(TDisplayWinBase& display)
 {
     const TSourceEditorTestAccess::TCutLength limit(LongLineLength);
-    for (const int length : {LongLineLength, LongLineLength + 1}) {
+    for (const int length : {200000, 200001}) {
         SCOPED_TRACE(length);
         const QString text = QStringLiteral("head\n") + VariedLetters(length) + QStringLiteral("\nlast");
         display.SetSourceText(text);
         const TSourceEditor* editor = TDisplayWinBaseTestAccess::Source(display);
-        if (length <= LongLineLength) {
+        if (length <= 200000) {
             EXPECT_EQ(editor->blockCount(), 3) << "held whole";
         } else {
             EXPECT_GT(editor->blockCount(), 3) << "held cut";
         }
         EXPECT_EQ(display.SourceLines(), text.split(u'\n'));
+    }
+}
+
+/// The roads no event of the editor announces, in a line held cut of the Text Data of a shown display window:
+/// a selection over cuts dragged out to another program (the text control takes it away itself once the
+/// drop there ended as a move), Qt's cut and paste bindings (Shift+Delete, Shift+Insert). Each changes the
+/// text as a plain editor's does and marks the data changed; a line they bring down to the cut length or
+/// below is held whole again.
+inline void ExpectDragsOutAndKeyBindingsChangeTheTextAsAPlainEditor(TDisplayWinBase& display)
+{
+    const QString line = VariedLetters(TestCutLength + 3000);
+    const QString text = QStringLiteral("head\n") + line;
+    const int from = 5 + 1000;
+    const int to = 5 + 5000;
+    struct Case
+    {
+        const char* name;
+        std::function<void(TSourceEditor*)> play;
+        QStringList expected;
+        bool whole; ///< the long line held whole after it
+    };
+    const Case cases[] = {
+        {"a selection over a cut dragged out, ended as a move",
+         [=](TSourceEditor* editor) {
+             SelectTextData(editor, to, from);
+             QTextCursor dragged = editor->textCursor();
+             dragged.removeSelectedText();
+         },
+         {QStringLiteral("head"), line.left(1000) + line.mid(5000)},
+         true},
+        {"Shift+Delete of a selection over a cut",
+         [=](TSourceEditor* editor) {
+             SelectTextData(editor, from, to);
+             QTest::keyClick(editor, Qt::Key_Delete, Qt::ShiftModifier);
+         },
+         {QStringLiteral("head"), line.left(1000) + line.mid(5000)},
+         true},
+        {"Shift+Insert at a cut",
+         [=](TSourceEditor* editor) {
+             QGuiApplication::clipboard()->setText(QStringLiteral("XY"));
+             SelectTextData(editor, 5 + 3072, 5 + 3072);
+             QTest::keyClick(editor, Qt::Key_Insert, Qt::ShiftModifier);
+         },
+         {QStringLiteral("head"), line.left(3072) + QStringLiteral("XY") + line.mid(3072)},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        display.SetSourceText(text);
+        display.SetDataChanged(false);
+        TSourceEditor* editor = TDisplayWinBaseTestAccess::Source(display);
+        ASSERT_GT(editor->blockCount(), 2) << "a line held cut";
+        editor->setFocus();
+        c.play(editor);
+        QApplication::processEvents();
+        EXPECT_EQ(display.SourceLines(), c.expected);
+        EXPECT_TRUE(Globals().DataChanged());
+        if (c.whole) {
+            EXPECT_EQ(editor->blockCount(), 2) << "the line held whole again";
+        }
     }
 }

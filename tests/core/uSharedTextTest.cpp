@@ -4,6 +4,7 @@
 #include "common/TestSupport.h"
 
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -132,4 +133,64 @@ TEST(TSharedText, ATextReadInPiecesIsCapturedAsInOneString)
                       std::size_t(std::abs(c.text.size() - base.size())) * 2 + 64);
         }
     }
+}
+
+// A text kept in step with an editor, edit by edit: every splice holds the text the same edits make of a
+// plain string, and a long run of typing at one place, or a few places, stays a few pieces.
+TEST(TSharedText, ASplicedTextHoldsEachEditAndARunOfTypingStaysAFewPieces)
+{
+    const QString base = QStringLiteral("word, \"quoted\" {brace} ").repeated(4000); // 92,000 characters
+    struct Case
+    {
+        const char* name;
+        std::vector<int> places; ///< where the typing goes, in turn
+        int keys;
+        bool backspaces; ///< every third key deletes the character before
+    };
+    const Case cases[] = {
+        {"typing at one place", {50000}, 3000, false},
+        {"typing and Backspace at one place", {50000}, 3000, true},
+        {"typing at the start and at the end", {0, -1}, 2000, false},
+        {"typing at three places in turn", {10, 40000, 91000}, 3000, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString plain = base;
+        TSharedText spliced = TSharedText::Capture(base, TSharedText());
+        std::vector<qsizetype> places;
+        for (int place : c.places) {
+            places.push_back(place < 0 ? plain.size() : place);
+        }
+        for (int key = 0; key < c.keys; ++key) {
+            qsizetype& at = places[std::size_t(key) % places.size()];
+            if (c.backspaces && key % 3 == 2 && at > 0) {
+                plain.remove(at - 1, 1);
+                spliced = spliced.Spliced(at - 1, 1, QString());
+                --at;
+            } else {
+                const QString typed(QChar(u'a' + key % 26));
+                plain.insert(at, typed);
+                spliced = spliced.Spliced(at, 0, typed);
+                ++at;
+            }
+            // The places after the one typed at move with the text.
+            for (qsizetype& other : places) {
+                if (&other != &at && other > at) {
+                    other += (c.backspaces && key % 3 == 2) ? -1 : 1;
+                }
+            }
+        }
+        EXPECT_EQ(spliced.Size(), plain.size());
+        EXPECT_TRUE(spliced.Text() == plain);
+        EXPECT_LE(spliced.Buffers().size(), 2 * places.size() + 2 + std::size_t(c.keys) / 200);
+    }
+    // A replacement, a deletion to the end and one from the start, each against the same edit of a string.
+    const TSharedText text = TSharedText::Capture(base, TSharedText());
+    EXPECT_TRUE(text.Spliced(100, 5, QStringLiteral("12345678")).Text() ==
+                QString(base).replace(100, 5, QStringLiteral("12345678")));
+    EXPECT_TRUE(text.Spliced(90000, 2000, QString()).Text() == base.left(90000));
+    EXPECT_TRUE(text.Spliced(0, 300, QStringLiteral("X")).Text() == u'X' + base.mid(300));
+    EXPECT_TRUE(text.Holds(23, QStringLiteral("word, ")));
+    EXPECT_FALSE(text.Holds(23, QStringLiteral("word; ")));
+    EXPECT_FALSE(text.Holds(base.size() - 2, QStringLiteral("abc")));
 }

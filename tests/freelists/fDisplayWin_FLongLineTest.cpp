@@ -140,6 +140,12 @@ TEST_F(TFreelistsLongLineTest, TheSeamsOfCutLinesKeepTheText)
     ExpectTheSeamsOfCutLinesKeepTheText(Display());
 }
 
+TEST_F(TFreelistsLongLineTest, DragsOutAndKeyBindingsChangeTheTextAsAPlainEditor)
+{
+    OpenLongValue();
+    ExpectDragsOutAndKeyBindingsChangeTheTextAsAPlainEditor(Display());
+}
+
 TEST_F(TFreelistsLongLineTest, LinesUpToTheLimitAreHeldWhole)
 {
     OpenLongValue();

@@ -154,6 +154,12 @@ TEST_F(TPilesortsLongLineTest, TheSeamsOfCutLinesKeepTheText)
     ExpectTheSeamsOfCutLinesKeepTheText(Display());
 }
 
+TEST_F(TPilesortsLongLineTest, DragsOutAndKeyBindingsChangeTheTextAsAPlainEditor)
+{
+    OpenLongDescription();
+    ExpectDragsOutAndKeyBindingsChangeTheTextAsAPlainEditor(Display());
+}
+
 TEST_F(TPilesortsLongLineTest, LinesUpToTheLimitAreHeldWhole)
 {
     OpenLongDescription();

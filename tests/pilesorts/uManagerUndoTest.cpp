@@ -46,7 +46,10 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -500,6 +503,39 @@ int MakeSourceEdit(TfrmMain& main, TfrmDisplayWin& display, TSourceEdit edit, in
 
 } // namespace
 
+namespace {
+
+/// What Qt's text control does when a drag of the selection ends in another program as a move: it takes the
+/// selection away itself, through its own cursor, past every method of the editor.
+void DragOutAsAMove(QPlainTextEdit* editor)
+{
+    QTextCursor dragged = editor->textCursor();
+    dragged.removeSelectedText();
+}
+
+/// Selects the first place text stands in the Text Data.
+void SelectInSource(TSourceEditor* editor, const QString& text)
+{
+    const int at = int(editor->PlainText().indexOf(text));
+    ASSERT_GE(at, 0);
+    QTextCursor cursor = editor->CursorAt(at);
+    cursor.setPosition(editor->CursorAt(at + int(text.size())).position(), QTextCursor::KeepAnchor);
+    editor->setTextCursor(cursor);
+}
+
+/// Presses the first key the platform gives a binding; false when it gives none.
+bool PressBinding(QWidget* widget, QKeySequence::StandardKey binding)
+{
+    const QList<QKeySequence> keys = QKeySequence::keyBindings(binding);
+    if (keys.isEmpty()) {
+        return false;
+    }
+    QTest::keyClick(widget, keys.front()[0].key(), keys.front()[0].keyboardModifiers());
+    return true;
+}
+
+} // namespace
+
 // Whatever makes the first change of the Text Data after a load, it is recorded: Edit/Undo brings the text
 // back and Edit/Redo the edit.
 TEST_F(TUndoTest, EveryFirstEditOfTheTextDataCanBeUndone)
@@ -574,7 +610,8 @@ TEST_F(TUndoTest, AnEditAfterAnUndoIsNeverLostToARedo)
 }
 
 // A seeded walk through the Text Data of the real window: runs of typing, Enter, Tab, Shift+Enter, drops,
-// input-method commits and multi-line pastes at random places, and chains of Undo and Redo, against a model
+// input-method commits, multi-line pastes, drags out to another program, Shift+Delete, keys that delete
+// nothing and drops onto the selection at random places, and chains of Undo and Redo, against a model
 // of the history: the texts of its steps and the step shown. An edit after an undo or a redo starts a step
 // (dropping the steps after the one shown), further edits change it; Undo and Redo move along the steps.
 // 600 steps in every run; OLM_UNDO_WALK_STEPS=N walks N steps.
@@ -597,9 +634,67 @@ TEST_F(TUndoTest, AWalkOfTextEditsUndoesAndRedoesAsTheModelOfItsHistory)
     int redos = 0;
     int longestChain = 0;
     std::size_t deepest = 0;
+    int removals = 0;
+    int nothings = 0;
+    // A selection of the Text Data from a random place, of a few characters; never between the halves of
+    // a surrogate pair, where no key or click puts the caret.
+    const auto selectSome = [&](TSourceEditor* editor) {
+        const QString text = Display().SourceText();
+        const auto whole = [&](int at) {
+            return at > 0 && at < text.size() && text.at(at).isLowSurrogate() ? at - 1 : at;
+        };
+        const int from = whole(int(random() % (text.size() + 1)));
+        const int to = whole(std::min(int(text.size()), from + 1 + int(random() % 6)));
+        QTextCursor cursor = editor->CursorAt(from);
+        cursor.setPosition(editor->CursorAt(to).position(), QTextCursor::KeepAnchor);
+        editor->setTextCursor(cursor);
+        return std::pair{from, to};
+    };
     for (int step = 0; step < total; ++step) {
-        const int action = int(random() % 14);
-        if (action <= 7) {
+        const int action = int(random() % 18);
+        if (action >= 14) {
+            // The roads no event announces and those that change nothing: a selection dragged out to another
+            // program (ended as a move), Shift+Delete of a selection, keys that delete nothing where they are
+            // pressed, a selection dropped onto itself.
+            const QString before = Display().SourceText();
+            TSourceEditor* editor = PlaceSourceCaret(*m_main, Display(), 0);
+            QString expected = before;
+            if (action <= 15) {
+                const auto [from, to] = selectSome(editor);
+                if (action == 14) {
+                    DragOutAsAMove(editor);
+                } else {
+                    QTest::keyClick(editor, Qt::Key_Delete, Qt::ShiftModifier);
+                }
+                expected.remove(from, to - from);
+            } else if (action == 16) {
+                editor->setTextCursor(editor->CursorAt(0));
+                QTest::keyClick(editor, Qt::Key_Backspace, Qt::ControlModifier | Qt::ShiftModifier);
+                QTest::keyClick(editor, Qt::Key_Backspace, Qt::AltModifier);
+                editor->setTextCursor(editor->CursorAt(int(before.size())));
+                QTest::keyClick(editor, Qt::Key_Delete, Qt::ControlModifier | Qt::ShiftModifier);
+            } else {
+                const auto [from, to] = selectSome(editor);
+                QMimeData data;
+                data.setText(before.mid(from, to - from));
+                TSourceEditorTestAccess::DropAt(*editor, from + int(random() % (to - from + 1)), &data, true);
+            }
+            QApplication::processEvents();
+            const QString after = Display().SourceText();
+            ASSERT_EQ(after, expected) << "step " << step;
+            if (after == before) {
+                ++nothings;
+            } else if (!inRun) {
+                steps.resize(shown + 1);
+                steps.push_back(after);
+                ++shown;
+                inRun = true;
+                ++removals;
+            } else {
+                steps[shown] = after;
+                ++removals;
+            }
+        } else if (action <= 7) {
             const auto edit = TSourceEdit(action);
             const QString text = edit == TSourceEdit::Key ? QString(QChar(u'a' + int(random() % 26)))
                                                           : pieces[random() % std::size(pieces)];
@@ -646,7 +741,9 @@ TEST_F(TUndoTest, AWalkOfTextEditsUndoesAndRedoesAsTheModelOfItsHistory)
         ASSERT_EQ(Action(TCommand::EditUndo1)->isEnabled(), shown > 0) << "step " << step;
         ASSERT_EQ(Action(TCommand::EditRedo1)->isEnabled(), shown + 1 < steps.size()) << "step " << step;
     }
-    EXPECT_GT(edits, total / 2);
+    EXPECT_GT(edits, total / 3);
+    EXPECT_GT(removals, total / 20);
+    EXPECT_GT(nothings, total / 20);
     EXPECT_GT(undos, total / 10);
     EXPECT_GT(redos, total / 10);
     EXPECT_GE(longestChain, 3);
@@ -726,11 +823,13 @@ TEST_F(TUndoTest, ARandomWalkOfEditsUndoesAndRedoesToTheRecordedStates)
         return TWalkState{Seen(), MapSeen(Display().ItemsMap()), MapSeen(Display().RespondentsMap())};
     };
     // An edit's snapshot is taken before the edit reaches the workbench: the state seen then is the one to
-    // come back to. Undo and redo record their own states below.
+    // come back to. A change of the Text Data is recorded once the editor made it, with the text as it was:
+    // the state before the typing. Undo and redo record their own states below.
     bool steppingBack = false;
+    std::optional<TWalkState> beforeTyping;
     const QMetaObject::Connection recorder = QObject::connect(&Manager(), &TOLMManager::StacksChanged, [&] {
         if (!steppingBack && Manager().UndoCount() > int(undoModel.size())) {
-            undoModel.push_back(walkState());
+            undoModel.push_back(beforeTyping ? *beforeTyping : walkState());
             redoModel.clear();
         }
     });
@@ -745,7 +844,9 @@ TEST_F(TUndoTest, ARandomWalkOfEditsUndoesAndRedoesToTheRecordedStates)
         const int action = int(random() % 14);
         if (action <= 1) {
             ASSERT_TRUE(GoToTab(TTabKind::Source)) << "step " << step;
+            beforeTyping = walkState();
             TypeIntoTitle(QString(QChar(u'a' + int(random() % 26))));
+            beforeTyping.reset();
         } else if (action <= 3) {
             ASSERT_TRUE(GoToTab(TTabKind::ItemAttr)) << "step " << step;
             EditItemName(1 + int(random() % 4), QStringLiteral("n%1").arg(step));
@@ -1011,4 +1112,152 @@ TEST_F(TUndoTest, UndoAfterFileNewGivesBackTheTextAsFileNewLeftIt)
     ASSERT_TRUE(Action(TCommand::EditUndo1)->isEnabled());
     Trigger(TCommand::EditUndo1);
     EXPECT_EQ(Display().SourceText(), kept);
+}
+
+// Every road that changes the Text Data is an undo step, those no event announces included (a drag that
+// ends in another program, Qt's own key bindings, the tool bar's paste): Undo brings back exactly the text
+// before it, Redo the change.
+TEST_F(TUndoTest, EveryRoadThatChangesTheTextDataIsAnUndoStep)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<bool(TfrmMain&, TSourceEditor*)> change; ///< false: the platform has no such road
+    };
+    const Case cases[] = {
+        {"\"beta\" dragged out to another program, ended as a move",
+         [](TfrmMain&, TSourceEditor* editor) {
+             SelectInSource(editor, QStringLiteral("beta"));
+             DragOutAsAMove(editor);
+             return true;
+         }},
+        {"Shift+Delete of \"beta\"",
+         [](TfrmMain&, TSourceEditor* editor) {
+             SelectInSource(editor, QStringLiteral("beta"));
+             QTest::keyClick(editor, Qt::Key_Delete, Qt::ShiftModifier);
+             return true;
+         }},
+        {"Shift+Insert",
+         [](TfrmMain&, TSourceEditor* editor) {
+             QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
+             QTest::keyClick(editor, Qt::Key_Insert, Qt::ShiftModifier);
+             return true;
+         }},
+        {"Edit/Cut of \"beta\"",
+         [](TfrmMain& main, TSourceEditor* editor) {
+             SelectInSource(editor, QStringLiteral("beta"));
+             main.Action(TCommand::EditCut1)->trigger();
+             return true;
+         }},
+        {"the tool bar's Paste",
+         [](TfrmMain& main, TSourceEditor*) {
+             QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
+             main.Action(TCommand::EditPaste2)->trigger();
+             return true;
+         }},
+        {"the key deleting to the end of the line (Ctrl+K on X11) in \"beta\"",
+         [](TfrmMain&, TSourceEditor* editor) {
+             SelectInSource(editor, QStringLiteral("ta\n"));
+             editor->setTextCursor(editor->CursorAt(editor->textCursor().selectionStart()));
+             return PressBinding(editor, QKeySequence::DeleteEndOfLine);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            TDialogScript script;
+            script.OpenFile(TestDataPath(QStringLiteral("pilesorts/uManager/small.txt")));
+            Trigger(TCommand::FileOpen1);
+        }
+        ASSERT_TRUE(GoToTab(TTabKind::Source));
+        const QString loaded = Display().SourceText();
+        TSourceEditor* editor = PlaceSourceCaret(*m_main, Display(), 5);
+        if (!c.change(*m_main, editor)) {
+            std::printf("%s: no such key on this platform\n", c.name);
+            continue;
+        }
+        QApplication::processEvents();
+        const QString edited = Display().SourceText();
+        ASSERT_NE(edited, loaded);
+        EXPECT_EQ(Manager().UndoCount(), 1);
+        ASSERT_TRUE(Action(TCommand::EditUndo1)->isEnabled());
+        Trigger(TCommand::EditUndo1);
+        EXPECT_EQ(Display().SourceText(), loaded);
+        Trigger(TCommand::EditRedo1);
+        EXPECT_EQ(Display().SourceText(), edited);
+    }
+}
+
+// After an Undo, what changes nothing takes no step and keeps the redo chain: keys that delete nothing
+// where they are pressed, a selection dropped onto itself, a paste of an empty clipboard. Redo then brings
+// back the undone typing.
+TEST_F(TUndoTest, WhatChangesNothingTakesNoStepAndKeepsTheRedoChain)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(TfrmMain&, TSourceEditor*)> nothing;
+    };
+    // The start of the title line and the end of the line "b beta": keys that delete to the start or the
+    // end of a line, or nothing, delete nothing there.
+    const auto lineStart = [](TSourceEditor* editor) {
+        editor->setTextCursor(editor->CursorAt(int(editor->PlainText().indexOf(u'\n')) + 1));
+    };
+    const auto lineEnd = [](TSourceEditor* editor) {
+        editor->setTextCursor(
+            editor->CursorAt(int(editor->PlainText().indexOf(QStringLiteral("beta\n"))) + 4));
+    };
+    const Case cases[] = {
+        {"Ctrl+Shift+Backspace at the start of a line",
+         [&](TfrmMain&, TSourceEditor* editor) {
+             lineStart(editor);
+             QTest::keyClick(editor, Qt::Key_Backspace, Qt::ControlModifier | Qt::ShiftModifier);
+         }},
+        {"Alt+Backspace at the start of a line",
+         [&](TfrmMain&, TSourceEditor* editor) {
+             lineStart(editor);
+             QTest::keyClick(editor, Qt::Key_Backspace, Qt::AltModifier);
+         }},
+        {"Ctrl+Shift+Delete at the end of a line",
+         [&](TfrmMain&, TSourceEditor* editor) {
+             lineEnd(editor);
+             QTest::keyClick(editor, Qt::Key_Delete, Qt::ControlModifier | Qt::ShiftModifier);
+         }},
+        {"a selection dropped onto itself",
+         [](TfrmMain&, TSourceEditor* editor) {
+             SelectInSource(editor, QStringLiteral("gamma"));
+             const int from = editor->TextPosition(editor->textCursor().selectionStart());
+             QMimeData data;
+             data.setText(QStringLiteral("gamma"));
+             TSourceEditorTestAccess::DropAt(*editor, from + 2, &data, true);
+         }},
+        {"Edit/Paste of an empty clipboard",
+         [](TfrmMain& main, TSourceEditor*) {
+             QGuiApplication::clipboard()->clear();
+             main.Action(TCommand::EditPaste1)->trigger();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            TDialogScript script;
+            script.OpenFile(TestDataPath(QStringLiteral("pilesorts/uManager/small.txt")));
+            Trigger(TCommand::FileOpen1);
+        }
+        ASSERT_TRUE(GoToTab(TTabKind::Source));
+        const QString loaded = Display().SourceText();
+        MakeSourceEdit(*m_main, Display(), TSourceEdit::Key, 3, QStringLiteral("q"));
+        const QString typed = Display().SourceText();
+        Trigger(TCommand::EditUndo1);
+        ASSERT_EQ(Display().SourceText(), loaded);
+        ASSERT_TRUE(Action(TCommand::EditRedo1)->isEnabled());
+        TSourceEditor* editor = PlaceSourceCaret(*m_main, Display(), 0);
+        c.nothing(*m_main, editor);
+        QApplication::processEvents();
+        EXPECT_EQ(Display().SourceText(), loaded);
+        EXPECT_EQ(Manager().UndoCount(), 0);
+        EXPECT_TRUE(Action(TCommand::EditRedo1)->isEnabled()) << "the redo chain kept";
+        Trigger(TCommand::EditRedo1);
+        EXPECT_EQ(Display().SourceText(), typed);
+    }
 }

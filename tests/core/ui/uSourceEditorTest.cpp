@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QMimeData>
 #include <QPrinter>
 #include <QSignalSpy>
@@ -18,6 +19,9 @@
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
+
+#include <cstdio>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -604,9 +608,10 @@ TEST(TSourceEditor, ALongPasteIntoAReadOnlyEditorChangesNothing)
 // character longer is held cut, in pieces none longer than the limit, whether set, pasted or typed to it.
 TEST(TSourceEditor, LinesUpToTheLimitAreHeldWholeAndLongerOnesCut)
 {
+    // The limit as measured, written out: a line of 200,000 characters is held whole.
     const TSourceEditorTestAccess::TCutLength limit(LongLineLength);
-    const QString under(LongLineLength, u'a');
-    const QString over(LongLineLength + 1, u'a');
+    const QString under(200000, u'a');
+    const QString over(200001, u'a');
     const auto pieces = [](const TEditor& editor) { return editor.blockCount(); };
     {
         TEditor editor;
@@ -621,13 +626,14 @@ TEST(TSourceEditor, LinesUpToTheLimitAreHeldWholeAndLongerOnesCut)
                   (QStringList{QStringLiteral("head"), under.left(100) + u'b' + under.mid(100)}));
         QTest::keyClick(&editor, Qt::Key_Backspace);
         EXPECT_EQ(editor.Lines(), (QStringList{QStringLiteral("head"), under}));
+        EXPECT_EQ(pieces(editor), 2) << "back at the limit: held whole again";
     }
     {
         TEditor editor;
         editor.SetText(over);
         EXPECT_GT(pieces(editor), 1) << "a line one longer held cut";
         for (QTextBlock block = editor.document()->begin(); block.isValid(); block = block.next()) {
-            EXPECT_LE(block.length() - 1, LongLineLength);
+            EXPECT_LE(block.length() - 1, 200000);
         }
         EXPECT_EQ(editor.Lines(), QStringList{over});
     }
@@ -687,4 +693,233 @@ TEST(TSourceEditor, ALongPasteGoesInAlreadyCut)
             EXPECT_TRUE(editor.PlainText() == expected);
         }
     }
+}
+
+// A line held cut that an edit brings down to the cut length or below is held whole again, as it would be
+// had it been typed so: every road that shortens it, each against a plain editor given the same edit.
+TEST(TSourceEditor, ALineBroughtDownToTheLimitIsHeldWholeAgain)
+{
+    const QString line = VariedLine(TestCutLength + 60);
+    const QString text = QStringLiteral("head\n") + line + QStringLiteral("\nlast");
+    const int start = 5; // of the long line
+    struct Case
+    {
+        const char* name;
+        std::function<void(QPlainTextEdit&, bool ours)> edit;
+    };
+    const auto at = [](QPlainTextEdit& editor, bool ours, int anchor, int position) {
+        if (ours) {
+            static_cast<TEditor&>(editor).Place(anchor, position);
+            return;
+        }
+        QTextCursor cursor(editor.document());
+        cursor.setPosition(anchor);
+        cursor.setPosition(position, QTextCursor::KeepAnchor);
+        editor.setTextCursor(cursor);
+    };
+    const Case cases[] = {
+        {"60 Backspaces",
+         [&](QPlainTextEdit& editor, bool ours) {
+             at(editor, ours, start + 3000, start + 3000);
+             for (int i = 0; i < 60; ++i) {
+                 QTest::keyClick(&editor, Qt::Key_Backspace);
+             }
+         }},
+        {"a selection deleted",
+         [&](QPlainTextEdit& editor, bool ours) {
+             at(editor, ours, start + 2000, start + 3500);
+             QTest::keyClick(&editor, Qt::Key_Delete);
+         }},
+        {"Ctrl+Backspace after a word of 100 letters",
+         [&](QPlainTextEdit& editor, bool ours) {
+             at(editor, ours, start + 1000, start + 1100);
+             QTest::keyClick(&editor, Qt::Key_Space);
+             at(editor, ours, start + 1000, start + 1000);
+             QTest::keyClick(&editor, Qt::Key_Space);
+             at(editor, ours, start + 1101, start + 1101);
+             QTest::keyClick(&editor, Qt::Key_Backspace, Qt::ControlModifier);
+         }},
+        {"Enter in the middle",
+         [&](QPlainTextEdit& editor, bool ours) {
+             at(editor, ours, start + 2048, start + 2048);
+             QTest::keyClick(&editor, Qt::Key_Return);
+         }},
+        {"a drag out of the line that ended as a move elsewhere",
+         [&](QPlainTextEdit& editor, bool ours) {
+             // What the text control does once the other program took the text: the selection goes.
+             at(editor, ours, start + 3100, start + 2900);
+             QTextCursor dragged = editor.textCursor();
+             dragged.removeSelectedText();
+         }},
+        {"an input method's commit over a selection",
+         [&](QPlainTextEdit& editor, bool ours) {
+             at(editor, ours, start + 3000, start + 3090);
+             QInputMethodEvent commit;
+             commit.setCommitString(QStringLiteral("\u65e5"));
+             QApplication::sendEvent(&editor, &commit);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TEditor editor;
+        editor.SetText(text);
+        ASSERT_FALSE(editor.Cuts().empty()) << "held cut";
+        QPlainTextEdit plain;
+        plain.setPlainText(text);
+        c.edit(editor, true);
+        c.edit(plain, false);
+        QApplication::processEvents();
+        EXPECT_EQ(editor.Lines(), plain.toPlainText().split(u'\n'));
+        EXPECT_EQ(editor.Cuts(), std::vector<int>()) << "held whole again";
+        EXPECT_EQ(editor.blockCount(), plain.blockCount());
+    }
+}
+
+// A key whose effect reaches past the widest window around the caret (a word of 200,000 letters, which no
+// window of 128K holds whole; on X11 Ctrl+K, deleting to the end of a line of 300,000 characters) acts on
+// the whole line, as a plain editor's key does.
+TEST(TSourceEditor, AKeyReachingPastTheWidestWindowActsOnTheWholeLine)
+{
+    const int word = 200000;
+    const QString words = QStringLiteral("one ") + QString(word, u'w') + QStringLiteral(" two");
+    const QString letters = VariedLine(300000);
+    struct Case
+    {
+        const char* name;
+        QString text;
+        int caret;
+        QKeySequence::StandardKey binding;
+        QString left; ///< the text after the key
+        int caretAfter;
+    };
+    const Case cases[] = {
+        {"Ctrl+Delete at the start of the word", words, 4, QKeySequence::DeleteEndOfWord,
+         QStringLiteral("one two"), 4},
+        {"Ctrl+Backspace at the end of the word", words, 4 + word, QKeySequence::DeleteStartOfWord,
+         QStringLiteral("one  two"), 4},
+        {"Ctrl+Right from the start of the word", words, 4, QKeySequence::MoveToNextWord, words,
+         4 + word + 1},
+        {"Ctrl+Left from the end of the word", words, 4 + word, QKeySequence::MoveToPreviousWord, words, 4},
+        {"deleting to the end of the line, 1,000 in", letters, 1000, QKeySequence::DeleteEndOfLine,
+         letters.left(1000), 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<QKeySequence> keys = QKeySequence::keyBindings(c.binding);
+        if (keys.isEmpty()) {
+            std::printf("%s: no key for it on this platform\n", c.name);
+            continue;
+        }
+        TEditor editor;
+        editor.SetText(c.text);
+        ASSERT_GT(editor.blockCount(), 40) << "held cut";
+        editor.Place(c.caret, c.caret);
+        const QKeyCombination key = keys.front()[0];
+        QTest::keyClick(&editor, key.key(), key.keyboardModifiers());
+        EXPECT_TRUE(editor.PlainText() == c.left) << "length " << editor.PlainText().size();
+        EXPECT_EQ(editor.Position(), c.caretAfter);
+    }
+}
+
+// Every change of the text is told once, whatever made it, with where it was and how long; what is told,
+// played on a copy of the text, gives the text the editor holds. A change made by code is told as none of
+// the user's; a selection dropped onto itself is told as the same text again.
+TEST(TSourceEditor, EveryChangeIsToldOnceWithWhatItReplaced)
+{
+    struct Case
+    {
+        const char* name;
+        QString text;
+        std::function<void(TEditor&)> change;
+        int tells; ///< how many changes are told
+        bool same; ///< the text told is the text as it was
+    };
+    const QString cut = VariedLine(9000);
+    const QString two = QStringLiteral("short\n") + cut;
+    const auto key = [](int anchor, int position, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        return [=](TEditor& editor) {
+            editor.Place(anchor, position);
+            QTest::keyClick(&editor, key, modifiers);
+        };
+    };
+    // What the text control does when a drag ends in another program as a move: the selection goes.
+    const auto dragOut = [](int anchor, int position) {
+        return [=](TEditor& editor) {
+            editor.Place(anchor, position);
+            QTextCursor dragged = editor.textCursor();
+            dragged.removeSelectedText();
+        };
+    };
+    // 100 letters of the line held cut dragged to a place in it.
+    const auto dragWithin = [](int target) {
+        return [=](TEditor& editor) {
+            editor.Place(3000, 3100);
+            QMimeData data;
+            data.setText(editor.Lines().at(1).mid(3000 - 6, 100));
+            editor.DropAt(target, &data, true);
+        };
+    };
+    const Case cases[] = {
+        {"a key in a text of short lines", QStringLiteral("ab\ncd"), key(1, 1, Qt::Key_X), 1, false},
+        {"a selection of short lines dragged out, ended as a move", QStringLiteral("ab\ncd"), dragOut(1, 4),
+         1, false},
+        {"a key in a short line", two, key(2, 2, Qt::Key_X), 1, false},
+        {"a key in a line held cut", two, key(4000, 4000, Qt::Key_X), 1, false},
+        {"Backspace over a selection across a cut", two, key(3000, 7000, Qt::Key_Backspace), 1, false},
+        {"Enter in a line held cut", two, key(5000, 5000, Qt::Key_Return), 1, false},
+        {"Shift+Delete of a selection across a cut", two, key(3000, 7000, Qt::Key_Delete, Qt::ShiftModifier),
+         1, false},
+        {"a selection dragged out, ended as a move", two, dragOut(3000, 7000), 1, false},
+        {"a selection dragged far within the line", two, dragWithin(8000), 1, false},
+        {"a selection dropped onto itself", two, dragWithin(3050), 1, true},
+        {"an input method's commit reaching into the line held cut", two,
+         [](TEditor& editor) {
+             editor.Place(3, 3);
+             QInputMethodEvent commit;
+             commit.setCommitString(QStringLiteral("Z"), 0, 5000);
+             QApplication::sendEvent(&editor, &commit);
+         },
+         1, false},
+        {"a paste of a long text over a selection", two,
+         [](TEditor& editor) {
+             editor.Place(1, 4000);
+             QGuiApplication::clipboard()->setText(VariedLine(12000));
+             QTest::keyClick(&editor, Qt::Key_V, Qt::ControlModifier);
+         },
+         1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TEditor editor;
+        editor.SetText(c.text);
+        QString told = editor.PlainText();
+        int tells = 0;
+        bool same = true;
+        editor.SetChangeListener([&](const TSourceEditor::TTextChange& change, bool byUser) {
+            ++tells;
+            EXPECT_TRUE(byUser);
+            const QString added = editor.PlainTextBetween(change.From, change.From + change.Added);
+            same = same && told.mid(change.From, change.Removed) == added;
+            told.replace(change.From, change.Removed, added);
+        });
+        QSignalSpy changed(&editor, &QPlainTextEdit::textChanged);
+        c.change(editor);
+        QApplication::processEvents();
+        EXPECT_EQ(tells, c.tells);
+        EXPECT_EQ(same, c.same);
+        EXPECT_TRUE(told == editor.PlainText());
+        EXPECT_GE(changed.count(), 1);
+    }
+    // Code that sets the text with the editor's signals blocked changes none of the user's text.
+    TEditor editor;
+    bool byUser = true;
+    editor.SetChangeListener([&](const TSourceEditor::TTextChange& change, bool told) {
+        byUser = told;
+        EXPECT_EQ(change.From, 0);
+        EXPECT_EQ(change.Removed, 0);
+        EXPECT_EQ(change.Added, int(two.size()));
+    });
+    const QSignalBlocker quiet(&editor);
+    editor.SetText(two);
+    EXPECT_FALSE(byUser);
 }

@@ -319,6 +319,14 @@ const TKey Keys[] = {
     {Qt::Key_Z, Qt::ControlModifier, "Ctrl+Z"},
     {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, "Ctrl+Shift+Z"},
     {Qt::Key_Tab, Qt::NoModifier, "Tab"},
+    // Qt's own editing bindings (those of X11 change nothing where the platform does not bind them).
+    {Qt::Key_Delete, Qt::ShiftModifier, "Shift+Delete"},
+    {Qt::Key_Insert, Qt::ShiftModifier, "Shift+Insert"},
+    {Qt::Key_K, Qt::ControlModifier, "Ctrl+K"},
+    {Qt::Key_U, Qt::ControlModifier, "Ctrl+U"},
+    {Qt::Key_Backspace, Qt::ControlModifier | Qt::ShiftModifier, "Ctrl+Shift+Backspace"},
+    {Qt::Key_Delete, Qt::ControlModifier | Qt::ShiftModifier, "Ctrl+Shift+Delete"},
+    {Qt::Key_Backspace, Qt::AltModifier, "Alt+Backspace"},
 };
 
 /// Sends an input method's event to a widget, built from what the widget tells an input method.
@@ -447,6 +455,12 @@ int Walk(unsigned seed, int steps)
 {
     std::mt19937 random(seed);
     TPair pair;
+    // What the editor tells of its changes, played on a copy of the text, gives the text it holds.
+    QString told;
+    pair.Editor.SetChangeListener([&](const TSourceEditor::TTextChange& change, bool) {
+        told.replace(change.From, change.Removed,
+                     pair.Editor.PlainTextBetween(change.From, change.From + change.Added));
+    });
     QSignalSpy ourChanges(&pair.Editor, &QPlainTextEdit::textChanged);
     QSignalSpy theirChanges(&pair.Oracle, &QPlainTextEdit::textChanged);
     QClipboard* clipboard = QGuiApplication::clipboard();
@@ -640,13 +654,24 @@ int Walk(unsigned seed, int steps)
                 }
             }
         } else if (kind < 96 && pair.Oracle.textCursor().hasSelection() &&
+                   std::uniform_int_distribution<int>(0, 3)(random) == 0) {
+            // The selection dragged out to another program, the drop there ended as a move: the text
+            // control takes the selection away itself, through its own cursor.
+            for (QPlainTextEdit* editor : {static_cast<QPlainTextEdit*>(&pair.Editor), &pair.Oracle}) {
+                QTextCursor dragged = editor->textCursor();
+                dragged.removeSelectedText();
+            }
+            what = "dragged out";
+        } else if (kind < 96 && pair.Oracle.textCursor().hasSelection() &&
                    std::uniform_int_distribution<int>(0, 1)(random) == 0) {
             // The selection dragged within the editor: it goes, and goes in again where it is dropped,
-            // one change for the plain editor as for a drag of its own.
-            const int at = DropTarget(random, pair.Editor, *pair.Oracle.document(), length);
+            // one change for the plain editor as for a drag of its own; now and then onto itself.
             QTextCursor theirs = pair.Oracle.textCursor();
             const int from = theirs.selectionStart();
             const int to = theirs.selectionEnd();
+            const int at = std::uniform_int_distribution<int>(0, 3)(random) == 0
+                               ? std::uniform_int_distribution<int>(from, to)(random)
+                               : DropTarget(random, pair.Editor, *pair.Oracle.document(), length);
             QMimeData data;
             data.setText(theirs.selection().toPlainText());
             pair.Editor.DropAt(at, &data, true);
@@ -709,6 +734,9 @@ int Walk(unsigned seed, int steps)
         const bool sameClipboard = ourClipboard == theirClipboard;
         const bool sameChanges = ourChanges.count() == theirChanges.count();
         const std::vector<int> inside = CutsInsideClusters(pair.Editor);
+        if (differs.empty() && told != pair.Editor.PlainText()) {
+            differs = "the changes told give another text";
+        }
         if (!sameText || !sameCaret || !sameClipboard || !sameChanges || !inside.empty() ||
             !differs.empty()) {
             qsizetype at = 0;
@@ -949,7 +977,9 @@ TEST(TSourceEditorFixedCases, InputMethodEventsActWhereTheInputMethodSawTheText)
 
 /// A line of 5,000 flags, Backspace after the first regional indicator: every flag after it pairs anew,
 /// and every cut still lies between two of them; a letter with 2,000 combining marks (a cluster longer than
-/// the text a cut is judged on) over the place of a cut: no cut inside it, after an edit before it or of it.
+/// the text a cut is judged on) over the place of a cut: no cut inside it, after an edit before it or of it;
+/// such a letter at the start of a line cut in pieces shorter than it (no cluster boundary between the
+/// start and the place of the cut, the cluster running on past the text judged): no cut inside it either.
 TEST(TSourceEditorFixedCases, CutsStayBetweenClustersAfterEveryEdit)
 {
     QString flags;
@@ -962,6 +992,7 @@ TEST(TSourceEditorFixedCases, CutsStayBetweenClustersAfterEveryEdit)
         QString text;
         int caret;
         TKey key;
+        int cutLength = TestCutLength; ///< pieces of three quarters of it
     };
     const Case cases[] = {
         {"Backspace after the first regional indicator",
@@ -981,9 +1012,15 @@ TEST(TSourceEditorFixedCases, CutsStayBetweenClustersAfterEveryEdit)
          QString(3000, u'a') + u'e' + QString(2000, QChar(0x301)) + QString(3000, u'a'),
          3000,
          {Qt::Key_Delete, Qt::NoModifier, "Delete"}},
+        {"Backspace after a letter with 2,000 combining marks starting a line cut in pieces of 750",
+         u'e' + QString(2000, QChar(0x301)) + QString(3000, u'a'),
+         2001,
+         {Qt::Key_Backspace, Qt::NoModifier, "Backspace"},
+         1000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const TSourceEditorTestAccess::TCutLength pieces(c.cutLength);
         TPair pair;
         pair.SetText(c.text);
         ASSERT_TRUE(CutsInsideClusters(pair.Editor).empty());
@@ -1260,4 +1297,35 @@ TEST(TSourceEditorWalk, KeysPastesDropsAndFindActAsOnTheUncutText)
     }
     RecordProperty("steps", walked);
     std::printf("walked %d steps\n", walked);
+}
+
+/// A combining mark typed over a selection that starts right after a cut: it joins the character before
+/// the cut, and the cut goes rather than part the two (a line of 209,222 characters at the editor's own
+/// limit: "abcdef" typed at 0 moves a word start onto the cut; the word selected by Ctrl+Shift+Left from a
+/// selection inside it, then U+0308 typed).
+TEST(TSourceEditorFixedCases, AMarkTypedOverASelectionAfterACutKeepsItsBase)
+{
+    const TSourceEditorTestAccess::TCutLength limit(LongLineLength);
+    const QString line = QString(9215, u'x') + u' ' + QString(209222 - 9216, u'y');
+    TPair pair;
+    pair.SetText(line);
+    ASSERT_GT(pair.Editor.blockCount(), 60) << "held cut";
+    Select(pair, 0, 0);
+    for (const QString& letter : QStringLiteral("abcdef").split(QString(), Qt::SkipEmptyParts)) {
+        TypeText(&pair.Editor, letter);
+        TypeText(&pair.Oracle, letter);
+    }
+    QApplication::processEvents();
+    ASSERT_TRUE(pair.Editor.CursorAt(9222).atBlockEnd() &&
+                pair.Editor.IsContinuation(pair.Editor.CursorAt(9222).block().next()))
+        << "a cut right before the word";
+    Select(pair, 9227, 9224);
+    Press(&pair.Editor, Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
+    Press(&pair.Oracle, Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
+    ExpectSame(pair);
+    TypeText(&pair.Editor, QStringLiteral("\u0308"));
+    TypeText(&pair.Oracle, QStringLiteral("\u0308"));
+    QApplication::processEvents();
+    ExpectSame(pair);
+    EXPECT_EQ(CutsInsideClusters(pair.Editor), std::vector<int>());
 }
