@@ -1998,3 +1998,91 @@ TEST_F(TStagedFileTest, AFileLeftBesideTheTargetGoesAlsoWhereTheFolderTellsNoTyp
         ASSERT_TRUE(QFile::remove(link));
     }
 }
+
+namespace {
+
+/// A FAT file system mounted through FUSE (fusefat) on a folder while the object lives: it keeps no modes
+/// and has no chmod. Where it cannot be had, Why says why.
+class TFatDisk
+{
+public:
+    explicit TFatDisk(const QString& folder) : m_mount(folder + QStringLiteral("/fat"))
+    {
+        const QString image = folder + QStringLiteral("/fat.img");
+        if (QStandardPaths::findExecutable(QStringLiteral("mkfs.vfat")).isEmpty() ||
+            QStandardPaths::findExecutable(QStringLiteral("fusefat")).isEmpty() ||
+            QStandardPaths::findExecutable(QStringLiteral("fusermount")).isEmpty()) {
+            m_why =
+                QStringLiteral("mkfs.vfat, fusefat and fusermount (packages dosfstools, fusefat, fuse) are "
+                               "not all installed");
+            return;
+        }
+        QFile file(image);
+        if (!file.open(QIODevice::WriteOnly) || !file.resize(8 << 20) || !QDir().mkdir(m_mount)) {
+            m_why = QStringLiteral("no room for the image of a FAT file system");
+            return;
+        }
+        file.close();
+        if (!Run(QStringLiteral("mkfs.vfat"), {image}) ||
+            !Run(QStringLiteral("fusefat"), {QStringLiteral("-o"), QStringLiteral("rw+"), image, m_mount})) {
+            m_why = QStringLiteral("no FAT file system can be mounted through FUSE here");
+            return;
+        }
+        m_mounted = true;
+    }
+    ~TFatDisk()
+    {
+        if (m_mounted) {
+            Run(QStringLiteral("fusermount"), {QStringLiteral("-u"), m_mount});
+        }
+    }
+    TFatDisk(const TFatDisk&) = delete;
+    TFatDisk& operator=(const TFatDisk&) = delete;
+
+    bool Mounted() const { return m_mounted; }
+    const QString& Why() const { return m_why; }
+    QString Path(const char* name) const { return m_mount + u'/' + QString::fromLatin1(name); }
+    QStringList Entries() const
+    {
+        return QDir(m_mount).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
+
+private:
+    /// Runs the tool, what it says dropped: whether it ended well.
+    static bool Run(const QString& tool, const QStringList& arguments)
+    {
+        QProcess process;
+        process.start(tool, arguments);
+        return process.waitForFinished() && process.exitStatus() == QProcess::NormalExit &&
+               process.exitCode() == 0;
+    }
+
+    QString m_mount;
+    QString m_why;
+    bool m_mounted = false;
+};
+
+} // namespace
+
+TEST_F(TStagedFileTest, AFatFileSystemThatKeepsNoModesTakesEverySave)
+{
+    const TFatDisk disk(m_dir.path());
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << disk.Why().toStdString();
+    }
+    // Given a FAT file system whose mount gives every file its mode (no chmod: "Function not implemented")
+    const QByteArray probe = QFile::encodeName(disk.Path("probe.txt"));
+    ASSERT_TRUE(WriteFileBytes(disk.Path("probe.txt"), "x"));
+    ASSERT_NE(::chmod(probe.constData(), 0600), 0);
+    ASSERT_EQ(errno, ENOSYS);
+    ASSERT_TRUE(QFile::remove(disk.Path("probe.txt")));
+    // When a new file is saved, then saved over twice
+    for (const char* bytes : {"first", "second", "third"}) {
+        SCOPED_TRACE(bytes);
+        const TStatus saved = SaveBytesToFile(disk.Path("m.olm"), bytes);
+        // Then every save puts its bytes in place and leaves nothing beside them
+        ASSERT_TRUE(saved) << saved.error().toStdString();
+        EXPECT_EQ(ReadFileBytes(disk.Path("m.olm")), bytes);
+        EXPECT_EQ(disk.Entries(), QStringList{QStringLiteral("m.olm")});
+    }
+}
