@@ -67,8 +67,9 @@
 /// six chosen at random and seven that are a check of those six and of the whole target name: a name a user
 /// gives a file is all but never one of them. The next save of that target removes such a file only when it
 /// can tell it is one left behind: the name's check holds for this target, it is a regular file with no other
-/// link, no save holds it locked (each holds a lock on its file until it is in place), and it has not changed
-/// for ten minutes (a save running on another machine, whose locks this one may not see, keeps writing it).
+/// link, no save holds it locked (each holds a lock on its file until it is in place or its name is gone),
+/// and it has not changed for ten minutes, neither its bytes nor its owner, mode or name (a save running on
+/// another machine, whose locks this one may not see, keeps writing it).
 /// Nothing else beside the target is ever removed: not a file of the user's named alike, not a folder,
 /// link, pipe or device, nor the file of a save still running elsewhere. Folders that tell no entry's type
 /// are looked at entry by entry.

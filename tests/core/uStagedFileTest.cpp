@@ -1136,6 +1136,7 @@ TEST_F(TStagedFileTest, AfterAnotherUserSavesEveryoneMayDoWhatHeMayDoBefore)
         mode_t mode;
         const char* entries; // given to the file of A before; empty: none
         const TUser* saver;
+        const char* refusal = ""; // empty: saved
     };
     const Case cases[] = {
         {"0660, the saver named in the list", 0660, "u:40002:rw", &SaverB},
@@ -1156,6 +1157,12 @@ TEST_F(TStagedFileTest, AfterAnotherUserSavesEveryoneMayDoWhatHeMayDoBefore)
          "u:40002:rw,g:40012:r,g:40016:-", &SaverB},
         {"the saver's group named, the owner's as everyone, a group named with less", 0666,
          "u:40002:rw,g:40012:rw,g:40016:r", &SaverB},
+        // B is in none of A's groups: the file would be given B's group with everyone else's rights, and
+        // whoever is in it and in a group that had less would gain (no list can say who that is)
+        {"a group kept out by an entry, everyone may write", 0666, "g:40016:-", &SaverB,
+         "The file would be given group 40012: group 40016 would not keep the access they had to the file."},
+        {"0604: the owning group may do less than everyone", 0604, "u:40002:rw", &SaverB,
+         "The file would be given group 40012: group 40011 would not keep the access they had to the file."},
     };
     OpenToEveryone(m_dir.path());
     const TUser* users[] = {&OwnerA, &MemberC, &NobodyD, &MemberE, &MemberX, &MemberF, &MemberG};
@@ -1168,6 +1175,8 @@ TEST_F(TStagedFileTest, AfterAnotherUserSavesEveryoneMayDoWhatHeMayDoBefore)
         if (*c.entries != '\0') {
             ASSERT_TRUE(SetAccessList(Path("s.olm"), QString::fromLatin1(c.entries)));
         }
+        const QString list = AccessListOf(Path("s.olm"));
+        const mode_t mode = OwnershipOf(Path("s.olm")).Mode;
         std::vector<int> before;
         for (const TUser* user : users) {
             before.push_back(RightsOf(*user, Path("s.olm")));
@@ -1176,10 +1185,23 @@ TEST_F(TStagedFileTest, AfterAnotherUserSavesEveryoneMayDoWhatHeMayDoBefore)
         ASSERT_EQ(saversBefore & 2, 2) << "the saver may write";
         // When B saves it
         QString error;
-        ASSERT_EQ(SaveAs(*c.saver, Path("s.olm"), "new", &error), 0) << error.toStdString();
-        // Then it is B's, and A, a member of A's group, somebody else and B may do what they did
-        EXPECT_EQ(ReadFileBytes(Path("s.olm")), "new");
-        EXPECT_EQ(OwnershipOf(Path("s.olm")).Owner, SaverB.Id);
+        const int saved = SaveAs(*c.saver, Path("s.olm"), "new", &error);
+        if (*c.refusal == '\0') {
+            // Then it is B's
+            ASSERT_EQ(saved, 0) << error.toStdString();
+            EXPECT_EQ(ReadFileBytes(Path("s.olm")), "new");
+            EXPECT_EQ(OwnershipOf(Path("s.olm")).Owner, SaverB.Id);
+        } else {
+            // Or the save is refused, says whose access it would change, and the file is as it was
+            EXPECT_EQ(saved, 1);
+            EXPECT_EQ(error, QString::fromLatin1(c.refusal));
+            EXPECT_EQ(ReadFileBytes(Path("s.olm")), "old");
+            const TOwnership after = OwnershipOf(Path("s.olm"));
+            EXPECT_EQ(after.Owner, OwnerA.Id);
+            EXPECT_EQ(after.Mode, mode);
+            EXPECT_EQ(AccessListOf(Path("s.olm")), list);
+        }
+        // And A, members of A's group and of B's, somebody else and B may do what they did
         for (std::size_t k = 0; k < std::size(users); ++k) {
             EXPECT_EQ(RightsOf(*users[k], Path("s.olm")), before[k]) << "user " << users[k]->Id;
         }
@@ -1196,62 +1218,6 @@ TEST_F(TStagedFileTest, AfterAnotherUserSavesEveryoneMayDoWhatHeMayDoBefore)
               QStringLiteral("user::rw-\nuser:40001:rw-\nuser:40002:rw-\ngroup::---\ngroup:40011:rw-\n"
                              "mask::rw-\nother::---"));
     EXPECT_EQ(OwnershipOf(Path("s.olm")).Mode, mode_t(0660));
-}
-
-TEST_F(TStagedFileTest, ASaveThatWouldLetInAGroupTheFileKeepsOutIsRefused)
-{
-    if (::geteuid() != 0) {
-        GTEST_SKIP() << "the saver's credentials are set by the superuser";
-    }
-    if (const QString missing = AccessListsMissing(m_dir.path()); !missing.isEmpty()) {
-        GTEST_SKIP() << missing.toStdString();
-    }
-    // B is in none of A's groups: the file would be given B's group with everyone else's rights, and whoever
-    // is in it and in a group that had less would gain (no list can say who that is)
-    struct Case
-    {
-        const char* name;
-        mode_t mode;
-        const char* entries;
-        const char* refusal;
-    };
-    const Case cases[] = {
-        {"a group kept out by an entry, everyone may write", 0666, "g:40016:-",
-         "The file would be given group 40012: group 40016 would not keep the access they had to the file."},
-        {"0604: the owning group may do less than everyone", 0604, "u:40002:rw",
-         "The file would be given group 40012: group 40011 would not keep the access they had to the file."},
-    };
-    OpenToEveryone(m_dir.path());
-    const TUser* users[] = {&OwnerA, &MemberC, &NobodyD, &MemberE, &MemberX, &MemberF, &MemberG};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        // Given a file of A that B may write, and that keeps out a group
-        QFile::remove(Path("s.olm"));
-        ASSERT_TRUE(WriteFileBytes(Path("s.olm"), "old"));
-        SetOwnership(Path("s.olm"), {OwnerA.Id, OwnerA.Group, c.mode});
-        ASSERT_TRUE(SetAccessList(Path("s.olm"), QString::fromLatin1(c.entries)));
-        const QString list = AccessListOf(Path("s.olm"));
-        const mode_t mode = OwnershipOf(Path("s.olm")).Mode;
-        std::vector<int> before;
-        for (const TUser* user : users) {
-            before.push_back(RightsOf(*user, Path("s.olm")));
-        }
-        // When B saves it
-        QString error;
-        const int saved = SaveAs(SaverB, Path("s.olm"), "new", &error);
-        // Then the save is refused, says whose access it would change, and the file is as it was
-        EXPECT_EQ(saved, 1);
-        EXPECT_EQ(error, QString::fromLatin1(c.refusal));
-        EXPECT_EQ(ReadFileBytes(Path("s.olm")), "old");
-        const TOwnership after = OwnershipOf(Path("s.olm"));
-        EXPECT_EQ(after.Owner, OwnerA.Id);
-        EXPECT_EQ(after.Mode, mode);
-        EXPECT_EQ(AccessListOf(Path("s.olm")), list);
-        for (std::size_t k = 0; k < std::size(users); ++k) {
-            EXPECT_EQ(RightsOf(*users[k], Path("s.olm")), before[k]) << "user " << users[k]->Id;
-        }
-        EXPECT_EQ(Entries(), QStringList{QStringLiteral("s.olm")});
-    }
 }
 
 namespace {
