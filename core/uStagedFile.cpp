@@ -31,6 +31,8 @@ std::atomic<TStagedFile::TSyncFunction> SyncFunction{nullptr};
 std::atomic<TStagedFile::TOpenFunction> OpenFunction{nullptr};
 std::atomic<TStagedFile::TRenameFunction> RenameFunction{nullptr};
 std::atomic<TStagedFile::TClockFunction> ClockFunction{nullptr};
+std::atomic<TStagedFile::TRemoveFunction> RemoveFunction{nullptr};
+std::atomic<TStagedFile::TReadFolderFunction> ReadFolderFunction{nullptr};
 // What the tests read to see that a batch reads its folder once.
 std::atomic<long> FolderReads{0};
 
@@ -50,6 +52,18 @@ int RenameFile(const char* from, const char* to)
 {
     const TStagedFile::TRenameFunction rename = RenameFunction.load();
     return rename ? rename(from, to) : ::rename(from, to);
+}
+
+int RemoveFile(const char* path)
+{
+    const TStagedFile::TRemoveFunction remove = RemoveFunction.load();
+    return remove ? remove(path) : ::unlink(path);
+}
+
+dirent* ReadFolder(DIR* folder)
+{
+    const TStagedFile::TReadFolderFunction read = ReadFolderFunction.load();
+    return read ? read(folder) : ::readdir(folder);
 }
 
 time_t Now()
@@ -204,7 +218,7 @@ std::vector<QByteArray> ReadTemporaryShapedNames(const QByteArray& folder)
         return names;
     }
     ++FolderReads;
-    while (const dirent* entry = ::readdir(reading)) {
+    while (const dirent* entry = ReadFolder(reading)) {
         const QByteArrayView name(entry->d_name, qsizetype(std::strlen(entry->d_name)));
         if ((entry->d_type == DT_REG || entry->d_type == DT_UNKNOWN) && HasTemporaryShape(name)) {
             names.emplace_back(name.toByteArray());
@@ -270,7 +284,7 @@ void RemoveLeftTemporaries(const QByteArray& target)
             LockFile(fd, false) && std::max(opened.st_mtime, opened.st_ctime) + LeftAlone <= Now() &&
             ::lstat(path.constData(), &named) == 0 && named.st_dev == opened.st_dev &&
             named.st_ino == opened.st_ino) {
-            ::unlink(path.constData());
+            RemoveFile(path.constData());
         }
         ::close(fd);
     }
@@ -486,7 +500,7 @@ TStatus TStagedFile::Commit()
                 placed = RenameFile(temporary.constData(), m_target.constData()) == 0;
                 error = placed ? 0 : errno;
                 if (!placed) {
-                    ::unlink(temporary.constData());
+                    RemoveFile(temporary.constData());
                 }
             } else {
                 error = errno;
@@ -508,7 +522,7 @@ void TStagedFile::Discard()
 {
     // The name goes before the lock: a named temporary file never stands unlocked while its save runs.
     if (!m_tempName.isEmpty()) {
-        ::unlink(m_tempName.constData());
+        RemoveFile(m_tempName.constData());
         m_tempName.clear();
     }
     if (m_fd >= 0) {
@@ -549,6 +563,16 @@ TStagedFile::TRenameFunction TStagedFile::SetRenameFunction(TRenameFunction rena
 TStagedFile::TClockFunction TStagedFile::SetClockFunction(TClockFunction clock)
 {
     return ClockFunction.exchange(clock);
+}
+
+TStagedFile::TRemoveFunction TStagedFile::SetRemoveFunction(TRemoveFunction remove)
+{
+    return RemoveFunction.exchange(remove);
+}
+
+TStagedFile::TReadFolderFunction TStagedFile::SetReadFolderFunction(TReadFolderFunction read)
+{
+    return ReadFolderFunction.exchange(read);
 }
 
 TStagedFile::TSharedFolderReading::TSharedFolderReading()

@@ -20,6 +20,7 @@ namespace {
 
 std::atomic<long> DataSyncs{0};
 std::atomic<TFileAccess::TSetListFunction> SetList{nullptr};
+std::atomic<TFileAccess::TSetModeFunction> SetMode{nullptr};
 
 constexpr char AccessListName[] = "system.posix_acl_access";
 
@@ -198,6 +199,21 @@ private:
     acl_t m_list;
 };
 
+/// Whether a user or group the list does not name gets exactly the rights, whatever groups he is in:
+/// everyone else has them, and so does every group of the list (as their entries stand, within the mask).
+bool EveryoneGets(const TList& list, mode_t rights)
+{
+    if (TList::Rights(list.Find(ACL_OTHER)) != rights || TList::Rights(list.Find(ACL_GROUP_OBJ)) != rights) {
+        return false;
+    }
+    for (const auto& [tag, id] : list.Named()) {
+        if (tag == ACL_GROUP && TList::Rights(list.Find(tag, id)) != rights) {
+            return false;
+        }
+    }
+    return true;
+}
+
 /// A user or a group as a person reads it: its name in quotes, or its number where it has none.
 QString Described(acl_tag_t tag, id_t id)
 {
@@ -340,27 +356,45 @@ int TFileAccess::GiveTo(int fd, const char* path)
         }
         acl_entry_t owningGroup = list.Find(ACL_GROUP_OBJ);
         TList::SetRights(owningGroup, TList::Rights(owningGroup) & mask);
+        if (groupChanged) {
+            // The saver's group gets what its members had: its entry's rights where the list named it, else
+            // everyone else's. The former group keeps what it had as an entry, unless its members would get
+            // exactly that without one.
+            const mode_t former = TList::Rights(owningGroup);
+            acl_entry_t saversGroup = list.Find(ACL_GROUP, made.st_gid);
+            TList::SetRights(owningGroup, saversGroup != nullptr ? TList::Rights(saversGroup) : other);
+            acl_entry_t named = list.Find(ACL_GROUP, old.st_gid);
+            if (named != nullptr) {
+                TList::SetRights(named, TList::Rights(named) | former);
+            } else if (!EveryoneGets(list, former) && !list.Add(ACL_GROUP, old.st_gid, former)) {
+                return errno;
+            }
+            // A member of the saver's group who is in a group the list names gets the rights of both: where
+            // everyone else's rights are more than that group's, its members would gain them, and no list
+            // can keep them out without knowing who they are.
+            if (saversGroup == nullptr) {
+                for (const auto& [tag, id] : list.Named()) {
+                    if (tag == ACL_GROUP && (TList::Rights(list.Find(tag, id)) & other) != other) {
+                        m_refusal = QStringLiteral("The file would be given %1: %2 would not keep the access "
+                                                   "they had to the file.")
+                                        .arg(Described(ACL_GROUP, made.st_gid), Described(tag, id));
+                        return -1;
+                    }
+                }
+            }
+        }
         if (ownerChanged) {
             // The saver keeps the rights he had; the former owner gets his as a user of the list (not the
-            // superuser, who may read and write any file anyway).
+            // superuser, who may read and write any file anyway), unless he would have exactly them without
+            // one whatever groups he is in.
             acl_entry_t owner = list.Find(ACL_USER_OBJ);
             const mode_t former = TList::Rights(owner);
             TList::SetRights(owner, SaversRights(path));
             acl_entry_t named = list.Find(ACL_USER, old.st_uid);
             if (named != nullptr) {
                 TList::SetRights(named, former); // as owner he had these, whatever the entry said
-            } else if (old.st_uid != 0 && former != other && !list.Add(ACL_USER, old.st_uid, former)) {
-                return errno;
-            }
-        }
-        if (groupChanged) {
-            // The saver's group gets what everyone else had; the former group what it had.
-            const mode_t former = TList::Rights(owningGroup);
-            TList::SetRights(owningGroup, other);
-            acl_entry_t named = list.Find(ACL_GROUP, old.st_gid);
-            if (named != nullptr) {
-                TList::SetRights(named, TList::Rights(named) | former);
-            } else if (former != other && !list.Add(ACL_GROUP, old.st_gid, former)) {
+            } else if (old.st_uid != 0 && !EveryoneGets(list, former) &&
+                       !list.Add(ACL_USER, old.st_uid, former)) {
                 return errno;
             }
         }
@@ -386,12 +420,19 @@ int TFileAccess::GiveTo(int fd, const char* path)
     if (extended && (set != nullptr ? set(fd, list.Get()) : acl_set_fd(fd, list.Get())) != 0) {
         // Without the list, the mode alone says who may do what: every user and group it names must have
         // had what everyone else has, else somebody would lose or gain access.
+        const mode_t owningGroup = TList::Rights(list.Find(ACL_GROUP_OBJ)) & mask;
         for (const auto& [tag, id] : list.Named()) {
             // An entry of the owner says nothing: the owner's rights are the mode's.
             if (tag == ACL_USER && id == made.st_uid) {
                 continue;
             }
-            if ((TList::Rights(list.Find(tag, id)) & mask) != other) {
+            const mode_t rights = TList::Rights(list.Find(tag, id)) & mask;
+            // A user the list names may be in the owning group: he must not gain its rights. The former owner
+            // keeps exactly his, in the owning group or not.
+            const bool exact =
+                rights == other && (tag == ACL_GROUP || (owningGroup & ~rights) == 0) &&
+                (!ownerChanged || tag != ACL_USER || id != old.st_uid || owningGroup == rights);
+            if (!exact) {
                 m_refusal = QStringLiteral("The file system keeps no access control list here: %1 would not "
                                            "keep the access they had to the file.")
                                 .arg(Described(tag, id));
@@ -399,7 +440,7 @@ int TFileAccess::GiveTo(int fd, const char* path)
             }
         }
         // The owning group has what its entry gave it, not the list's mask.
-        mode = (mode & ~mode_t(S_IRWXG)) | (TList::Rights(list.Find(ACL_GROUP_OBJ)) & mask) << 3;
+        mode = (mode & ~mode_t(S_IRWXG)) | owningGroup << 3;
         (void)::fremovexattr(fd, AccessListName);
     } else if (!extended) {
         // A file that had no list gets none its folder would give it.
@@ -411,10 +452,21 @@ int TFileAccess::GiveTo(int fd, const char* path)
     }
     // Last, after the last byte: a write by a user who may not keep them clears the set-ID bits, and so does
     // a change of owner, group or list. A read-only file stays read-only.
-    return ::fchmod(fd, mode) == 0 ? 0 : errno;
+    const TSetModeFunction setMode = SetMode.load();
+    if ((setMode != nullptr ? setMode(fd, mode) : ::fchmod(fd, mode)) == 0) {
+        return 0;
+    }
+    // A file system that keeps no modes at all (FAT through FUSE has no chmod): its mount decides who may do
+    // what with every file, the new one as the old one.
+    return errno == ENOSYS ? 0 : errno;
 }
 
 TFileAccess::TSetListFunction TFileAccess::SetListFunction(TSetListFunction set)
 {
     return SetList.exchange(set);
+}
+
+TFileAccess::TSetModeFunction TFileAccess::SetModeFunction(TSetModeFunction set)
+{
+    return SetMode.exchange(set);
 }

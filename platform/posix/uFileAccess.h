@@ -42,15 +42,20 @@ int RenameRefusal(const char* folder);
 /// superuser keeps both, another user the group when he belongs to it); the access control list; the
 /// extended attributes that describe access ("security." ones, not file capabilities or integrity hashes,
 /// which belong to the old contents). Where the saver becomes the owner, he keeps the rights he had, the
-/// former owner gets an entry of the list with the rights he had as owner, and the set-user-ID bit goes;
-/// where the group changes, it gets the rights everyone else had, the former group an entry with its
-/// rights, and the set-group-ID bit goes. Where the file system takes no list (or refuses it) and one is
-/// needed to keep somebody's rights, the access is not given and Error says whose rights would change.
+/// former owner keeps exactly the rights he had as owner (an entry of the list unless every group and
+/// everyone else have just those), and the set-user-ID bit goes; where the group changes, it gets the rights
+/// its members had (its entry's, else everyone else's), the former group an entry with its rights, and the
+/// set-group-ID bit goes. Where somebody would gain or lose access that no list can keep (a group the list
+/// named had less than everyone else, and the saver's group gets everyone else's rights), or the file system
+/// takes no list (or refuses it) and one is needed, the access is not given and Refusal says whose rights
+/// would change. A file system without modes (no fchmod: ENOSYS) is left to its mount.
 class TFileAccess
 {
 public:
     /// How a list is given to a file: as acl_set_fd, returning 0 or -1 with errno set.
     using TSetListFunction = int (*)(int fd, acl_t list);
+    /// How the mode is given to a file: as fchmod, returning 0 or -1 with errno set.
+    using TSetModeFunction = int (*)(int fd, mode_t mode);
 
     TFileAccess() = default;
     ~TFileAccess();
@@ -71,6 +76,9 @@ public:
     /// Puts in place the function lists are given with (nullptr: acl_set_fd) and returns the one before, so
     /// that a test can have a file system that refuses the list.
     static TSetListFunction SetListFunction(TSetListFunction set);
+    /// Likewise the function modes are given with (nullptr: fchmod), so that a test can have a file system
+    /// that keeps no modes or refuses them.
+    static TSetModeFunction SetModeFunction(TSetModeFunction set);
 
 private:
     struct stat m_info = {};

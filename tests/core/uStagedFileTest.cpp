@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <linux/audit.h>
+#include <linux/capability.h>
 #include <linux/filter.h>
 #include <linux/fs.h>
 #include <linux/seccomp.h>
@@ -171,6 +172,7 @@ using TSyncFunctionScope = TSystemCallScope<TStagedFile::TSyncFunction, &TStaged
 using TOpenFunctionScope = TSystemCallScope<TStagedFile::TOpenFunction, &TStagedFile::SetOpenFunction>;
 using TRenameFunctionScope = TSystemCallScope<TStagedFile::TRenameFunction, &TStagedFile::SetRenameFunction>;
 using TClockFunctionScope = TSystemCallScope<TStagedFile::TClockFunction, &TStagedFile::SetClockFunction>;
+using TRemoveFunctionScope = TSystemCallScope<TStagedFile::TRemoveFunction, &TStagedFile::SetRemoveFunction>;
 
 /// The clock of a save made eleven minutes from now: a file left now has stood unchanged long enough.
 constexpr TStagedFile::TClockFunction ElevenMinutesLater = &TElevenMinutesLater::Later;
@@ -629,7 +631,8 @@ TEST_F(TStagedFileTest, ASaveKeepsTheOwnerGroupAndModeOfTheFile)
     }
     // A change of owner or group clears the set-ID bits of a program: they must be given after it.
     const TOwnership cases[] = {{12345, 12345, 0640},  {12345, 54321, 02664}, {0, 12345, 0604},
-                                {12345, 12345, 04755}, {12345, 54321, 06755}, {0, 12345, 02755}};
+                                {12345, 12345, 04755}, {12345, 54321, 06755}, {0, 12345, 02755},
+                                {12345, 12345, 01644}, {0, 0, 01600}};
     for (const TOwnership& before : cases) {
         SCOPED_TRACE(::testing::Message()
                      << before.Owner << ':' << before.Group << " mode " << std::oct << before.Mode);
@@ -976,6 +979,10 @@ const TUser SaverB{40002, 40012, {40012}};
 const TUser SaverBInTheGroup{40002, 40012, {40012, 40011}};
 const TUser MemberC{40003, 40013, {40013, 40011}}; // of the owner's group
 const TUser NobodyD{40004, 40014, {40014}};
+const TUser MemberE{40005, 40015, {40015, 40012}};        // of the saver's group
+const TUser MemberX{40006, 40016, {40016, 40012}};        // of the saver's group, his own kept out below
+const TUser MemberF{40007, 40017, {40017, 40011, 40012}}; // of the owner's group and the saver's
+const TUser MemberG{40008, 40018, {40018, 40011, 40016}}; // of the owner's group and the one kept out
 
 /// Runs the function in a child process as the user: its result (0 to 127), 99 where the credentials were
 /// refused, -1 where the child did not end by itself. The child's stderr goes to `error` (optional).
@@ -1061,7 +1068,7 @@ TEST_F(TStagedFileTest, AnOrdinaryUserKeepsTheSetIdBitsOfHisOwnFile)
     }
     // The kernel clears them when a user without the right to keep them writes: the mode comes after
     OpenToEveryone(m_dir.path());
-    for (const mode_t mode : {mode_t(04755), mode_t(02775), mode_t(06775), mode_t(02710)}) {
+    for (const mode_t mode : {mode_t(04755), mode_t(02775), mode_t(06775), mode_t(02710), mode_t(01644)}) {
         SCOPED_TRACE(::testing::Message() << "mode " << std::oct << mode);
         // Given his own program, of his own group
         ASSERT_TRUE(WriteFileBytes(Path("tool"), "old"));
@@ -1129,18 +1136,36 @@ TEST_F(TStagedFileTest, AfterAnotherUserSavesEveryoneMayDoWhatHeMayDoBefore)
         mode_t mode;
         const char* entries; // given to the file of A before; empty: none
         const TUser* saver;
+        const char* refusal = ""; // empty: saved
     };
     const Case cases[] = {
         {"0660, the saver named in the list", 0660, "u:40002:rw", &SaverB},
         {"0600, the saver named in the list", 0600, "u:40002:rw", &SaverB},
         {"0640, the saver named in the list", 0640, "u:40002:rw", &SaverB},
-        {"0604: the group may do less than everyone", 0604, "u:40002:rw", &SaverB},
+        {"0604: the group may do less than everyone, the saver in it", 0604, "u:40002:rw", &SaverBInTheGroup},
         {"0750, the saver may run it", 0750, "u:40002:rwx", &SaverB},
         {"a mask narrower than an entry", 0660, "u:40004:rwx,m:rw", &SaverBInTheGroup},
         {"0664, the saver in the group, no list", 0664, "", &SaverBInTheGroup},
+        {"0464: the owner may do less than his group, the saver in it", 0464, "", &SaverBInTheGroup},
+        {"0404, the owner in a group named with more, the saver in it", 0404, "g:40011:rw",
+         &SaverBInTheGroup},
+        {"0760: the owner may run it, the saver in the group may not", 0760, "", &SaverBInTheGroup},
+        {"entries of the owner and his group that say less than they had", 0660,
+         "u:40002:rw,u:40001:r,g:40011:r", &SaverB},
+        {"a mask narrower than the owning group's rights", 0676, "m:rw", &SaverB},
+        {"the saver's group named with less than everyone, a group kept out", 0606,
+         "u:40002:rw,g:40012:r,g:40016:-", &SaverB},
+        {"the saver's group named, the owner's as everyone, a group named with less", 0666,
+         "u:40002:rw,g:40012:rw,g:40016:r", &SaverB},
+        // B is in none of A's groups: the file would be given B's group with everyone else's rights, and
+        // whoever is in it and in a group that had less would gain (no list can say who that is)
+        {"a group kept out by an entry, everyone may write", 0666, "g:40016:-", &SaverB,
+         "The file would be given group 40012: group 40016 would not keep the access they had to the file."},
+        {"0604: the owning group may do less than everyone", 0604, "u:40002:rw", &SaverB,
+         "The file would be given group 40012: group 40011 would not keep the access they had to the file."},
     };
     OpenToEveryone(m_dir.path());
-    const TUser* users[] = {&OwnerA, &MemberC, &NobodyD};
+    const TUser* users[] = {&OwnerA, &MemberC, &NobodyD, &MemberE, &MemberX, &MemberF, &MemberG};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // Given a file of A that B may write
@@ -1150,6 +1175,8 @@ TEST_F(TStagedFileTest, AfterAnotherUserSavesEveryoneMayDoWhatHeMayDoBefore)
         if (*c.entries != '\0') {
             ASSERT_TRUE(SetAccessList(Path("s.olm"), QString::fromLatin1(c.entries)));
         }
+        const QString list = AccessListOf(Path("s.olm"));
+        const mode_t mode = OwnershipOf(Path("s.olm")).Mode;
         std::vector<int> before;
         for (const TUser* user : users) {
             before.push_back(RightsOf(*user, Path("s.olm")));
@@ -1158,10 +1185,23 @@ TEST_F(TStagedFileTest, AfterAnotherUserSavesEveryoneMayDoWhatHeMayDoBefore)
         ASSERT_EQ(saversBefore & 2, 2) << "the saver may write";
         // When B saves it
         QString error;
-        ASSERT_EQ(SaveAs(*c.saver, Path("s.olm"), "new", &error), 0) << error.toStdString();
-        // Then it is B's, and A, a member of A's group, somebody else and B may do what they did
-        EXPECT_EQ(ReadFileBytes(Path("s.olm")), "new");
-        EXPECT_EQ(OwnershipOf(Path("s.olm")).Owner, SaverB.Id);
+        const int saved = SaveAs(*c.saver, Path("s.olm"), "new", &error);
+        if (*c.refusal == '\0') {
+            // Then it is B's
+            ASSERT_EQ(saved, 0) << error.toStdString();
+            EXPECT_EQ(ReadFileBytes(Path("s.olm")), "new");
+            EXPECT_EQ(OwnershipOf(Path("s.olm")).Owner, SaverB.Id);
+        } else {
+            // Or the save is refused, says whose access it would change, and the file is as it was
+            EXPECT_EQ(saved, 1);
+            EXPECT_EQ(error, QString::fromLatin1(c.refusal));
+            EXPECT_EQ(ReadFileBytes(Path("s.olm")), "old");
+            const TOwnership after = OwnershipOf(Path("s.olm"));
+            EXPECT_EQ(after.Owner, OwnerA.Id);
+            EXPECT_EQ(after.Mode, mode);
+            EXPECT_EQ(AccessListOf(Path("s.olm")), list);
+        }
+        // And A, members of A's group and of B's, somebody else and B may do what they did
         for (std::size_t k = 0; k < std::size(users); ++k) {
             EXPECT_EQ(RightsOf(*users[k], Path("s.olm")), before[k]) << "user " << users[k]->Id;
         }
@@ -1242,6 +1282,12 @@ TEST_F(TStagedFileTest, WhereNoListCanKeepAnothersAccessTheSaveSaysWhoseAndLeave
          "The file system keeps no access control list here: group 40011 would not keep the access they "
          "had to the file."},
         {"A had what everyone has", 0666, &SaverB, ""},
+        {"A may do less than his group, B in it", 0464, &SaverBInTheGroup,
+         "The file system keeps no access control list here: user 40001 would not keep the access they "
+         "had to the file."},
+        {"A may run it, his group may not, B in it", 0767, &SaverBInTheGroup,
+         "The file system keeps no access control list here: user 40001 would not keep the access they "
+         "had to the file."},
     };
     const QString file = Path("nolist/s.olm");
     for (const Case& c : cases) {
@@ -1304,6 +1350,10 @@ TEST_F(TStagedFileTest, AListTheFileSystemRefusesLeavesTheOwningGroupItsOwnRight
          "to the file.",
          0},
         {"the group named may do less", 0644, "g:54321:-", "", 0},
+        {"the user named is kept out, maybe a member of the owning group", 0640, "u:12345:-",
+         "The file system keeps no access control list here: user 12345 would not keep the access they had "
+         "to the file.",
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1337,6 +1387,102 @@ TEST_F(TStagedFileTest, AListTheFileSystemRefusesLeavesTheOwningGroupItsOwnRight
         }
         EXPECT_EQ(Entries(), QStringList{QStringLiteral("a.txt")});
         ASSERT_TRUE(QFile::remove(Path("a.txt")));
+    }
+}
+
+TEST_F(TStagedFileTest, TheSaversOwnEntryNeverStopsASaveWhereTheFileSystemRefusesTheList)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "the saver's credentials are set by the superuser";
+    }
+    if (const QString missing = AccessListsMissing(m_dir.path()); !missing.isEmpty()) {
+        GTEST_SKIP() << missing.toStdString();
+    }
+    // Given a file of A everyone may write, which the list lets B run as well
+    OpenToEveryone(m_dir.path());
+    ASSERT_TRUE(WriteFileBytes(Path("s.olm"), "old"));
+    SetOwnership(Path("s.olm"), {OwnerA.Id, OwnerA.Group, 0666});
+    ASSERT_TRUE(SetAccessList(Path("s.olm"), QStringLiteral("u:40002:rwx")));
+    const TUser* users[] = {&OwnerA, &MemberC, &NobodyD, &MemberE, &MemberF};
+    std::vector<int> before;
+    for (const TUser* user : users) {
+        before.push_back(RightsOf(*user, Path("s.olm")));
+    }
+    // When B saves it where the new file takes no list
+    QString error;
+    const int saved = RunAs(
+        SaverB,
+        [&](QString& said) {
+            TFileAccess::SetListFunction(RefuseLists);
+            const TStatus status = SaveBytesToFile(Path("s.olm"), "new");
+            said = status.error();
+            return status ? 0 : 1;
+        },
+        &error);
+    // Then it is saved: B's entry becomes the owner's rights, and the mode gives everyone else what he had
+    ASSERT_EQ(saved, 0) << error.toStdString();
+    EXPECT_EQ(ReadFileBytes(Path("s.olm")), "new");
+    const TOwnership after = OwnershipOf(Path("s.olm"));
+    EXPECT_EQ(after.Owner, SaverB.Id);
+    EXPECT_EQ(after.Mode, mode_t(0766)) << std::oct << after.Mode;
+    EXPECT_EQ(RightsOf(SaverB, Path("s.olm")), 7);
+    for (std::size_t k = 0; k < std::size(users); ++k) {
+        EXPECT_EQ(RightsOf(*users[k], Path("s.olm")), before[k]) << "user " << users[k]->Id;
+    }
+}
+
+namespace {
+
+int ModeError = 0;
+
+int RefuseModes(int, mode_t)
+{
+    errno = ModeError;
+    return -1;
+}
+
+using TModeFunctionScope = TSystemCallScope<TFileAccess::TSetModeFunction, &TFileAccess::SetModeFunction>;
+
+} // namespace
+
+TEST_F(TStagedFileTest, AFileSystemWithoutModesSavesAndAnyOtherRefusalOfTheModeStopsTheSave)
+{
+    struct Case
+    {
+        const char* name;
+        int error;
+        const char* refusal; // empty: saved
+    };
+    // FAT through FUSE has no chmod at all: the mount gives every file its mode
+    const Case cases[] = {{"no modes at all", ENOSYS, ""},
+                          {"a device error", EIO, "Input/output error"},
+                          {"not permitted", EPERM, "Operation not permitted"}};
+    for (const Case& c : cases) {
+        for (const TStagedFile::TOpenFunction open :
+             {TStagedFile::TOpenFunction(nullptr), &RefuseUnnamedFiles}) {
+            SCOPED_TRACE(::testing::Message()
+                         << c.name << (open ? ", named" : ", unnamed") << " temporary file");
+            const TOpenFunctionScope folder(open);
+            // Given a file only its owner may read and write
+            ASSERT_TRUE(WriteFileBytes(Path("m.olm"), "old"));
+            ASSERT_EQ(::chmod(QFile::encodeName(Path("m.olm")).constData(), 0600), 0);
+            // When it is saved where the file system answers the mode so
+            ModeError = c.error;
+            const TModeFunctionScope modes(RefuseModes);
+            const TStatus saved = SaveBytesToFile(Path("m.olm"), "new");
+            if (*c.refusal == '\0') {
+                // Then it is saved, nothing said about modes
+                EXPECT_TRUE(saved) << saved.error().toStdString();
+                EXPECT_EQ(ReadFileBytes(Path("m.olm")), "new");
+            } else {
+                // Or the save fails with the system's reason and the file is as it was
+                EXPECT_FALSE(saved);
+                EXPECT_EQ(saved.error(), QString::fromLatin1(c.refusal));
+                EXPECT_EQ(ReadFileBytes(Path("m.olm")), "old");
+                EXPECT_EQ(OwnershipOf(Path("m.olm")).Mode, mode_t(0600));
+            }
+            EXPECT_EQ(Entries(), QStringList{QStringLiteral("m.olm")});
+        }
     }
 }
 
@@ -1404,7 +1550,8 @@ TEST_F(TStagedFileTest, AFolderOrFileThatKeepsItsNamesRefusesTheSaveAndGetsNothi
         {"append-only folder, existing file, unnamed temporary", true, nullptr, "old.txt", false},
         {"append-only folder, existing file, named temporary", true, RefuseUnnamedFiles, "old.txt", false},
         {"append-only folder, new file, unnamed temporary", true, nullptr, "new.txt", true},
-        {"append-only folder, new file, named temporary", true, RefuseUnnamedFiles, "new.txt", false},
+        // (a name the case before has not taken: a new file still)
+        {"append-only folder, new file, named temporary", true, RefuseUnnamedFiles, "fresh.txt", false},
         {"append-only file", false, nullptr, "old.txt", false},
     };
     ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("kept")));
@@ -1466,18 +1613,26 @@ TEST_F(TStagedFileTest, AFileLeftBesideTheTargetGoesOnlyAfterTenMinutesUnchanged
     {
         const char* name;
         time_t later;
+        time_t written; // how long before now its bytes were written (its other changes are now)
         bool removed;
     };
-    const Case cases[] = {{"a moment later", 0, false},
-                          {"two minutes later", 2 * 60, false},
-                          {"nine minutes and a half later", 9 * 60 + 30, false},
-                          {"ten and a half minutes later", 10 * 60 + 30, true}};
+    const Case cases[] = {{"a moment later", 0, 0, false},
+                          {"two minutes later", 2 * 60, 0, false},
+                          {"nine minutes and a half later", 9 * 60 + 30, 0, false},
+                          {"ten and a half minutes later", 10 * 60 + 30, 0, true},
+                          {"written an hour ago, its owner or mode changed a moment ago", 0, 60 * 60, false},
+                          {"the same, ten and a half minutes later", 10 * 60 + 30, 60 * 60, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // Given a file a save of m.olm left, written now
+        // Given a file a save of m.olm left, written now or long ago
         ASSERT_TRUE(WriteFileBytes(Path("m.olm"), "old"));
         const QString left = TStagedFileTestAccess::TemporaryNameOf(Path("m.olm"));
         ASSERT_TRUE(WriteFileBytes(left, "left"));
+        if (c.written > 0) {
+            // Setting the time is itself a change of the file: its change time is now
+            const timespec times[2] = {{::time(nullptr) - c.written, 0}, {::time(nullptr) - c.written, 0}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(left).constData(), times, 0), 0);
+        }
         // When m.olm is saved that much later
         ClockOffset = c.later;
         const TClockFunctionScope clock(Shifted);
@@ -1499,17 +1654,28 @@ TEST_F(TStagedFileTest, ASaveKeepsTheSecurityLabelsOfTheFileAndNoOtherAttribute)
     if (::setxattr(path.constData(), "security.olm_label", "secret", 6, 0) != 0) {
         GTEST_SKIP() << "the file system takes no security attribute here: " << std::strerror(errno);
     }
-    ASSERT_EQ(::setxattr(path.constData(), "user.olm_note", "note", 4, 0), 0);
     for (const TStagedFile::TOpenFunction open : {TStagedFile::TOpenFunction(nullptr), &RefuseUnnamedFiles}) {
         SCOPED_TRACE(open ? "named temporary file" : "unnamed temporary file");
         const TOpenFunctionScope folder(open);
+        ASSERT_EQ(::setxattr(path.constData(), "user.olm_note", "note", 4, 0), 0);
+        // And a file capability, which lets whatever runs the old bytes bind a low port
+        vfs_cap_data capability = {};
+        capability.magic_etc = VFS_CAP_REVISION_2;
+        capability.data[0].permitted = 1U << CAP_NET_BIND_SERVICE;
+        const bool capable =
+            ::setxattr(path.constData(), "security.capability", &capability, XATTR_CAPS_SZ_2, 0) == 0;
         // When it is saved
         ASSERT_TRUE(SaveBytesToFile(Path("m.olm"), "new"));
-        // Then the label is kept, the note is not
-        char value[16] = {};
+        // Then the label is kept, the note is not, and new bytes never get the old bytes' capability
+        char value[32] = {};
         EXPECT_EQ(::getxattr(path.constData(), "security.olm_label", value, sizeof value), 6);
         EXPECT_STREQ(value, "secret");
         EXPECT_EQ(::getxattr(path.constData(), "user.olm_note", value, sizeof value), -1);
+        if (capable) {
+            EXPECT_EQ(::getxattr(path.constData(), "security.capability", value, sizeof value), -1);
+        } else {
+            ADD_FAILURE() << "the file system takes no file capability here: " << std::strerror(errno);
+        }
     }
 }
 
@@ -1657,4 +1823,232 @@ TEST_F(TStagedFileTest, NobodyElseMayReadTheNewFileWhileItIsWritten)
         ASSERT_TRUE(QFile::remove(Path("fresh.olm")));
     }
     ::umask(mask);
+}
+
+namespace {
+
+int RenameFails(const char*, const char*)
+{
+    errno = EIO;
+    return -1;
+}
+
+/// Whether every temporary file removed so far was still locked (by its save) while its name went.
+bool RemovedUnlocked = false;
+int RemovedCount = 0;
+
+int SeeWhetherLockedWhileRemoved(const char* path)
+{
+    const int fd = ::open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            RemovedUnlocked = true;
+        }
+        ::close(fd);
+    }
+    ++RemovedCount;
+    return ::unlink(path);
+}
+
+} // namespace
+
+TEST_F(TStagedFileTest, ARenameThatFailsLeavesTheTargetAndNothingBesideIt)
+{
+    for (const TStagedFile::TOpenFunction open : {TStagedFile::TOpenFunction(nullptr), &RefuseUnnamedFiles}) {
+        SCOPED_TRACE(open ? "named temporary file" : "unnamed temporary file");
+        const TOpenFunctionScope folder(open);
+        // Given an existing file, and a name not taken yet
+        ASSERT_TRUE(WriteFileBytes(Path("old.txt"), "old"));
+        ASSERT_EQ(::chmod(QFile::encodeName(Path("old.txt")).constData(), 0640), 0);
+        const TRenameFunctionScope rename(RenameFails);
+        for (const char* name : {"old.txt", "new.txt"}) {
+            SCOPED_TRACE(name);
+            // When the file cannot take the target's name (an unnamed file takes a new name without one)
+            const TStatus saved = SaveBytesToFile(Path(name), "new");
+            if (open == nullptr && qstrcmp(name, "new.txt") == 0) {
+                EXPECT_TRUE(saved) << saved.error().toStdString();
+                EXPECT_EQ(ReadFileBytes(Path(name)), "new");
+                ASSERT_TRUE(QFile::remove(Path(name)));
+                continue;
+            }
+            // Then the save fails with the system's reason, the old file is whole and no name is left
+            // (neither the temporary file's nor a link made on the way)
+            EXPECT_FALSE(saved);
+            EXPECT_EQ(saved.error(), QStringLiteral("Input/output error"));
+            EXPECT_EQ(ReadFileBytes(Path("old.txt")), "old");
+            EXPECT_EQ(OwnershipOf(Path("old.txt")).Mode, mode_t(0640));
+            EXPECT_EQ(Entries(), QStringList{QStringLiteral("old.txt")});
+        }
+    }
+}
+
+TEST_F(TStagedFileTest, ATemporaryFileIsLockedUntilItsNameIsGone)
+{
+    // Another save takes an unlocked temporary file that has stood long enough for one left behind: while
+    // its name stands, its save must hold it
+    struct Case
+    {
+        const char* name;
+        TStagedFile::TWriteFunction write;
+        TStagedFile::TRenameFunction rename;
+        bool discard; // else the object is destroyed, or the failure drops the file
+    };
+    const Case cases[] = {{"discarded", nullptr, nullptr, true},
+                          {"destroyed", nullptr, nullptr, false},
+                          {"a failed write", FullAtOnce, nullptr, false},
+                          {"a failed rename", nullptr, RenameFails, false}};
+    ASSERT_TRUE(WriteFileBytes(Path("m.olm"), "old"));
+    const TOpenFunctionScope folder(RefuseUnnamedFiles);
+    const TRemoveFunctionScope remove(SeeWhetherLockedWhileRemoved);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RemovedUnlocked = false;
+        RemovedCount = 0;
+        {
+            const TWriteFunctionScope write(c.write);
+            const TRenameFunctionScope rename(c.rename);
+            TStagedFile file(Path("m.olm"));
+            if (file.Stage("new") && file.Flush() && c.rename != nullptr) {
+                EXPECT_FALSE(file.Commit());
+            }
+            if (c.discard) {
+                file.Discard();
+            }
+        }
+        EXPECT_EQ(RemovedCount, 1);
+        EXPECT_FALSE(RemovedUnlocked) << "the name stood unlocked";
+        EXPECT_EQ(ReadFileBytes(Path("m.olm")), "old");
+        EXPECT_EQ(Entries(), QStringList{QStringLiteral("m.olm")});
+    }
+}
+
+namespace {
+
+/// A file system that tells no entry's type when its folder is read (some network and older ones).
+dirent* ReadWithoutTypes(DIR* folder)
+{
+    dirent* entry = ::readdir(folder);
+    if (entry != nullptr) {
+        entry->d_type = DT_UNKNOWN;
+    }
+    return entry;
+}
+
+using TReadFolderFunctionScope =
+    TSystemCallScope<TStagedFile::TReadFolderFunction, &TStagedFile::SetReadFolderFunction>;
+
+} // namespace
+
+TEST_F(TStagedFileTest, AFileLeftBesideTheTargetGoesAlsoWhereTheFolderTellsNoTypes)
+{
+    for (const TStagedFile::TReadFolderFunction read :
+         {TStagedFile::TReadFolderFunction(nullptr), &ReadWithoutTypes}) {
+        SCOPED_TRACE(read ? "types untold" : "types told");
+        // Given a file a killed save of m.olm left, and a folder and a link named as left files
+        ASSERT_TRUE(WriteFileBytes(Path("m.olm"), "old"));
+        const QString left = TStagedFileTestAccess::TemporaryNameOf(Path("m.olm"));
+        const QString folder = TStagedFileTestAccess::TemporaryNameOf(Path("m.olm"));
+        const QString link = TStagedFileTestAccess::TemporaryNameOf(Path("m.olm"));
+        ASSERT_TRUE(WriteFileBytes(left, "left"));
+        ASSERT_TRUE(QDir().mkdir(folder));
+        ASSERT_TRUE(QFile::link(Path("m.olm"), link));
+        // When the target is saved minutes later
+        const TReadFolderFunctionScope reading(read);
+        const TClockFunctionScope later(ElevenMinutesLater);
+        ASSERT_TRUE(SaveBytesToFile(Path("m.olm"), "new"));
+        // Then the left file is gone, the folder and the link stay
+        EXPECT_FALSE(QFile::exists(left));
+        EXPECT_TRUE(QFileInfo(folder).isDir());
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        ASSERT_TRUE(QDir().rmdir(folder));
+        ASSERT_TRUE(QFile::remove(link));
+    }
+}
+
+namespace {
+
+/// A FAT file system mounted through FUSE (fusefat) on a folder while the object lives: it keeps no modes
+/// and has no chmod. Where it cannot be had, Why says why.
+class TFatDisk
+{
+public:
+    explicit TFatDisk(const QString& folder) : m_mount(folder + QStringLiteral("/fat"))
+    {
+        const QString image = folder + QStringLiteral("/fat.img");
+        if (QStandardPaths::findExecutable(QStringLiteral("mkfs.vfat")).isEmpty() ||
+            QStandardPaths::findExecutable(QStringLiteral("fusefat")).isEmpty() ||
+            QStandardPaths::findExecutable(QStringLiteral("fusermount")).isEmpty()) {
+            m_why =
+                QStringLiteral("mkfs.vfat, fusefat and fusermount (packages dosfstools, fusefat, fuse) are "
+                               "not all installed");
+            return;
+        }
+        QFile file(image);
+        if (!file.open(QIODevice::WriteOnly) || !file.resize(8 << 20) || !QDir().mkdir(m_mount)) {
+            m_why = QStringLiteral("no room for the image of a FAT file system");
+            return;
+        }
+        file.close();
+        if (!Run(QStringLiteral("mkfs.vfat"), {image}) ||
+            !Run(QStringLiteral("fusefat"), {QStringLiteral("-o"), QStringLiteral("rw+"), image, m_mount})) {
+            m_why = QStringLiteral("no FAT file system can be mounted through FUSE here");
+            return;
+        }
+        m_mounted = true;
+    }
+    ~TFatDisk()
+    {
+        if (m_mounted) {
+            Run(QStringLiteral("fusermount"), {QStringLiteral("-u"), m_mount});
+        }
+    }
+    TFatDisk(const TFatDisk&) = delete;
+    TFatDisk& operator=(const TFatDisk&) = delete;
+
+    bool Mounted() const { return m_mounted; }
+    const QString& Why() const { return m_why; }
+    QString Path(const char* name) const { return m_mount + u'/' + QString::fromLatin1(name); }
+    QStringList Entries() const
+    {
+        return QDir(m_mount).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
+
+private:
+    /// Runs the tool, what it says dropped: whether it ended well.
+    static bool Run(const QString& tool, const QStringList& arguments)
+    {
+        QProcess process;
+        process.start(tool, arguments);
+        return process.waitForFinished() && process.exitStatus() == QProcess::NormalExit &&
+               process.exitCode() == 0;
+    }
+
+    QString m_mount;
+    QString m_why;
+    bool m_mounted = false;
+};
+
+} // namespace
+
+TEST_F(TStagedFileTest, AFatFileSystemThatKeepsNoModesTakesEverySave)
+{
+    const TFatDisk disk(m_dir.path());
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << disk.Why().toStdString();
+    }
+    // Given a FAT file system whose mount gives every file its mode (no chmod: "Function not implemented")
+    const QByteArray probe = QFile::encodeName(disk.Path("probe.txt"));
+    ASSERT_TRUE(WriteFileBytes(disk.Path("probe.txt"), "x"));
+    ASSERT_NE(::chmod(probe.constData(), 0600), 0);
+    ASSERT_EQ(errno, ENOSYS);
+    ASSERT_TRUE(QFile::remove(disk.Path("probe.txt")));
+    // When a new file is saved, then saved over twice
+    for (const char* bytes : {"first", "second", "third"}) {
+        SCOPED_TRACE(bytes);
+        const TStatus saved = SaveBytesToFile(disk.Path("m.olm"), bytes);
+        // Then every save puts its bytes in place and leaves nothing beside them
+        ASSERT_TRUE(saved) << saved.error().toStdString();
+        EXPECT_EQ(ReadFileBytes(disk.Path("m.olm")), bytes);
+        EXPECT_EQ(disk.Entries(), QStringList{QStringLiteral("m.olm")});
+    }
 }

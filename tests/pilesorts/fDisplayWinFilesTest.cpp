@@ -16,7 +16,16 @@
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
+
+#include <grp.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
 
 namespace {
 
@@ -176,6 +185,84 @@ TEST_F(TMatrixFilesTest, ACancelledSaveAsSaysNothing)
         EXPECT_EQ(m_main->StatusText(), QString());
         EXPECT_EQ(m_main->Log()->Lines().mid(mark), QStringList());
     }
+}
+
+namespace {
+
+/// While the object lives the program acts as another user (of the groups given, the first his own), as
+/// that user's own program would; the superuser again after.
+class TActingAs
+{
+public:
+    TActingAs(uid_t user, const std::vector<gid_t>& groups)
+    {
+        m_groups.resize(std::size_t(std::max(::getgroups(0, nullptr), 0)));
+        m_groups.resize(std::size_t(std::max(::getgroups(int(m_groups.size()), m_groups.data()), 0)));
+        m_acting = ::setgroups(groups.size(), groups.data()) == 0 && ::setegid(groups.front()) == 0 &&
+                   ::seteuid(user) == 0;
+        // So that it reaches its own files under /proc as any user's program does.
+        ::prctl(PR_SET_DUMPABLE, 1);
+    }
+    ~TActingAs()
+    {
+        (void)!::seteuid(0);
+        (void)!::setegid(0);
+        (void)!::setgroups(m_groups.size(), m_groups.data());
+    }
+    TActingAs(const TActingAs&) = delete;
+    TActingAs& operator=(const TActingAs&) = delete;
+
+    bool Acting() const { return m_acting; }
+
+private:
+    std::vector<gid_t> m_groups;
+    bool m_acting = false;
+};
+
+} // namespace
+
+/// A user who may write another's study through their group saves it as his: the former owner, who had less
+/// than the group he is in, keeps exactly what he had, not the group's right to write.
+TEST_F(TMatrixFilesTest, SaveAsOfAnothersFileLeavesTheFormerOwnerExactlyHisRights)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "the saver's credentials are set by the superuser";
+    }
+    if (QStandardPaths::findExecutable(QStringLiteral("getfacl")).isEmpty()) {
+        GTEST_SKIP() << "getfacl (package acl) is not installed";
+    }
+    constexpr uid_t Owner = 40001;
+    constexpr uid_t Saver = 40002;
+    constexpr gid_t Shared = 40011;
+    // Given a study of the owner that he may only read, his group read and write, in a folder anyone writes
+    ASSERT_EQ(::chmod(QFile::encodeName(m_folder.path()).constData(), 0777), 0);
+    const QString target = Target("shared.txt");
+    ASSERT_TRUE(WriteFileBytes(target, "old"));
+    const QByteArray name = QFile::encodeName(target);
+    ASSERT_EQ(::chown(name.constData(), Owner, Shared), 0);
+    ASSERT_EQ(::chmod(name.constData(), 0464), 0);
+    Display().ShowTab(TTabKind::Source, true);
+    {
+        // When another member of the group saves the Text Data over it
+        const TActingAs saver(Saver, {40012, Shared});
+        ASSERT_TRUE(saver.Acting());
+        TDialogScript script;
+        SaveAs(script, target);
+        EXPECT_TRUE(script.Done());
+    }
+    EXPECT_EQ(m_main->StatusText(), QStringLiteral(" Saved."));
+    // Then the study is the saver's, and the former owner reads it through an entry of his own
+    struct stat info = {};
+    ASSERT_EQ(::stat(name.constData(), &info), 0);
+    EXPECT_EQ(info.st_uid, Saver);
+    EXPECT_EQ(info.st_gid, Shared);
+    EXPECT_TRUE(ReadFileBytes(target).startsWith("*title"));
+    QProcess getfacl;
+    getfacl.start(QStringLiteral("getfacl"),
+                  {QStringLiteral("--omit-header"), QStringLiteral("--numeric"), target});
+    ASSERT_TRUE(getfacl.waitForFinished());
+    EXPECT_EQ(QString::fromUtf8(getfacl.readAllStandardOutput()).trimmed(),
+              QStringLiteral("user::rw-\nuser:40001:r--\ngroup::rw-\nmask::rw-\nother::r--"));
 }
 
 TEST_F(TMatrixFilesTest, AFailedSaveNamesTheFileThatCouldNotBeWritten)
