@@ -28,10 +28,12 @@
 #include "common/CellEditorKeys.h"
 #include "common/DialogScript.h"
 #include "common/DisplayWinBaseTestAccess.h"
+#include "common/RefusingPrinter.h"
 #include "common/SectionPickerTestAccess.h"
 #include "common/StagedFileTestAccess.h"
 #include "common/TestSupport.h"
 #include "common/TextDrops.h"
+#include "network/ui/ExternalTools.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -48,6 +50,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
@@ -762,7 +765,7 @@ TEST_F(TFreelistsWorkbenchTest, PrintingATabPutsItsTextOnThePrinter)
         printer.setOutputFormat(QPrinter::PdfFormat);
         const QString pdf = folder.filePath(QStringLiteral("tab%1.pdf").arg(int(kind)));
         printer.setOutputFileName(pdf);
-        EXPECT_EQ(Manager().PrintTab(&printer), prints);
+        EXPECT_EQ(Manager().PrintTab(&printer).ok(), prints);
         EXPECT_EQ(QFile::exists(pdf) && ReadFileBytes(pdf).startsWith("%PDF"), prints);
     }
 }
@@ -1494,6 +1497,37 @@ TEST_F(TFreelistsWorkbenchTest, FilePrintGoesToThePrinterOrSaysThereIsNone)
     m_main->Action(TCommand::FilePrint1)->trigger();
 }
 
+// A printer queue that takes the job and fails it at its end: the print says so, in a box and the log, and
+// the status no longer reads "Done.", for the Text Data and an attribute table alike.
+TEST_F(TFreelistsWorkbenchTest, APrintWhoseQueueFailsAtTheEndSaysSo)
+{
+    if (!PrintQueueReady()) {
+        GTEST_SKIP() << "no printer queue: the print dialog is not shown";
+    }
+    TDialogScript script;
+    Open(script, Fixture("exampleA.txt"));
+    ASSERT_EQ(m_main->StatusText(), QStringLiteral(" Done."));
+    for (const QString& tab : {QStringLiteral("Text Data"), QStringLiteral("R - Attr.Matrix")}) {
+        SCOPED_TRACE(tab.toStdString());
+        ClickTab(tab);
+        TRefusingPrintEngine engine;
+        script.Form(QStringLiteral("Print"), [&engine](QDialog& form) {
+            UseRefusingEngine(*static_cast<QPrintDialog&>(form).printer(), engine);
+            return int(mrOk);
+        });
+        script.Message(QStringLiteral("Print error:  Refusing queue\r\nThe printer did not take the job"),
+                       TMsgDlgType::Warning);
+        const int lines = int(m_main->Log()->Lines().size());
+        m_main->Action(TCommand::FilePrint1)->trigger();
+        EXPECT_TRUE(script.Done());
+        EXPECT_EQ(engine.Begun, 1);
+        EXPECT_EQ(m_main->StatusText(), QStringLiteral(" Print error."));
+        EXPECT_EQ(m_main->Log()->Lines().mid(lines),
+                  (QStringList{QStringLiteral("Error:  Print error:  Refusing queue"),
+                               QStringLiteral("Error:  The printer did not take the job")}));
+    }
+}
+
 TEST_F(TFreelistsWorkbenchTest, TheFrameStandsInsideTheWorkArea)
 {
     m_main->show();
@@ -1734,7 +1768,7 @@ TEST_F(TFreelistsWorkbenchTest, AnAttributeTablePrintsOnlyWhileTheDataAreProcess
         QPrinter printer;
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(folder.filePath(name));
-        return Manager().PrintTab(&printer);
+        return Manager().PrintTab(&printer).ok();
     };
     EXPECT_TRUE(print(QStringLiteral("processed.pdf")));
     EXPECT_TRUE(ReadFileBytes(folder.filePath(QStringLiteral("processed.pdf"))).startsWith("%PDF"));
