@@ -423,10 +423,10 @@ void TOLMManager::AddData(const QString& fileName)
     // The merge goes into a copy: a file that cannot be read into it leaves the study as it was.
     auto merged = std::make_unique<TFreelistsObject>();
     merged->Assign(*m_data);
-    const int code = merged->AddFromFile(fileName, TDLSections::fromInt(chosen)).code();
+    const TStatus added = merged->AddFromFile(fileName, TDLSections::fromInt(chosen));
     SetStatus(QString());
-    if (code != 0) {
-        LogLine(QStringLiteral("Error:  ") + GetFreelistsErrorText(code));
+    if (!added) {
+        LogLine(QStringLiteral("Error:  ") + added.error());
         return;
     }
     // The merged study is shown before it is checked, so that a study that fails its check is there for

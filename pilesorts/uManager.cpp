@@ -378,9 +378,8 @@ bool TOLMManager::AddData(const QString& fileName)
     SetStatus(QStringLiteral("Adding pilesorts data ..."));
     LogLine(QStringLiteral("Adding pilesorts data"));
     merged->Sections = m_data->Sections;
-    const int code = merged->AddFromFile(fileName, TDLSections::fromInt(chosen)).code();
-    if (code != 0) {
-        ReportStudyReadError(GetPilesortsErrorText(code));
+    if (const TStatus added = merged->AddFromFile(fileName, TDLSections::fromInt(chosen)); !added) {
+        ReportStudyReadError(added.error());
         SetStatus(QString());
         return false;
     }

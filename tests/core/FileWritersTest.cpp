@@ -14,9 +14,9 @@
 namespace {
 
 /// The folders of the programs' sources, from the repository's root.
-const QStringList SourceFolders = {QStringLiteral("apps"),    QStringLiteral("core"),
+const QStringList SourceFolders = {QStringLiteral("apps"),        QStringLiteral("core"),
                                    QStringLiteral("interchange"), QStringLiteral("network"),
-                                   QStringLiteral("pilesorts"), QStringLiteral("freelists"),
+                                   QStringLiteral("pilesorts"),   QStringLiteral("freelists"),
                                    QStringLiteral("platform")};
 
 /// The places that may open a file for writing, each a unit (header and source) or a folder, with why.
@@ -127,8 +127,8 @@ TEST(FileWriters, OnlyTheSaveRouteAndTheListedPlacesOpenFilesForWriting)
     int sources = 0;
     for (const QString& folder : SourceFolders) {
         ASSERT_TRUE(root.exists(folder)) << folder.toStdString();
-        QDirIterator files(root.filePath(folder), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
-                           QDirIterator::Subdirectories);
+        QDirIterator files(root.filePath(folder), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+                           QDir::Files, QDirIterator::Subdirectories);
         while (files.hasNext()) {
             const QString path = root.relativeFilePath(files.next());
             QFile file(root.filePath(path));

@@ -986,6 +986,43 @@ TEST_F(TFreelistsWorkbenchTest, AnAddedHeaderRepeatingANameKeepsEveryColumnOrAdd
     }
 }
 
+/// File/Add of respondent rows longer than their header would put their values under no name (or under
+/// another's): the add is refused with the line named, as in the pile-sort window, and the study stays as it
+/// was, so Save As writes rows that fit their header.
+TEST_F(TFreelistsWorkbenchTest, AnAddedRowLongerThanItsHeaderIsRefusedNamingItsLine)
+{
+    QTemporaryDir folder;
+    const QString base = folder.filePath(QStringLiteral("base.txt"));
+    const QString added = folder.filePath(QStringLiteral("added.txt"));
+    const QString saved = folder.filePath(QStringLiteral("saved.txt"));
+    ASSERT_TRUE(WriteFileBytes(base, ListsStudy("id sex\r\nr1 f\r\nr2 m\r\nr3 f\r\n")));
+    ASSERT_TRUE(WriteFileBytes(added, "*respondent data\r\nid sex\r\nr4 f x\r\nr5 m y\r\n"));
+    TDialogScript script;
+    Open(script, base);
+    ASSERT_EQ(m_main->StatusText(), QStringLiteral(" Done."));
+    script.OpenFile(added).Form(QStringLiteral("Freelists Sections"), [](QDialog&) { return int(mrOk); });
+    Trigger(TCommand::FileAddFreelists1);
+    EXPECT_EQ(
+        m_main->Log()->Lines().last(),
+        QStringLiteral("Error:  Respondent data: the line \"r4 f x\" holds 3 values, but its header names "
+                       "2 (%1)")
+            .arg(added));
+    const TSubjects& respondents = Manager().Data().Respondents;
+    EXPECT_EQ(respondents.GetVariableNames(), (QStringList{"id", "sex"}));
+    EXPECT_EQ(respondents.GetIDs(), (QStringList{"r1", "r2", "r3"}));
+    EXPECT_EQ(respondents.Data().ColCount(), 2);
+    EXPECT_TRUE(Globals().DataProcessed());
+
+    ClickTab(QStringLiteral("Text Data"));
+    script.SaveFile(saved);
+    Trigger(TCommand::FileSaveAs1);
+    EXPECT_EQ(m_main->StatusText(), QStringLiteral(" Saved."));
+    const QByteArray bytes = ReadFileBytes(saved);
+    EXPECT_TRUE(bytes.contains("*respondent data\r\nid\tsex\r\nr1\tf\r\nr2\tm\r\nr3\tf\r\n\r\n"))
+        << bytes.toStdString();
+    EXPECT_TRUE(script.Done());
+}
+
 TEST_F(TFreelistsWorkbenchTest, SaveAsOfAnEditedTextDataSavesWhatReadsBackOrNothing)
 {
     TDialogScript script;
