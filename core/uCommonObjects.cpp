@@ -764,6 +764,7 @@ void TSubjects::Clear()
     m_data.Clear();
     m_partitions.Clear();
     m_columnRevisions.clear();
+    m_widerRow = TWiderRow();
     InvalidateIndex();
 }
 
@@ -878,6 +879,9 @@ void TSubjects::AddDataRow(const QString& text, const TColumnMap& columns)
         if (column >= 0 && column < width) {
             cells[column] = QString(); // named by the section but missing in a short row
         }
+    }
+    if (tokens.size() > columns.size() && m_widerRow.Line.isEmpty()) {
+        m_widerRow = {text, int(tokens.size()), int(columns.size())};
     }
     for (int k = 0; k < tokens.size(); ++k) {
         if (k < columns.size()) {
@@ -1746,6 +1750,23 @@ TStatus TDLObject::CheckRespondents()
 {
     static const int codes[5] = {-10, -11, -12, -13, -14};
     return CheckSubjects(Respondents, codes);
+}
+
+TStatus TDLObject::CheckAddedRowsFit(const QString& fileName) const
+{
+    for (const auto& [subjects, section] : {std::pair{&Items, QStringLiteral("Item data")},
+                                            std::pair{&Respondents, QStringLiteral("Respondent data")}}) {
+        const TSubjects::TWiderRow& wider = subjects->WiderRow();
+        if (!wider.Line.isEmpty()) {
+            return TStatus::Failure(
+                QStringLiteral("%1: the line \"%2\" holds %3 values, but its header names %4 (%5)")
+                    .arg(section, VisibleText(wider.Line))
+                    .arg(wider.Values)
+                    .arg(wider.Names)
+                    .arg(fileName));
+        }
+    }
+    return TStatus();
 }
 
 void TDLObject::WriteTitleSection(QStringList& lines) const

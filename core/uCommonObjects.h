@@ -216,8 +216,18 @@ public:
     TColumnMap AddDataHeader(const QStringList& names);
     /// Appends one enabled row whose token k goes to column columns[k]; with an empty map as AddDataRow.
     /// Columns the section does not name hold "na"; tokens beyond the header widen the row after the last
-    /// variable.
+    /// variable, and the first such row since the set was cleared is kept as WiderRow says.
     void AddDataRow(const QString& text, const TColumnMap& columns);
+    /// \brief A row of a later data section that holds more values than its header names.
+    struct TWiderRow
+    {
+        QString Line; ///< the row's line as read
+        int Values = 0;
+        int Names = 0;
+    };
+    /// The first row given to AddDataRow with a header's map since the set was cleared (Clear, Assign) that
+    /// holds more values than the header names; empty Line when there is none.
+    const TWiderRow& WiderRow() const { return m_widerRow; }
     /// Replaces variables and rows from an attribute grid: lines are split at TAB only, and each cell (and
     /// each name) becomes what the data language makes of it as one quoted value, so columns never shift.
     /// Variable k names grid column k, each under a name of its own as ReadHeaderNames gives them; a
@@ -317,6 +327,7 @@ private:
     TPartitions m_partitions;
     // System variable (lower case) -> revision of the data its values were computed from.
     QHash<QString, quint64> m_columnRevisions;
+    TWiderRow m_widerRow;
 
     // Exact key cell -> first row; built on demand, dropped by every change of the table or the key.
     mutable QHash<QString, int> m_index;
@@ -423,6 +434,10 @@ public:
     TStatus CheckItems();
     /// -10 no variable, -11 no key, -12 no row, -10 fewer variables than columns, -13 more, -14 duplicate ID.
     TStatus CheckRespondents();
+    /// After a File/Add read fileName into both sets: a refusal that names the first added row holding more
+    /// values than its section's header names (its values would stand under no name, or under another's);
+    /// success when every added row fits its header.
+    TStatus CheckAddedRowsFit(const QString& fileName) const;
 
     /// Appends "*title", the title and an empty line.
     void WriteTitleSection(QStringList& lines) const;

@@ -173,6 +173,9 @@ TStatus TFreelistsObject::AddFromFile(const QString& fileName, TDLSections secti
         return FreelistsStatus(read);
     }
     TakeEnabledFlagsByID(copy.Respondents, respondentFlags);
+    if (TStatus fits = copy.CheckAddedRowsFit(fileName); !fits) {
+        return fits;
+    }
     // Items that only the added lists name become items; the user's enabled flags follow their IDs.
     QSet<QString> disabled;
     const int key = copy.Items.Variables().IndexOfKind(vkKey);

@@ -72,7 +72,8 @@ public:
     TStatus LoadFromFile(const QString& fileName) override;
     /// Logs "Adding freelists data from file %s" and reads the chosen sections into a copy; only when that
     /// succeeds does the copy, with the item table rebuilt (enabled flags kept by ID, as are those of the
-    /// respondents already there), replace this content.
+    /// respondents already there), replace this content. A row holding more values than its section's
+    /// header names fails the add (CheckAddedRowsFit) and changes nothing.
     TStatus AddFromFile(const QString& fileName, TDLSections sections) override;
 
     /// The base item and respondent check, then CheckFreelists.

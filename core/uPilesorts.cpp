@@ -559,6 +559,9 @@ TStatus TPilesortsObject::AddFromFile(const QString& fileName, TDLSections secti
     if (Pilesorts.Count() > 0) {
         Sections |= dsPilesorts;
     }
+    if (result == psrRead) {
+        return CheckAddedRowsFit(fileName);
+    }
     return PilesortsStatus(result);
 }
 

@@ -174,7 +174,8 @@ public:
     TStatus LoadFromFile(const QString& fileName) override;
     /// Reads the chosen sections of the file and adds them to what is loaded. Afterwards Sections holds the
     /// file's sections together with those of the data already held, so that writing the data back keeps
-    /// them.
+    /// them. A row holding more values than its section's header names fails the add (CheckAddedRowsFit):
+    /// the caller drops what was read.
     TStatus AddFromFile(const QString& fileName, TDLSections sections) override;
     TStatus Process() override;
     bool SaveMatrices(const QString& folder) override;

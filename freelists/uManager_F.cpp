@@ -11,6 +11,7 @@
 #include "core/uTextReader.h"
 #include "core/ui/uDisplayShared.h"
 #include "core/ui/uLoadSteps.h"
+#include "core/ui/uPrintJob.h"
 #include "freelists/fCategories.h"
 #include "freelists/fFreelistsSections.h"
 #include "freelists/fGroups.h"
@@ -422,10 +423,10 @@ void TOLMManager::AddData(const QString& fileName)
     // The merge goes into a copy: a file that cannot be read into it leaves the study as it was.
     auto merged = std::make_unique<TFreelistsObject>();
     merged->Assign(*m_data);
-    const int code = merged->AddFromFile(fileName, TDLSections::fromInt(chosen)).code();
+    const TStatus added = merged->AddFromFile(fileName, TDLSections::fromInt(chosen));
     SetStatus(QString());
-    if (code != 0) {
-        LogLine(QStringLiteral("Error:  ") + GetFreelistsErrorText(code));
+    if (!added) {
+        LogLine(QStringLiteral("Error:  ") + added.error());
         return;
     }
     // The merged study is shown before it is checked, so that a study that fails its check is there for
@@ -842,25 +843,25 @@ bool TOLMManager::SaveAllMatrices(const QString& folder)
     return false;
 }
 
-bool TOLMManager::PrintTab(QPrinter* printer)
+TStatus TOLMManager::PrintTab(QPrinter* printer)
 {
+    const TStatus nothing = TStatus::Failure(QString());
     const TTabKind kind = m_display->CurrentTabKind();
     if (kind == TTabKind::Source) {
         if (IsSourceEmpty()) {
-            return false;
+            return nothing;
         }
-        PrintPlainText(m_display->SourceLines(), printer, QStringLiteral("OLM Source Data"));
-        return true;
+        return PrintPlainText(m_display->SourceLines(), printer, QStringLiteral("OLM Source Data"));
     }
     if (kind != TTabKind::ItemAttr && kind != TTabKind::RespAttr) {
-        return false; // the frequency reports are saved or exported, never printed
+        return nothing; // the frequency reports are saved or exported, never printed
     }
     // An attribute table prints while it shows the study the results were computed from: an edit, a filter
     // change or a failed check leaves the data unprocessed.
     if (!Globals().DataProcessed()) {
-        return false;
+        return nothing;
     }
-    return m_display->SaveOrPrintGrid(kind, false, QString(), printer).ok();
+    return m_display->SaveOrPrintGrid(kind, false, QString(), printer);
 }
 
 void TOLMManager::PrintCurrentTab()
@@ -870,7 +871,13 @@ void TOLMManager::PrintCurrentTab()
         return;
     }
     const TTabKind kind = m_display->CurrentTabKind();
-    if (!PrintTab(&printer)) {
+    const TStatus printed = PrintTab(&printer);
+    if (!printed && !printed.error().isEmpty()) {
+        // The printer refused the job or its file could not be written: that says why, and the status no
+        // longer reads as the success of what came before.
+        SetStatus(PrintErrorStatus());
+        ReportPrintError(printer, printed.error());
+    } else if (!printed) {
         // A confirmed print that prints nothing says why.
         const bool attributes = kind == TTabKind::ItemAttr || kind == TTabKind::RespAttr;
         // Data that fail their check are mended first, not processed: the log says what fails, as the

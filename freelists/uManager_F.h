@@ -93,9 +93,10 @@ public:
     /// File/Print: the printer test, the print dialog, then the current tab.
     void PrintCurrentTab();
     /// Prints the current tab on the printer given: the Text Data, or an attribute table while the data are
-    /// processed. False when nothing was printed: an empty tab, an attribute table of data not processed,
-    /// or a frequency report (reports are saved or exported, never printed).
-    bool PrintTab(QPrinter* printer);
+    /// processed (through RunPrintJob: to a file saved as every file is). A failure without a message when
+    /// nothing was printed: an empty tab, an attribute table of data not processed, or a frequency report
+    /// (reports are saved or exported, never printed); with the reason when the printer or file refused it.
+    TStatus PrintTab(QPrinter* printer);
     bool ExportToExcel();
 
     void TakeSnapshot() override;

@@ -8,6 +8,7 @@
 #include "core/uCommonObjects.h"
 #include "core/uLogSink.h"
 #include "core/uPilesorts.h"
+#include "core/uStrings6.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -116,11 +117,24 @@ QStringList ValuesByName(const TColumnNames& columns, const TDyNetProperties& pr
     return values;
 }
 
+/// A property name as a header cell. A name the data language reads as no token at all (blanks, a comment,
+/// characters it cannot hold, an empty quoted value) would leave the header a name short of its rows and
+/// slide the later names a column left: it is written as the missing marker "na", which the readers take as a
+/// name (and a second one as "na_2"), as they name a header cell nothing is left of.
+QString HeaderToken(const QString& name)
+{
+    const QString token = CellToken(name);
+    const QStringList read = SplitToList(Unquote(CollapseBlanks(TrimBlanks(StripComment(token)))));
+    const bool noName =
+        std::all_of(read.cbegin(), read.cend(), [](const QString& part) { return part.isEmpty(); });
+    return noName ? MissingValue : token;
+}
+
 QString HeaderLine(const QString& first, const TColumnNames& columns)
 {
     QString line = first;
     for (const QString& name : columns.Names()) {
-        line += Tab + CellToken(name);
+        line += Tab + HeaderToken(name);
     }
     return line;
 }

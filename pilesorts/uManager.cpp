@@ -12,6 +12,7 @@
 #include "core/uPilesorts.h"
 #include "core/uStagedFile.h"
 #include "core/ui/uLoadSteps.h"
+#include "core/ui/uPrintJob.h"
 #include "interchange/uExpPSDN.h"
 #include "interchange/uExportTrovelFileSystem.h"
 #include "interchange/uTrovelCells.h"
@@ -377,9 +378,8 @@ bool TOLMManager::AddData(const QString& fileName)
     SetStatus(QStringLiteral("Adding pilesorts data ..."));
     LogLine(QStringLiteral("Adding pilesorts data"));
     merged->Sections = m_data->Sections;
-    const int code = merged->AddFromFile(fileName, TDLSections::fromInt(chosen)).code();
-    if (code != 0) {
-        ReportStudyReadError(GetPilesortsErrorText(code));
+    if (const TStatus added = merged->AddFromFile(fileName, TDLSections::fromInt(chosen)); !added) {
+        ReportStudyReadError(added.error());
         SetStatus(QString());
         return false;
     }
@@ -850,42 +850,66 @@ void TOLMManager::PrintCurrentTab()
         return;
     }
     const TTabKind kind = m_display->CurrentTabKind();
+    TStatus printed = TStatus::Failure(QString()); // nothing printed, and nothing failed
     if (kind == TTabKind::Source) {
         if (!IsSourceEmpty()) {
-            m_display->PrintSource(&printer, QStringLiteral("OLM Source Data"));
+            printed = m_display->PrintSource(&printer, QStringLiteral("OLM Source Data"));
         }
     } else if (kind == TTabKind::ItemAttr || kind == TTabKind::RespAttr ||
                (kind >= TTabKind::ItemAggProx && kind <= TTabKind::RespComp)) {
-        if (!PrintMatrixTab(kind, printer) && (kind == TTabKind::ItemAttr || kind == TTabKind::RespAttr) &&
-            !Globals().DataProcessed()) {
-            // A confirmed print that prints nothing says why: an attribute table prints the data the
-            // results were computed from, and an edit or a failed check leaves them unprocessed. Data that
-            // fail their check are mended first, not processed: the log says what fails, as processing does.
-            if (!m_dataChecked && !CheckIntegrity()) {
-                TDialogs::MessageDlg(DataFailCheckPrintMessage, TMsgDlgType::Information);
-                LogShow();
-            } else {
-                TDialogs::MessageDlg(
-                    QStringLiteral("Nothing to print: run the Multi-dimensional Scaling first."),
-                    TMsgDlgType::Information);
-            }
+        printed = PrintMatrixTab(kind, printer);
+        if (!printed && printed.error().isEmpty()) {
+            SayWhyNothingPrinted(kind);
         }
     } else if ((kind == TTabKind::ItemMDS || kind == TTabKind::RespMDS) && Globals().DataProcessed()) {
-        // A print the printer refused carries no reason, and the command ends as after a matrix print; a
-        // print to a file that could not be written says why, as a failed save does.
-        if (const TStatus printed = m_display->SaveOrPrintMap(kind, false, QString(), 8, &printer);
-            !printed && !printed.error().isEmpty()) {
-            ReportFileSaveError(printer.outputFileName(), printed.error());
-        }
+        printed = m_display->SaveOrPrintMap(kind, false, QString(), 8, &printer);
+    }
+    // A print the printer refused or a file that could not be written says why, and the status no longer
+    // reads as the success of what came before.
+    if (!printed && !printed.error().isEmpty()) {
+        SetStatus(PrintErrorStatus());
+        ReportPrintError(printer, printed.error());
     }
 }
 
-bool TOLMManager::PrintMatrixTab(TTabKind kind, QPrinter& printer)
+void TOLMManager::SayWhyNothingPrinted(TTabKind kind)
 {
     if (!Globals().DataProcessed()) {
-        return false;
+        // A grid prints the data the results were computed from, and an edit or a failed check leaves them
+        // unprocessed. Data that fail their check are mended first, not processed: the log says what fails,
+        // as processing does.
+        if (!m_dataChecked && !CheckIntegrity()) {
+            TDialogs::MessageDlg(DataFailCheckPrintMessage, TMsgDlgType::Information);
+            LogShow();
+        } else {
+            TDialogs::MessageDlg(QStringLiteral("Nothing to print: run the Multi-dimensional Scaling first."),
+                                 TMsgDlgType::Information);
+        }
+        return;
     }
-    return m_display->SaveOrPrintMatrix(kind, false, QString(), 1, &printer).ok();
+    // The tabs that stay empty until a command of their own fills them name it.
+    QString why = QStringLiteral("Nothing to print: the current tab is empty.");
+    if (kind == TTabKind::ItemIndProx) {
+        why = QStringLiteral(
+            "Nothing to print: choose a respondent with Items/View/Individual Proximity Matrix "
+            "first.");
+    } else if (kind == TTabKind::RespComp) {
+        why = QStringLiteral("Nothing to print: run Respondents/Consensus first.");
+    } else if (kind == TTabKind::ItemUltr || kind == TTabKind::RespUltr) {
+        why = kind == TTabKind::ItemUltr
+                  ? QStringLiteral("Nothing to print: run Items/Cluster Analysis first.")
+                  : QStringLiteral("Nothing to print: run Respondents/Cluster Analysis "
+                                   "first.");
+    }
+    TDialogs::MessageDlg(why, TMsgDlgType::Information);
+}
+
+TStatus TOLMManager::PrintMatrixTab(TTabKind kind, QPrinter& printer)
+{
+    if (!Globals().DataProcessed()) {
+        return TStatus::Failure(QString());
+    }
+    return m_display->SaveOrPrintMatrix(kind, false, QString(), 1, &printer);
 }
 
 void TOLMManager::ExportTrovel(const QString& fileName, bool busy, const TTrovelCollect& collect,

@@ -217,7 +217,11 @@ private:
     void NotAvailable(TSubjects& subjects, const QString& name);
     /// Applies a pending edit and processes stale results; false (nothing to write) when either refuses.
     bool MakeResultsCurrent();
-    bool PrintMatrixTab(TTabKind kind, QPrinter& printer);
+    /// Prints the grid of kind while the data are processed. A failure without a message when nothing was
+    /// printed (unprocessed data, an empty grid); with the reason when the printer or file refused the job.
+    TStatus PrintMatrixTab(TTabKind kind, QPrinter& printer);
+    /// The box that says why a confirmed print of the grid of kind printed nothing.
+    void SayWhyNothingPrinted(TTabKind kind);
     /// The Trovel export's common steps around collect, which fills the labels and cells or fails.
     using TTrovelCollect =
         std::function<TStatus(QStringList& rows, QStringList& cols, QStringList& levels, QStringList& cells)>;

@@ -5,6 +5,7 @@
 #include "core/uStagedFile.h"
 #include "core/uStrings6.h"
 #include "core/uTextReader.h"
+#include "core/ui/uPrintJob.h"
 #include "platform/uPageControl.h"
 
 #include <QFont>
@@ -36,14 +37,17 @@ void ShowPage(TPageControl* tabs, QWidget* sheet, bool visible, bool makeCurrent
     }
 }
 
-void PrintPlainText(const QStringList& lines, QPrinter* printer, const QString& docName)
+TStatus PrintPlainText(const QStringList& lines, QPrinter* printer, const QString& docName)
 {
     QTextDocument document(lines.join(u'\n'));
     QFont courier(QStringLiteral("Courier New"));
     courier.setPointSize(9);
     document.setDefaultFont(courier);
     printer->setDocName(docName);
-    document.print(printer);
+    return RunPrintJob(*printer, [&document](QPrinter& target) {
+        document.print(&target);
+        return true; // a printer that refused the job says so in its state
+    });
 }
 
 TStatus SaveOrPrintLines(const QStringList& lines, bool toFile, const QString& fileName, QPrinter* printer,
@@ -55,6 +59,5 @@ TStatus SaveOrPrintLines(const QStringList& lines, bool toFile, const QString& f
     if (printer == nullptr) {
         return TStatus::Failure(QString());
     }
-    PrintPlainText(lines, printer, docName);
-    return TStatus();
+    return PrintPlainText(lines, printer, docName);
 }

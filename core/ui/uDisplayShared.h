@@ -17,11 +17,12 @@ class TPageControl;
 /// (unless makeCurrent is false), without asking the tab bar. Hides it with visible false.
 void ShowPage(TPageControl* tabs, QWidget* sheet, bool visible, bool makeCurrent = true);
 
-/// Prints the lines as plain text in "Courier New" 9 points as the print job docName.
-void PrintPlainText(const QStringList& lines, QPrinter* printer, const QString& docName);
+/// Prints the lines as plain text in "Courier New" 9 points as the print job docName, through RunPrintJob (to
+/// a file saved as every file is). A failure says why (RunPrintJob's reasons).
+TStatus PrintPlainText(const QStringList& lines, QPrinter* printer, const QString& docName);
 
 /// Writes the lines to fileName (toFile, CR LF line ends, the whole file replaced at once) or prints them as
-/// plain text as the print job docName. A failure for an empty file name or a missing printer, or when
-/// writing fails (with the system's reason).
+/// plain text as the print job docName (PrintPlainText). A failure without a message for an empty file name
+/// or a missing printer; with the reason when writing or printing fails.
 TStatus SaveOrPrintLines(const QStringList& lines, bool toFile, const QString& fileName, QPrinter* printer,
                          const QString& docName);

@@ -11,6 +11,7 @@
 #include "core/ui/uGridEditing.h"
 #include "core/ui/uGridText.h"
 #include "core/ui/uLoadSteps.h"
+#include "core/ui/uPrintJob.h"
 #include "core/ui/uTextFind.h"
 #include "platform/uDialogs.h"
 #include "platform/uEvents.h"
@@ -357,10 +358,13 @@ void TDisplayWinBase::SourceCaretToStart()
     Source()->moveCursor(QTextCursor::Start);
 }
 
-void TDisplayWinBase::PrintSource(QPrinter* printer, const QString& docName)
+TStatus TDisplayWinBase::PrintSource(QPrinter* printer, const QString& docName)
 {
     printer->setDocName(docName);
-    Source()->PrintText(printer);
+    return RunPrintJob(*printer, [this](QPrinter& target) {
+        Source()->PrintText(&target);
+        return true; // a printer that refused the job says so in its state
+    });
 }
 
 void TDisplayWinBase::WatchSource(TSourceEditor* editor)

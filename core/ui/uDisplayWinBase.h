@@ -138,8 +138,9 @@ public:
     virtual void SetSourceText(const QString& text);
     /// Puts the Text Data's caret at its start, scrolled into view.
     void SourceCaretToStart();
-    /// Prints the Text Data as its editor shows it, as the print job docName.
-    void PrintSource(QPrinter* printer, const QString& docName);
+    /// Prints the Text Data as its editor shows it, as the print job docName, through RunPrintJob (to a file
+    /// saved as every file is). A failure says why.
+    TStatus PrintSource(QPrinter* printer, const QString& docName);
 
 signals:
     /// Any change of the Text Data's text, quiet or not (the editor's cuts of its long lines are none).

@@ -6,14 +6,12 @@
 #include "network/ui/uMapPixels.h"
 #include "network/ui/uPictureWriters.h"
 
-#include "core/uStagedFile.h"
+#include "core/ui/uPrintJob.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QTemporaryFile>
 
 #include <cmath>
 
@@ -130,8 +128,7 @@ bool TGraphPrinter::Print()
         TWaitCursor wait;
         QPrinter printer(QPrinter::HighResolution);
         if (toFile) {
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(OutputFileName);
+            SetPrintToFile(printer, OutputFileName);
         } else if (!PrinterName.isEmpty()) {
             printer.setPrinterName(PrinterName);
         }
@@ -141,61 +138,39 @@ bool TGraphPrinter::Print()
         if (PreparePrinter) {
             PreparePrinter(printer, copy);
         }
-        // The document is written whole to a temporary file first and then saved under the name as every
-        // file is (a full disk fails the print and leaves the old file whole): the printer's own writing
-        // does not say when its last bytes do not reach the disk.
-        QTemporaryFile document;
-        const bool staged = toFile && printer.outputFileName() == OutputFileName;
-        if (staged) {
-            if (!document.open()) {
+        // A print to a file is saved as every file is: a full disk fails the print and leaves the old file
+        // whole.
+        const TStatus printed = RunPrintJob(printer, [&](QPrinter& target) {
+            QPainter painter;
+            if (!painter.begin(&target)) {
                 return false;
             }
-            document.close();
-            printer.setOutputFileName(document.fileName());
-        }
-        QPainter painter;
-        if (!painter.begin(&printer)) {
+            DpiX = quint16(target.logicalDpiX());
+            DpiY = quint16(target.logicalDpiY());
+            AspectY = DpiX ? double(DpiY) / DpiX : 1.0;
+            const TPrintLayout layout = LayoutPrintedMap(
+                DpiX, DpiY, PrintBitmap.size(), target.pageRect(QPrinter::DevicePixel).toRect().height());
+            LeftMargin = layout.LeftMargin;
+            LineHeight = layout.LineHeight;
+            for (int page = 0; page < pagesPerJob; ++page) {
+                if (page > 0 && !target.newPage()) {
+                    painter.end();
+                    return false;
+                }
+                painter.setPen(QPen(Qt::black, 1));
+                painter.setBrush(Qt::white);
+                DrawBoxRectangle(painter, layout.FrameLeft, layout.FrameTop, layout.FrameRight,
+                                 layout.FrameBottom);
+                // A plain copy of the pixels: no smoothing, so the map's colours stay as drawn.
+                painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+                painter.drawImage(layout.Picture, PrintBitmap);
+            }
+            CurrentY = layout.EndY;
+            return painter.end();
+        });
+        if (!printed) {
+            Error = printed.error();
             return false;
-        }
-        DpiX = quint16(printer.logicalDpiX());
-        DpiY = quint16(printer.logicalDpiY());
-        AspectY = DpiX ? double(DpiY) / DpiX : 1.0;
-        const TPrintLayout layout = LayoutPrintedMap(
-            DpiX, DpiY, PrintBitmap.size(), printer.pageRect(QPrinter::DevicePixel).toRect().height());
-        LeftMargin = layout.LeftMargin;
-        LineHeight = layout.LineHeight;
-        for (int page = 0; page < pagesPerJob; ++page) {
-            if (page > 0 && !printer.newPage()) {
-                painter.end();
-                return false;
-            }
-            painter.setPen(QPen(Qt::black, 1));
-            painter.setBrush(Qt::white);
-            DrawBoxRectangle(painter, layout.FrameLeft, layout.FrameTop, layout.FrameRight,
-                             layout.FrameBottom);
-            // A plain copy of the pixels: no smoothing, so the map's colours stay as drawn.
-            painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-            painter.drawImage(layout.Picture, PrintBitmap);
-        }
-        CurrentY = layout.EndY;
-        if (!painter.end()) {
-            return false;
-        }
-        if (staged) {
-            // A document whose end never reached the temporary file is not a document.
-            QFile written(document.fileName());
-            if (!written.open(QIODevice::ReadOnly)) {
-                return false;
-            }
-            const QByteArray bytes = written.readAll();
-            if (written.error() != QFileDevice::NoError || !bytes.trimmed().endsWith("%%EOF")) {
-                Error = QStringLiteral("The printed document was not written whole");
-                return false;
-            }
-            if (const TStatus saved = SaveBytesToFile(OutputFileName, bytes); !saved) {
-                Error = saved.error();
-                return false;
-            }
         }
     }
     return true;

@@ -48,17 +48,17 @@ public:
     TGraphPrinter() = default;
 
     /// One print job per copy, or, printing to a file, one document with a page per copy, saved as every file
-    /// is (written whole, then put in place: a failure leaves the old file whole). Nothing is printed when
-    /// the page range leaves out the map's one page. False without a control, with an empty area, with fewer
-    /// than one copy, or when the printer or file cannot take the job (Error then says why where the file
-    /// could not be written).
+    /// is (RunPrintJob: written whole, then put in place; a failure leaves the old file whole). Nothing is
+    /// printed when the page range leaves out the map's one page. False without a control, with an empty
+    /// area, with fewer than one copy, or when the printer or file cannot take the job (Error then says why).
     bool Print();
     /// Saves the picture with a one-pixel black border; the extension (any case) picks the format, the
     /// depth is 1, 4, 8 or 24 bits per pixel for bitmaps and metafiles. False without a control, with an
     /// empty area, or when the file cannot be written (with the system's reason; the file is as it was).
     TStatus SaveToFile(const QString& fileName, int pixelFormat);
 
-    /// Why the last Print failed to write its file: the system's reason; empty where it did not.
+    /// Why the last Print failed where a printer or file refused the job (RunPrintJob's reasons); empty where
+    /// it did not.
     QString Error;
     QImage PrintBitmap;
     QImage SaveBitmap;

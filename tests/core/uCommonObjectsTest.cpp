@@ -474,20 +474,26 @@ TEST(TSubjects, DeletesSystemAndPartitionVariablesByName)
         const char* name;
         int mode; // 0 all system variables, 1 attribute partitions, 2 level partitions
         QStringList remaining;
+        QStringList names = {"id",          "_competence", "_partition1", "_Partition12", "_partition_sex",
+                             "_partitionx", "_partition",  "sex"};
     };
-    const QStringList names{"id",          "_competence", "_partition1", "_Partition12", "_partition_sex",
-                            "_partitionx", "_partition",  "sex"};
     const Case cases[] = {
         {"system variables", 0, {"id", "sex"}},
         {"attribute partitions",
          1,
          {"id", "_competence", "_partition1", "_Partition12", "_partitionx", "_partition", "sex"}},
         {"level partitions", 2, {"id", "_competence", "_partition_sex", "_partition", "sex"}},
+        // The first column is looked at like every other: a result kept there goes too.
+        {"system variables from the first column on",
+         0,
+         {"id", "sex"},
+         {"_competence", "id", "_partition1", "_Partition12", "_partition_sex", "_partitionx", "_partition",
+          "sex"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TSubjects subjects;
-        FillSubjects(subjects, names.join(QLatin1Char(' ')), {QStringLiteral("1 2 3 4 5 6 7 8")});
+        FillSubjects(subjects, c.names.join(QLatin1Char(' ')), {QStringLiteral("1 2 3 4 5 6 7 8")});
         if (c.mode == 0) {
             subjects.DeleteSystemVariables();
         } else {
@@ -496,6 +502,8 @@ TEST(TSubjects, DeletesSystemAndPartitionVariablesByName)
         EXPECT_EQ(subjects.GetVariableNames(), c.remaining);
         EXPECT_EQ(subjects.Data().ColCount(), c.remaining.size());
         EXPECT_EQ(subjects.Data().GetCell(subjects.VariableCount() - 1, 0), QStringLiteral("8"));
+        EXPECT_EQ(subjects.Data().GetCell(0, 0), QString::number(c.names.indexOf(c.remaining.first()) + 1))
+            << "each remaining column keeps its own values";
         EXPECT_EQ(subjects.GetUserVariableNames(), (QStringList{"id", "sex"}));
     }
 }

@@ -8,9 +8,12 @@
 #include "common/DialogScript.h"
 #include "common/FullDisk.h"
 #include "common/TestSupport.h"
+#include "network/ui/ExternalTools.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QPrintDialog>
+#include <QPrinter>
 
 #include <functional>
 #include <string>
@@ -44,6 +47,26 @@ protected:
                                         TMsgDlgType::Warning);
         m_main->Action(TCommand::FileSaveAs1)->trigger();
         EXPECT_NE(m_main->StatusText(), QStringLiteral(" Saved."));
+        return {QStringLiteral("Error:  File save error:  ") + target, QStringLiteral("Error:  ") + DiskFull};
+    }
+    /// File/Print on the tab with the caption, with the print dialog's "Print to File" to name, answered by
+    /// the failure's warning box; the status no longer reads as a success.
+    QStringList PrintToFile(const QString& tab, const QString& name)
+    {
+        ClickTab(tab);
+        const QString target = Disk(name);
+        TDialogScript script;
+        script.Form(QStringLiteral("Print"), [target](QDialog& form) {
+            QPrinter* printer = static_cast<QPrintDialog&>(form).printer();
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(target);
+            return int(mrOk);
+        });
+        script.Message(QStringLiteral("File save error:  ") + target + QStringLiteral("\r\n") + DiskFull,
+                       TMsgDlgType::Warning);
+        m_main->Action(TCommand::FilePrint1)->trigger();
+        EXPECT_TRUE(script.Done());
+        EXPECT_EQ(m_main->StatusText(), QStringLiteral(" Print error."));
         return {QStringLiteral("Error:  File save error:  ") + target, QStringLiteral("Error:  ") + DiskFull};
     }
     /// File/Save All Matrices into the disk's folder: the first file fails, then the folder's message.
@@ -94,6 +117,15 @@ std::vector<TFullDiskCase> TFullDiskTest::Cases()
     saveAs("AttributeTabOverAFile", "AttributeTabToANewFile", "R - Attr.Matrix", "respondents.txt");
     saveAs("ItemReportOverAFile", "ItemReportToANewFile", "I - Frequencies", "items.txt");
     saveAs("RespondentReportOverAFile", "RespondentReportToANewFile", "R - Frequencies", "report.txt");
+    const auto print = [&both](const char* over, const char* fresh, const char* tab, const char* file) {
+        const QString caption = QString::fromLatin1(tab);
+        const QString name = QString::fromLatin1(file);
+        both(over, fresh, {name}, [=](TFullDiskTest& test) { return test.PrintToFile(caption, name); });
+    };
+    print("PrintedTextDataOverAFile", "PrintedTextDataToANewFile", "Text Data", "study.pdf");
+    print("PrintedRespondentTableOverAFile", "PrintedRespondentTableToANewFile", "R - Attr.Matrix",
+          "respondents.pdf");
+    print("PrintedItemTableOverAFile", "PrintedItemTableToANewFile", "I - Attr.Matrix", "items.pdf");
     both("SaveAllOverItsFiles", "SaveAllIntoAnEmptyFolder",
          {QStringLiteral("OLM_FLSource.txt"), QStringLiteral("OLM_FLItemStat.txt"),
           QStringLiteral("OLM_FLRespStat.txt")},
@@ -108,6 +140,9 @@ std::vector<TFullDiskCase> TFullDiskTest::Cases()
 TEST_P(TFullDiskTest, TheOldFileIsWholeNothingIsLeftAndTheUserIsToldWhy)
 {
     const TFullDiskCase& c = GetParam();
+    if (std::string(c.Name).starts_with("Printed") && !PrintQueueReady()) {
+        GTEST_SKIP() << "no printer queue: the print dialog is not shown";
+    }
     // Given the files of the save with bytes of their own (or none), on a disk with no block left
     for (const QString& file : c.Files) {
         if (c.Existing) {

@@ -28,10 +28,12 @@
 #include "common/CellEditorKeys.h"
 #include "common/DialogScript.h"
 #include "common/DisplayWinBaseTestAccess.h"
+#include "common/RefusingPrinter.h"
 #include "common/SectionPickerTestAccess.h"
 #include "common/StagedFileTestAccess.h"
 #include "common/TestSupport.h"
 #include "common/TextDrops.h"
+#include "network/ui/ExternalTools.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -48,6 +50,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
@@ -762,7 +765,7 @@ TEST_F(TFreelistsWorkbenchTest, PrintingATabPutsItsTextOnThePrinter)
         printer.setOutputFormat(QPrinter::PdfFormat);
         const QString pdf = folder.filePath(QStringLiteral("tab%1.pdf").arg(int(kind)));
         printer.setOutputFileName(pdf);
-        EXPECT_EQ(Manager().PrintTab(&printer), prints);
+        EXPECT_EQ(Manager().PrintTab(&printer).ok(), prints);
         EXPECT_EQ(QFile::exists(pdf) && ReadFileBytes(pdf).startsWith("%PDF"), prints);
     }
 }
@@ -981,6 +984,43 @@ TEST_F(TFreelistsWorkbenchTest, AnAddedHeaderRepeatingANameKeepsEveryColumnOrAdd
         EXPECT_TRUE(bytes.contains("*respondent data\r\n" + c.section)) << bytes.toStdString();
         EXPECT_TRUE(script.Done());
     }
+}
+
+/// File/Add of respondent rows longer than their header would put their values under no name (or under
+/// another's): the add is refused with the line named, as in the pile-sort window, and the study stays as it
+/// was, so Save As writes rows that fit their header.
+TEST_F(TFreelistsWorkbenchTest, AnAddedRowLongerThanItsHeaderIsRefusedNamingItsLine)
+{
+    QTemporaryDir folder;
+    const QString base = folder.filePath(QStringLiteral("base.txt"));
+    const QString added = folder.filePath(QStringLiteral("added.txt"));
+    const QString saved = folder.filePath(QStringLiteral("saved.txt"));
+    ASSERT_TRUE(WriteFileBytes(base, ListsStudy("id sex\r\nr1 f\r\nr2 m\r\nr3 f\r\n")));
+    ASSERT_TRUE(WriteFileBytes(added, "*respondent data\r\nid sex\r\nr4 f x\r\nr5 m y\r\n"));
+    TDialogScript script;
+    Open(script, base);
+    ASSERT_EQ(m_main->StatusText(), QStringLiteral(" Done."));
+    script.OpenFile(added).Form(QStringLiteral("Freelists Sections"), [](QDialog&) { return int(mrOk); });
+    Trigger(TCommand::FileAddFreelists1);
+    EXPECT_EQ(
+        m_main->Log()->Lines().last(),
+        QStringLiteral("Error:  Respondent data: the line \"r4 f x\" holds 3 values, but its header names "
+                       "2 (%1)")
+            .arg(added));
+    const TSubjects& respondents = Manager().Data().Respondents;
+    EXPECT_EQ(respondents.GetVariableNames(), (QStringList{"id", "sex"}));
+    EXPECT_EQ(respondents.GetIDs(), (QStringList{"r1", "r2", "r3"}));
+    EXPECT_EQ(respondents.Data().ColCount(), 2);
+    EXPECT_TRUE(Globals().DataProcessed());
+
+    ClickTab(QStringLiteral("Text Data"));
+    script.SaveFile(saved);
+    Trigger(TCommand::FileSaveAs1);
+    EXPECT_EQ(m_main->StatusText(), QStringLiteral(" Saved."));
+    const QByteArray bytes = ReadFileBytes(saved);
+    EXPECT_TRUE(bytes.contains("*respondent data\r\nid\tsex\r\nr1\tf\r\nr2\tm\r\nr3\tf\r\n\r\n"))
+        << bytes.toStdString();
+    EXPECT_TRUE(script.Done());
 }
 
 TEST_F(TFreelistsWorkbenchTest, SaveAsOfAnEditedTextDataSavesWhatReadsBackOrNothing)
@@ -1494,6 +1534,37 @@ TEST_F(TFreelistsWorkbenchTest, FilePrintGoesToThePrinterOrSaysThereIsNone)
     m_main->Action(TCommand::FilePrint1)->trigger();
 }
 
+// A printer queue that takes the job and fails it at its end: the print says so, in a box and the log, and
+// the status no longer reads "Done.", for the Text Data and an attribute table alike.
+TEST_F(TFreelistsWorkbenchTest, APrintWhoseQueueFailsAtTheEndSaysSo)
+{
+    if (!PrintQueueReady()) {
+        GTEST_SKIP() << "no printer queue: the print dialog is not shown";
+    }
+    TDialogScript script;
+    Open(script, Fixture("exampleA.txt"));
+    ASSERT_EQ(m_main->StatusText(), QStringLiteral(" Done."));
+    for (const QString& tab : {QStringLiteral("Text Data"), QStringLiteral("R - Attr.Matrix")}) {
+        SCOPED_TRACE(tab.toStdString());
+        ClickTab(tab);
+        TRefusingPrintEngine engine;
+        script.Form(QStringLiteral("Print"), [&engine](QDialog& form) {
+            UseRefusingEngine(*static_cast<QPrintDialog&>(form).printer(), engine);
+            return int(mrOk);
+        });
+        script.Message(QStringLiteral("Print error:  Refusing queue\r\nThe printer did not take the job"),
+                       TMsgDlgType::Warning);
+        const int lines = int(m_main->Log()->Lines().size());
+        m_main->Action(TCommand::FilePrint1)->trigger();
+        EXPECT_TRUE(script.Done());
+        EXPECT_EQ(engine.Begun, 1);
+        EXPECT_EQ(m_main->StatusText(), QStringLiteral(" Print error."));
+        EXPECT_EQ(m_main->Log()->Lines().mid(lines),
+                  (QStringList{QStringLiteral("Error:  Print error:  Refusing queue"),
+                               QStringLiteral("Error:  The printer did not take the job")}));
+    }
+}
+
 TEST_F(TFreelistsWorkbenchTest, TheFrameStandsInsideTheWorkArea)
 {
     m_main->show();
@@ -1734,7 +1805,7 @@ TEST_F(TFreelistsWorkbenchTest, AnAttributeTablePrintsOnlyWhileTheDataAreProcess
         QPrinter printer;
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(folder.filePath(name));
-        return Manager().PrintTab(&printer);
+        return Manager().PrintTab(&printer).ok();
     };
     EXPECT_TRUE(print(QStringLiteral("processed.pdf")));
     EXPECT_TRUE(ReadFileBytes(folder.filePath(QStringLiteral("processed.pdf"))).startsWith("%PDF"));

@@ -1340,3 +1340,72 @@ TEST(ExportToDyNetML, EdgeCasesOfTheExportAndTheMerge)
         EXPECT_TRUE(host.Messages.isEmpty());
     }
 }
+
+/// A property whose name the data language reads as nothing (empty, blanks, a comment, characters it cannot
+/// hold, an empty quoted value) keeps a column name of its own, as a header cell of no name does when read:
+/// "na", then "na_2". The header then fits the rows, the later names stay over their values, and the study
+/// is written back with a header that fits its rows.
+TEST(TranslateDyNetML, APropertyOfNoNameGetsAColumnNameOfItsOwn)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray xmlName;
+    };
+    const Case cases[] = {
+        {"empty", ""},
+        {"a blank", " "},
+        {"blanks and a TAB", " &#9; "},
+        {"an empty quoted value", "&quot;&quot;"},
+        {"a comment", "{}"},
+        {"a line comment", "//"},
+        {"a control character", "&#1;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        const QString document = folder.filePath(QStringLiteral("nameless.xml"));
+        const QByteArray property = "<property name=\"" + c.xmlName + "\" value=\"";
+        ASSERT_TRUE(WriteFileBytes(
+            document, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<DynamicNetwork><MetaMatrix><nodes>"
+                      "<nodeset id=\"people\" type=\"agent\"><node id=\"r1\"><properties>"
+                      "<property name=\"Age\" value=\"34\"/>" +
+                          property +
+                          "blue\"/><property name=\"Town\" value=\"Oslo\"/><property name=\"\" "
+                          "value=\"x\"/></properties></node></nodeset></nodes>"
+                          "<Korvanta_Question ID=\"1\" Question_Name=\"Fruits\" Question_Type=\"pile\">"
+                          "<Korvanta_Question_Item ID=\"apple\" Name=\"Apple\"><properties>" +
+                          property +
+                          "red\"/><property name=\"Size\" value=\"3\"/></properties>"
+                          "</Korvanta_Question_Item></Korvanta_Question></MetaMatrix>"
+                          "</DynamicNetwork>\n"));
+        const QString text = TranslateDyNetMLText(document);
+        EXPECT_TRUE(text.contains(QStringLiteral("\r\nID\tName\tna\tSize\r\napple\tApple\tred\t3\r\n")))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("\r\nID\tAge\tna\tTown\tna\r\nr1\t34\tblue\tOslo\tx\r\n")))
+            << text.toStdString();
+
+        // The study read from the translation, and again from what Save As writes of it
+        const QString translated = folder.filePath(QStringLiteral("translated.txt"));
+        ASSERT_TRUE(WriteFileBytes(translated, text.toUtf8()));
+        TCaptureLogSink log;
+        TPilesortsObject data;
+        ASSERT_EQ(data.LoadFromFile(translated).code(), 0);
+        QStringList written;
+        data.WriteDataSections(written);
+        const QString saved = folder.filePath(QStringLiteral("saved.txt"));
+        ASSERT_TRUE(WriteFileBytes(saved, written.join(QStringLiteral("\r\n")).toUtf8()));
+        TPilesortsObject again;
+        ASSERT_EQ(again.LoadFromFile(saved).code(), 0);
+        for (const TPilesortsObject* study : {&data, &again}) {
+            EXPECT_EQ(study->Respondents.GetVariableNames(),
+                      (QStringList{"ID", "Age", "na", "Town", "na_2"}));
+            EXPECT_EQ(study->Respondents.Data().GetRow(0), (QStringList{"r1", "34", "blue", "Oslo", "x"}));
+            EXPECT_EQ(study->Respondents.GetIDs(), QStringList{"r1"});
+            EXPECT_EQ(study->Items.GetVariableNames(), (QStringList{"ID", "Name", "na", "Size"}));
+            EXPECT_EQ(study->Items.Data().GetRow(0), (QStringList{"apple", "Apple", "red", "3"}));
+        }
+        EXPECT_TRUE(written.contains(QStringLiteral("ID\tAge\tna\tTown\tna_2")))
+            << written.join(u'\n').toStdString();
+    }
+}

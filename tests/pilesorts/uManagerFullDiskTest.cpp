@@ -14,10 +14,13 @@
 #include "common/DialogScript.h"
 #include "common/FullDisk.h"
 #include "common/TestSupport.h"
+#include "network/ui/ExternalTools.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -71,6 +74,27 @@ protected:
                      TMsgDlgType::Warning);
         Trigger(TCommand::FileSaveAs1);
         EXPECT_NE(m_main->StatusText(), QStringLiteral(" Saved."));
+        return {QStringLiteral("Error:  File save error:  ") + target, QStringLiteral("Error:  ") + DiskFull};
+    }
+    /// File/Print on the tab of kind with the print dialog's "Print to File" to name, answered by the
+    /// failure's warning box; the status no longer reads as a success.
+    QStringList PrintToFile(TTabKind kind, const QString& name)
+    {
+        Display().ShowTab(kind, true);
+        EXPECT_EQ(Display().CurrentTabKind(), kind);
+        const QString target = Disk(name);
+        TDialogScript script;
+        script.Form(QStringLiteral("Print"), [target](QDialog& form) {
+            QPrinter* printer = static_cast<QPrintDialog&>(form).printer();
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(target);
+            return int(mrOk);
+        });
+        script.Message(QStringLiteral("File save error:  ") + target + QStringLiteral("\r\n") + DiskFull,
+                       TMsgDlgType::Warning);
+        Trigger(TCommand::FilePrint1);
+        EXPECT_TRUE(script.Done());
+        EXPECT_EQ(m_main->StatusText(), QStringLiteral(" Print error."));
         return {QStringLiteral("Error:  File save error:  ") + target, QStringLiteral("Error:  ") + DiskFull};
     }
     /// The Trovel export of the aggregate proximity matrix, answered by its failure's error box.
@@ -160,6 +184,14 @@ std::vector<TFullDiskCase> TFullDiskTest::Cases()
     saveAs("TrueColourBitmapOverAFile", "TrueColourBitmapToANewFile", "map24.bmp", TTabKind::ItemMDS, 4);
     saveAs("JpegOverAFile", "JpegToANewFile", "map.jpg", TTabKind::ItemMDS, 5);
     saveAs("MetafileOverAFile", "MetafileToANewFile", "map.emf", TTabKind::ItemMDS, 6);
+    const auto print = [&both](const char* over, const char* fresh, const char* file, TTabKind kind) {
+        const QString name = QString::fromLatin1(file);
+        both(over, fresh, {name}, [=](TFullDiskTest& test, bool) { return test.PrintToFile(kind, name); });
+    };
+    print("PrintedTextDataOverAFile", "PrintedTextDataToANewFile", "study.pdf", TTabKind::Source);
+    print("PrintedAttributeTabOverAFile", "PrintedAttributeTabToANewFile", "items.pdf", TTabKind::ItemAttr);
+    print("PrintedMatrixTabOverAFile", "PrintedMatrixTabToANewFile", "aggregate.pdf", TTabKind::ItemAggProx);
+    print("PrintedMapOverAFile", "PrintedMapToANewFile", "map.pdf", TTabKind::RespMDS);
     both("TrovelOverADataset", "TrovelToANewDataset",
          {QStringLiteral("small_agpm.##h"), QStringLiteral("small_agpm.##d")},
          [](TFullDiskTest& test, bool existing) { return test.ExportTrovel(existing); });
@@ -184,6 +216,9 @@ std::vector<TFullDiskCase> TFullDiskTest::Cases()
 TEST_P(TFullDiskTest, TheOldFileIsWholeNothingIsLeftAndTheUserIsToldWhy)
 {
     const TFullDiskCase& c = GetParam();
+    if (std::string(c.Name).starts_with("Printed") && !PrintQueueReady()) {
+        GTEST_SKIP() << "no printer queue: the print dialog is not shown";
+    }
     // Given the files of the save with bytes of their own (or none), on a disk with no block left
     QStringList old;
     for (const QString& file : c.Files) {

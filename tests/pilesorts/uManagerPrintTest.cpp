@@ -6,9 +6,14 @@
 #include "pilesorts/fDisplayWin.h"
 #include "pilesorts/fMain.h"
 #include "platform/uEvents.h"
+#include "platform/uStringAlignGrid.h"
+
+#include "WindowTestSupport.h"
 
 #include "common/DialogScript.h"
+#include "common/DisplayWinBaseTestAccess.h"
 #include "common/FullDisk.h"
+#include "common/RefusingPrinter.h"
 #include "common/TestSupport.h"
 #include "network/ui/ExternalTools.h"
 
@@ -187,4 +192,126 @@ TEST(TPileSortPrint, AMapPrintedToAFileGoesWhereThePrintDialogSays)
     TRegistry::SetStorageFolder(QString());
     SetDelaysEnabled(true);
     Globals().Reset();
+}
+
+namespace {
+
+/// The main window with a study open, and a printer queue for the print dialog (a CUPS queue that writes PDF
+/// files); where none can be had the test is skipped.
+class TPrintTabTest : public TPilesortsWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        TPilesortsWindowTest::SetUp();
+        if (!PrintQueueReady()) {
+            GTEST_SKIP() << "no printer queue: the print dialog is not shown";
+        }
+        TDialogScript script;
+        Open(script, TestDataPath(QStringLiteral("pilesorts/uManager/small.txt")));
+        ASSERT_TRUE(Globals().DataProcessed());
+    }
+    /// File/Print of the current tab with the print dialog's "Print to File" to file; box, when given, is the
+    /// information box the print is to show.
+    void PrintToFile(const QString& file, const QString& box = QString())
+    {
+        TDialogScript script;
+        script.Form(QStringLiteral("Print"), [file](QDialog& form) {
+            QPrinter* printer = static_cast<QPrintDialog&>(form).printer();
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(file);
+            return int(mrOk);
+        });
+        if (!box.isEmpty()) {
+            script.Message(box, TMsgDlgType::Information);
+        }
+        Trigger(TCommand::FilePrint1);
+        EXPECT_TRUE(script.Done());
+    }
+
+    QTemporaryDir m_out;
+};
+
+} // namespace
+
+// The individual proximity and competence tabs print the matrix they show, as every grid tab does; shown
+// empty (no respondent chosen yet, a consensus of data since changed), a print says what fills them.
+TEST_F(TPrintTabTest, TheIndividualProximityAndCompetenceTabsPrintTheirMatrixOrSayWhatFillsThem)
+{
+    const auto printed = [this](TTabKind kind) {
+        return m_out.filePath(QStringLiteral("%1.pdf").arg(int(kind)));
+    };
+    // Given the individual proximity tab shown before a respondent is chosen
+    Display().ShowTab(TTabKind::ItemIndProx, true);
+    ASSERT_EQ(Display().CurrentTabKind(), TTabKind::ItemIndProx);
+    PrintToFile(
+        printed(TTabKind::ItemIndProx),
+        QStringLiteral(
+            "Nothing to print: choose a respondent with Items/View/Individual Proximity Matrix first."));
+    EXPECT_FALSE(QFile::exists(printed(TTabKind::ItemIndProx)));
+
+    // When both are filled, each prints its matrix under its title
+    {
+        TDialogScript script;
+        Trigger(TCommand::RespondentsConsensus1);
+        script.Form(QStringLiteral("Respondents"), [](QDialog&) { return int(mrOk); });
+        Trigger(TCommand::ItemsIndividualProximity1);
+    }
+    for (const auto& [kind, title] : {std::pair{TTabKind::ItemIndProx, "Item Individual Proximity Matrix"},
+                                      std::pair{TTabKind::RespComp, "Respondent Competence Matrix"}}) {
+        SCOPED_TRACE(title);
+        Display().ShowTab(kind, true);
+        ASSERT_EQ(Display().CurrentTabKind(), kind);
+        PrintToFile(printed(kind));
+        EXPECT_EQ(m_main->StatusText(), QStringLiteral(" Processed."));
+        ASSERT_TRUE(ReadFileBytes(printed(kind)).startsWith("%PDF-"));
+        if (ToolExists(QStringLiteral("pdftotext"))) {
+            const TToolRun text = RunTool(QStringLiteral("pdftotext"), {printed(kind), QStringLiteral("-")});
+            EXPECT_TRUE(QString::fromUtf8(text.Output).contains(QString::fromLatin1(title)))
+                << text.Output.toStdString();
+        }
+    }
+
+    // When the data change and are processed again, the competence tab stays shown, empty
+    Display().ShowTab(TTabKind::Source, true);
+    TDisplayWinBaseTestAccess::Source(Display())->moveCursor(QTextCursor::End);
+    QTest::keyClicks(TDisplayWinBaseTestAccess::Source(Display()), QStringLiteral(" "));
+    {
+        TDialogScript script;
+        Trigger(TCommand::ItemsMDS1);
+    }
+    ASSERT_TRUE(Globals().DataProcessed());
+    Display().ShowTab(TTabKind::RespComp, true);
+    ASSERT_EQ(TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::RespComp)->RowCount(), 1);
+    const QByteArray before = ReadFileBytes(printed(TTabKind::RespComp));
+    PrintToFile(printed(TTabKind::RespComp),
+                QStringLiteral("Nothing to print: run Respondents/Consensus first."));
+    EXPECT_EQ(ReadFileBytes(printed(TTabKind::RespComp)), before);
+}
+
+// A printer queue that takes the job and fails it at its end: the print says so, in a box and the log, and
+// the status no longer reads as a success, for the Text Data, an attribute table and a result grid alike.
+TEST_F(TPrintTabTest, APrintWhoseQueueFailsAtTheEndSaysSo)
+{
+    ASSERT_EQ(m_main->StatusText(), QStringLiteral(" Processed."));
+    for (TTabKind kind : {TTabKind::Source, TTabKind::ItemAttr, TTabKind::ItemAggProx}) {
+        SCOPED_TRACE(int(kind));
+        Display().ShowTab(kind, true);
+        ASSERT_EQ(Display().CurrentTabKind(), kind);
+        TRefusingPrintEngine engine;
+        TDialogScript script;
+        script.Form(QStringLiteral("Print"), [&engine](QDialog& form) {
+            UseRefusingEngine(*static_cast<QPrintDialog&>(form).printer(), engine);
+            return int(mrOk);
+        });
+        script.Message(QStringLiteral("Print error:  Refusing queue\r\nThe printer did not take the job"),
+                       TMsgDlgType::Warning);
+        const int mark = LogMark();
+        Trigger(TCommand::FilePrint1);
+        EXPECT_TRUE(script.Done());
+        EXPECT_EQ(engine.Begun, 1);
+        EXPECT_EQ(m_main->StatusText(), QStringLiteral(" Print error."));
+        EXPECT_EQ(LogSince(mark), (QStringList{QStringLiteral("Error:  Print error:  Refusing queue"),
+                                               QStringLiteral("Error:  The printer did not take the job")}));
+    }
 }

@@ -627,6 +627,32 @@ TEST_F(TLoadRoadTest, AFailedAddLeavesTheDataAsTheyWere)
     EXPECT_EQ(m_main->Manager()->Data().Items.Data().RowCount(), 4);
 }
 
+/// File/Add of respondent rows longer than their header would put their values under no name (or under
+/// another's): the add is refused, the log naming the line, and the study stays as it was.
+TEST_F(TLoadRoadTest, AnAddedRowLongerThanItsHeaderIsRefusedNamingItsLine)
+{
+    TDialogScript script;
+    Open(script, Fixture("small.txt"));
+    QTemporaryDir folder;
+    const QString added = folder.filePath(QStringLiteral("added.txt"));
+    ASSERT_TRUE(WriteFileBytes(added, "*respondent data\r\nid sex\r\nr4 f x\r\nr5 m y\r\n"));
+    script.OpenFile(added)
+        .Form(QStringLiteral("Pilesorts Sections"), [](QDialog&) { return int(mrOk); })
+        .Message(QStringLiteral("File read error:  ") + Fixture("small.txt"), TMsgDlgType::Warning);
+    m_main->Action(TCommand::FileAddAttributes1)->trigger();
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(
+        m_main->Log()->Lines().last(),
+        QStringLiteral("Error:  Respondent data: the line \"r4 f x\" holds 3 values, but its header names "
+                       "2 (%1)")
+            .arg(added));
+    const TSubjects& respondents = m_main->Manager()->Data().Respondents;
+    EXPECT_EQ(respondents.GetVariableNames(), (QStringList{"id", "sex"}));
+    EXPECT_EQ(respondents.GetIDs(), (QStringList{"r1", "r2", "r3"}));
+    EXPECT_EQ(respondents.Data().ColCount(), 2);
+    EXPECT_TRUE(Globals().DataProcessed()) << "the results still describe the data held";
+}
+
 TEST_F(TLoadRoadTest, ViewCommandsOnAnEmptyWorkbenchDoNothing)
 {
     TDialogScript script;

@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QImage>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
@@ -79,4 +80,15 @@ inline QStringList WaitForPrintedFiles(const QDir& folder, const QStringList& be
         QThread::msleep(100);
     }
     return fresh;
+}
+
+/// True once the system lists a printer, the CUPS queue "OLM_PDF" started for it where none is listed (the
+/// print dialog is shown only where there is a printer).
+inline bool PrintQueueReady()
+{
+    if (!QPrinterInfo::availablePrinterNames().isEmpty()) {
+        return true;
+    }
+    RunTool(QStringLiteral(TEST_DATA_DIR "/../../scripts/cups-pdf-queue"), {});
+    return !QPrinterInfo::availablePrinterNames().isEmpty();
 }

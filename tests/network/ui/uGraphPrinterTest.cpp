@@ -6,7 +6,10 @@
 
 #include "network/ui/uGraphPrinter.h"
 
+#include "core/ui/uPrintJob.h"
+
 #include "common/FullDisk.h"
+#include "common/RefusingPrinter.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -203,6 +206,18 @@ TEST_F(PrintFixture, APrintToAFileWhoseLastWriteFailsFailsAndLeavesTheOldFileWho
         ASSERT_TRUE(QFile::remove(disk.Path(TFullDisk::FillerName())));
         ASSERT_TRUE(QFile::remove(file));
     }
+}
+
+// A printer queue that takes each copy's job and fails it at its end has printed nothing: the print fails at
+// the first copy and says so.
+TEST_F(PrintFixture, APrintWhoseQueueFailsAtTheEndIsNotPrinted)
+{
+    TRefusingPrintEngine engine;
+    printer.Copies = 2;
+    printer.PreparePrinter = [&](QPrinter& target, int) { UseRefusingEngine(target, engine); };
+    EXPECT_FALSE(printer.Print());
+    EXPECT_EQ(printer.Error, PrintRefusedReason());
+    EXPECT_EQ(engine.Begun, 1);
 }
 
 TEST_F(PrintFixture, NothingIsPrintedWithoutControlOrCopies)
