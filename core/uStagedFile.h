@@ -40,8 +40,9 @@
 /// save fails, since a member of both would gain what no list can keep from him (Error names both groups).
 /// The access control list is kept (the mask taking in the new entries, nobody's rights widened). The
 /// security labels (extended attributes "security." such as an SELinux label) are kept where the saver may
-/// set them, which is where the superuser saves: an ordinary user's save, of his own file too, drops them and
-/// the new file has the label its folder gives. File capabilities and integrity hashes are never kept: they
+/// set them: a save of the superuser keeps them; an ordinary user may set none (unless a security module's
+/// rules let him), so his save, of his own file too, drops them and the new file has the label its folder
+/// gives. File capabilities and integrity hashes are never kept: they
 /// belong to the old contents. Where the file system takes no list (or refuses it) and somebody's access
 /// needs one, the save fails before anything is replaced and Error names whose access could not be kept:
 /// without a list, every user the list named must have had what everyone else has, and no less than the
