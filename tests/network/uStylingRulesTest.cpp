@@ -13,7 +13,7 @@ TEST(StylingRules, AttributeListsLeaveOutEnabledAndSystemVariables)
 {
     // The enabled column in any case; a header names it once (a second one would be read as a column of
     // its own, "ENABLED_2").
-    for (const QString enabled :
+    for (const QString& enabled :
          {QStringLiteral("Enabled"), QStringLiteral("ENABLED"), QStringLiteral("enabled")}) {
         SCOPED_TRACE(enabled.toStdString());
         const auto subjects =
