@@ -7,13 +7,12 @@
 
 #include "common/DialogScript.h"
 #include "common/FullDisk.h"
+#include "common/PrintDialogScript.h"
 #include "common/TestSupport.h"
 #include "network/ui/ExternalTools.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QPrintDialog>
-#include <QPrinter>
 
 #include <functional>
 #include <string>
@@ -56,14 +55,9 @@ protected:
         ClickTab(tab);
         const QString target = Disk(name);
         TDialogScript script;
-        script.Form(QStringLiteral("Print"), [target](QDialog& form) {
-            QPrinter* printer = static_cast<QPrintDialog&>(form).printer();
-            printer->setOutputFormat(QPrinter::PdfFormat);
-            printer->setOutputFileName(target);
-            return int(mrOk);
-        });
-        script.Message(QStringLiteral("File save error:  ") + target + QStringLiteral("\r\n") + DiskFull,
-                       TMsgDlgType::Warning);
+        PrintDialogToFile(script, target)
+            .Message(QStringLiteral("File save error:  ") + target + QStringLiteral("\r\n") + DiskFull,
+                     TMsgDlgType::Warning);
         m_main->Action(TCommand::FilePrint1)->trigger();
         EXPECT_TRUE(script.Done());
         EXPECT_EQ(m_main->StatusText(), QStringLiteral(" Print error."));

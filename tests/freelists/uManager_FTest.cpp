@@ -28,7 +28,7 @@
 #include "common/CellEditorKeys.h"
 #include "common/DialogScript.h"
 #include "common/DisplayWinBaseTestAccess.h"
-#include "common/RefusingPrinter.h"
+#include "common/PrintDialogScript.h"
 #include "common/SectionPickerTestAccess.h"
 #include "common/StagedFileTestAccess.h"
 #include "common/TestSupport.h"
@@ -50,7 +50,6 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
@@ -1548,12 +1547,9 @@ TEST_F(TFreelistsWorkbenchTest, APrintWhoseQueueFailsAtTheEndSaysSo)
         SCOPED_TRACE(tab.toStdString());
         ClickTab(tab);
         TRefusingPrintEngine engine;
-        script.Form(QStringLiteral("Print"), [&engine](QDialog& form) {
-            UseRefusingEngine(*static_cast<QPrintDialog&>(form).printer(), engine);
-            return int(mrOk);
-        });
-        script.Message(QStringLiteral("Print error:  Refusing queue\r\nThe printer did not take the job"),
-                       TMsgDlgType::Warning);
+        PrintDialogToRefusingQueue(script, engine)
+            .Message(QStringLiteral("Print error:  Refusing queue\r\nThe printer did not take the job"),
+                     TMsgDlgType::Warning);
         const int lines = int(m_main->Log()->Lines().size());
         m_main->Action(TCommand::FilePrint1)->trigger();
         EXPECT_TRUE(script.Done());

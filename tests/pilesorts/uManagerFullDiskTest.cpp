@@ -13,14 +13,13 @@
 
 #include "common/DialogScript.h"
 #include "common/FullDisk.h"
+#include "common/PrintDialogScript.h"
 #include "common/TestSupport.h"
 #include "network/ui/ExternalTools.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -84,14 +83,9 @@ protected:
         EXPECT_EQ(Display().CurrentTabKind(), kind);
         const QString target = Disk(name);
         TDialogScript script;
-        script.Form(QStringLiteral("Print"), [target](QDialog& form) {
-            QPrinter* printer = static_cast<QPrintDialog&>(form).printer();
-            printer->setOutputFormat(QPrinter::PdfFormat);
-            printer->setOutputFileName(target);
-            return int(mrOk);
-        });
-        script.Message(QStringLiteral("File save error:  ") + target + QStringLiteral("\r\n") + DiskFull,
-                       TMsgDlgType::Warning);
+        PrintDialogToFile(script, target)
+            .Message(QStringLiteral("File save error:  ") + target + QStringLiteral("\r\n") + DiskFull,
+                     TMsgDlgType::Warning);
         Trigger(TCommand::FilePrint1);
         EXPECT_TRUE(script.Done());
         EXPECT_EQ(m_main->StatusText(), QStringLiteral(" Print error."));

@@ -13,7 +13,7 @@
 #include "common/DialogScript.h"
 #include "common/DisplayWinBaseTestAccess.h"
 #include "common/FullDisk.h"
-#include "common/RefusingPrinter.h"
+#include "common/PrintDialogScript.h"
 #include "common/TestSupport.h"
 #include "network/ui/ExternalTools.h"
 
@@ -216,12 +216,7 @@ protected:
     void PrintToFile(const QString& file, const QString& box = QString())
     {
         TDialogScript script;
-        script.Form(QStringLiteral("Print"), [file](QDialog& form) {
-            QPrinter* printer = static_cast<QPrintDialog&>(form).printer();
-            printer->setOutputFormat(QPrinter::PdfFormat);
-            printer->setOutputFileName(file);
-            return int(mrOk);
-        });
+        PrintDialogToFile(script, file);
         if (!box.isEmpty()) {
             script.Message(box, TMsgDlgType::Information);
         }
@@ -300,12 +295,9 @@ TEST_F(TPrintTabTest, APrintWhoseQueueFailsAtTheEndSaysSo)
         ASSERT_EQ(Display().CurrentTabKind(), kind);
         TRefusingPrintEngine engine;
         TDialogScript script;
-        script.Form(QStringLiteral("Print"), [&engine](QDialog& form) {
-            UseRefusingEngine(*static_cast<QPrintDialog&>(form).printer(), engine);
-            return int(mrOk);
-        });
-        script.Message(QStringLiteral("Print error:  Refusing queue\r\nThe printer did not take the job"),
-                       TMsgDlgType::Warning);
+        PrintDialogToRefusingQueue(script, engine)
+            .Message(QStringLiteral("Print error:  Refusing queue\r\nThe printer did not take the job"),
+                     TMsgDlgType::Warning);
         const int mark = LogMark();
         Trigger(TCommand::FilePrint1);
         EXPECT_TRUE(script.Done());
