@@ -597,9 +597,20 @@ void TSourceEditor::Recut(int from, int to)
         }
         const std::vector<int> inside =
             CutsBetween(DocumentPosition(lineStart, false), DocumentPosition(ParagraphEnd(at), false));
+        if (inside.empty()) {
+            continue;
+        }
+        // Qt lays a long block out again after every removal, and wrapped at the widget's width a line
+        // with few break opportunities takes seconds each time: the line is joined in one edit, and where
+        // it was the last line held cut it is laid out unwrapped, as a line held whole always is.
+        if (inside.size() == m_cuts.size()) {
+            setLineWrapMode(QPlainTextEdit::NoWrap);
+        }
+        cursor.beginEditBlock();
         for (auto cut = inside.rbegin(); cut != inside.rend(); ++cut) {
             removeCut(*cut);
         }
+        cursor.endEditBlock();
     }
     m_cutting = false;
     UpdateWrap();
