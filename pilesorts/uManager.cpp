@@ -98,6 +98,9 @@ void TOLMManager::ShowDisplay()
 
 void TOLMManager::AdoptData(std::unique_ptr<TPilesortsObject> fresh)
 {
+    // The maps' filters tell what an edit changed against the flags as they stood before it.
+    m_display->ItemsMap()->RecordFlags();
+    m_display->RespondentsMap()->RecordFlags();
     m_data->Assign(*fresh);
     // Data read, edited or added are new data: no result computed before belongs to them.
     m_data->NewRevision();
@@ -485,7 +488,7 @@ void TOLMManager::ShowStudyTabs()
 }
 
 bool TOLMManager::TakeOverChecked(std::unique_ptr<TPilesortsObject> candidate, bool showLogOnSecondFailure,
-                                  bool filterAgain)
+                                  bool filterAgain, bool flagsTyped)
 {
     if (!CheckIntegrity(*candidate)) {
         LogShow();
@@ -499,15 +502,15 @@ bool TOLMManager::TakeOverChecked(std::unique_ptr<TPilesortsObject> candidate, b
         return false;
     }
     if (filterAgain) {
-        // The filter tells the user's own flags by what the edit changed: the nodes first show the flags of
-        // the data before it (an undo or redo may have left the nodes of another state).
+        // The nodes first show the flags of the data before the edit (an undo or redo may have left the
+        // nodes of another state).
         m_display->ItemsMap()->TakeEnabledFromSubjects();
         m_display->RespondentsMap()->TakeEnabledFromSubjects();
     }
     AdoptData(std::move(candidate));
     m_dataChecked = true;
     if (filterAgain) {
-        FilterMapsAgain();
+        FilterMapsAgain(flagsTyped);
     }
     // The results no longer belong to the data: the last action is this take-over, not a processing.
     SetStatus(QString());
@@ -516,10 +519,10 @@ bool TOLMManager::TakeOverChecked(std::unique_ptr<TPilesortsObject> candidate, b
     return true;
 }
 
-void TOLMManager::FilterMapsAgain()
+void TOLMManager::FilterMapsAgain(bool flagsTyped)
 {
-    m_display->ItemsMap()->ReapplyFilter();
-    m_display->RespondentsMap()->ReapplyFilter();
+    m_display->ItemsMap()->ReapplyFilter(flagsTyped);
+    m_display->RespondentsMap()->ReapplyFilter(flagsTyped);
 }
 
 bool TOLMManager::ReparseSourceText()
@@ -554,7 +557,8 @@ bool TOLMManager::ReparseSourceText()
 bool TOLMManager::ApplyAttributeEdits(TTabKind kind)
 {
     std::unique_ptr<TPilesortsObject> edited = ReadAttributeEdits(*m_data, kind);
-    return edited && TakeOverChecked(std::move(edited), true);
+    // The table showed every row's flag and read it back: a flag on a row it added is typed too.
+    return edited && TakeOverChecked(std::move(edited), true, true, true);
 }
 
 bool TOLMManager::ApplyMapEdits(TTabKind kind)
