@@ -120,10 +120,24 @@ void TOLMManager::ClearDisplayAndHistory()
     // The maps go, and their queries and manual lists with them: a study written into the Text Data that
     // stays is a new one, which no filter of the study before may decide.
     ResetMapQueries();
+    // The flags those filters and the user's decisions set go with them: the text that stays carries none,
+    // and the study it holds comes back with every row enabled whether or not the user types into it first.
+    EnableEveryRow();
     m_indProxID.clear();
     m_history.Clear();
     Globals().TextEditRecorded = false;
     Globals().GraphChanged = false;
+}
+
+void TOLMManager::EnableEveryRow()
+{
+    if (m_data->Items.EnabledCount() == m_data->Items.Data().RowCount() &&
+        m_data->Respondents.EnabledCount() == m_data->Respondents.Data().RowCount()) {
+        return;
+    }
+    m_data->Items.EnableAll(true);
+    m_data->Respondents.EnableAll(true);
+    m_data->NewRevision(); // other flags, other data: no result computed before belongs to them
 }
 
 const TSubjects* TOLMManager::Subjects(bool items) const

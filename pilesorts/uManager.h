@@ -263,6 +263,8 @@ private:
     /// flagsTyped says the candidate's flags were read back from an attribute table (new rows' too).
     bool TakeOverChecked(std::unique_ptr<TPilesortsObject> candidate, bool showLogOnSecondFailure,
                          bool filterAgain = true, bool flagsTyped = false);
+    /// Every item and respondent enabled; a new revision when a flag changed.
+    void EnableEveryRow();
     /// Both maps' filtering queries applied again to the data held, after an edit or an addition
     /// (TfrmGraphTab::ReapplyFilter).
     void FilterMapsAgain(bool flagsTyped = false);
