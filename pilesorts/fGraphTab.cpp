@@ -42,6 +42,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -469,8 +470,11 @@ void TfrmGraphTab::WireMapEvents()
             m_host->Undo();
         }
     });
+    // The control reports each node of a Delete before it announces the change (OnDisablingNodes), on which
+    // the host takes its undo snapshot: the list takes the decision once the change is made, so that the
+    // snapshot holds the list as it stood with the nodes it enabled.
     connect(grGraph, &TDGraphDisplay::OnDeleteNode, this,
-            [this](const QString& id) { ManualNodeDeleted(id); });
+            [this](const QString& id) { m_deletedIDs.append(id); });
     connect(grGraph, &TDGraphDisplay::OnManualAction, this,
             [this](const QString& id, bool state) { ManualNodeAction(id, state); });
     // The host hears of a change before it is made, as the control tells it.
@@ -1391,6 +1395,9 @@ void TfrmGraphTab::ShowHideRequest()
 
 void TfrmGraphTab::MapNodesChanged()
 {
+    for (const QString& id : std::exchange(m_deletedIDs, {})) {
+        ManualNodeDeleted(id);
+    }
     MarkDataChanged();
     RecordHandEdits();
     ApplyQuery(m_queryText, m_queryIDs);

@@ -1165,6 +1165,43 @@ TEST_F(TStateTest, AFlagTypedAgainstTheQueryStandsThroughLaterEditsUndoAndRedo)
         << Access::QueryMemo(*tab)->toPlainText().toStdString();
 }
 
+// whisk selected on Items MDS, Delete, F9: one Edit/Undo brings whisk back enabled, in the data and on the
+// map, and the Manual Modifications list as it was before the Delete (whisk grayed, the panel hidden); there
+// is no second step to undo. Before, the list was changed before the snapshot was taken: the first undo
+// showed whisk unticked while it was enabled, and a second undo was needed.
+TEST_F(TStateTest, UndoOfANodeDeletedOnTheMapIsOneStepAndTheManualListAgrees)
+{
+    Open(Tools("tools.txt"));
+    ClickTab(QStringLiteral("Items MDS"));
+    TfrmGraphTab* tab = Display().ItemsMap();
+    TDGraphDisplay* map = Access::Map(*tab);
+    const IGraphModel& model = *map->GetModel();
+    const int whisk = model.FindByID(QStringLiteral("whisk"));
+    ASSERT_GE(whisk, 0);
+    ASSERT_FALSE(m_main->Action(TCommand::EditUndo1)->isEnabled());
+    model.GetNode(whisk)->SetSelected(true);
+    map->setFocus();
+    QTest::keyClick(map, Qt::Key_Delete);
+    ASSERT_FALSE(model.GetNode(whisk)->GetEnabled());
+    Trigger(TCommand::ItemsMDS1);
+    ASSERT_FALSE(ItemEnabled(QStringLiteral("whisk")));
+    const QListWidgetItem* listed =
+        Access::ManualList(*tab)->findItems(QStringLiteral("whisk"), Qt::MatchExactly).value(0);
+    ASSERT_NE(listed, nullptr);
+    EXPECT_EQ(listed->checkState(), Qt::Unchecked);
+
+    Trigger(TCommand::EditUndo1);
+    QApplication::processEvents();
+    EXPECT_TRUE(ItemEnabled(QStringLiteral("whisk")));
+    EXPECT_TRUE(model.GetNode(model.FindByID(QStringLiteral("whisk")))->GetEnabled());
+    listed = Access::ManualList(*tab)->findItems(QStringLiteral("whisk"), Qt::MatchExactly).value(0);
+    ASSERT_NE(listed, nullptr);
+    EXPECT_EQ(listed->checkState(), Qt::PartiallyChecked) << "the list agrees with the data";
+    EXPECT_TRUE(Access::ManualPanel(*tab)->isHidden());
+    EXPECT_FALSE(m_main->Action(TCommand::EditUndo1)->isEnabled()) << "one step";
+    ExpectState("after the undo");
+}
+
 // c4's piles edited in the Text Data (pan taken from its pile with the knife) and the tab left: the
 // individual proximity matrix shown follows the pile sort, as the aggregate one does. Knife and pan shared a
 // pile (1) and no longer do (0).
