@@ -964,6 +964,11 @@ TMapQueryState TfrmGraphTab::QueryState() const
     state.Boxes = m_appliedBoxes;
     state.Memo = memObjSpaceQuery->toPlainText();
     state.ManualShown = !pnlManualControl->isHidden();
+    state.ClustersShown = m_clusterPanel && !pnlClustering->isHidden();
+    if (state.ClustersShown) {
+        state.ClusterVariable = m_clusterPanel->Variable();
+        state.ClusterChecked = m_clusterPanel->Checked();
+    }
     for (int row = 0; row < clbManualIDList->count(); ++row) {
         const QListWidgetItem* item = clbManualIDList->item(row);
         state.ManualIDs.append(item->text());
@@ -1010,6 +1015,19 @@ void TfrmGraphTab::RestoreQueryState(const TMapQueryState& state)
     }
     pnlManualControl->setVisible(state.ManualShown);
     memObjSpaceQuery->setPlainText(state.Memo);
+    // The cluster panel comes back with the outline it drew: the map's model, put back beside it, holds it.
+    const bool clustersShown = m_clusterPanel && !pnlClustering->isHidden();
+    if (state.ClustersShown && m_subjects) {
+        if (!clustersShown || m_clusterPanel->Variable() != state.ClusterVariable ||
+            m_clusterPanel->Checked() != state.ClusterChecked) {
+            ShowClusterPanel(*m_subjects);
+            if (m_clusterPanel) {
+                m_clusterPanel->RestoreState(state.ClusterVariable, state.ClusterChecked);
+            }
+        }
+    } else if (clustersShown) {
+        CloseClusterPanel();
+    }
 }
 
 void TfrmGraphTab::AddManualItem(const QString& id, Qt::CheckState state)

@@ -1202,6 +1202,44 @@ TEST_F(TStateTest, UndoOfANodeDeletedOnTheMapIsOneStepAndTheManualListAgrees)
     ExpectState("after the undo");
 }
 
+// data/animals.txt: Items/Cluster Analysis outlines the clusters on Items MDS with the Clustering panel
+// open; "bird" unticked in the query by class, F9 (a new drawing closes the panel), Edit/Undo: the outline
+// comes back with its panel, on the partition and clusters it showed. Before, the outline came back alone,
+// with no panel to change or close it.
+TEST_F(TStateTest, UndoOfAMapFilterBringsTheClusterOutlineBackWithItsPanel)
+{
+    Open(ExampleDataPath(QStringLiteral("animals.txt")));
+    m_main->Log()->hide();
+    TDialogScript script;
+    AnswerOptions(script, 3, 5);
+    Trigger(TCommand::ItemsClusterAnalysis1);
+    ASSERT_TRUE(script.Done());
+    TfrmGraphTab* tab = Display().ItemsMap();
+    const IGraphModel& model = *Access::Map(*tab)->GetModel();
+    ASSERT_NE(Access::ClusterPanel(*tab), nullptr);
+    ASSERT_FALSE(Access::ClusteringFrame(*tab)->isHidden());
+    const int clusters = model.GetClusterCount();
+    ASSERT_GT(clusters, 0);
+
+    TfrmFilterBox& box = *Access::QueryPanel(*tab)->Boxes().front();
+    TFilterBoxTestAccess::Variables(box)->setCurrentIndex(
+        TFilterBoxTestAccess::Variables(box)->findText(QStringLiteral("class")));
+    const QList<QListWidgetItem*> bird =
+        TFilterBoxTestAccess::Categories(box)->findItems(QStringLiteral("bird"), Qt::MatchExactly);
+    ASSERT_EQ(bird.size(), 1);
+    bird.first()->setCheckState(Qt::Unchecked);
+    Trigger(TCommand::ItemsMDS1);
+    ASSERT_TRUE(Access::ClusteringFrame(*tab)->isHidden()) << "a new drawing closes the panel";
+
+    Trigger(TCommand::EditUndo1);
+    QApplication::processEvents();
+    EXPECT_EQ(model.GetClusterCount(), clusters) << "the outline";
+    EXPECT_FALSE(Access::ClusteringFrame(*tab)->isHidden()) << "with its panel";
+    ASSERT_NE(Access::ClusterPanel(*tab), nullptr);
+    EXPECT_EQ(Access::ClusterPanel(*tab)->Variable(), QStringLiteral("_partition1"));
+    ExpectState("after the undo");
+}
+
 // c4's piles edited in the Text Data (pan taken from its pile with the knife) and the tab left: the
 // individual proximity matrix shown follows the pile sort, as the aggregate one does. Knife and pan shared a
 // pile (1) and no longer do (0).
