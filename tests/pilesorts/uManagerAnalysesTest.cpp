@@ -23,6 +23,7 @@
 #include "platform/uStringAlignGrid.h"
 
 #include "GraphTabTestAccess.h"
+#include "QuerySteps.h"
 #include "StateChecks.h"
 #include "WindowTestSupport.h"
 
@@ -978,13 +979,7 @@ TEST_F(TOutOfDateTest, FileNewLeavesNoFlagWithoutTheFilterThatSetIt)
         SCOPED_TRACE(typed ? "a character typed first" : "F9 at once");
         Open(Tools("tools.txt"));
         TfrmGraphTab* tab = Display().ItemsMap();
-        TfrmFilterBox& box = *Access::QueryPanel(*tab)->Boxes().front();
-        TFilterBoxTestAccess::Variables(box)->setCurrentIndex(
-            TFilterBoxTestAccess::Variables(box)->findText(QStringLiteral("use")));
-        TFilterBoxTestAccess::Categories(box)
-            ->findItems(QStringLiteral("heat"), Qt::MatchExactly)
-            .first()
-            ->setCheckState(Qt::Unchecked);
+        UntickInQuery(*tab, QStringLiteral("use"), QStringLiteral("heat"));
         Trigger(TCommand::ItemsMDS1);
         ASSERT_EQ(Data().Items.EnabledCount(), 7);
 
@@ -1108,13 +1103,7 @@ TEST_F(TStateTest, AFlagTypedAgainstTheQueryStandsThroughLaterEditsUndoAndRedo)
     Open(Tools("tools.txt"));
     TfrmGraphTab* tab = Display().ItemsMap();
     ClickTab(QStringLiteral("Items MDS"));
-    TfrmFilterBox& box = *Access::QueryPanel(*tab)->Boxes().front();
-    TFilterBoxTestAccess::Variables(box)->setCurrentIndex(
-        TFilterBoxTestAccess::Variables(box)->findText(QStringLiteral("use")));
-    const QList<QListWidgetItem*> heat =
-        TFilterBoxTestAccess::Categories(box)->findItems(QStringLiteral("heat"), Qt::MatchExactly);
-    ASSERT_EQ(heat.size(), 1);
-    heat.first()->setCheckState(Qt::Unchecked);
+    UntickInQuery(*tab, QStringLiteral("use"), QStringLiteral("heat"));
     Trigger(TCommand::ItemsMDS1);
     ASSERT_FALSE(ItemEnabled(QStringLiteral("pan")));
     ASSERT_FALSE(ItemEnabled(QStringLiteral("pot")));
@@ -1221,13 +1210,7 @@ TEST_F(TStateTest, UndoOfAMapFilterBringsTheClusterOutlineBackWithItsPanel)
     const int clusters = model.GetClusterCount();
     ASSERT_GT(clusters, 0);
 
-    TfrmFilterBox& box = *Access::QueryPanel(*tab)->Boxes().front();
-    TFilterBoxTestAccess::Variables(box)->setCurrentIndex(
-        TFilterBoxTestAccess::Variables(box)->findText(QStringLiteral("class")));
-    const QList<QListWidgetItem*> bird =
-        TFilterBoxTestAccess::Categories(box)->findItems(QStringLiteral("bird"), Qt::MatchExactly);
-    ASSERT_EQ(bird.size(), 1);
-    bird.first()->setCheckState(Qt::Unchecked);
+    UntickInQuery(*tab, QStringLiteral("class"), QStringLiteral("bird"));
     Trigger(TCommand::ItemsMDS1);
     ASSERT_TRUE(Access::ClusteringFrame(*tab)->isHidden()) << "a new drawing closes the panel";
 
