@@ -572,7 +572,12 @@ bool TOLMManager::ApplyAttributeEdits(TTabKind kind)
 {
     if (m_display->AttributeGridShows(kind,
                                       kind == TTabKind::ItemAttr ? m_data->Items : m_data->Respondents)) {
-        return true; // typed into and brought back as it was: nothing to take over, nothing to check
+        // Typed into and brought back as it was: nothing to take over and no refusal. Data an undo brought
+        // back are known to pass their check once it says so (quietly: it is no edit being refused).
+        if (!m_dataChecked) {
+            m_dataChecked = m_data->CheckIntegrity().ok();
+        }
+        return true;
     }
     std::unique_ptr<TPilesortsObject> edited = ReadAttributeEdits(*m_data, kind);
     // The table showed every row's flag and read it back: a flag on a row it added is typed too.
