@@ -434,7 +434,13 @@ void TOLMManager::AddData(const QString& fileName)
     m_data = std::move(merged);
     BindData();
     Reset();
-    ShowStudy();
+    RefreshTextAndAttributes();
+    // The trees keep their ticks and filter the rows the file added, as a map's query filters them in the
+    // pile-sort workbench; the rows of the study added to keep their flags and the user's decisions.
+    RefillAfterApply(TTabKind::Source);
+    ShowTab(TTabKind::Source);
+    ShowTab(TTabKind::ItemAttr);
+    ShowTab(TTabKind::RespAttr);
     if (!CheckIntegrity()) {
         LogShow();
         return;
@@ -492,6 +498,10 @@ bool TOLMManager::ReparseSourceText()
 
 bool TOLMManager::ApplyAttributeEdits(TTabKind kind)
 {
+    if (m_display->AttributeGridShows(kind,
+                                      kind == TTabKind::ItemAttr ? m_data->Items : m_data->Respondents)) {
+        return true; // typed into and brought back as it was: nothing to take over, nothing to check
+    }
     std::unique_ptr<TFreelistsObject> edited = ReadAttributeEdits(*m_data, kind);
     if (!edited) {
         return false;

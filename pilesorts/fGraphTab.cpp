@@ -42,6 +42,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -469,8 +470,11 @@ void TfrmGraphTab::WireMapEvents()
             m_host->Undo();
         }
     });
+    // The control reports each node of a Delete before it announces the change (OnDisablingNodes), on which
+    // the host takes its undo snapshot: the list takes the decision once the change is made, so that the
+    // snapshot holds the list as it stood with the nodes it enabled.
     connect(grGraph, &TDGraphDisplay::OnDeleteNode, this,
-            [this](const QString& id) { ManualNodeDeleted(id); });
+            [this](const QString& id) { m_deletedIDs.append(id); });
     connect(grGraph, &TDGraphDisplay::OnManualAction, this,
             [this](const QString& id, bool state) { ManualNodeAction(id, state); });
     // The host hears of a change before it is made, as the control tells it.
@@ -725,7 +729,12 @@ void TfrmGraphTab::ResetQuery()
     pnlManualControl->hide();
 }
 
-void TfrmGraphTab::ReapplyFilter()
+void TfrmGraphTab::RecordFlags()
+{
+    m_recordedFlags = m_subjects ? EnabledFlagsByID(*m_subjects) : QHash<QString, bool>();
+}
+
+void TfrmGraphTab::ReapplyFilter(bool flagsTyped)
 {
     if (!m_subjects || NodeCount() == 0 || !FilteringMode()) {
         return; // no map yet, or a query that only selects: the map is bound to the edited table when drawn
@@ -753,17 +762,20 @@ void TfrmGraphTab::ReapplyFilter()
     for (const QString& id : include) {
         decisions.Decide(id, true);
     }
-    // The nodes carry the flags from before the edit.
-    QHash<QString, bool> before;
-    const IGraphModel& model = *grGraph->GetModel();
-    for (int node = 0; node < model.Count(); ++node) {
-        if (SubjectRowOfNode(node) >= 0) {
-            before.insert(model.GetNode(node)->GetID().toLower(), model.GetNode(node)->GetEnabled());
-        }
-    }
     std::vector<bool> verdict(std::size_t(ids.size()));
     for (int row = 0; row < ids.size(); ++row) {
         verdict[std::size_t(row)] = wanted.contains(ids[row].toLower());
+    }
+    // The record holds every subject before the edit, also those added since the map was last drawn,
+    // which have no node. A subject the edit brought in whose flag the user typed is judged as if the
+    // filter had set it: a flag against the verdict is then the user's decision.
+    QHash<QString, bool> before = m_recordedFlags;
+    if (flagsTyped) {
+        for (int row = 0; row < ids.size(); ++row) {
+            if (!ids[row].isEmpty() && !before.contains(ids[row].toLower())) {
+                before.insert(ids[row].toLower(), decisions.Passes(ids[row], verdict[std::size_t(row)]));
+            }
+        }
     }
     // The rule both programs share: a flag the edit changed against what the filter says is the user's own
     // decision on that subject, kept in the manual list.
@@ -952,6 +964,11 @@ TMapQueryState TfrmGraphTab::QueryState() const
     state.Boxes = m_appliedBoxes;
     state.Memo = memObjSpaceQuery->toPlainText();
     state.ManualShown = !pnlManualControl->isHidden();
+    state.ClustersShown = m_clusterPanel && !pnlClustering->isHidden();
+    if (state.ClustersShown) {
+        state.ClusterVariable = m_clusterPanel->Variable();
+        state.ClusterChecked = m_clusterPanel->Checked();
+    }
     for (int row = 0; row < clbManualIDList->count(); ++row) {
         const QListWidgetItem* item = clbManualIDList->item(row);
         state.ManualIDs.append(item->text());
@@ -998,6 +1015,19 @@ void TfrmGraphTab::RestoreQueryState(const TMapQueryState& state)
     }
     pnlManualControl->setVisible(state.ManualShown);
     memObjSpaceQuery->setPlainText(state.Memo);
+    // The cluster panel comes back with the outline it drew: the map's model, put back beside it, holds it.
+    const bool clustersShown = m_clusterPanel && !pnlClustering->isHidden();
+    if (state.ClustersShown && m_subjects) {
+        if (!clustersShown || m_clusterPanel->Variable() != state.ClusterVariable ||
+            m_clusterPanel->Checked() != state.ClusterChecked) {
+            ShowClusterPanel(*m_subjects);
+            if (m_clusterPanel) {
+                m_clusterPanel->RestoreState(state.ClusterVariable, state.ClusterChecked);
+            }
+        }
+    } else if (clustersShown) {
+        CloseClusterPanel();
+    }
 }
 
 void TfrmGraphTab::AddManualItem(const QString& id, Qt::CheckState state)
@@ -1383,6 +1413,9 @@ void TfrmGraphTab::ShowHideRequest()
 
 void TfrmGraphTab::MapNodesChanged()
 {
+    for (const QString& id : std::exchange(m_deletedIDs, {})) {
+        ManualNodeDeleted(id);
+    }
     MarkDataChanged();
     RecordHandEdits();
     ApplyQuery(m_queryText, m_queryIDs);

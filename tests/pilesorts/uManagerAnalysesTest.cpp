@@ -23,6 +23,7 @@
 #include "platform/uStringAlignGrid.h"
 
 #include "GraphTabTestAccess.h"
+#include "QuerySteps.h"
 #include "StateChecks.h"
 #include "WindowTestSupport.h"
 
@@ -968,6 +969,33 @@ TEST_F(TOutOfDateTest, AStudyWrittenIntoANewTextDataShowsTheTabsOfAnOpenedStudy)
     EXPECT_EQ(Display().VisibleTabCaptions(), opened);
 }
 
+// Items MDS filtered by use with "heat" unticked (7 of 9 enabled), then File/New (no template ships) and F9,
+// with or without a character typed into the Text Data first: the query is gone, and so are the flags it
+// set: every item comes back enabled, and the words below the map name no filter. Before, F9 without typing
+// scaled 7 items whose flags nothing on screen explained; a character typed first gave all 9.
+TEST_F(TOutOfDateTest, FileNewLeavesNoFlagWithoutTheFilterThatSetIt)
+{
+    for (const bool typed : {false, true}) {
+        SCOPED_TRACE(typed ? "a character typed first" : "F9 at once");
+        Open(Tools("tools.txt"));
+        TfrmGraphTab* tab = Display().ItemsMap();
+        UntickInQuery(*tab, QStringLiteral("use"), QStringLiteral("heat"));
+        Trigger(TCommand::ItemsMDS1);
+        ASSERT_EQ(Data().Items.EnabledCount(), 7);
+
+        Trigger(TCommand::FileNew1);
+        if (typed) {
+            TouchTextData();
+        }
+        Trigger(TCommand::ItemsMDS1); // F9
+        EXPECT_EQ(Data().Items.EnabledCount(), 9);
+        EXPECT_EQ(EnabledNodes(tab), 9);
+        EXPECT_TRUE(tab->InfoText().startsWith(QStringLiteral("Nodes: 9,"))) << tab->InfoText().toStdString();
+        EXPECT_TRUE(Access::QueryMemo(*tab)->toPlainText().isEmpty())
+            << Access::QueryMemo(*tab)->toPlainText().toStdString();
+    }
+}
+
 namespace {
 
 /// The tools study's results against its data through edits, undo and redo: what the window shows is the
@@ -1075,13 +1103,7 @@ TEST_F(TStateTest, AFlagTypedAgainstTheQueryStandsThroughLaterEditsUndoAndRedo)
     Open(Tools("tools.txt"));
     TfrmGraphTab* tab = Display().ItemsMap();
     ClickTab(QStringLiteral("Items MDS"));
-    TfrmFilterBox& box = *Access::QueryPanel(*tab)->Boxes().front();
-    TFilterBoxTestAccess::Variables(box)->setCurrentIndex(
-        TFilterBoxTestAccess::Variables(box)->findText(QStringLiteral("use")));
-    const QList<QListWidgetItem*> heat =
-        TFilterBoxTestAccess::Categories(box)->findItems(QStringLiteral("heat"), Qt::MatchExactly);
-    ASSERT_EQ(heat.size(), 1);
-    heat.first()->setCheckState(Qt::Unchecked);
+    UntickInQuery(*tab, QStringLiteral("use"), QStringLiteral("heat"));
     Trigger(TCommand::ItemsMDS1);
     ASSERT_FALSE(ItemEnabled(QStringLiteral("pan")));
     ASSERT_FALSE(ItemEnabled(QStringLiteral("pot")));
@@ -1130,6 +1152,75 @@ TEST_F(TStateTest, AFlagTypedAgainstTheQueryStandsThroughLaterEditsUndoAndRedo)
     EXPECT_FALSE(ItemEnabled(QStringLiteral("pot")));
     EXPECT_TRUE(Access::QueryMemo(*tab)->toPlainText().contains(QStringLiteral("ID in[pan]")))
         << Access::QueryMemo(*tab)->toPlainText().toStdString();
+}
+
+// whisk selected on Items MDS, Delete, F9: one Edit/Undo brings whisk back enabled, in the data and on the
+// map, and the Manual Modifications list as it was before the Delete (whisk grayed, the panel hidden); there
+// is no second step to undo. Before, the list was changed before the snapshot was taken: the first undo
+// showed whisk unticked while it was enabled, and a second undo was needed.
+TEST_F(TStateTest, UndoOfANodeDeletedOnTheMapIsOneStepAndTheManualListAgrees)
+{
+    Open(Tools("tools.txt"));
+    ClickTab(QStringLiteral("Items MDS"));
+    TfrmGraphTab* tab = Display().ItemsMap();
+    TDGraphDisplay* map = Access::Map(*tab);
+    const IGraphModel& model = *map->GetModel();
+    const int whisk = model.FindByID(QStringLiteral("whisk"));
+    ASSERT_GE(whisk, 0);
+    ASSERT_FALSE(m_main->Action(TCommand::EditUndo1)->isEnabled());
+    model.GetNode(whisk)->SetSelected(true);
+    map->setFocus();
+    QTest::keyClick(map, Qt::Key_Delete);
+    ASSERT_FALSE(model.GetNode(whisk)->GetEnabled());
+    Trigger(TCommand::ItemsMDS1);
+    ASSERT_FALSE(ItemEnabled(QStringLiteral("whisk")));
+    const QListWidgetItem* listed =
+        Access::ManualList(*tab)->findItems(QStringLiteral("whisk"), Qt::MatchExactly).value(0);
+    ASSERT_NE(listed, nullptr);
+    EXPECT_EQ(listed->checkState(), Qt::Unchecked);
+
+    Trigger(TCommand::EditUndo1);
+    QApplication::processEvents();
+    EXPECT_TRUE(ItemEnabled(QStringLiteral("whisk")));
+    EXPECT_TRUE(model.GetNode(model.FindByID(QStringLiteral("whisk")))->GetEnabled());
+    listed = Access::ManualList(*tab)->findItems(QStringLiteral("whisk"), Qt::MatchExactly).value(0);
+    ASSERT_NE(listed, nullptr);
+    EXPECT_EQ(listed->checkState(), Qt::PartiallyChecked) << "the list agrees with the data";
+    EXPECT_TRUE(Access::ManualPanel(*tab)->isHidden());
+    EXPECT_FALSE(m_main->Action(TCommand::EditUndo1)->isEnabled()) << "one step";
+    ExpectState("after the undo");
+}
+
+// data/animals.txt: Items/Cluster Analysis outlines the clusters on Items MDS with the Clustering panel
+// open; "bird" unticked in the query by class, F9 (a new drawing closes the panel), Edit/Undo: the outline
+// comes back with its panel, on the partition and clusters it showed. Before, the outline came back alone,
+// with no panel to change or close it.
+TEST_F(TStateTest, UndoOfAMapFilterBringsTheClusterOutlineBackWithItsPanel)
+{
+    Open(ExampleDataPath(QStringLiteral("animals.txt")));
+    m_main->Log()->hide();
+    TDialogScript script;
+    AnswerOptions(script, 3, 5);
+    Trigger(TCommand::ItemsClusterAnalysis1);
+    ASSERT_TRUE(script.Done());
+    TfrmGraphTab* tab = Display().ItemsMap();
+    const IGraphModel& model = *Access::Map(*tab)->GetModel();
+    ASSERT_NE(Access::ClusterPanel(*tab), nullptr);
+    ASSERT_FALSE(Access::ClusteringFrame(*tab)->isHidden());
+    const int clusters = model.GetClusterCount();
+    ASSERT_GT(clusters, 0);
+
+    UntickInQuery(*tab, QStringLiteral("class"), QStringLiteral("bird"));
+    Trigger(TCommand::ItemsMDS1);
+    ASSERT_TRUE(Access::ClusteringFrame(*tab)->isHidden()) << "a new drawing closes the panel";
+
+    Trigger(TCommand::EditUndo1);
+    QApplication::processEvents();
+    EXPECT_EQ(model.GetClusterCount(), clusters) << "the outline";
+    EXPECT_FALSE(Access::ClusteringFrame(*tab)->isHidden()) << "with its panel";
+    ASSERT_NE(Access::ClusterPanel(*tab), nullptr);
+    EXPECT_EQ(Access::ClusterPanel(*tab)->Variable(), QStringLiteral("_partition1"));
+    ExpectState("after the undo");
 }
 
 // c4's piles edited in the Text Data (pan taken from its pile with the knife) and the tab left: the
