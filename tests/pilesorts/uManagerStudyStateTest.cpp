@@ -339,6 +339,7 @@ TEST_F(TStudyStateTest, TheTextDataShowsWhatSaveAsWouldWriteAfterAnUndoLandsOnIt
     Step(TCommand::EditUndo1);
     ASSERT_FALSE(HasRespondent(QStringLiteral("c7")));
     ASSERT_EQ(Display().CurrentTabKind(), TTabKind::Source);
+    EXPECT_EQ(Data().Title, QStringLiteral("Kitchen tools x")) << "the edit before the Add stays";
     const QString shown = Editor()->toPlainText();
     EXPECT_EQ(Column(shown, QStringLiteral("*respondent data"), QStringLiteral("_competence")),
               (QStringList{"0.946", "0.748", "0.740", "0.464", "0.832", "0.757"}));
@@ -422,11 +423,21 @@ TEST_F(TStudyStateTest, UndoBackToTheDataOfAResultLeavesItUnmarked)
     ASSERT_TRUE(Blinks(TTabKind::RespComp));
     Step(TCommand::EditUndo1);
     ASSERT_TRUE(RespondentEnabled(QStringLiteral("c4")));
-    for (const TTabKind kind : {TTabKind::RespComp, TTabKind::ItemUltr, TTabKind::RespUltr}) {
-        EXPECT_FALSE(Blinks(kind)) << TDisplayWinBase::KindTitle(kind).toStdString();
+    // The tabs clicked as a user does: leaving R - Attr.Matrix, where the undo lands, finds nothing to take
+    // over.
+    ClickTab(QStringLiteral("R - Comp.Matrix"));
+    ASSERT_EQ(Display().CurrentTabKind(), TTabKind::RespComp);
+    EXPECT_FALSE(Display().NeedUpdateBlinking());
+    for (const TCommand command :
+         {TCommand::ItemsClusteringUltrametric1, TCommand::RespondentsClusteringUltrametric1}) {
+        Step(command);
+        EXPECT_FALSE(Display().NeedUpdateBlinking())
+            << TDisplayWinBase::KindTitle(Display().CurrentTabKind()).toStdString();
     }
+    ClickTab(QStringLiteral("R - Attr.Matrix"));
     EXPECT_EQ(Display().StaleColumns(TTabKind::RespAttr), QStringList());
     EXPECT_EQ(Display().StaleColumns(TTabKind::ItemAttr), QStringList());
+    EXPECT_FALSE(Display().TabInfo(TTabKind::RespAttr).contains(QStringLiteral("Out of date")));
     ExpectState("after the undo");
 }
 
