@@ -107,6 +107,18 @@ void TOLMManager::AdoptData(std::unique_ptr<TPilesortsObject> fresh)
     m_data->NewRevision();
 }
 
+std::vector<bool> TOLMManager::EnabledFlags() const
+{
+    std::vector<bool> flags;
+    for (const TSubjects* subjects : {&m_data->Items, &m_data->Respondents}) {
+        for (int row = 0; row < subjects->Data().RowCount(); ++row) {
+            flags.push_back(subjects->IsEnabled(row));
+        }
+        flags.push_back(false); // the border between the tables
+    }
+    return flags;
+}
+
 void TOLMManager::SetDefaultClusteringOptions()
 {
     m_itemsClusterMethod = 3;
@@ -118,6 +130,9 @@ void TOLMManager::SetDefaultClusteringOptions()
 void TOLMManager::ClearDisplayAndHistory()
 {
     m_display->ClearAll();
+    // Nothing the window showed is left: no result computed before belongs to the data held from now on, also
+    // when an undo after File/New brings them back (the text File/New keeps belongs to no data).
+    m_data->NewRevision();
     // The maps go, and their queries and manual lists with them: a study written into the Text Data that
     // stays is a new one, which no filter of the study before may decide.
     ResetMapQueries();
@@ -148,12 +163,34 @@ const TSubjects* TOLMManager::Subjects(bool items) const
 
 void TOLMManager::TakeSnapshot()
 {
+    // Asked before every change of a map: the flags as they stand, which a map change may leave as they are.
+    m_flagsBefore = {m_data->Revision, EnabledFlags()};
     if (!SnapshotWanted()) {
         return;
     }
     m_history.Record(Globals().GraphChanged);
     Globals().GraphChanged = false;
     emit StacksChanged();
+}
+
+void TOLMManager::RecordStep()
+{
+    m_history.Record(false);
+    // What is typed after this step is a step of its own: no run of typing reaches over a command.
+    Globals().GraphChanged = false;
+    Globals().TextEditRecorded = false;
+    emit StacksChanged();
+}
+
+void TOLMManager::RecordBeforeReplacing(const TSubjects& subjects,
+                                        const std::function<bool(const QString&)>& replaced)
+{
+    const QStringList names = subjects.GetVariableNames();
+    if (std::any_of(names.begin(), names.end(), [&](const QString& name) {
+            return replaced(name) && !subjects.IsComputedColumn(name);
+        })) {
+        RecordStep();
+    }
 }
 
 void TOLMManager::Undo()
@@ -374,6 +411,9 @@ bool TOLMManager::AddData(const QString& fileName)
     if (!m_display->ApplyEdits()) {
         return false;
     }
+    // The Text Data in sight shows the edit just taken over as Save As would write it: so does the study the
+    // undo of the Add gives back.
+    TextDataShown();
     LogLine(QStringLiteral("Adding pilesorts data"));
     LogLine(QStringLiteral("Recognize Sections"));
     // The merge goes into a copy; the workbench keeps its data until the copy passed its checks.
@@ -401,6 +441,9 @@ bool TOLMManager::AddData(const QString& fileName)
         return false;
     }
     if (CheckIntegrity(*merged)) {
+        // The Add is one undo step of its own: the study as it stands, with whatever was typed before and
+        // taken over above, is what its undo gives back.
+        RecordStep();
         AdoptData(std::move(merged));
         m_dataChecked = true;
         FilterMapsAgain();
@@ -521,10 +564,24 @@ bool TOLMManager::TakeOverChecked(std::unique_ptr<TPilesortsObject> candidate, b
         m_display->ItemsMap()->TakeEnabledFromSubjects();
         m_display->RespondentsMap()->TakeEnabledFromSubjects();
     }
-    AdoptData(std::move(candidate));
+    // A result column the edit left as it was stays the program's (with the revision it was computed from);
+    // one the user typed into is the user's from now on.
+    candidate->Items.KeepColumnOriginsOf(m_data->Items);
+    candidate->Respondents.KeepColumnOriginsOf(m_data->Respondents);
+    // An edit that gives back the study as it stands (a table restored by undo as it was, a text typed and
+    // typed back) changes nothing a result was computed from: the data keep their revision and results.
+    const bool same = SameStudy(*candidate, *m_data);
+    if (!same) {
+        AdoptData(std::move(candidate));
+    }
     m_dataChecked = true;
     if (filterAgain) {
+        // The filters set flags in place: flags they change make other data.
+        const std::vector<bool> before = EnabledFlags();
         FilterMapsAgain(flagsTyped);
+        if (same && EnabledFlags() != before) {
+            m_data->NewRevision();
+        }
     }
     // The results no longer belong to the data: the last action is this take-over, not a processing.
     SetStatus(QString());
@@ -604,9 +661,7 @@ bool TOLMManager::SaveTab(TTabKind kind)
     if (kind == TTabKind::Source || kind == TTabKind::ItemAttr || kind == TTabKind::RespAttr) {
         // The columns of runs made on other data are computed again first: the file never holds them as if
         // they were the results of the data it holds. A pending edit is saved as typed.
-        if (!Globals().DataChanged()) {
-            MakeColumnsCurrent();
-        }
+        MakeTextAsSaved();
         return SaveTextTab(QStringLiteral("Saving pilesorts data:  %1").arg(SourceFile()));
     }
     if (kind >= TTabKind::ItemAggProx && kind <= TTabKind::RespComp) {
@@ -630,7 +685,7 @@ bool TOLMManager::MakeTabCurrent(TTabKind kind)
     int code = 0;
     if (kind == TTabKind::RespComp && m_data->Pilesorts.EigenRatio >= 0 && !m_data->ConsensusCurrent()) {
         LogLine(QStringLiteral("Running Respondents consensus"));
-        code = m_data->RunConsensus().code();
+        code = ComputeConsensus().code();
         if (code != 0) {
             const QString text = GetPilesortsErrorText(code);
             LogLine(QStringLiteral("Error:  ") + text);
@@ -654,6 +709,21 @@ bool TOLMManager::MakeTabCurrent(TTabKind kind)
     return code == 0 && !m_display->ResultOutOfDate(kind);
 }
 
+void TOLMManager::MakeTextAsSaved()
+{
+    if (!Globals().DataChanged()) {
+        MakeColumnsCurrent();
+    }
+}
+
+void TOLMManager::TextDataShown()
+{
+    // The Text Data never shows results of other data as current: what it shows is what Save As writes.
+    if (m_display->CurrentTabKind() == TTabKind::Source && !IsSourceEmpty()) {
+        MakeTextAsSaved();
+    }
+}
+
 void TOLMManager::MakeColumnsCurrent()
 {
     const quint64 revision = m_data->Revision;
@@ -661,12 +731,16 @@ void TOLMManager::MakeColumnsCurrent()
         m_data->Respondents.SystemColumnsNotOf(revision).isEmpty()) {
         return;
     }
+    // Data put back by an undo are checked again before anything is computed from them.
+    if (!m_dataChecked) {
+        m_dataChecked = CheckIntegrity();
+    }
     const bool processed = m_dataChecked && (m_data->MatricesCurrent() || ProcessDataAndReport());
     // The consensus is made from the pile sorts and the flags alone.
     const QString competence = QStringLiteral("_competence");
     if (m_data->Respondents.SystemColumnsNotOf(revision).contains(competence, Qt::CaseInsensitive)) {
         LogLine(QStringLiteral("Running Respondents consensus"));
-        if (!m_dataChecked || !m_data->RunConsensus()) {
+        if (!m_dataChecked || !ComputeConsensus()) {
             NotAvailable(m_data->Respondents, competence);
         }
     }
@@ -1268,8 +1342,18 @@ void TOLMManager::ClusterSubjects(bool items)
     }
 }
 
+TStatus TOLMManager::ComputeConsensus()
+{
+    RecordBeforeReplacing(m_data->Respondents, [](const QString& name) {
+        return name.compare(QStringLiteral("_competence"), Qt::CaseInsensitive) == 0;
+    });
+    return m_data->RunConsensus();
+}
+
 bool TOLMManager::ClusterLevels(TSubjects& subjects, bool items, int maxClusters)
 {
+    // The level partitions replace every "_partition<n>" column: one the user typed goes in an undo step.
+    RecordBeforeReplacing(subjects, [](const QString& name) { return IsLevelPartition(name); });
     TPartitions& partitions = subjects.Partitions();
     partitions.SourceMatrix = items ? &m_data->ItemMatrix : &m_data->RespondentMatrix;
     partitions.IsSimilarity = true;
@@ -1331,11 +1415,17 @@ void TOLMManager::ClusterByAttribute(bool items)
             if (names.isEmpty()) {
                 return;
             }
+            RecordBeforeReplacing(subjects, [](const QString& name) {
+                return name.startsWith(QStringLiteral("_partition_"), Qt::CaseInsensitive);
+            });
             subjects.DeletePartitionVariables(true);
             for (const QString& name : names) {
                 AddAttributePartition(subjects, name);
             }
         } else {
+            RecordBeforeReplacing(subjects, [&attribute](const QString& name) {
+                return name.compare(QStringLiteral("_partition_") + attribute, Qt::CaseInsensitive) == 0;
+            });
             subjects.DeleteAttributePartition(attribute);
             AddAttributePartition(subjects, attribute);
         }
@@ -1368,7 +1458,7 @@ void TOLMManager::RunConsensus()
     {
         TBusyCursor busy;
         LogLine(QStringLiteral("Running Respondents consensus"));
-        code = m_data->RunConsensus().code();
+        code = ComputeConsensus().code();
         if (code == 0) {
             RefreshTextAndAttributes();
             RefreshResults();
@@ -1545,18 +1635,25 @@ void TOLMManager::ShowState()
         visibleStale = visibleStale || (stale && m_display->TabShown(kind));
     }
     // The columns a consensus or a clustering filled belong to the run that filled them: the attribute table
-    // names those of another run in its heading strip.
+    // names those of another run in its heading strip, and they are results shown as much as a grid's.
     for (const auto& [kind, subjects] : {std::pair{TTabKind::ItemAttr, &m_data->Items},
                                          std::pair{TTabKind::RespAttr, &m_data->Respondents}}) {
-        m_display->SetStaleColumns(kind, subjects->SystemColumnsNotOf(revision));
+        const QStringList stale = subjects->SystemColumnsNotOf(revision);
+        m_display->SetStaleColumns(kind, stale);
+        visibleStale = visibleStale || (!stale.isEmpty() && m_display->TabShown(kind));
     }
     const bool processed = m_dataChecked && !Globals().DataChanged() && !IsSourceEmpty() &&
                            m_data->MatricesCurrent() &&
                            m_display->ShownRevision(TTabKind::ItemMDS) == revision &&
                            m_display->ShownRevision(TTabKind::RespMDS) == revision;
     Globals().SetDataProcessed(processed);
-    if ((!processed || visibleStale) && Status() == ProcessedStatus) {
-        SetStatus(QString()); // the status claims only what holds
+    // "Processed." says exactly that every result shown is of the data shown: it leaves as soon as one is
+    // not, and comes back once all are again (a status another command left stays).
+    const bool allCurrent = processed && !visibleStale;
+    if (!allCurrent && Status() == ProcessedStatus) {
+        SetStatus(QString());
+    } else if (allCurrent && Status().isEmpty()) {
+        SetStatus(ProcessedStatus);
     }
 }
 
@@ -1564,8 +1661,14 @@ void TOLMManager::SetDataChanged(bool value)
 {
     m_display->SetDataChanged(value);
     if (value) {
-        // A map writes the flags of its nodes into the subjects as they change: the data are other data.
-        m_data->NewRevision();
+        // A map writes the flags of its nodes into the subjects as they change: the data are other data,
+        // unless the change left every flag as it was before it (a query that leaves out what was left out):
+        // then the data keep their revision, and the results of those data stay current.
+        const std::vector<bool> flags = EnabledFlags();
+        if (m_flagsBefore.first != m_data->Revision || m_flagsBefore.second != flags) {
+            m_data->NewRevision();
+        }
+        m_flagsBefore = {m_data->Revision, flags};
         SetStatus(QString());
         ShowState();
     }
