@@ -1,0 +1,370 @@
+// SPDX-License-Identifier: MIT
+// A seeded walk through the real pile-sort window against a model: after every step a user's edit, query,
+// addition, analysis, undo or redo can make, what the window shows is what the core computes from the data as
+// they stand, or marked out of date.
+#include "core/uGlobalVars.h"
+#include "core/uPilesorts.h"
+#include "network/ui/fClusteringOptions.h"
+#include "network/ui/fFilterBox.h"
+#include "network/ui/fObjectSpaceQueryIntf.h"
+#include "network/ui/fSelectResp.h"
+#include "pilesorts/fDisplayWin.h"
+#include "pilesorts/fGraphTab.h"
+#include "pilesorts/fMain.h"
+#include "pilesorts/uManager.h"
+#include "platform/uDialogs.h"
+#include "platform/uStringAlignGrid.h"
+
+#include "AnalysesTestSupport.h"
+#include "GraphTabTestAccess.h"
+#include "StateChecks.h"
+
+#include "common/CellEditorKeys.h"
+#include "common/DisplayWinBaseTestAccess.h"
+#include "common/LeaveRoutes.h"
+#include "network/ui/ClusteringOptionsTestAccess.h"
+#include "network/ui/FilterBoxTestAccess.h"
+#include "network/ui/SelectRespTestAccess.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QScopeGuard>
+#include <QTabBar>
+#include <QTest>
+#include <QTextCursor>
+
+#include <algorithm>
+#include <iostream>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+using Access = TGraphTabTestAccess;
+
+// A seeded walk through the real window against a model: typed grid values left by each route of
+// LeaveRoutes (Enter, another cell, a tab, F9, Save As), enabled flags, Text Data edits, a query, File/Add,
+// every analysis, Undo and Redo, File/New. After every step what the window shows is what the core computes
+// from the data as they stand, or marked out of date, the status says "Processed." only of processed data,
+// and every value typed is in the data once taken over. OLM_STATE_WALK_STEPS=N walks N steps (120 by default)
+// from OLM_STATE_WALK_SEED.
+TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
+{
+    const int total = qEnvironmentVariableIsSet("OLM_STATE_WALK_STEPS")
+                          ? qEnvironmentVariableIntValue("OLM_STATE_WALK_STEPS")
+                          : 120;
+    const unsigned seed = qEnvironmentVariableIsSet("OLM_STATE_WALK_SEED")
+                              ? unsigned(qEnvironmentVariableIntValue("OLM_STATE_WALK_SEED"))
+                              : 20261215u;
+    std::mt19937 random(seed);
+    const auto pick = [&random](int n) { return int(random() % unsigned(std::max(n, 1))); };
+    ASSERT_TRUE(m_dir.isValid());
+
+    // Every dialog answered as a user who goes along: forms confirmed (the clustering with average linkage),
+    // the respondent picker on a random respondent, files as the step chose.
+    QString fileToOpen;
+    int messages = 0;
+    const TDialogHook previous = TDialogs::SetHook([&](const TDialogRequest& request) {
+        switch (request.Kind) {
+        case TDialogKind::Message:
+            ++messages;
+            return TDialogAnswer{mrOk, QString(), 1};
+        case TDialogKind::OpenFile:
+            return TDialogAnswer{fileToOpen.isEmpty() ? int(mrCancel) : int(mrOk), fileToOpen, 1};
+        case TDialogKind::SaveFile:
+            return TDialogAnswer{mrOk, m_dir.filePath(QStringLiteral("walk.txt")), 1};
+        case TDialogKind::Form:
+            if (request.Form == nullptr) {
+                return TDialogAnswer{};
+            }
+            if (request.Caption == QStringLiteral("Clustering Options")) {
+                auto& form = static_cast<TfrmClusteringOptions&>(*request.Form);
+                TClusteringOptionsTestAccess::MethodBox(form)->setCurrentIndex(2);
+                TClusteringOptionsTestAccess::MaxClustersEdit(form)->setText(QString::number(2 + pick(3)));
+                return TDialogAnswer{mrOk, QString(), 1};
+            }
+            if (request.Caption == QStringLiteral("Respondents")) {
+                auto& form = static_cast<TfrmSelectResp&>(*request.Form);
+                QListWidget* list = TSelectRespTestAccess::List(form);
+                if (list->count() == 0) {
+                    return TDialogAnswer{mrCancel, QString(), 1};
+                }
+                list->setCurrentRow(pick(list->count()));
+                return TDialogAnswer{mrOk, QString(), 1};
+            }
+            if (request.Caption == QStringLiteral("Pilesorts Sections")) {
+                return TDialogAnswer{mrOk, QString(), 1};
+            }
+            return TDialogAnswer{mrCancel, QString(), 1};
+        default:
+            return TDialogAnswer{mrCancel, QString(), 1};
+        }
+    });
+    const auto restoreHook = qScopeGuard([&previous] { TDialogs::SetHook(previous); });
+
+    const auto open = [&] {
+        fileToOpen = Tools("tools.txt");
+        Trigger(TCommand::FileOpen1);
+        fileToOpen.clear();
+    };
+    open();
+    // Keys such as F9 reach the window's commands while it is the active one.
+    m_main->activateWindow();
+    QApplication::setActiveWindow(m_main.get());
+    std::vector<TTyped> typed;
+    // The values typed as the study stood at each depth of the undo history, once taken over: undo and redo
+    // bring back the data of a depth, and with them the values typed up to it.
+    std::map<int, std::vector<TTyped>> typedAtDepth;
+    const TCommand commands[] = {
+        TCommand::ItemsMDS1,
+        TCommand::RespondentsMDS1,
+        TCommand::RespondentsConsensus1,
+        TCommand::ItemsClusterAnalysis1,
+        TCommand::RespondentsClusterAnalysis1,
+        TCommand::ItemsClusteringUltrametric1,
+        TCommand::RespondentsClusteringUltrametric1,
+        TCommand::ItemsCoordinates1,
+        TCommand::RespondentsCoordinates1,
+        TCommand::ItemsAggregateProximity1,
+        TCommand::RespondentsAgreement1,
+        TCommand::ItemsIndividualProximity1,
+    };
+    const QStringList captions = {QStringLiteral("Text Data"),           QStringLiteral("I - Attr.Matrix"),
+                                  QStringLiteral("R - Attr.Matrix"),     QStringLiteral("R - Comp.Matrix"),
+                                  QStringLiteral("I - Agg.Prox.Matrix"), QStringLiteral("Resp. MDS")};
+    std::map<std::string, int> counts;
+    std::vector<std::string> trail;
+    for (int step = 0; step < total; ++step) {
+        if (Display().IsSourceEmpty()) {
+            open();
+            typed.clear();
+            typedAtDepth.clear();
+            ++counts["open"];
+        }
+        const int action = pick(100);
+        const int depthBefore = Manager().UndoCount();
+        const int redoBefore = Manager().RedoCount();
+        std::string name;
+        if (action < 28) {
+            // A typed value: an enabled flag or a user attribute, left by one of the routes.
+            const bool items = pick(2) == 0;
+            const TTabKind kind = items ? TTabKind::ItemAttr : TTabKind::RespAttr;
+            if (!Display().TabShown(kind)) {
+                continue;
+            }
+            ClickTab(items ? QStringLiteral("I - Attr.Matrix") : QStringLiteral("R - Attr.Matrix"));
+            if (Display().CurrentTabKind() != kind) {
+                continue; // an edit elsewhere was refused
+            }
+            TStringAlignGrid* grid = TDisplayWinBaseTestAccess::Grid(Display(), kind);
+            const bool flag = pick(2) == 0;
+            const QString column = flag    ? QStringLiteral("enabled")
+                                   : items ? QStringLiteral("use")
+                                           : QStringLiteral("sex");
+            const QStringList values =
+                flag    ? QStringList{QStringLiteral("yes"), QStringLiteral("no")}
+                : items ? QStringList{QStringLiteral("cut"), QStringLiteral("mix"), QStringLiteral("heat")}
+                        : QStringList{QStringLiteral("f"), QStringLiteral("m")};
+            int col = -1;
+            for (int c = 0; c < grid->ColCount(); ++c) {
+                col = grid->Cell(c, 0) == column ? c : col;
+            }
+            if (col < 0 || grid->RowCount() < 3) {
+                continue;
+            }
+            const int row = 1 + pick(grid->RowCount() - 1);
+            const QString id = grid->Cell(1, row);
+            const QString before = grid->Cell(col, row);
+            const QString value = values.at(pick(int(values.size())));
+            QLineEdit* editor = grid->EditCell(col, row) ? OpenCellEditor(grid) : nullptr;
+            if (editor == nullptr) {
+                ++counts["no editor"];
+                continue;
+            }
+            editor->selectAll();
+            QTest::keyClicks(editor, value);
+            const TLeaveRoute& route = LeaveRoutes[pick(int(std::size(LeaveRoutes)))];
+            const int otherRow = row == 1 ? 2 : 1;
+            route.Leave({grid, editor, 1, otherRow, Tabs(), m_main.get()});
+            // A route that computes results again may add or drop their columns: the column is found anew.
+            for (int c = 0; c < grid->ColCount(); ++c) {
+                col = grid->Cell(c, 0) == column ? c : col;
+            }
+            // A flag typed as it stood is no decision of the user's: a route that takes the edit over may
+            // leave it to a filtering query.
+            if (!flag || value != before) {
+                ASSERT_EQ(grid->Cell(col, row), value)
+                    << "step " << step << " left by " << route.Name << ", " << id.toStdString() << " "
+                    << column.toStdString() << " in " << grid->RowCount()
+                    << " rows, the data: " << (items ? Data().Items : Data().Respondents).Data().RowCount()
+                    << " rows, last step " << (trail.empty() ? std::string() : trail.back());
+            }
+            std::erase_if(
+                typed, [&](const TTyped& t) { return t.Items == items && t.ID == id && t.Column == column; });
+            typed.push_back({items, id, column, value});
+            name = std::string("typed ") + value.toStdString() + " into " + id.toStdString() + " " +
+                   column.toStdString() + ", left by " + route.Name;
+        } else if (action < 38) {
+            const QString caption = captions.at(pick(int(captions.size())));
+            bool shown = false;
+            QTabBar* bar = Tabs()->tabBar();
+            for (int index = 0; index < bar->count(); ++index) {
+                shown = shown || (bar->tabText(index) == caption && bar->isTabVisible(index));
+            }
+            if (!shown) {
+                continue;
+            }
+            ClickTab(caption);
+            name = "tab " + caption.toStdString();
+        } else if (action < 46) {
+            // A Text Data edit: the last item of a pile of several leaves it, or the title grows.
+            ClickTab(QStringLiteral("Text Data"));
+            if (Display().CurrentTabKind() != TTabKind::Source) {
+                continue;
+            }
+            QPlainTextEdit* editor = TDisplayWinBaseTestAccess::Source(Display());
+            const QStringList lines = editor->toPlainText().split(u'\n');
+            std::vector<int> candidates;
+            for (int k = 0; k < lines.size(); ++k) {
+                if (lines.at(k).startsWith(QStringLiteral("pile")) &&
+                    lines.at(k).trimmed().count(u' ') >= 3) {
+                    candidates.push_back(k);
+                }
+            }
+            QTextCursor cursor = editor->textCursor();
+            cursor.movePosition(QTextCursor::Start);
+            const bool title = candidates.empty() || pick(4) == 0;
+            const int line = title ? int(lines.indexOf(QStringLiteral("*title"))) + 1
+                                   : candidates.at(std::size_t(pick(int(candidates.size()))));
+            if (line <= 0 || line >= lines.size()) {
+                continue;
+            }
+            cursor.movePosition(QTextCursor::Down, QTextCursor::MoveAnchor, line);
+            cursor.movePosition(QTextCursor::EndOfLine);
+            editor->setTextCursor(cursor);
+            if (title) {
+                QTest::keyClicks(editor, QStringLiteral(" v"));
+            } else {
+                const QString text = lines.at(line).trimmed();
+                const int word = int(text.size() - text.lastIndexOf(u' '));
+                for (int k = 0; k < word; ++k) {
+                    QTest::keyClick(editor, Qt::Key_Backspace);
+                }
+            }
+            typed.clear(); // the Text Data is read back as a whole
+            name = title ? "title" : "pile";
+        } else if (action < 50) {
+            // The items map's query: a category of "use" ticked or unticked.
+            if (!Display().TabShown(TTabKind::ItemMDS)) {
+                continue;
+            }
+            // The query is reached on its map's tab, as the user reaches it.
+            ClickTab(QStringLiteral("Items MDS"));
+            if (Display().CurrentTabKind() != TTabKind::ItemMDS) {
+                continue;
+            }
+            TfrmFilterBox& box = *Access::QueryPanel(*Display().ItemsMap())->Boxes().front();
+            QComboBox* variables = TFilterBoxTestAccess::Variables(box);
+            if (variables->currentText() != QStringLiteral("use")) {
+                variables->setCurrentIndex(variables->findText(QStringLiteral("use")));
+            }
+            QListWidget* categories = TFilterBoxTestAccess::Categories(box);
+            if (categories->count() == 0) {
+                continue;
+            }
+            QListWidgetItem* item = categories->item(pick(categories->count()));
+            item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+            QApplication::processEvents();
+            // The query the user changed after typing a flag decides the items' flags from now on.
+            std::erase_if(typed,
+                          [](const TTyped& t) { return t.Items && t.Column == QStringLiteral("enabled"); });
+            name = "query";
+        } else if (action < 72) {
+            const TCommand command = commands[pick(int(std::size(commands)))];
+            Trigger(command);
+            QApplication::processEvents();
+            name = m_main->Action(command)->objectName().toStdString();
+        } else if (action < 96) {
+            const int chain = 1 + pick(3);
+            const bool undo = pick(3) != 0;
+            const bool pending = Globals().DataChanged();
+            for (int k = 0; k < chain; ++k) {
+                Trigger(undo ? TCommand::EditUndo1 : TCommand::EditRedo1);
+                QApplication::processEvents();
+            }
+            // Undo and redo bring back the values typed up to the depth they reach, typed flags kept over a
+            // query among them; an edit not yet taken over makes a depth the walk has not seen taken over.
+            const auto known = typedAtDepth.find(Manager().UndoCount());
+            if (pending || Globals().DataChanged() || known == typedAtDepth.end()) {
+                typed.clear();
+            } else {
+                typed = known->second;
+                counts["values brought back by undo or redo"] += int(typed.size());
+            }
+            name = (undo ? "undo x" : "redo x") + std::to_string(chain);
+        } else if (action < 98) {
+            if (Data().Respondents.IndexOfID(QStringLiteral("c7")) >= 0) {
+                continue;
+            }
+            fileToOpen = Tools("add_c7.txt");
+            Trigger(TCommand::FileAddAttributes1);
+            fileToOpen.clear();
+            QApplication::processEvents();
+            name = "File/Add";
+        } else {
+            Trigger(TCommand::FileNew1);
+            typed.clear();
+            typedAtDepth.clear();
+            name = "File/New";
+        }
+        ++counts[name.substr(0, name.find(' '))];
+        // A depth reached by a new edit, or holding an edit not taken over, is no longer the one recorded.
+        const bool moved = name.rfind("undo", 0) == 0 || name.rfind("redo", 0) == 0;
+        if (!moved && (Manager().UndoCount() != depthBefore || Manager().RedoCount() != redoBefore)) {
+            typedAtDepth.erase(typedAtDepth.upper_bound(std::min(depthBefore, Manager().UndoCount())),
+                               typedAtDepth.end());
+        }
+        if (Globals().DataChanged()) {
+            typedAtDepth.erase(Manager().UndoCount());
+        }
+        trail.push_back(name + " [" + std::to_string(Data().Items.EnabledCount()) + "/" +
+                        std::to_string(Data().Respondents.EnabledCount()) + " enabled" +
+                        (Globals().DataChanged() ? ", pending" : "") + ", depth " +
+                        std::to_string(Manager().UndoCount()) + "+" + std::to_string(Manager().RedoCount()) +
+                        "]");
+        const QString faults = StateChecks::Faults(*m_main);
+        std::string steps;
+        for (std::size_t k = trail.size() > 12 ? trail.size() - 12 : 0; k < trail.size(); ++k) {
+            steps += "  " + trail[k] + "\n";
+        }
+        ASSERT_TRUE(faults.isEmpty()) << "step " << step << " (" << name << ", seed " << seed << "):\n"
+                                      << faults.toStdString() << "\nthe steps before:\n"
+                                      << steps;
+        if (!Globals().DataChanged()) {
+            for (const TTyped& t : typed) {
+                const TSubjects& subjects = t.Items ? Data().Items : Data().Respondents;
+                const int row = subjects.IndexOfID(t.ID);
+                ASSERT_GE(row, 0) << "step " << step << " " << t.ID.toStdString();
+                const QString inData =
+                    t.Column == QStringLiteral("enabled")
+                        ? (subjects.IsEnabled(row) ? QStringLiteral("yes") : QStringLiteral("no"))
+                        : subjects.Data().GetCell(subjects.Variables().IndexOf(t.Column), row);
+                // A flag typed against the items map's query stands as the user's decision in the manual
+                // list.
+                ASSERT_EQ(inData, t.Value) << "step " << step << " (" << name << ") " << t.ID.toStdString()
+                                           << " " << t.Column.toStdString() << "\nthe steps before:\n"
+                                           << steps;
+            }
+            typedAtDepth[Manager().UndoCount()] = typed;
+        }
+    }
+    std::string summary;
+    for (const auto& [what, count] : counts) {
+        summary += what + " " + std::to_string(count) + ", ";
+    }
+    std::cout << "state walk, seed " << seed << ", " << total << " steps: " << summary << messages
+              << " messages\n";
+}
