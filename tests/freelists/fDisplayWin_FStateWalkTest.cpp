@@ -18,6 +18,7 @@
 #include "common/CellEditorKeys.h"
 #include "common/DisplayWinBaseTestAccess.h"
 #include "common/LeaveRoutes.h"
+#include "common/StateWalk.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -169,47 +170,20 @@ QString Faults(const TfrmMain_F& main, bool toldByMessage)
 // OLM_STATE_WALK_STEPS=N walks N steps (80 by default) from OLM_STATE_WALK_SEED.
 TEST_F(TFreelistsWorkbenchTest, AWalkOfEditsFiltersAndRunsShowsOnlyWhatHolds)
 {
-    const int total = qEnvironmentVariableIsSet("OLM_STATE_WALK_STEPS")
-                          ? qEnvironmentVariableIntValue("OLM_STATE_WALK_STEPS")
-                          : 80;
-    const unsigned seed = qEnvironmentVariableIsSet("OLM_STATE_WALK_SEED")
-                              ? unsigned(qEnvironmentVariableIntValue("OLM_STATE_WALK_SEED"))
-                              : 20261215u;
-    std::mt19937 random(seed);
-    // OLM_STATE_WALK_TRACE names every step as it is done, for a walk that crashes.
-    const bool trace = qEnvironmentVariableIsSet("OLM_STATE_WALK_TRACE");
-    const auto pick = [&random](int n) { return int(random() % unsigned(std::max(n, 1))); };
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-
+    TStateWalk walk(80);
     // Every dialog answered as a user who goes along: messages confirmed, every section added, files as the
     // step chose, a new file for every save.
-    QString fileToOpen;
-    int messages = 0;
-    int saves = 0;
-    const TDialogHook previous = TDialogs::SetHook([&](const TDialogRequest& request) {
-        switch (request.Kind) {
-        case TDialogKind::Message:
-            ++messages;
-            return TDialogAnswer{mrOk, QString(), 1};
-        case TDialogKind::OpenFile:
-            return TDialogAnswer{fileToOpen.isEmpty() ? int(mrCancel) : int(mrOk), fileToOpen, 1};
-        case TDialogKind::SaveFile:
-            return TDialogAnswer{mrOk, folder.filePath(QStringLiteral("walk%1.txt").arg(++saves)), 1};
-        case TDialogKind::Form:
-            return TDialogAnswer{request.Caption == QStringLiteral("Freelists Sections") ? int(mrOk)
-                                                                                         : int(mrCancel),
-                                 QString(), 1};
-        default:
-            return TDialogAnswer{mrCancel, QString(), 1};
-        }
+    TWalkDialogs dialogs([](const TDialogRequest& request) {
+        return TDialogAnswer{request.Caption == QStringLiteral("Freelists Sections") ? int(mrOk)
+                                                                                     : int(mrCancel),
+                             QString(), 1};
     });
-    const auto restoreHook = qScopeGuard([&previous] { TDialogs::SetHook(previous); });
+    ASSERT_TRUE(dialogs.Valid());
 
     const auto open = [&] {
-        fileToOpen = Fixture("exampleA.txt");
+        dialogs.FileToOpen = Fixture("exampleA.txt");
         Trigger(TCommand::FileOpen1);
-        fileToOpen.clear();
+        dialogs.FileToOpen.clear();
     };
     open();
     // Keys such as F9 reach the window's commands while it is the active one.
@@ -227,25 +201,23 @@ TEST_F(TFreelistsWorkbenchTest, AWalkOfEditsFiltersAndRunsShowsOnlyWhatHolds)
     // The tab a failed run's message left current, or none.
     bool told = false;
     TTabKind toldOn = TTabKind::Source;
-    std::map<std::string, int> counts;
-    std::vector<std::string> trail;
-    for (int step = 0; step < total; ++step) {
+    for (int step = 0; step < walk.Steps(); ++step) {
         if (Display().IsSourceEmpty()) {
             open();
             typed.clear();
-            ++counts["open"];
+            walk.Count("open");
         }
         // The user's keys go to the window they work in (the offscreen platform may leave none active).
         if (QApplication::activeWindow() != m_main.get()) {
             m_main->activateWindow();
             QApplication::setActiveWindow(m_main.get());
         }
-        const int messagesBefore = messages;
-        const int action = pick(100);
+        const int messagesBefore = dialogs.Messages();
+        const int action = walk.Pick(100);
         std::string name;
         if (action < 28) {
             // A typed value: an enabled flag or an attribute, left by one of the routes.
-            const bool items = pick(2) == 0;
+            const bool items = walk.Pick(2) == 0;
             const TTabKind kind = items ? TTabKind::ItemAttr : TTabKind::RespAttr;
             const QString caption =
                 items ? QStringLiteral("I - Attr.Matrix") : QStringLiteral("R - Attr.Matrix");
@@ -263,7 +235,7 @@ TEST_F(TFreelistsWorkbenchTest, AWalkOfEditsFiltersAndRunsShowsOnlyWhatHolds)
             for (int c = 0; c < grid->ColCount(); ++c) {
                 hasColour = hasColour || grid->Cell(c, 0) == QStringLiteral("Colour");
             }
-            const bool flag = pick(2) == 0 || (items && !hasColour);
+            const bool flag = walk.Pick(2) == 0 || (items && !hasColour);
             const QString column = flag    ? QStringLiteral("enabled")
                                    : items ? QStringLiteral("Colour")
                                            : QStringLiteral("Age");
@@ -271,63 +243,43 @@ TEST_F(TFreelistsWorkbenchTest, AWalkOfEditsFiltersAndRunsShowsOnlyWhatHolds)
                 flag    ? QStringList{QStringLiteral("yes"), QStringLiteral("no")}
                 : items ? QStringList{QStringLiteral("red"), QStringLiteral("green"), QStringLiteral("blue")}
                         : QStringList{QStringLiteral("31"), QStringLiteral("45"), QStringLiteral("70")};
-            int col = -1;
-            for (int c = 0; c < grid->ColCount(); ++c) {
-                col = grid->Cell(c, 0) == column ? c : col;
-            }
-            if (col < 0 || grid->RowCount() < 3) {
+            const std::optional<TTypedCell> cell =
+                TypeAndLeave(walk, grid, 0, column, values, tabs, m_main.get());
+            if (!cell) {
                 continue;
-            }
-            const int row = 1 + pick(grid->RowCount() - 1);
-            const QString id = grid->Cell(0, row);
-            const QString before = grid->Cell(col, row);
-            const QString value = values.at(pick(int(values.size())));
-            QLineEdit* editor = grid->EditCell(col, row) ? OpenCellEditor(grid) : nullptr;
-            if (editor == nullptr) {
-                ++counts["no editor"];
-                continue;
-            }
-            editor->selectAll();
-            QTest::keyClicks(editor, value);
-            const TLeaveRoute& route = LeaveRoutes[pick(int(std::size(LeaveRoutes)))];
-            route.Leave({grid, editor, 0, row == 1 ? 2 : 1, tabs, m_main.get()});
-            for (int c = 0; c < grid->ColCount(); ++c) {
-                col = grid->Cell(c, 0) == column ? c : col;
-            }
-            int shownRow = -1;
-            for (int r = 1; r < grid->RowCount(); ++r) {
-                shownRow = grid->Cell(0, r) == id ? r : shownRow;
             }
             // A flag typed as it stood is no decision of the user's: the filtering tree goes on deciding it.
-            if (!flag || value != before) {
-                ASSERT_GE(shownRow, 0) << "step " << step << ": " << id.toStdString() << " left the grid";
-                ASSERT_EQ(grid->Cell(col, shownRow), value)
-                    << "step " << step << " left by " << route.Name << ", " << id.toStdString() << " "
-                    << column.toStdString() << ", tree filtering: "
+            if (!flag || cell->Value != cell->Before) {
+                const std::optional<QString> shown = ShownCell(grid, 0, cell->ID, column);
+                ASSERT_TRUE(shown.has_value())
+                    << "step " << step << ": " << cell->ID.toStdString() << " left the grid";
+                ASSERT_EQ(*shown, cell->Value)
+                    << "step " << step << " left by " << cell->Route->Name << ", " << cell->ID.toStdString()
+                    << " " << column.toStdString() << ", tree filtering: "
                     << !(items ? tools->ItemsTree() : tools->RespondentsTree())->Filter().AllChecked()
                     << ", pending: " << Globals().DataChanged() << ", in the data: "
                     << (items ? data().Items : data().Respondents)
-                           .IsEnabled((items ? data().Items : data().Respondents).IndexOfID(id))
+                           .IsEnabled((items ? data().Items : data().Respondents).IndexOfID(cell->ID))
                     << ", editor open: " << grid->EditorMode() << ", active window: "
                     << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className()
                                                      : "none")
                     << ", focus: "
                     << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
                                                     : "none")
-                    << ", last step " << (trail.empty() ? std::string() : trail.back());
+                    << ", last step " << walk.LastStep();
                 std::erase_if(typed, [&](const TTyped& t) {
-                    return t.Items == items && t.ID == id && t.Column == column;
+                    return t.Items == items && t.ID == cell->ID && t.Column == column;
                 });
-                typed.push_back({items, id, column, value});
+                typed.push_back({items, cell->ID, column, cell->Value});
             }
-            name = std::string("typed ") + value.toStdString() + " into " + id.toStdString() + " " +
-                   column.toStdString() + ", left by " + route.Name;
+            name = std::string("typed ") + cell->Value.toStdString() + " into " + cell->ID.toStdString() +
+                   " " + column.toStdString() + ", left by " + cell->Route->Name;
         } else if (action < 36) {
             const QStringList captions = {QStringLiteral("Text Data"), QStringLiteral("I - Attr.Matrix"),
                                           QStringLiteral("R - Attr.Matrix"),
                                           QStringLiteral("I - Frequencies"),
                                           QStringLiteral("R - Frequencies")};
-            const QString caption = captions.at(pick(int(captions.size())));
+            const QString caption = captions.at(walk.Pick(int(captions.size())));
             if (!tabShown(caption)) {
                 continue;
             }
@@ -358,7 +310,7 @@ TEST_F(TFreelistsWorkbenchTest, AWalkOfEditsFiltersAndRunsShowsOnlyWhatHolds)
                     }
                 }
             }
-            const int kindOfEdit = pick(3);
+            const int kindOfEdit = walk.Pick(3);
             const int titleLine = int(lines.indexOf(QStringLiteral("*title"))) + 1;
             QTextCursor cursor = editor->textCursor();
             editor->setFocus();
@@ -373,7 +325,7 @@ TEST_F(TFreelistsWorkbenchTest, AWalkOfEditsFiltersAndRunsShowsOnlyWhatHolds)
                 QTest::keyClicks(editor, QStringLiteral(" v"));
                 name = "title";
             } else if (kindOfEdit == 1) {
-                const int line = itemLines.at(std::size_t(pick(int(itemLines.size()))));
+                const int line = itemLines.at(std::size_t(walk.Pick(int(itemLines.size()))));
                 cursor.setPosition(editor->document()->findBlockByNumber(line).position());
                 cursor.movePosition(QTextCursor::EndOfBlock);
                 editor->setTextCursor(cursor);
@@ -382,25 +334,25 @@ TEST_F(TFreelistsWorkbenchTest, AWalkOfEditsFiltersAndRunsShowsOnlyWhatHolds)
                 QTest::keyClick(editor, Qt::Key_Backspace);
                 name = "item out";
             } else {
-                const int line = anyItemLines.at(std::size_t(pick(int(anyItemLines.size()))));
+                const int line = anyItemLines.at(std::size_t(walk.Pick(int(anyItemLines.size()))));
                 cursor.setPosition(editor->document()->findBlockByNumber(line).position());
                 cursor.movePosition(QTextCursor::EndOfBlock);
                 editor->setTextCursor(cursor);
                 QTest::keyClick(editor, Qt::Key_Return);
-                QTest::keyClicks(editor, fruits.at(pick(int(fruits.size()))));
+                QTest::keyClicks(editor, fruits.at(walk.Pick(int(fruits.size()))));
                 name = "item in";
             }
             typed.clear(); // the Text Data is read back as a whole
         } else if (action < 56) {
             // A filtering tree: a node ticked or unticked, or its logic changed.
-            const bool items = pick(2) == 0;
+            const bool items = walk.Pick(2) == 0;
             TfrmToolsTree* tree = items ? tools->ItemsTree() : tools->RespondentsTree();
             QTreeWidget* view = TToolsTreeTestAccess::Tree(*tree);
-            if (pick(5) == 0) {
+            if (walk.Pick(5) == 0) {
                 QRadioButton* buttons[] = {TToolsTreeTestAccess::AndButton(*tree),
                                            TToolsTreeTestAccess::OrButton(*tree),
                                            TToolsTreeTestAccess::ReplaceButton(*tree)};
-                QRadioButton* button = buttons[pick(3)];
+                QRadioButton* button = buttons[walk.Pick(3)];
                 if (!button->isVisible() && !button->isVisibleTo(tree)) {
                     continue;
                 }
@@ -411,9 +363,9 @@ TEST_F(TFreelistsWorkbenchTest, AWalkOfEditsFiltersAndRunsShowsOnlyWhatHolds)
                 if (view->topLevelItemCount() == 0) {
                     continue;
                 }
-                QTreeWidgetItem* attribute = view->topLevelItem(pick(view->topLevelItemCount()));
-                QTreeWidgetItem* node = attribute->childCount() > 0 && pick(4) != 0
-                                            ? attribute->child(pick(attribute->childCount()))
+                QTreeWidgetItem* attribute = view->topLevelItem(walk.Pick(view->topLevelItemCount()));
+                QTreeWidgetItem* node = attribute->childCount() > 0 && walk.Pick(4) != 0
+                                            ? attribute->child(walk.Pick(attribute->childCount()))
                                             : attribute;
                 tree->ClickNode(node);
                 name = std::string(items ? "items" : "respondents") + " tree " +
@@ -426,7 +378,7 @@ TEST_F(TFreelistsWorkbenchTest, AWalkOfEditsFiltersAndRunsShowsOnlyWhatHolds)
                 return t.Items == items && t.Column == QStringLiteral("enabled");
             });
         } else if (action < 76) {
-            const int how = pick(3);
+            const int how = walk.Pick(3);
             if (how == 0) {
                 QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : m_main.get(),
                                 Qt::Key_F9);
@@ -443,7 +395,7 @@ TEST_F(TFreelistsWorkbenchTest, AWalkOfEditsFiltersAndRunsShowsOnlyWhatHolds)
             QApplication::processEvents();
             name = "File/Save As";
         } else if (action < 88) {
-            Trigger(pick(2) == 0 ? TCommand::EditUndo1 : TCommand::EditRedo1);
+            Trigger(walk.Pick(2) == 0 ? TCommand::EditUndo1 : TCommand::EditRedo1);
             QApplication::processEvents();
             typed.clear();
             name = "undo/redo";
@@ -451,9 +403,9 @@ TEST_F(TFreelistsWorkbenchTest, AWalkOfEditsFiltersAndRunsShowsOnlyWhatHolds)
             if (data().Respondents.IndexOfID(QStringLiteral("R6")) >= 0) {
                 continue;
             }
-            fileToOpen = Fixture("add_lists.txt");
+            dialogs.FileToOpen = Fixture("add_lists.txt");
             Trigger(TCommand::FileAddFreelists1);
-            fileToOpen.clear();
+            dialogs.FileToOpen.clear();
             QApplication::processEvents();
             name = "File/Add";
         } else {
@@ -462,50 +414,30 @@ TEST_F(TFreelistsWorkbenchTest, AWalkOfEditsFiltersAndRunsShowsOnlyWhatHolds)
             typed.clear();
             name = "File/New";
         }
-        ++counts[name.substr(0, name.find(' '))];
-        if (trace) {
-            std::cerr << "step " << step << ": " << name << std::endl;
-        }
-        trail.push_back(name + " [" + std::to_string(data().Items.EnabledCount()) + "/" +
-                        std::to_string(data().Respondents.EnabledCount()) + " enabled" +
-                        (Globals().DataChanged() ? ", pending" : "") +
-                        (Globals().DataProcessed() ? ", processed" : "") + ", status \"" +
-                        m_main->StatusText().trimmed().toStdString() + "\"]");
-        std::string steps;
-        for (std::size_t k = trail.size() > 12 ? trail.size() - 12 : 0; k < trail.size(); ++k) {
-            steps += "  " + trail[k] + "\n";
-        }
+        walk.Done(step, name,
+                  std::to_string(data().Items.EnabledCount()) + "/" +
+                      std::to_string(data().Respondents.EnabledCount()) + " enabled" +
+                      (Globals().DataChanged() ? ", pending" : "") +
+                      (Globals().DataProcessed() ? ", processed" : "") + ", status \"" +
+                      m_main->StatusText().trimmed().toStdString() + "\"");
         // A failed run's message stands for the signal on the tab it left current, until another tab is.
-        if (messages > messagesBefore) {
+        if (dialogs.Messages() > messagesBefore) {
             told = true;
             toldOn = Display().CurrentTabKind();
         } else if (told && toldOn != Display().CurrentTabKind()) {
             told = false;
         }
         const QString faults = Faults(*m_main, told);
-        ASSERT_TRUE(faults.isEmpty()) << "step " << step << " (" << name << ", seed " << seed << "):\n"
+        ASSERT_TRUE(faults.isEmpty()) << "step " << step << " (" << name << ", seed " << walk.Seed() << "):\n"
                                       << faults.toStdString() << "\nthe steps before:\n"
-                                      << steps;
+                                      << walk.LastSteps();
         if (!Globals().DataChanged()) {
-            for (const TTyped& t : typed) {
-                const TSubjects& subjects = t.Items ? data().Items : data().Respondents;
-                const int row = subjects.IndexOfID(t.ID);
-                ASSERT_GE(row, 0) << "step " << step << " " << t.ID.toStdString() << "\nthe steps before:\n"
-                                  << steps;
-                const QString inData =
-                    t.Column == QStringLiteral("enabled")
-                        ? (subjects.IsEnabled(row) ? QStringLiteral("yes") : QStringLiteral("no"))
-                        : subjects.Data().GetCell(subjects.Variables().IndexOf(t.Column), row).trimmed();
-                ASSERT_EQ(inData, t.Value) << "step " << step << " (" << name << ") " << t.ID.toStdString()
-                                           << " " << t.Column.toStdString() << "\nthe steps before:\n"
-                                           << steps;
-            }
+            const QString fault = TypedValueFault(data().Items, data().Respondents, typed);
+            ASSERT_TRUE(fault.isEmpty())
+                << "step " << step << " (" << name << ") " << fault.toStdString() << "\nthe steps before:\n"
+                << walk.LastSteps();
         }
     }
-    std::string summary;
-    for (const auto& [what, count] : counts) {
-        summary += what + " " + std::to_string(count) + ", ";
-    }
-    std::cout << "free-list state walk, seed " << seed << ", " << total << " steps: " << summary << messages
-              << " messages\n";
+    std::cout << "free-list state walk, seed " << walk.Seed() << ", " << walk.Steps()
+              << " steps: " << walk.Summary() << dialogs.Messages() << " messages\n";
 }

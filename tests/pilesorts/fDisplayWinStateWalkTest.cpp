@@ -22,6 +22,7 @@
 #include "common/CellEditorKeys.h"
 #include "common/DisplayWinBaseTestAccess.h"
 #include "common/LeaveRoutes.h"
+#include "common/StateWalk.h"
 #include "network/ui/ClusteringOptionsTestAccess.h"
 #include "network/ui/FilterBoxTestAccess.h"
 #include "network/ui/SelectRespTestAccess.h"
@@ -53,62 +54,35 @@ using Access = TGraphTabTestAccess;
 // from OLM_STATE_WALK_SEED.
 TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
 {
-    const int total = qEnvironmentVariableIsSet("OLM_STATE_WALK_STEPS")
-                          ? qEnvironmentVariableIntValue("OLM_STATE_WALK_STEPS")
-                          : 120;
-    const unsigned seed = qEnvironmentVariableIsSet("OLM_STATE_WALK_SEED")
-                              ? unsigned(qEnvironmentVariableIntValue("OLM_STATE_WALK_SEED"))
-                              : 20261215u;
-    std::mt19937 random(seed);
-    const auto pick = [&random](int n) { return int(random() % unsigned(std::max(n, 1))); };
-    ASSERT_TRUE(m_dir.isValid());
-
+    TStateWalk walk(120);
     // Every dialog answered as a user who goes along: forms confirmed (the clustering with average linkage),
     // the respondent picker on a random respondent, files as the step chose.
-    QString fileToOpen;
-    int messages = 0;
-    const TDialogHook previous = TDialogs::SetHook([&](const TDialogRequest& request) {
-        switch (request.Kind) {
-        case TDialogKind::Message:
-            ++messages;
+    TWalkDialogs dialogs([&walk](const TDialogRequest& request) {
+        if (request.Caption == QStringLiteral("Clustering Options")) {
+            auto& form = static_cast<TfrmClusteringOptions&>(*request.Form);
+            TClusteringOptionsTestAccess::MethodBox(form)->setCurrentIndex(2);
+            TClusteringOptionsTestAccess::MaxClustersEdit(form)->setText(QString::number(2 + walk.Pick(3)));
             return TDialogAnswer{mrOk, QString(), 1};
-        case TDialogKind::OpenFile:
-            return TDialogAnswer{fileToOpen.isEmpty() ? int(mrCancel) : int(mrOk), fileToOpen, 1};
-        case TDialogKind::SaveFile:
-            return TDialogAnswer{mrOk, m_dir.filePath(QStringLiteral("walk.txt")), 1};
-        case TDialogKind::Form:
-            if (request.Form == nullptr) {
-                return TDialogAnswer{};
-            }
-            if (request.Caption == QStringLiteral("Clustering Options")) {
-                auto& form = static_cast<TfrmClusteringOptions&>(*request.Form);
-                TClusteringOptionsTestAccess::MethodBox(form)->setCurrentIndex(2);
-                TClusteringOptionsTestAccess::MaxClustersEdit(form)->setText(QString::number(2 + pick(3)));
-                return TDialogAnswer{mrOk, QString(), 1};
-            }
-            if (request.Caption == QStringLiteral("Respondents")) {
-                auto& form = static_cast<TfrmSelectResp&>(*request.Form);
-                QListWidget* list = TSelectRespTestAccess::List(form);
-                if (list->count() == 0) {
-                    return TDialogAnswer{mrCancel, QString(), 1};
-                }
-                list->setCurrentRow(pick(list->count()));
-                return TDialogAnswer{mrOk, QString(), 1};
-            }
-            if (request.Caption == QStringLiteral("Pilesorts Sections")) {
-                return TDialogAnswer{mrOk, QString(), 1};
-            }
-            return TDialogAnswer{mrCancel, QString(), 1};
-        default:
-            return TDialogAnswer{mrCancel, QString(), 1};
         }
+        if (request.Caption == QStringLiteral("Respondents")) {
+            auto& form = static_cast<TfrmSelectResp&>(*request.Form);
+            QListWidget* list = TSelectRespTestAccess::List(form);
+            if (list->count() == 0) {
+                return TDialogAnswer{mrCancel, QString(), 1};
+            }
+            list->setCurrentRow(walk.Pick(list->count()));
+            return TDialogAnswer{mrOk, QString(), 1};
+        }
+        return TDialogAnswer{request.Caption == QStringLiteral("Pilesorts Sections") ? int(mrOk)
+                                                                                     : int(mrCancel),
+                             QString(), 1};
     });
-    const auto restoreHook = qScopeGuard([&previous] { TDialogs::SetHook(previous); });
+    ASSERT_TRUE(dialogs.Valid());
 
     const auto open = [&] {
-        fileToOpen = Tools("tools.txt");
+        dialogs.FileToOpen = Tools("tools.txt");
         Trigger(TCommand::FileOpen1);
-        fileToOpen.clear();
+        dialogs.FileToOpen.clear();
     };
     open();
     // Keys such as F9 reach the window's commands while it is the active one.
@@ -135,22 +109,20 @@ TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
     const QStringList captions = {QStringLiteral("Text Data"),           QStringLiteral("I - Attr.Matrix"),
                                   QStringLiteral("R - Attr.Matrix"),     QStringLiteral("R - Comp.Matrix"),
                                   QStringLiteral("I - Agg.Prox.Matrix"), QStringLiteral("Resp. MDS")};
-    std::map<std::string, int> counts;
-    std::vector<std::string> trail;
-    for (int step = 0; step < total; ++step) {
+    for (int step = 0; step < walk.Steps(); ++step) {
         if (Display().IsSourceEmpty()) {
             open();
             typed.clear();
             typedAtDepth.clear();
-            ++counts["open"];
+            walk.Count("open");
         }
-        const int action = pick(100);
+        const int action = walk.Pick(100);
         const int depthBefore = Manager().UndoCount();
         const int redoBefore = Manager().RedoCount();
         std::string name;
         if (action < 28) {
             // A typed value: an enabled flag or a user attribute, left by one of the routes.
-            const bool items = pick(2) == 0;
+            const bool items = walk.Pick(2) == 0;
             const TTabKind kind = items ? TTabKind::ItemAttr : TTabKind::RespAttr;
             if (!Display().TabShown(kind)) {
                 continue;
@@ -160,7 +132,7 @@ TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
                 continue; // an edit elsewhere was refused
             }
             TStringAlignGrid* grid = TDisplayWinBaseTestAccess::Grid(Display(), kind);
-            const bool flag = pick(2) == 0;
+            const bool flag = walk.Pick(2) == 0;
             const QString column = flag    ? QStringLiteral("enabled")
                                    : items ? QStringLiteral("use")
                                            : QStringLiteral("sex");
@@ -168,47 +140,28 @@ TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
                 flag    ? QStringList{QStringLiteral("yes"), QStringLiteral("no")}
                 : items ? QStringList{QStringLiteral("cut"), QStringLiteral("mix"), QStringLiteral("heat")}
                         : QStringList{QStringLiteral("f"), QStringLiteral("m")};
-            int col = -1;
-            for (int c = 0; c < grid->ColCount(); ++c) {
-                col = grid->Cell(c, 0) == column ? c : col;
-            }
-            if (col < 0 || grid->RowCount() < 3) {
+            const std::optional<TTypedCell> cell =
+                TypeAndLeave(walk, grid, 1, column, values, Tabs(), m_main.get());
+            if (!cell) {
                 continue;
-            }
-            const int row = 1 + pick(grid->RowCount() - 1);
-            const QString id = grid->Cell(1, row);
-            const QString before = grid->Cell(col, row);
-            const QString value = values.at(pick(int(values.size())));
-            QLineEdit* editor = grid->EditCell(col, row) ? OpenCellEditor(grid) : nullptr;
-            if (editor == nullptr) {
-                ++counts["no editor"];
-                continue;
-            }
-            editor->selectAll();
-            QTest::keyClicks(editor, value);
-            const TLeaveRoute& route = LeaveRoutes[pick(int(std::size(LeaveRoutes)))];
-            const int otherRow = row == 1 ? 2 : 1;
-            route.Leave({grid, editor, 1, otherRow, Tabs(), m_main.get()});
-            // A route that computes results again may add or drop their columns: the column is found anew.
-            for (int c = 0; c < grid->ColCount(); ++c) {
-                col = grid->Cell(c, 0) == column ? c : col;
             }
             // A flag typed as it stood is no decision of the user's: a route that takes the edit over may
             // leave it to a filtering query.
-            if (!flag || value != before) {
-                ASSERT_EQ(grid->Cell(col, row), value)
-                    << "step " << step << " left by " << route.Name << ", " << id.toStdString() << " "
-                    << column.toStdString() << " in " << grid->RowCount()
+            if (!flag || cell->Value != cell->Before) {
+                ASSERT_EQ(ShownCell(grid, 1, cell->ID, column), cell->Value)
+                    << "step " << step << " left by " << cell->Route->Name << ", " << cell->ID.toStdString()
+                    << " " << column.toStdString() << " in " << grid->RowCount()
                     << " rows, the data: " << (items ? Data().Items : Data().Respondents).Data().RowCount()
-                    << " rows, last step " << (trail.empty() ? std::string() : trail.back());
+                    << " rows, last step " << walk.LastStep();
             }
-            std::erase_if(
-                typed, [&](const TTyped& t) { return t.Items == items && t.ID == id && t.Column == column; });
-            typed.push_back({items, id, column, value});
-            name = std::string("typed ") + value.toStdString() + " into " + id.toStdString() + " " +
-                   column.toStdString() + ", left by " + route.Name;
+            std::erase_if(typed, [&](const TTyped& t) {
+                return t.Items == items && t.ID == cell->ID && t.Column == column;
+            });
+            typed.push_back({items, cell->ID, column, cell->Value});
+            name = std::string("typed ") + cell->Value.toStdString() + " into " + cell->ID.toStdString() +
+                   " " + column.toStdString() + ", left by " + cell->Route->Name;
         } else if (action < 38) {
-            const QString caption = captions.at(pick(int(captions.size())));
+            const QString caption = captions.at(walk.Pick(int(captions.size())));
             bool shown = false;
             QTabBar* bar = Tabs()->tabBar();
             for (int index = 0; index < bar->count(); ++index) {
@@ -236,9 +189,9 @@ TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
             }
             QTextCursor cursor = editor->textCursor();
             cursor.movePosition(QTextCursor::Start);
-            const bool title = candidates.empty() || pick(4) == 0;
+            const bool title = candidates.empty() || walk.Pick(4) == 0;
             const int line = title ? int(lines.indexOf(QStringLiteral("*title"))) + 1
-                                   : candidates.at(std::size_t(pick(int(candidates.size()))));
+                                   : candidates.at(std::size_t(walk.Pick(int(candidates.size()))));
             if (line <= 0 || line >= lines.size()) {
                 continue;
             }
@@ -275,7 +228,7 @@ TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
             if (categories->count() == 0) {
                 continue;
             }
-            QListWidgetItem* item = categories->item(pick(categories->count()));
+            QListWidgetItem* item = categories->item(walk.Pick(categories->count()));
             item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
             QApplication::processEvents();
             // The query the user changed after typing a flag decides the items' flags from now on.
@@ -283,13 +236,13 @@ TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
                           [](const TTyped& t) { return t.Items && t.Column == QStringLiteral("enabled"); });
             name = "query";
         } else if (action < 72) {
-            const TCommand command = commands[pick(int(std::size(commands)))];
+            const TCommand command = commands[walk.Pick(int(std::size(commands)))];
             Trigger(command);
             QApplication::processEvents();
             name = m_main->Action(command)->objectName().toStdString();
         } else if (action < 96) {
-            const int chain = 1 + pick(3);
-            const bool undo = pick(3) != 0;
+            const int chain = 1 + walk.Pick(3);
+            const bool undo = walk.Pick(3) != 0;
             const bool pending = Globals().DataChanged();
             for (int k = 0; k < chain; ++k) {
                 Trigger(undo ? TCommand::EditUndo1 : TCommand::EditRedo1);
@@ -302,16 +255,16 @@ TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
                 typed.clear();
             } else {
                 typed = known->second;
-                counts["values brought back by undo or redo"] += int(typed.size());
+                walk.Count("values brought back by undo or redo", int(typed.size()));
             }
             name = (undo ? "undo x" : "redo x") + std::to_string(chain);
         } else if (action < 98) {
             if (Data().Respondents.IndexOfID(QStringLiteral("c7")) >= 0) {
                 continue;
             }
-            fileToOpen = Tools("add_c7.txt");
+            dialogs.FileToOpen = Tools("add_c7.txt");
             Trigger(TCommand::FileAddAttributes1);
-            fileToOpen.clear();
+            dialogs.FileToOpen.clear();
             QApplication::processEvents();
             name = "File/Add";
         } else {
@@ -320,7 +273,6 @@ TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
             typedAtDepth.clear();
             name = "File/New";
         }
-        ++counts[name.substr(0, name.find(' '))];
         // A depth reached by a new edit, or holding an edit not taken over, is no longer the one recorded.
         const bool moved = name.rfind("undo", 0) == 0 || name.rfind("redo", 0) == 0;
         if (!moved && (Manager().UndoCount() != depthBefore || Manager().RedoCount() != redoBefore)) {
@@ -330,41 +282,24 @@ TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
         if (Globals().DataChanged()) {
             typedAtDepth.erase(Manager().UndoCount());
         }
-        trail.push_back(name + " [" + std::to_string(Data().Items.EnabledCount()) + "/" +
-                        std::to_string(Data().Respondents.EnabledCount()) + " enabled" +
-                        (Globals().DataChanged() ? ", pending" : "") + ", depth " +
-                        std::to_string(Manager().UndoCount()) + "+" + std::to_string(Manager().RedoCount()) +
-                        "]");
+        walk.Done(step, name,
+                  std::to_string(Data().Items.EnabledCount()) + "/" +
+                      std::to_string(Data().Respondents.EnabledCount()) + " enabled" +
+                      (Globals().DataChanged() ? ", pending" : "") + ", depth " +
+                      std::to_string(Manager().UndoCount()) + "+" + std::to_string(Manager().RedoCount()));
         const QString faults = StateChecks::Faults(*m_main);
-        std::string steps;
-        for (std::size_t k = trail.size() > 12 ? trail.size() - 12 : 0; k < trail.size(); ++k) {
-            steps += "  " + trail[k] + "\n";
-        }
-        ASSERT_TRUE(faults.isEmpty()) << "step " << step << " (" << name << ", seed " << seed << "):\n"
+        ASSERT_TRUE(faults.isEmpty()) << "step " << step << " (" << name << ", seed " << walk.Seed() << "):\n"
                                       << faults.toStdString() << "\nthe steps before:\n"
-                                      << steps;
+                                      << walk.LastSteps();
         if (!Globals().DataChanged()) {
-            for (const TTyped& t : typed) {
-                const TSubjects& subjects = t.Items ? Data().Items : Data().Respondents;
-                const int row = subjects.IndexOfID(t.ID);
-                ASSERT_GE(row, 0) << "step " << step << " " << t.ID.toStdString();
-                const QString inData =
-                    t.Column == QStringLiteral("enabled")
-                        ? (subjects.IsEnabled(row) ? QStringLiteral("yes") : QStringLiteral("no"))
-                        : subjects.Data().GetCell(subjects.Variables().IndexOf(t.Column), row);
-                // A flag typed against the items map's query stands as the user's decision in the manual
-                // list.
-                ASSERT_EQ(inData, t.Value) << "step " << step << " (" << name << ") " << t.ID.toStdString()
-                                           << " " << t.Column.toStdString() << "\nthe steps before:\n"
-                                           << steps;
-            }
+            // A flag typed against the items map's query stands as the user's decision in the manual list.
+            const QString fault = TypedValueFault(Data().Items, Data().Respondents, typed);
+            ASSERT_TRUE(fault.isEmpty())
+                << "step " << step << " (" << name << ") " << fault.toStdString() << "\nthe steps before:\n"
+                << walk.LastSteps();
             typedAtDepth[Manager().UndoCount()] = typed;
         }
     }
-    std::string summary;
-    for (const auto& [what, count] : counts) {
-        summary += what + " " + std::to_string(count) + ", ";
-    }
-    std::cout << "state walk, seed " << seed << ", " << total << " steps: " << summary << messages
-              << " messages\n";
+    std::cout << "state walk, seed " << walk.Seed() << ", " << walk.Steps() << " steps: " << walk.Summary()
+              << dialogs.Messages() << " messages\n";
 }
