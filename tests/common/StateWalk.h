@@ -12,6 +12,7 @@
 #include "common/CellEditorKeys.h"
 #include "common/LeaveRoutes.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QString>
 #include <QStringList>
@@ -140,6 +141,16 @@ private:
     int m_messages = 0;
     int m_saves = 0;
 };
+
+/// The user's keys (F9 among them) go to the window they work in: the walk's window is made the active one
+/// before each step, since the offscreen platform may leave none active after a dialog or a raise.
+inline void ActivateWindow(QWidget* main)
+{
+    if (QApplication::activeWindow() != main) {
+        main->activateWindow();
+        QApplication::setActiveWindow(main);
+    }
+}
 
 /// A value typed into a cell of an attribute grid and left by one of the routes.
 struct TTypedCell

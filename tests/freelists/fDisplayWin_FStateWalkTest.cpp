@@ -186,9 +186,6 @@ TEST_F(TFreelistsWorkbenchTest, AWalkOfEditsFiltersAndRunsShowsOnlyWhatHolds)
         dialogs.FileToOpen.clear();
     };
     open();
-    // Keys such as F9 reach the window's commands while it is the active one.
-    m_main->activateWindow();
-    QApplication::setActiveWindow(m_main.get());
     const auto data = [this]() -> TFreelistsObject& { return Manager().Data(); };
     const auto tabShown = [this](const QString& caption) {
         return Display().VisibleTabCaptions().contains(caption);
@@ -207,11 +204,7 @@ TEST_F(TFreelistsWorkbenchTest, AWalkOfEditsFiltersAndRunsShowsOnlyWhatHolds)
             typed.clear();
             walk.Count("open");
         }
-        // The user's keys go to the window they work in (the offscreen platform may leave none active).
-        if (QApplication::activeWindow() != m_main.get()) {
-            m_main->activateWindow();
-            QApplication::setActiveWindow(m_main.get());
-        }
+        ActivateWindow(m_main.get());
         const int messagesBefore = dialogs.Messages();
         const int action = walk.Pick(100);
         std::string name;

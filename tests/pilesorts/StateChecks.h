@@ -4,6 +4,7 @@
 // marked out of date; the status bar claims "Processed." only while it holds.
 #pragma once
 
+#include "core/uAttributeFilter.h"
 #include "core/uGlobalVars.h"
 #include "core/uPilesorts.h"
 #include "pilesorts/fDisplayWin.h"
@@ -14,11 +15,14 @@
 
 #include "common/DisplayWinBaseTestAccess.h"
 
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 namespace StateChecks {
 
@@ -269,6 +273,159 @@ inline QString Faults(const TfrmMain& main, int itemsMethod = 3, int respondents
                       .arg(data.MatricesRevision)
                       .arg(TDisplayWinBase::KindTitle(TTabKind::ItemAggProx))
                       .arg(display.ShownRevision(TTabKind::ItemAggProx));
+    }
+    return faults.join(u'\n');
+}
+
+/// Whether the study the Text Data holds is read, and its result columns computed again, by the core apart
+/// from the window: the data read from the text (the flags, which the text does not carry, taken by ID from
+/// the data shown), processed, the consensus run again where the text has "_competence" and the clustering
+/// where it has level partitions. A result the data cannot give is "na" throughout, as File/Save As writes
+/// it. Attribute partitions are left as read.
+inline std::unique_ptr<TPilesortsObject> TextDataByTheCore(const TfrmMain& main, const QString& scratchFile,
+                                                           int itemsMethod = 3, int respondentsMethod = 3)
+{
+    const TOLMManager& manager = *main.Manager();
+    const TPilesortsObject& data = manager.Data();
+    QFile file(scratchFile);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        return nullptr;
+    }
+    file.write(manager.Display()->SourceText().toUtf8());
+    file.close();
+    auto fresh = std::make_unique<TPilesortsObject>();
+    if (!fresh->LoadFromFile(scratchFile).ok()) {
+        return nullptr;
+    }
+    TakeEnabledFlagsByID(fresh->Items, EnabledFlagsByID(data.Items));
+    TakeEnabledFlagsByID(fresh->Respondents, EnabledFlagsByID(data.Respondents));
+    const bool processed = fresh->CheckIntegrity().ok() && fresh->Process().ok();
+    const auto notAvailable = [](TSubjects& subjects, const QString& name) {
+        const int column = subjects.Variables().IndexOf(name);
+        for (int row = 0; column >= 0 && row < subjects.Data().RowCount(); ++row) {
+            subjects.EditData().SetCell(column, row, QStringLiteral("na"));
+        }
+    };
+    const QString competence = QStringLiteral("_competence");
+    if (fresh->Respondents.Variables().IndexOf(competence) >= 0 && (!processed || !fresh->RunConsensus())) {
+        notAvailable(fresh->Respondents, competence);
+    }
+    for (const bool items : {true, false}) {
+        TSubjects& subjects = items ? fresh->Items : fresh->Respondents;
+        QStringList levelColumns;
+        for (const QString& name : subjects.GetVariableNames()) {
+            if (name.startsWith(QStringLiteral("_partition")) &&
+                !name.startsWith(QStringLiteral("_partition_"))) {
+                levelColumns << name;
+            }
+        }
+        if (levelColumns.isEmpty()) {
+            continue;
+        }
+        bool clustered = false;
+        if (processed) {
+            TPartitions& partitions = subjects.Partitions();
+            partitions.SourceMatrix = items ? &fresh->ItemMatrix : &fresh->RespondentMatrix;
+            partitions.IsSimilarity = true;
+            partitions.Method = items ? itemsMethod : respondentsMethod;
+            clustered = subjects.RunClustering();
+            partitions.SourceMatrix = nullptr;
+        }
+        if (clustered) {
+            subjects.DeletePartitionVariables(false);
+            subjects.AddLevelPartitions(int(levelColumns.size()));
+        } else {
+            for (const QString& name : levelColumns) {
+                notAvailable(subjects, name);
+            }
+        }
+    }
+    return fresh;
+}
+
+/// The result columns ("_" names) of the Text Data that are not what the core computes from the study the
+/// text holds (TextDataByTheCore), by subject and column; empty when File/Save As would write the text as
+/// shown. Columns named in skipped (by side: items first) are left out.
+inline QString TextDataFaults(const TfrmMain& main, const QString& scratchFile,
+                              const QStringList& skippedItems = {},
+                              const QStringList& skippedRespondents = {})
+{
+    const TOLMManager& manager = *main.Manager();
+    if (Globals().DataChanged() || manager.Display()->IsSourceEmpty()) {
+        return QString(); // the text is the user's edit, not yet read
+    }
+    const std::unique_ptr<TPilesortsObject> fresh = TextDataByTheCore(main, scratchFile);
+    if (!fresh) {
+        return QStringLiteral("[Text Data] the core cannot read it");
+    }
+    auto asRead = std::make_unique<TPilesortsObject>();
+    if (!asRead->LoadFromFile(scratchFile).ok()) {
+        return QStringLiteral("[Text Data] the core cannot read it");
+    }
+    QStringList faults;
+    // The study shown is the study the text holds, the result columns aside.
+    {
+        auto shownStudy = std::make_unique<TPilesortsObject>();
+        shownStudy->Assign(manager.Data());
+        auto textStudy = std::make_unique<TPilesortsObject>();
+        textStudy->Assign(*asRead);
+
+        QStringList shownLines;
+        QStringList textLines;
+        for (const auto& [study, lines] :
+             {std::pair{shownStudy.get(), &shownLines}, std::pair{textStudy.get(), &textLines}}) {
+            study->DeleteSystemVariables();
+            // The items a respondent left out ("nopile:") follow from the piles: whether the text names them
+            // depends on whether it was written before or after the processing that finds them.
+            study->SynchronizeWithSubjects();
+            // So does the order of the items in a pile: processing sorts them.
+            for (TRespPiles& block : study->Pilesorts.Respondents) {
+                for (TPile& pile : block.Piles) {
+                    pile.Items.sort(Qt::CaseInsensitive);
+                }
+            }
+            study->WriteDataSections(*lines);
+            study->WritePilesortsSection(*lines);
+        }
+        for (qsizetype line = 0; line < std::max(shownLines.size(), textLines.size()); ++line) {
+            if (shownLines.value(line) != textLines.value(line)) {
+                faults << QStringLiteral("[Text Data] line %1 reads \"%2\", the study shown has \"%3\"")
+                              .arg(line + 1)
+                              .arg(textLines.value(line), shownLines.value(line));
+                break;
+            }
+        }
+    }
+    for (const bool items : {true, false}) {
+        const TSubjects& shown = items ? asRead->Items : asRead->Respondents;
+        const TSubjects& computed = items ? fresh->Items : fresh->Respondents;
+        const QStringList& skipped = items ? skippedItems : skippedRespondents;
+        for (const QString& name : shown.GetVariableNames()) {
+            if (!name.startsWith(u'_') || name.startsWith(QStringLiteral("_partition_")) ||
+                skipped.contains(name, Qt::CaseInsensitive)) {
+                continue;
+            }
+            const int shownColumn = shown.Variables().IndexOf(name);
+            const int computedColumn = computed.Variables().IndexOf(name);
+            const QStringList ids = shown.GetIDs();
+            QStringList differ;
+            for (int row = 0; row < shown.Data().RowCount(); ++row) {
+                const QString id = ids.value(row);
+                const int other = computed.IndexOfID(id);
+                const QString expected = other >= 0 && computedColumn >= 0
+                                             ? computed.Data().GetCell(computedColumn, other).trimmed()
+                                             : QStringLiteral("na");
+                const QString text = shown.Data().GetCell(shownColumn, row).trimmed();
+                if (text != expected) {
+                    differ << QStringLiteral("%1 %2 (the data give %3)").arg(id, text, expected);
+                }
+            }
+            if (!differ.isEmpty()) {
+                faults << QStringLiteral("[Text Data] %1 %2: %3")
+                              .arg(items ? QStringLiteral("item") : QStringLiteral("respondent"), name,
+                                   differ.join(QStringLiteral(", ")));
+            }
+        }
     }
     return faults.join(u'\n');
 }

@@ -46,6 +46,17 @@
 
 using Access = TGraphTabTestAccess;
 
+namespace {
+
+/// Off while the Text Data may show result columns of other data: its columns then are held against the data
+/// only where they were computed from the data as they stand.
+constexpr bool TextDataShowsCurrentResults = false;
+/// Off while File/New leaves an edit of the Text Data in the text without the data: the Text Data is then
+/// held against the data only once a study is opened again.
+constexpr bool FileNewTakesThePendingEditOver = false;
+
+} // namespace
+
 // A seeded walk through the real window against a model: typed grid values left by each route of
 // LeaveRoutes (Enter, another cell, a tab, F9, Save As), enabled flags, Text Data edits, a query, File/Add,
 // every analysis, Undo and Redo, File/New. After every step what the window shows is what the core computes
@@ -85,10 +96,9 @@ TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
         dialogs.FileToOpen.clear();
     };
     open();
-    // Keys such as F9 reach the window's commands while it is the active one.
-    m_main->activateWindow();
-    QApplication::setActiveWindow(m_main.get());
     std::vector<TTyped> typed;
+    // An edit of the Text Data pending when File/New was chosen stays in the text and never reaches the data.
+    bool editLeftByFileNew = false;
     // The values typed as the study stood at each depth of the undo history, once taken over: undo and redo
     // bring back the data of a depth, and with them the values typed up to it.
     std::map<int, std::vector<TTyped>> typedAtDepth;
@@ -114,8 +124,10 @@ TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
             open();
             typed.clear();
             typedAtDepth.clear();
+            editLeftByFileNew = false;
             walk.Count("open");
         }
+        ActivateWindow(m_main.get());
         const int action = walk.Pick(100);
         const int depthBefore = Manager().UndoCount();
         const int redoBefore = Manager().RedoCount();
@@ -158,6 +170,14 @@ TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
                 return t.Items == items && t.ID == cell->ID && t.Column == column;
             });
             typed.push_back({items, cell->ID, column, cell->Value});
+            // An edit of the attribute the items map's query reads makes that row follow the query again.
+            if (items && column == QStringLiteral("use") &&
+                TFilterBoxTestAccess::Variables(*Access::QueryPanel(*Display().ItemsMap())->Boxes().front())
+                        ->currentText() == column) {
+                std::erase_if(typed, [&](const TTyped& t) {
+                    return t.Items && t.ID == cell->ID && t.Column == QStringLiteral("enabled");
+                });
+            }
             name = std::string("typed ") + cell->Value.toStdString() + " into " + cell->ID.toStdString() +
                    " " + column.toStdString() + ", left by " + cell->Route->Name;
         } else if (action < 38) {
@@ -267,11 +287,18 @@ TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
             dialogs.FileToOpen.clear();
             QApplication::processEvents();
             name = "File/Add";
-        } else {
+        } else if (action < 99) {
+            editLeftByFileNew = editLeftByFileNew || Globals().DataChanged();
             Trigger(TCommand::FileNew1);
             typed.clear();
             typedAtDepth.clear();
             name = "File/New";
+        } else {
+            open();
+            typed.clear();
+            typedAtDepth.clear();
+            editLeftByFileNew = false;
+            name = "File/Open";
         }
         // A depth reached by a new edit, or holding an edit not taken over, is no longer the one recorded.
         const bool moved = name.rfind("undo", 0) == 0 || name.rfind("redo", 0) == 0;
@@ -287,7 +314,19 @@ TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
                       std::to_string(Data().Respondents.EnabledCount()) + " enabled" +
                       (Globals().DataChanged() ? ", pending" : "") + ", depth " +
                       std::to_string(Manager().UndoCount()) + "+" + std::to_string(Manager().RedoCount()));
-        const QString faults = StateChecks::Faults(*m_main);
+        // The Text Data is what File/Save As would write: its result columns are those of the data it holds.
+        const bool textHeld = FileNewTakesThePendingEditOver || !editLeftByFileNew;
+        const QString faults =
+            (StateChecks::Faults(*m_main) + u'\n' +
+             (!textHeld ? QString()
+                        : StateChecks::TextDataFaults(
+                              *m_main, dialogs.FilePath(QStringLiteral("text.txt")),
+                              TextDataShowsCurrentResults ? QStringList()
+                                                          : Data().Items.SystemColumnsNotOf(Data().Revision),
+                              TextDataShowsCurrentResults
+                                  ? QStringList()
+                                  : Data().Respondents.SystemColumnsNotOf(Data().Revision))))
+                .trimmed();
         ASSERT_TRUE(faults.isEmpty()) << "step " << step << " (" << name << ", seed " << walk.Seed() << "):\n"
                                       << faults.toStdString() << "\nthe steps before:\n"
                                       << walk.LastSteps();
