@@ -277,6 +277,41 @@ inline QString Faults(const TfrmMain& main, int itemsMethod = 3, int respondents
     return faults.join(u'\n');
 }
 
+/// A study as the lines File/Save As writes of it, the result columns ("_" names) aside, and, with flags, the
+/// IDs of the disabled items and respondents after them: what the user made of the study, to be compared with
+/// what it was at another moment or with the study a text holds.
+inline QStringList StudyLines(const TPilesortsObject& data, bool flags)
+{
+    auto study = std::make_unique<TPilesortsObject>();
+    study->Assign(data);
+    study->DeleteSystemVariables();
+    // The items a respondent left out ("nopile:") follow from the piles: whether the text names them depends
+    // on whether it was written before or after the processing that finds them. So does the order of the
+    // items in a pile: processing sorts them.
+    study->SynchronizeWithSubjects();
+    for (TRespPiles& block : study->Pilesorts.Respondents) {
+        for (TPile& pile : block.Piles) {
+            pile.Items.sort(Qt::CaseInsensitive);
+        }
+    }
+    QStringList lines;
+    study->WriteDataSections(lines);
+    study->WritePilesortsSection(lines);
+    for (const TSubjects* subjects : {&study->Items, &study->Respondents}) {
+        QStringList disabled;
+        const QStringList ids = subjects->GetIDs();
+        for (int row = 0; flags && row < subjects->Data().RowCount(); ++row) {
+            if (!subjects->IsEnabled(row)) {
+                disabled << ids.value(row);
+            }
+        }
+        if (flags) {
+            lines << QStringLiteral("disabled: ") + disabled.join(u' ');
+        }
+    }
+    return lines;
+}
+
 /// Whether the study the Text Data holds is read, and its result columns computed again, by the core apart
 /// from the window: the data read from the text (the flags, which the text does not carry, taken by ID from
 /// the data shown), processed, the consensus run again where the text has "_competence" and the clustering
@@ -364,36 +399,14 @@ inline QString TextDataFaults(const TfrmMain& main, const QString& scratchFile,
     }
     QStringList faults;
     // The study shown is the study the text holds, the result columns aside.
-    {
-        auto shownStudy = std::make_unique<TPilesortsObject>();
-        shownStudy->Assign(manager.Data());
-        auto textStudy = std::make_unique<TPilesortsObject>();
-        textStudy->Assign(*asRead);
-
-        QStringList shownLines;
-        QStringList textLines;
-        for (const auto& [study, lines] :
-             {std::pair{shownStudy.get(), &shownLines}, std::pair{textStudy.get(), &textLines}}) {
-            study->DeleteSystemVariables();
-            // The items a respondent left out ("nopile:") follow from the piles: whether the text names them
-            // depends on whether it was written before or after the processing that finds them.
-            study->SynchronizeWithSubjects();
-            // So does the order of the items in a pile: processing sorts them.
-            for (TRespPiles& block : study->Pilesorts.Respondents) {
-                for (TPile& pile : block.Piles) {
-                    pile.Items.sort(Qt::CaseInsensitive);
-                }
-            }
-            study->WriteDataSections(*lines);
-            study->WritePilesortsSection(*lines);
-        }
-        for (qsizetype line = 0; line < std::max(shownLines.size(), textLines.size()); ++line) {
-            if (shownLines.value(line) != textLines.value(line)) {
-                faults << QStringLiteral("[Text Data] line %1 reads \"%2\", the study shown has \"%3\"")
-                              .arg(line + 1)
-                              .arg(textLines.value(line), shownLines.value(line));
-                break;
-            }
+    const QStringList shownLines = StudyLines(manager.Data(), false);
+    const QStringList textLines = StudyLines(*asRead, false);
+    for (qsizetype line = 0; line < std::max(shownLines.size(), textLines.size()); ++line) {
+        if (shownLines.value(line) != textLines.value(line)) {
+            faults << QStringLiteral("[Text Data] line %1 reads \"%2\", the study shown has \"%3\"")
+                          .arg(line + 1)
+                          .arg(textLines.value(line), shownLines.value(line));
+            break;
         }
     }
     for (const bool items : {true, false}) {

@@ -54,6 +54,9 @@ constexpr bool TextDataShowsCurrentResults = false;
 /// Off while File/New leaves an edit of the Text Data in the text without the data: the Text Data is then
 /// held against the data only once a study is opened again.
 constexpr bool FileNewTakesThePendingEditOver = false;
+/// Off while File/Add may share its undo step with the edit before it: the walk then forgets the studies of
+/// the depths below it.
+constexpr bool FileAddIsItsOwnUndoStep = false;
 
 } // namespace
 
@@ -99,9 +102,14 @@ TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
     std::vector<TTyped> typed;
     // An edit of the Text Data pending when File/New was chosen stays in the text and never reaches the data.
     bool editLeftByFileNew = false;
-    // The values typed as the study stood at each depth of the undo history, once taken over: undo and redo
-    // bring back the data of a depth, and with them the values typed up to it.
-    std::map<int, std::vector<TTyped>> typedAtDepth;
+    // The study at each depth of the undo history, once taken over, and the values typed up to it: undo and
+    // redo bring back exactly the study of a depth, and with it the values typed up to it.
+    struct TDepth
+    {
+        std::vector<TTyped> Typed;
+        QStringList Study;
+    };
+    std::map<int, TDepth> atDepth;
     const TCommand commands[] = {
         TCommand::ItemsMDS1,
         TCommand::RespondentsMDS1,
@@ -123,7 +131,7 @@ TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
         if (Display().IsSourceEmpty()) {
             open();
             typed.clear();
-            typedAtDepth.clear();
+            atDepth.clear();
             editLeftByFileNew = false;
             walk.Count("open");
         }
@@ -270,44 +278,83 @@ TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
             }
             // Undo and redo bring back the values typed up to the depth they reach, typed flags kept over a
             // query among them; an edit not yet taken over makes a depth the walk has not seen taken over.
-            const auto known = typedAtDepth.find(Manager().UndoCount());
-            if (pending || Globals().DataChanged() || known == typedAtDepth.end()) {
+            name = (undo ? "undo x" : "redo x") + std::to_string(chain);
+            const auto known = atDepth.find(Manager().UndoCount());
+            if (pending || Globals().DataChanged() || known == atDepth.end()) {
                 typed.clear();
             } else {
-                typed = known->second;
+                typed = known->second.Typed;
                 walk.Count("values brought back by undo or redo", int(typed.size()));
+                ASSERT_EQ(StateChecks::StudyLines(Data(), true).join(u'\n').toStdString(),
+                          known->second.Study.join(u'\n').toStdString())
+                    << "step " << step << " (" << name << "): not the study of depth "
+                    << Manager().UndoCount() << "\nthe steps before:\n"
+                    << walk.LastSteps();
+                walk.Count("studies brought back by undo or redo");
             }
-            name = (undo ? "undo x" : "redo x") + std::to_string(chain);
         } else if (action < 98) {
             if (Data().Respondents.IndexOfID(QStringLiteral("c7")) >= 0) {
                 continue;
             }
+            const bool pending = Globals().DataChanged();
             dialogs.FileToOpen = Tools("add_c7.txt");
             Trigger(TCommand::FileAddAttributes1);
             dialogs.FileToOpen.clear();
             QApplication::processEvents();
             name = "File/Add";
+            if (Data().Respondents.IndexOfID(QStringLiteral("c7")) < 0) {
+                // Refused (the data fail their check): nothing was added.
+            } else if (!FileAddIsItsOwnUndoStep) {
+                atDepth.clear(); // its undo may take back the edit before it too
+            } else {
+                // One undo step of its own, over whatever was typed before it: undo gives back exactly the
+                // study before it, redo the study it made.
+                ASSERT_EQ(Manager().UndoCount(), depthBefore + 1) << "step " << step << ": File/Add";
+                ASSERT_EQ(Manager().RedoCount(), 0) << "step " << step << ": File/Add";
+                const auto before = atDepth.find(depthBefore);
+                if (walk.Pick(2) == 0) {
+                    const QStringList added = StateChecks::StudyLines(Data(), true);
+                    Trigger(TCommand::EditUndo1);
+                    QApplication::processEvents();
+                    ASSERT_LT(Data().Respondents.IndexOfID(QStringLiteral("c7")), 0)
+                        << "step " << step << ": undo of File/Add";
+                    if (!pending && before != atDepth.end()) {
+                        ASSERT_EQ(StateChecks::StudyLines(Data(), true).join(u'\n').toStdString(),
+                                  before->second.Study.join(u'\n').toStdString())
+                            << "step " << step << ": undo of File/Add\nthe steps before:\n"
+                            << walk.LastSteps();
+                    }
+                    const QString lost = TypedValueFault(Data().Items, Data().Respondents, typed);
+                    ASSERT_TRUE(lost.isEmpty())
+                        << "step " << step << ": undo of File/Add " << lost.toStdString();
+                    Trigger(TCommand::EditRedo1);
+                    QApplication::processEvents();
+                    ASSERT_EQ(StateChecks::StudyLines(Data(), true).join(u'\n').toStdString(),
+                              added.join(u'\n').toStdString())
+                        << "step " << step << ": redo of File/Add";
+                    name = "File/Add, undone and redone";
+                }
+            }
         } else if (action < 99) {
             editLeftByFileNew = editLeftByFileNew || Globals().DataChanged();
             Trigger(TCommand::FileNew1);
             typed.clear();
-            typedAtDepth.clear();
+            atDepth.clear();
             name = "File/New";
         } else {
             open();
             typed.clear();
-            typedAtDepth.clear();
+            atDepth.clear();
             editLeftByFileNew = false;
             name = "File/Open";
         }
         // A depth reached by a new edit, or holding an edit not taken over, is no longer the one recorded.
         const bool moved = name.rfind("undo", 0) == 0 || name.rfind("redo", 0) == 0;
         if (!moved && (Manager().UndoCount() != depthBefore || Manager().RedoCount() != redoBefore)) {
-            typedAtDepth.erase(typedAtDepth.upper_bound(std::min(depthBefore, Manager().UndoCount())),
-                               typedAtDepth.end());
+            atDepth.erase(atDepth.upper_bound(std::min(depthBefore, Manager().UndoCount())), atDepth.end());
         }
         if (Globals().DataChanged()) {
-            typedAtDepth.erase(Manager().UndoCount());
+            atDepth.erase(Manager().UndoCount());
         }
         walk.Done(step, name,
                   std::to_string(Data().Items.EnabledCount()) + "/" +
@@ -336,7 +383,7 @@ TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
             ASSERT_TRUE(fault.isEmpty())
                 << "step " << step << " (" << name << ") " << fault.toStdString() << "\nthe steps before:\n"
                 << walk.LastSteps();
-            typedAtDepth[Manager().UndoCount()] = typed;
+            atDepth[Manager().UndoCount()] = {typed, StateChecks::StudyLines(Data(), true)};
         }
     }
     std::cout << "state walk, seed " << walk.Seed() << ", " << walk.Steps() << " steps: " << walk.Summary()
