@@ -103,6 +103,10 @@ public:
             switch (request.Kind) {
             case TDialogKind::Message:
                 ++m_messages;
+                ++m_messageTexts[request.Text.left(60).toStdString()];
+                if (m_trace) {
+                    std::cerr << "message: " << request.Text.toStdString() << std::endl;
+                }
                 return TDialogAnswer{mrOk, QString(), 1};
             case TDialogKind::OpenFile:
                 return TDialogAnswer{FileToOpen.isEmpty() ? int(mrCancel) : int(mrOk), FileToOpen, 1};
@@ -124,6 +128,15 @@ public:
 
     bool Valid() const { return m_folder.isValid(); }
     int Messages() const { return m_messages; }
+    /// How often each message was said, for the line a walk prints at its end.
+    std::string MessageSummary() const
+    {
+        std::string summary = std::to_string(m_messages) + " messages";
+        for (const auto& [text, count] : m_messageTexts) {
+            summary += "; " + std::to_string(count) + "x \"" + text + "\"";
+        }
+        return summary;
+    }
     /// A file of the throw-away folder, for what a walk writes itself.
     QString FilePath(const QString& name) const { return m_folder.filePath(name); }
 
@@ -136,9 +149,11 @@ public:
 
 private:
     TFormAnswer m_forms;
+    bool m_trace = qEnvironmentVariableIsSet("OLM_STATE_WALK_TRACE");
     TDialogHook m_previous;
     QTemporaryDir m_folder;
     int m_messages = 0;
+    std::map<std::string, int> m_messageTexts;
     int m_saves = 0;
 };
 
@@ -162,10 +177,28 @@ struct TTypedCell
     const TLeaveRoute* Route = nullptr;
 };
 
+/// Types value into the cell (col, row) through the cell editor as a user does, and leaves it by a random
+/// route (another cell being one of keyColumn); the route, or null when no editor opens on the cell (counted
+/// "no editor").
+inline const TLeaveRoute* TypeAndLeaveCell(TStateWalk& walk, TStringAlignGrid* grid, int col, int row,
+                                           const QString& value, int keyColumn, QTabWidget* tabs,
+                                           TWorkbenchWindow* main)
+{
+    QLineEdit* editor = grid->EditCell(col, row) ? OpenCellEditor(grid) : nullptr;
+    if (editor == nullptr) {
+        walk.Count("no editor");
+        return nullptr;
+    }
+    editor->selectAll();
+    QTest::keyClicks(editor, value);
+    const TLeaveRoute* route = &LeaveRoutes[walk.Pick(int(std::size(LeaveRoutes)))];
+    route->Leave({grid, editor, keyColumn, row == 1 ? 2 : 1, tabs, main});
+    return route;
+}
+
 /// Types one of the values into the column headed column of a random row of the grid (its subject's ID in
-/// keyColumn), through the cell editor as a user does, and leaves the cell by a random route (another cell
-/// being one of the key column). Nothing when the grid has no such column or fewer than two rows, or when no
-/// editor opens on the cell (counted "no editor").
+/// keyColumn) and leaves the cell by a random route (TypeAndLeaveCell). Nothing when the grid has no such
+/// column or fewer than two rows, or when no editor opens on the cell.
 inline std::optional<TTypedCell> TypeAndLeave(TStateWalk& walk, TStringAlignGrid* grid, int keyColumn,
                                               const QString& column, const QStringList& values,
                                               QTabWidget* tabs, TWorkbenchWindow* main)
@@ -180,15 +213,10 @@ inline std::optional<TTypedCell> TypeAndLeave(TStateWalk& walk, TStringAlignGrid
     const int row = 1 + walk.Pick(grid->RowCount() - 1);
     TTypedCell typed{grid->Cell(keyColumn, row), column, grid->Cell(col, row),
                      values.at(walk.Pick(int(values.size()))), nullptr};
-    QLineEdit* editor = grid->EditCell(col, row) ? OpenCellEditor(grid) : nullptr;
-    if (editor == nullptr) {
-        walk.Count("no editor");
+    typed.Route = TypeAndLeaveCell(walk, grid, col, row, typed.Value, keyColumn, tabs, main);
+    if (typed.Route == nullptr) {
         return std::nullopt;
     }
-    editor->selectAll();
-    QTest::keyClicks(editor, typed.Value);
-    typed.Route = &LeaveRoutes[walk.Pick(int(std::size(LeaveRoutes)))];
-    typed.Route->Leave({grid, editor, keyColumn, row == 1 ? 2 : 1, tabs, main});
     return typed;
 }
 

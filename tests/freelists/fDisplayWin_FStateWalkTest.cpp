@@ -432,5 +432,5 @@ TEST_F(TFreelistsWorkbenchTest, AWalkOfEditsFiltersAndRunsShowsOnlyWhatHolds)
         }
     }
     std::cout << "free-list state walk, seed " << walk.Seed() << ", " << walk.Steps()
-              << " steps: " << walk.Summary() << dialogs.Messages() << " messages\n";
+              << " steps: " << walk.Summary() << dialogs.MessageSummary() << "\n";
 }

@@ -27,10 +27,12 @@
 #include "network/ui/FilterBoxTestAccess.h"
 #include "network/ui/SelectRespTestAccess.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QTabBar>
@@ -57,15 +59,22 @@ constexpr bool FileNewTakesThePendingEditOver = false;
 /// Off while File/Add may share its undo step with the edit before it: the walk then forgets the studies of
 /// the depths below it.
 constexpr bool FileAddIsItsOwnUndoStep = false;
+/// Off while a flag typed on a row added since its map was drawn gives way to the map's query (the items
+/// map's query on "use", or either map's list of IDs): the walk then holds only the other values of such a
+/// row.
+constexpr bool FlagTypedOnANewRowStands = false;
 
 } // namespace
 
 // A seeded walk through the real window against a model: typed grid values left by each route of
-// LeaveRoutes (Enter, another cell, a tab, F9, Save As), enabled flags, Text Data edits, a query, File/Add,
-// every analysis, Undo and Redo, File/New. After every step what the window shows is what the core computes
-// from the data as they stand, or marked out of date, the status says "Processed." only of processed data,
-// and every value typed is in the data once taken over. OLM_STATE_WALK_STEPS=N walks N steps (120 by default)
-// from OLM_STATE_WALK_SEED.
+// LeaveRoutes (Enter, another cell, a tab, F9, Save As), enabled flags, rows made by Add Row under the maps'
+// queries, Text Data edits, a query, File/Add, every analysis, Undo and Redo, File/New, File/Open. After
+// every step what the window shows is what the core computes from the data as they stand, or marked out of
+// date; the Text Data holds the study shown and is what File/Save As would write (its result columns those of
+// the study it holds, read by the core apart from the window); the status says "Processed." only of processed
+// data; every value typed is in the data once taken over; undo and redo bring back exactly the study of the
+// depth they reach, and File/Add is one undo step of its own. OLM_STATE_WALK_STEPS=N walks N steps (120 by
+// default) from OLM_STATE_WALK_SEED; OLM_STATE_WALK_TRACE names every step and message as it comes.
 TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
 {
     TStateWalk walk(120);
@@ -102,6 +111,7 @@ TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
     std::vector<TTyped> typed;
     // An edit of the Text Data pending when File/New was chosen stays in the text and never reaches the data.
     bool editLeftByFileNew = false;
+    int addedRows = 0;
     // The study at each depth of the undo history, once taken over, and the values typed up to it: undo and
     // redo bring back exactly the study of a depth, and with it the values typed up to it.
     struct TDepth
@@ -140,7 +150,64 @@ TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
         const int depthBefore = Manager().UndoCount();
         const int redoBefore = Manager().RedoCount();
         std::string name;
-        if (action < 28) {
+        if (action < 3) {
+            // A row made by Add Row (while the items map's query filters, if it does), every cell typed, the
+            // enabled flag last and left by one of the routes.
+            const bool items = walk.Pick(2) == 0;
+            const TTabKind kind = items ? TTabKind::ItemAttr : TTabKind::RespAttr;
+            if (!Display().TabShown(kind)) {
+                continue;
+            }
+            ClickTab(items ? QStringLiteral("I - Attr.Matrix") : QStringLiteral("R - Attr.Matrix"));
+            if (Display().CurrentTabKind() != kind) {
+                continue; // an edit elsewhere was refused
+            }
+            TStringAlignGrid* grid = TDisplayWinBaseTestAccess::Grid(Display(), kind);
+            const QString id = QStringLiteral("%1%2")
+                                   .arg(items ? QStringLiteral("board") : QStringLiteral("n"))
+                                   .arg(++addedRows);
+            dialogs.InputText = id;
+            for (QAction* popup : TDisplayWinBaseTestAccess::PopupMenu(Display())->actions()) {
+                if (popup->objectName() == QStringLiteral("AddRow1")) {
+                    popup->trigger();
+                }
+            }
+            dialogs.InputText.clear();
+            const int row = grid->RowCount() - 1;
+            ASSERT_EQ(grid->Cell(0, row), id) << "step " << step << ": Add Row";
+            std::vector<TTyped> rowTyped;
+            int enabledCol = -1;
+            for (int col = 1; col < grid->ColCount(); ++col) {
+                const QString header = grid->Cell(col, 0);
+                const QString value = header == QStringLiteral("id")        ? id
+                                      : header == QStringLiteral("name")    ? QStringLiteral("Board")
+                                      : header == QStringLiteral("use")     ? QStringLiteral("cut")
+                                      : header == QStringLiteral("sex")     ? QStringLiteral("f")
+                                      : header == QStringLiteral("enabled") ? QString()
+                                                                            : QStringLiteral("na");
+                if (value.isEmpty()) {
+                    enabledCol = col;
+                    continue;
+                }
+                TypeIntoCell(grid, col, row, value);
+                if (header == QStringLiteral("use") || header == QStringLiteral("sex")) {
+                    rowTyped.push_back({items, id, header, value});
+                }
+            }
+            ASSERT_GE(enabledCol, 0);
+            const QString flag = walk.Pick(2) == 0 ? QStringLiteral("yes") : QStringLiteral("no");
+            const TLeaveRoute* route =
+                TypeAndLeaveCell(walk, grid, enabledCol, row, flag, 1, Tabs(), m_main.get());
+            if (route == nullptr) {
+                continue;
+            }
+            // A flag typed on a row its map has not drawn yet is the user's decision as any other.
+            if (FlagTypedOnANewRowStands) {
+                rowTyped.push_back({items, id, QStringLiteral("enabled"), flag});
+            }
+            typed.insert(typed.end(), rowTyped.begin(), rowTyped.end());
+            name = "Add Row " + id.toStdString() + " " + flag.toStdString() + ", left by " + route->Name;
+        } else if (action < 28) {
             // A typed value: an enabled flag or a user attribute, left by one of the routes.
             const bool items = walk.Pick(2) == 0;
             const TTabKind kind = items ? TTabKind::ItemAttr : TTabKind::RespAttr;
@@ -387,5 +454,5 @@ TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
         }
     }
     std::cout << "state walk, seed " << walk.Seed() << ", " << walk.Steps() << " steps: " << walk.Summary()
-              << dialogs.Messages() << " messages\n";
+              << dialogs.MessageSummary() << "\n";
 }
