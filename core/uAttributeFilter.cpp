@@ -202,8 +202,16 @@ QStringList KeepTypedFlags(TSubjects& subjects, const QHash<QString, bool>& flag
             recorded.append(id);
         }
     }
+    SetFlagsFromVerdicts(subjects, verdict, decisions);
+    return recorded;
+}
+
+void SetFlagsFromVerdicts(TSubjects& subjects, const std::vector<bool>& verdict,
+                          const TRowDecisions& decisions)
+{
+    const QStringList ids = subjects.GetIDs();
+    const int rows = std::min(int(ids.size()), int(verdict.size()));
     for (int row = 0; row < rows; ++row) {
         subjects.SetEnabled(row, decisions.Passes(ids[row], verdict[std::size_t(row)]));
     }
-    return recorded;
 }

@@ -85,3 +85,8 @@ void TakeEnabledFlagsByID(TSubjects& subjects, const QHash<QString, bool>& flags
 /// flagsBefore) takes the verdict. verdict holds one entry per row. Returns the IDs recorded, in row order.
 QStringList KeepTypedFlags(TSubjects& subjects, const QHash<QString, bool>& flagsBefore,
                            const std::vector<bool>& verdict, TRowDecisions& decisions);
+
+/// Every row takes the verdict with the decision on its ID on top; verdict holds one entry per row. A new
+/// verdict of the same ticks (another logic) thus leaves the user's decisions standing.
+void SetFlagsFromVerdicts(TSubjects& subjects, const std::vector<bool>& verdict,
+                          const TRowDecisions& decisions);

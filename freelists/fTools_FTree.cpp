@@ -83,14 +83,15 @@ TfrmToolsTree::TfrmToolsTree(QWidget* parent, bool topSpacer) : QWidget(parent)
     connect(tvCategories, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem* node, int) { ClickNode(node); });
     for (QRadioButton* button : {cbANDLogic, cbORLogic, cbReplaceLogic}) {
-        // The logic is part of the filter: while the ticks filter, the user's change of it sets every row
-        // anew at once, as a change of the ticks does, so that the rows never hold another logic's verdict
-        // (which the next edit taken over would then apply without a word). With every node ticked it
-        // changes no verdict, and the flags stay as the user left them.
+        // The logic is part of the filter: while the ticks filter, the user's change of it gives every row
+        // the new verdict at once, so that the rows never hold another logic's verdict (which the next edit
+        // taken over would then apply without a word). The logic is not the ticks: a flag the user typed
+        // against them stands. With every node ticked it changes no verdict, and the flags stay as the user
+        // left them.
         connect(button, &QRadioButton::toggled, this, [this](bool on) {
             CopyLogic();
             if (on && m_subjects && !Filter().AllChecked()) {
-                ApplyFilter();
+                ApplyLogic();
                 TellDisplay();
             }
         });
@@ -255,6 +256,14 @@ void TfrmToolsTree::ApplyFilter()
     m_typed.Clear();
     if (m_subjects) {
         Filter().Apply(*m_subjects);
+        m_filterFlags = EnabledFlagsByID(*m_subjects);
+    }
+}
+
+void TfrmToolsTree::ApplyLogic()
+{
+    if (m_subjects) {
+        SetFlagsFromVerdicts(*m_subjects, Filter().Verdicts(*m_subjects), m_typed);
         m_filterFlags = EnabledFlagsByID(*m_subjects);
     }
 }

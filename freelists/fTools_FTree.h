@@ -38,9 +38,12 @@ public:
     /// decisions typed before (KeepTypedFlags); a change of the ticks by the user sets every row anew.
     /// Attributes shown open stay open.
     bool FillKeepingTicks(TSubjects* subjects);
-    /// Sets every row's enabled flag from the ticks: the user's change of the ticks (or, while they filter,
-    /// of the logic), which ends the decisions typed before.
+    /// Sets every row's enabled flag from the ticks: the user's change of the ticks, which ends the
+    /// decisions typed before.
     void ApplyFilter();
+    /// Sets every row's enabled flag from the ticks under the logic now chosen, with the decisions typed
+    /// before on top: the user's change of the logic while the ticks filter.
+    void ApplyLogic();
     /// The IDs whose typed flag is kept over the ticks.
     const TRowDecisions& TypedDecisions() const { return m_typed; }
     /// The ticks as the filter sees them.

@@ -433,7 +433,13 @@ void TOLMManager::AddData(const QString& fileName)
     m_data = std::move(merged);
     BindData();
     Reset();
-    ShowStudy();
+    RefreshTextAndAttributes();
+    // The trees keep their ticks and filter the rows the file added, as a map's query filters them in the
+    // pile-sort workbench; the rows of the study added to keep their flags and the user's decisions.
+    RefillAfterApply(TTabKind::Source);
+    ShowTab(TTabKind::Source);
+    ShowTab(TTabKind::ItemAttr);
+    ShowTab(TTabKind::RespAttr);
     if (!CheckIntegrity()) {
         LogShow();
         return;

@@ -725,7 +725,12 @@ void TfrmGraphTab::ResetQuery()
     pnlManualControl->hide();
 }
 
-void TfrmGraphTab::ReapplyFilter()
+void TfrmGraphTab::RecordFlags()
+{
+    m_recordedFlags = m_subjects ? EnabledFlagsByID(*m_subjects) : QHash<QString, bool>();
+}
+
+void TfrmGraphTab::ReapplyFilter(bool flagsTyped)
 {
     if (!m_subjects || NodeCount() == 0 || !FilteringMode()) {
         return; // no map yet, or a query that only selects: the map is bound to the edited table when drawn
@@ -753,17 +758,20 @@ void TfrmGraphTab::ReapplyFilter()
     for (const QString& id : include) {
         decisions.Decide(id, true);
     }
-    // The nodes carry the flags from before the edit.
-    QHash<QString, bool> before;
-    const IGraphModel& model = *grGraph->GetModel();
-    for (int node = 0; node < model.Count(); ++node) {
-        if (SubjectRowOfNode(node) >= 0) {
-            before.insert(model.GetNode(node)->GetID().toLower(), model.GetNode(node)->GetEnabled());
-        }
-    }
     std::vector<bool> verdict(std::size_t(ids.size()));
     for (int row = 0; row < ids.size(); ++row) {
         verdict[std::size_t(row)] = wanted.contains(ids[row].toLower());
+    }
+    // The record holds every subject before the edit, also those added since the map was last drawn,
+    // which have no node. A subject the edit brought in whose flag the user typed is judged as if the
+    // filter had set it: a flag against the verdict is then the user's decision.
+    QHash<QString, bool> before = m_recordedFlags;
+    if (flagsTyped) {
+        for (int row = 0; row < ids.size(); ++row) {
+            if (!ids[row].isEmpty() && !before.contains(ids[row].toLower())) {
+                before.insert(ids[row].toLower(), decisions.Passes(ids[row], verdict[std::size_t(row)]));
+            }
+        }
     }
     // The rule both programs share: a flag the edit changed against what the filter says is the user's own
     // decision on that subject, kept in the manual list.

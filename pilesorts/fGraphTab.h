@@ -7,6 +7,7 @@
 #include "core/utmat.h"
 #include "network/ui/DGraphDisplay.h"
 
+#include <QHash>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -61,13 +62,19 @@ public:
     void TakeEnabledFromSubjects();
     /// The query boxes cleared, the cluster panel closed, the manual list emptied and hidden.
     void ResetQuery();
+    /// The subjects' enabled flags as they stand become the filter's record, against which ReapplyFilter
+    /// tells what the next edit changed: the manager calls it before the data are replaced. It holds every
+    /// subject, whether or not the map was drawn with it.
+    void RecordFlags();
     /// After an edit of the subjects was taken over, before the map is drawn again: the query panel takes the
     /// edited table and, while filtering by a query that leaves subjects out (before or after the edit) or
     /// by manual decisions, sets every subject's enabled flag from the query with the manual decisions on
     /// top, so that what the boxes and the words say is what is enabled. An enabled flag the edit itself
-    /// changed becomes a manual decision, as a change made on the map does. Without such a filter the flags
-    /// stay as the edit set them.
-    void ReapplyFilter();
+    /// changed (against the record RecordFlags made) becomes a manual decision, as a change made on the map
+    /// does. A subject new to the table takes the query's verdict, unless flagsTyped says the edit showed
+    /// and read back its flag (an attribute table): then its flag is the user's too. Without such a filter
+    /// the flags stay as the edit set them.
+    void ReapplyFilter(bool flagsTyped);
     void FocusQuery();
     void SetHeader(const QString& text);
     /// The cluster panel over the subjects' partitions, opened on its first one.
@@ -251,6 +258,8 @@ private:
     QString m_labelVariable;
     /// The node IDs BaseCoords' rows belong to after the last realignment.
     QStringList m_baseIDs;
+    /// The subjects' flags before the data were last replaced, by lower-cased ID (RecordFlags).
+    QHash<QString, bool> m_recordedFlags;
     /// The query state captured last, whose unchanged lists the next capture shares.
     mutable TMapQueryState m_capturedQuery;
     /// The size of the box BaseCoords are laid out for; invalid while there is no layout.

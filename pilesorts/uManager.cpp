@@ -98,6 +98,9 @@ void TOLMManager::ShowDisplay()
 
 void TOLMManager::AdoptData(std::unique_ptr<TPilesortsObject> fresh)
 {
+    // The maps' filters tell what an edit changed against the flags as they stood before it.
+    m_display->ItemsMap()->RecordFlags();
+    m_display->RespondentsMap()->RecordFlags();
     m_data->Assign(*fresh);
     // Data read, edited or added are new data: no result computed before belongs to them.
     m_data->NewRevision();
@@ -117,10 +120,24 @@ void TOLMManager::ClearDisplayAndHistory()
     // The maps go, and their queries and manual lists with them: a study written into the Text Data that
     // stays is a new one, which no filter of the study before may decide.
     ResetMapQueries();
+    // The flags those filters and the user's decisions set go with them: the text that stays carries none,
+    // and the study it holds comes back with every row enabled whether or not the user types into it first.
+    EnableEveryRow();
     m_indProxID.clear();
     m_history.Clear();
     Globals().TextEditRecorded = false;
     Globals().GraphChanged = false;
+}
+
+void TOLMManager::EnableEveryRow()
+{
+    if (m_data->Items.EnabledCount() == m_data->Items.Data().RowCount() &&
+        m_data->Respondents.EnabledCount() == m_data->Respondents.Data().RowCount()) {
+        return;
+    }
+    m_data->Items.EnableAll(true);
+    m_data->Respondents.EnableAll(true);
+    m_data->NewRevision(); // other flags, other data: no result computed before belongs to them
 }
 
 const TSubjects* TOLMManager::Subjects(bool items) const
@@ -485,7 +502,7 @@ void TOLMManager::ShowStudyTabs()
 }
 
 bool TOLMManager::TakeOverChecked(std::unique_ptr<TPilesortsObject> candidate, bool showLogOnSecondFailure,
-                                  bool filterAgain)
+                                  bool filterAgain, bool flagsTyped)
 {
     if (!CheckIntegrity(*candidate)) {
         LogShow();
@@ -499,15 +516,15 @@ bool TOLMManager::TakeOverChecked(std::unique_ptr<TPilesortsObject> candidate, b
         return false;
     }
     if (filterAgain) {
-        // The filter tells the user's own flags by what the edit changed: the nodes first show the flags of
-        // the data before it (an undo or redo may have left the nodes of another state).
+        // The nodes first show the flags of the data before the edit (an undo or redo may have left the
+        // nodes of another state).
         m_display->ItemsMap()->TakeEnabledFromSubjects();
         m_display->RespondentsMap()->TakeEnabledFromSubjects();
     }
     AdoptData(std::move(candidate));
     m_dataChecked = true;
     if (filterAgain) {
-        FilterMapsAgain();
+        FilterMapsAgain(flagsTyped);
     }
     // The results no longer belong to the data: the last action is this take-over, not a processing.
     SetStatus(QString());
@@ -516,10 +533,10 @@ bool TOLMManager::TakeOverChecked(std::unique_ptr<TPilesortsObject> candidate, b
     return true;
 }
 
-void TOLMManager::FilterMapsAgain()
+void TOLMManager::FilterMapsAgain(bool flagsTyped)
 {
-    m_display->ItemsMap()->ReapplyFilter();
-    m_display->RespondentsMap()->ReapplyFilter();
+    m_display->ItemsMap()->ReapplyFilter(flagsTyped);
+    m_display->RespondentsMap()->ReapplyFilter(flagsTyped);
 }
 
 bool TOLMManager::ReparseSourceText()
@@ -554,7 +571,8 @@ bool TOLMManager::ReparseSourceText()
 bool TOLMManager::ApplyAttributeEdits(TTabKind kind)
 {
     std::unique_ptr<TPilesortsObject> edited = ReadAttributeEdits(*m_data, kind);
-    return edited && TakeOverChecked(std::move(edited), true);
+    // The table showed every row's flag and read it back: a flag on a row it added is typed too.
+    return edited && TakeOverChecked(std::move(edited), true, true, true);
 }
 
 bool TOLMManager::ApplyMapEdits(TTabKind kind)

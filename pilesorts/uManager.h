@@ -259,11 +259,15 @@ private:
     void AdoptData(std::unique_ptr<TPilesortsObject> fresh);
     void ShowViewTab(TTabKind kind);
     void SetDefaultClusteringOptions();
-    /// Checks the candidate and makes it the data held; filterAgain applies the maps' filters to it.
+    /// Checks the candidate and makes it the data held; filterAgain applies the maps' filters to it, and
+    /// flagsTyped says the candidate's flags were read back from an attribute table (new rows' too).
     bool TakeOverChecked(std::unique_ptr<TPilesortsObject> candidate, bool showLogOnSecondFailure,
-                         bool filterAgain = true);
-    /// Both maps' filtering queries applied again to the data held, after an edit or an addition.
-    void FilterMapsAgain();
+                         bool filterAgain = true, bool flagsTyped = false);
+    /// Every item and respondent enabled; a new revision when a flag changed.
+    void EnableEveryRow();
+    /// Both maps' filtering queries applied again to the data held, after an edit or an addition
+    /// (TfrmGraphTab::ReapplyFilter).
+    void FilterMapsAgain(bool flagsTyped = false);
 
     TfrmDisplayWin* m_display = nullptr;
     std::unique_ptr<TPilesortsObject> m_data;

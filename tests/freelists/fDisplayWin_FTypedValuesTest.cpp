@@ -327,6 +327,51 @@ TEST_F(TFreelistsWorkbenchTest, AChangeOfTheFilteringTreesLogicSetsTheRowsAtOnce
     EXPECT_EQ(enabled(), QStringList{"R1"});
 }
 
+// The logic is not the ticks: Sex M ticked alone (REPLACE) enables R2 and R4; R1 typed "yes" (or R4 "no")
+// and F9 make the user's decision, and a click on OR or AND, which gives M's rows the same verdict, leaves it
+// standing through the next run. Before, the logic's click set every row from the ticks alone and R1 was out
+// again (R4 back in).
+TEST_F(TFreelistsWorkbenchTest, AChangeOfTheFilteringTreesLogicKeepsAFlagTheUserTyped)
+{
+    struct TCase
+    {
+        const char* Name;
+        const char* Id;
+        const char* Typed;
+        bool Or;
+        QStringList Enabled;
+    };
+    const TCase cases[] = {
+        {"R1 yes, OR", "R1", "yes", true, {"R1", "R2", "R4"}},
+        {"R1 yes, AND", "R1", "yes", false, {"R1", "R2", "R4"}},
+        {"R4 no, OR", "R4", "no", true, {"R2"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TDialogScript script;
+        Open(script, Fixture("exampleA.txt"));
+        TfrmToolsTree* tree = TDisplayWin_FTestAccess::Tools(Display())->RespondentsTree();
+        const auto enabled = [this] { return Manager().Data().Respondents.GetEnabledIDs(); };
+        // A load keeps the logic chosen before: each case starts from REPLACE.
+        TToolsTreeTestAccess::ReplaceButton(*tree)->click();
+        tree->ClickNode(Node(tree, QStringLiteral("Sex"), QStringLiteral("M")));
+        Trigger(TCommand::ItemsFrequency1);
+        ClickTab(QStringLiteral("R - Attr.Matrix"));
+        TStringAlignGrid* grid = TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::RespAttr);
+        const auto [col, row] = CellOf(grid, QString::fromLatin1(c.Id), QStringLiteral("enabled"));
+        TypeIntoCell(grid, col, row, QString::fromLatin1(c.Typed));
+        Trigger(TCommand::ItemsFrequency1);
+        ASSERT_EQ(enabled(), c.Enabled) << "the typed flag stands";
+
+        (c.Or ? TToolsTreeTestAccess::OrButton(*tree) : TToolsTreeTestAccess::AndButton(*tree))->click();
+        EXPECT_EQ(enabled(), c.Enabled) << "the logic's click";
+        EXPECT_NE(tree->TypedDecisions().Decision(QString::fromLatin1(c.Id)), -1);
+        Trigger(TCommand::ItemsFrequency1);
+        EXPECT_EQ(enabled(), c.Enabled) << "the run after it";
+        EXPECT_TRUE(IsNodeChecked(Node(tree, QStringLiteral("Sex"), QStringLiteral("M"))));
+    }
+}
+
 // File/Add keeps the enabled flags of the study it adds to: R4's "no", typed and left by Enter (still
 // pending) or already taken over, stands after a respondent section is added.
 TEST_F(TFreelistsWorkbenchTest, FileAddKeepsTheFlagsOfTheStudyItAddsTo)
@@ -348,4 +393,38 @@ TEST_F(TFreelistsWorkbenchTest, FileAddKeepsTheFlagsOfTheStudyItAddsTo)
         Trigger(TCommand::FileAddFreelists1);
         EXPECT_EQ(Manager().Data().Respondents.GetEnabledIDs(), (QStringList{"R1", "R2", "R3", "R5", "R6"}));
     }
+}
+
+// Respondents - Filtering at Sex M alone (REPLACE), R1 typed "yes", F9; then File/Add of a file with R7, of
+// sex F: the tree keeps its ticks and filters the rows added, as a map's query filters them in the pile-sort
+// workbench. R7 stays out, R1's decision stands. Before, the trees came back with every value ticked over the
+// old flags and R7 was enabled: the tree no longer said what was enabled.
+TEST_F(TFreelistsWorkbenchTest, FileAddUnderAFilteringTreeKeepsItsTicksAndFiltersTheRowsAdded)
+{
+    TDialogScript script;
+    Open(script, Fixture("exampleA.txt"));
+    TfrmToolsTree* tree = TDisplayWin_FTestAccess::Tools(Display())->RespondentsTree();
+    tree->ClickNode(Node(tree, QStringLiteral("Sex"), QStringLiteral("M")));
+    ClickTab(QStringLiteral("R - Attr.Matrix"));
+    TStringAlignGrid* grid = TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::RespAttr);
+    const auto [col, row] = CellOf(grid, QStringLiteral("R1"), QStringLiteral("enabled"));
+    TypeIntoCell(grid, col, row, QStringLiteral("yes"));
+    Trigger(TCommand::ItemsFrequency1);
+    ASSERT_EQ(Manager().Data().Respondents.GetEnabledIDs(), (QStringList{"R1", "R2", "R4"}));
+
+    script.OpenFile(Fixture("add_female.txt"));
+    script.Form(QStringLiteral("Freelists Sections"), [](QDialog&) { return int(mrOk); });
+    Trigger(TCommand::FileAddFreelists1);
+    EXPECT_TRUE(script.Done());
+    ASSERT_GE(Manager().Data().Respondents.IndexOfID(QStringLiteral("R7")), 0);
+    EXPECT_EQ(Manager().Data().Respondents.GetEnabledIDs(), (QStringList{"R1", "R2", "R4"}));
+    EXPECT_TRUE(IsNodeChecked(Node(tree, QStringLiteral("Sex"), QStringLiteral("M"))));
+    EXPECT_FALSE(IsNodeChecked(Node(tree, QStringLiteral("Sex"), QStringLiteral("F"))));
+    EXPECT_EQ(tree->TypedDecisions().Decision(QStringLiteral("R1")), 1);
+    Trigger(TCommand::ItemsFrequency1);
+    EXPECT_EQ(Manager().Data().Respondents.GetEnabledIDs(), (QStringList{"R1", "R2", "R4"})) << "F9";
+    ClickTab(QStringLiteral("R - Attr.Matrix"));
+    grid = TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::RespAttr);
+    const auto [col7, row7] = CellOf(grid, QStringLiteral("R7"), QStringLiteral("enabled"));
+    EXPECT_EQ(grid->Cell(col7, row7), QStringLiteral("no")) << "the grid says what is enabled";
 }

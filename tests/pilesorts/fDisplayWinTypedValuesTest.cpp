@@ -28,6 +28,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -87,6 +88,41 @@ protected:
         cursor.movePosition(QTextCursor::EndOfBlock);
         editor->setTextCursor(cursor);
         QTest::keyClicks(editor, text);
+    }
+    /// The first line (0-based) of the Text Data that begins with start, after line from; -1 when none.
+    int LineStarting(const QString& start, int from = -1) const
+    {
+        const QStringList lines = TextData().split(u'\n');
+        for (int line = from + 1; line < lines.size(); ++line) {
+            if (lines[line].startsWith(start)) {
+                return line;
+            }
+        }
+        return -1;
+    }
+    /// Items MDS filtered by use with "heat" unticked, processed: pan and pot are out.
+    void FilterOutHeat()
+    {
+        TfrmGraphTab& tab = *Display().ItemsMap();
+        TfrmFilterBox& box = *Access::QueryPanel(tab)->Boxes().front();
+        TFilterBoxTestAccess::Variables(box)->setCurrentIndex(
+            TFilterBoxTestAccess::Variables(box)->findText(QStringLiteral("use")));
+        const QList<QListWidgetItem*> heat =
+            TFilterBoxTestAccess::Categories(box)->findItems(QStringLiteral("heat"), Qt::MatchExactly);
+        ASSERT_EQ(heat.size(), 1);
+        heat.first()->setCheckState(Qt::Unchecked);
+        Trigger(TCommand::ItemsMDS1);
+        ASSERT_EQ(Data().Items.EnabledCount(), 7);
+    }
+    /// The popup's item of that name on the current tab.
+    QAction* PopupItem(const char* name) const
+    {
+        for (QAction* action : TDisplayWinBaseTestAccess::PopupMenu(Display())->actions()) {
+            if (action->objectName() == QLatin1String(name)) {
+                return action;
+            }
+        }
+        return nullptr;
     }
 };
 
@@ -281,5 +317,77 @@ TEST_F(TTypedValuesTest, FileAddKeepsTheFlagsOfTheStudyItAddsTo)
         EXPECT_FALSE(respondents.IsEnabled(respondents.IndexOfID(QStringLiteral("c2"))));
         EXPECT_TRUE(respondents.IsEnabled(respondents.IndexOfID(QStringLiteral("c1"))));
         EXPECT_TRUE(respondents.IsEnabled(respondents.IndexOfID(QStringLiteral("c9"))));
+    }
+}
+
+// Items MDS filtered by use with "heat" unticked (7 of 9 enabled); an item board, used to cut, comes in
+// after the map was drawn, and "no" is typed into its "enabled" cell: F9 keeps it out, and the manual list
+// names it. Board came by the Text Data (a row and a pile of c1's, taken over by a click on I - Attr.Matrix,
+// then "no" typed) or by Add Row with "no" typed in the same edit. Before, the map told the flags before an
+// edit from the nodes of its last drawing, which had no board: board took the query's verdict and was
+// enabled.
+TEST_F(TTypedValuesTest, AFlagTypedForARowAddedSinceTheMapWasDrawnStandsAgainstTheQuery)
+{
+    struct TCase
+    {
+        const char* Name;
+        std::function<void()> AddBoard;
+    };
+    const std::vector<TCase> cases = {
+        {"a row of the Text Data, then typed",
+         [this] {
+             const int pot = LineStarting(QStringLiteral("pot"));
+             ASSERT_GT(pot, 0);
+             TypeAtEndOfLine(pot, QString());
+             QTest::keyClick(TDisplayWinBaseTestAccess::Source(Display()), Qt::Key_Return);
+             QTest::keyClicks(TDisplayWinBaseTestAccess::Source(Display()),
+                              QStringLiteral("board Board cut"));
+             const int c1 = LineStarting(QStringLiteral("respondent c1"));
+             const int pile4 = LineStarting(QStringLiteral("pile 4"), c1);
+             ASSERT_GT(pile4, c1);
+             TypeAtEndOfLine(pile4, QStringLiteral(" board"));
+             ClickTab(QStringLiteral("I - Attr.Matrix"));
+             ASSERT_GE(Data().Items.IndexOfID(QStringLiteral("board")), 0) << "taken over";
+             ASSERT_TRUE(ItemEnabled(QStringLiteral("board"))) << "the query's verdict: board cuts";
+             TStringAlignGrid* grid = Grid(TTabKind::ItemAttr);
+             const auto [col, row] = CellOf(grid, 1, QStringLiteral("board"), QStringLiteral("enabled"));
+             TypeIntoCell(grid, col, row, QStringLiteral("no"));
+         }},
+        {"Add Row, typed in the same edit",
+         [this] {
+             ClickTab(QStringLiteral("I - Attr.Matrix"));
+             QAction* addRow = PopupItem("AddRow1");
+             ASSERT_NE(addRow, nullptr);
+             TDialogScript script;
+             script.Input(QStringLiteral("board"));
+             addRow->trigger();
+             ASSERT_TRUE(script.Done());
+             TStringAlignGrid* grid = Grid(TTabKind::ItemAttr);
+             const int row = grid->RowCount() - 1;
+             for (const auto& [column, text] : {std::pair{"id", "board"}, std::pair{"name", "Board"},
+                                                std::pair{"use", "cut"}, std::pair{"enabled", "no"}}) {
+                 const int col = CellOf(grid, 1, QString(), QString::fromLatin1(column)).first;
+                 ASSERT_GE(col, 0) << column;
+                 TypeIntoCell(grid, col, row, QString::fromLatin1(text));
+             }
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Open(TestDataPath(QStringLiteral("pilesorts/uManagerAnalyses/tools.txt")));
+        m_main->Log()->hide();
+        FilterOutHeat();
+        c.AddBoard();
+        Trigger(TCommand::ItemsMDS1);
+        ASSERT_GE(Data().Items.IndexOfID(QStringLiteral("board")), 0);
+        EXPECT_FALSE(ItemEnabled(QStringLiteral("board"))) << "the user's decision";
+        EXPECT_FALSE(ItemEnabled(QStringLiteral("pan"))) << "the query still holds";
+        EXPECT_EQ(Data().Items.EnabledCount(), 7);
+        TfrmGraphTab& tab = *Display().ItemsMap();
+        const QListWidgetItem* board = ManualItem(tab, QStringLiteral("board"));
+        ASSERT_NE(board, nullptr);
+        EXPECT_EQ(board->checkState(), Qt::Unchecked);
+        EXPECT_TRUE(Access::QueryMemo(tab)->toPlainText().contains(QStringLiteral("not ID in [board]")))
+            << Access::QueryMemo(tab)->toPlainText().toStdString();
     }
 }

@@ -858,6 +858,39 @@ TEST_F(TOutOfDateTest, AStudyWrittenIntoANewTextDataShowsTheTabsOfAnOpenedStudy)
     EXPECT_EQ(Display().VisibleTabCaptions(), opened);
 }
 
+// Items MDS filtered by use with "heat" unticked (7 of 9 enabled), then File/New (no template ships) and F9,
+// with or without a character typed into the Text Data first: the query is gone, and so are the flags it
+// set: every item comes back enabled, and the words below the map name no filter. Before, F9 without typing
+// scaled 7 items whose flags nothing on screen explained; a character typed first gave all 9.
+TEST_F(TOutOfDateTest, FileNewLeavesNoFlagWithoutTheFilterThatSetIt)
+{
+    for (const bool typed : {false, true}) {
+        SCOPED_TRACE(typed ? "a character typed first" : "F9 at once");
+        Open(Tools("tools.txt"));
+        TfrmGraphTab* tab = Display().ItemsMap();
+        TfrmFilterBox& box = *Access::QueryPanel(*tab)->Boxes().front();
+        TFilterBoxTestAccess::Variables(box)->setCurrentIndex(
+            TFilterBoxTestAccess::Variables(box)->findText(QStringLiteral("use")));
+        TFilterBoxTestAccess::Categories(box)
+            ->findItems(QStringLiteral("heat"), Qt::MatchExactly)
+            .first()
+            ->setCheckState(Qt::Unchecked);
+        Trigger(TCommand::ItemsMDS1);
+        ASSERT_EQ(Data().Items.EnabledCount(), 7);
+
+        Trigger(TCommand::FileNew1);
+        if (typed) {
+            TouchTextData();
+        }
+        Trigger(TCommand::ItemsMDS1); // F9
+        EXPECT_EQ(Data().Items.EnabledCount(), 9);
+        EXPECT_EQ(EnabledNodes(tab), 9);
+        EXPECT_TRUE(tab->InfoText().startsWith(QStringLiteral("Nodes: 9,"))) << tab->InfoText().toStdString();
+        EXPECT_TRUE(Access::QueryMemo(*tab)->toPlainText().isEmpty())
+            << Access::QueryMemo(*tab)->toPlainText().toStdString();
+    }
+}
+
 // Two respondents disabled in R - Attr.Matrix, Respondents/MDS, then Edit/Undo twice and Edit/Redo twice: at
 // every step the map's header, the coordinates and the consensus belong to the data shown or are marked out
 // of date, and "Processed." is said only of processed data. Before, the second redo put back the flags of
