@@ -780,11 +780,38 @@ QStringList TSubjects::SystemColumnsNotOf(quint64 revision) const
 {
     QStringList stale;
     for (const QString& name : m_variables.Names()) {
-        if (name.startsWith(u'_') && ColumnRevision(name) != revision) {
+        if (name.startsWith(u'_') && IsComputedColumn(name) && ColumnRevision(name) != revision) {
             stale << name;
         }
     }
     return stale;
+}
+
+void TSubjects::KeepColumnOriginsOf(const TSubjects& before)
+{
+    QHash<QString, quint64> kept;
+    const int keyColumn = m_variables.IndexOfKind(vkKey);
+    for (int column = 0; column < m_variables.Count(); ++column) {
+        const QString name = m_variables.Name(column);
+        const quint64 revision = before.ColumnRevision(name);
+        const int beforeColumn = before.m_variables.IndexOf(name);
+        if (!name.startsWith(u'_') || revision == 0 || beforeColumn < 0) {
+            continue;
+        }
+        bool same = true;
+        for (int row = 0; same && row < m_data.RowCount(); ++row) {
+            const int beforeRow = keyColumn >= 0 ? before.IndexOfID(m_data.GetCell(keyColumn, row)) : row;
+            if (beforeRow < 0 || beforeRow >= before.m_data.RowCount()) {
+                continue; // a row new to the table: no value of before to keep
+            }
+            same = m_data.GetCell(column, row).trimmed() ==
+                   before.m_data.GetCell(beforeColumn, beforeRow).trimmed();
+        }
+        if (same) {
+            kept.insert(name.toLower(), revision);
+        }
+    }
+    m_columnRevisions = kept;
 }
 
 TStringMatrix& TSubjects::EditData()
@@ -1395,6 +1422,8 @@ void TSubjects::DeleteVariable(int index)
         return;
     }
     InvalidateIndex();
+    // A column of that name written later starts without the origin of this one.
+    m_columnRevisions.remove(m_variables.Name(index).toLower());
     m_variables.Delete(index);
     m_data.DeleteCol(index);
 }

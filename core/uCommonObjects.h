@@ -297,8 +297,17 @@ public:
     {
         m_columnRevisions[name.toLower()] = revision;
     }
-    /// The system variables ("_" names) whose values were not computed from the data of this revision.
+    /// The program's result columns whose values were not computed from the data of this revision. A column
+    /// is the program's only while a run of it filled it (its revision says so): one read from a file or
+    /// typed under a "_" name is the user's, never out of date.
     QStringList SystemColumnsNotOf(quint64 revision) const;
+    /// True when the column name holds values a run of the program computed (ColumnRevision not 0).
+    bool IsComputedColumn(const QString& name) const { return ColumnRevision(name) != 0; }
+    /// After an edit read back into this table (a copy of before, or the same study read from its text):
+    /// each column a run filled in before stays the program's, with its revision, while the edit left its
+    /// values as they were (row by row, by ID; rows new to the table are not compared); a column whose values
+    /// the user changed, or one before did not compute, is the user's from now on.
+    void KeepColumnOriginsOf(const TSubjects& before);
     /// The revisions of the system variables: equal sets hold the same columns' origins.
     const QHash<QString, quint64>& ColumnRevisions() const { return m_columnRevisions; }
 

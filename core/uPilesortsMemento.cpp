@@ -107,6 +107,21 @@ bool SameTable(const TStringMatrix& a, const TStringMatrix& b)
     return true;
 }
 
+/// The same variables, table and flags, whatever computed them.
+bool SameTables(const TSubjects& a, const TSubjects& b)
+{
+    if (a.VariableCount() != b.VariableCount()) {
+        return false;
+    }
+    for (int k = 0; k < a.VariableCount(); ++k) {
+        if (a.Variables().Name(k) != b.Variables().Name(k) ||
+            a.Variables().Kind(k) != b.Variables().Kind(k)) {
+            return false;
+        }
+    }
+    return SameTable(a.Data(), b.Data());
+}
+
 /// The same variables, table and flags, and the very same clustering (shared since an Assign: levels computed
 /// apart never count as the same).
 bool SameSubjects(const TSubjects& a, const TSubjects& b)
@@ -207,6 +222,13 @@ bool TPilesortsImage::SameData(const TPilesortsImage& other) const
            SameSubjects(a.Respondents, b.Respondents) && SamePart(m_blocks, other.m_blocks) &&
            SamePart(m_itemMatrix, other.m_itemMatrix) &&
            SamePart(m_respondentMatrix, other.m_respondentMatrix) && SamePart(m_profile, other.m_profile);
+}
+
+bool SameStudy(const TPilesortsObject& a, const TPilesortsObject& b)
+{
+    return a.Title == b.Title && a.Pilesorts.Label == b.Pilesorts.Label && SameTables(a.Items, b.Items) &&
+           SameTables(a.Respondents, b.Respondents) &&
+           SameBlocks(a.Pilesorts.Respondents, b.Pilesorts.Respondents);
 }
 
 std::vector<TPilesortsImage::TPart> TPilesortsImage::SharedParts() const

@@ -98,6 +98,11 @@ private:
     std::shared_ptr<const timat> m_profile;
 };
 
+/// True when a and b hold the same study as the user sees and edits it: the title, both tables
+/// with their values and enabled flags, and the pile sorts; results and revisions aside. An edit read back
+/// that gives the same study changes nothing a result was computed from.
+bool SameStudy(const TPilesortsObject& a, const TPilesortsObject& b);
+
 /// \brief One undo snapshot of the pile-sort workbench: the data, both map models, the tab shown, whether it
 /// is put back by refreshing the maps only, and the view state of both maps. Free of widgets: the free-list
 /// workbench keeps the same stacks with empty snapshots.

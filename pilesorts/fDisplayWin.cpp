@@ -39,6 +39,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTextEdit>
@@ -514,6 +515,13 @@ void TfrmDisplayWin::TabEntered(TTabKind kind)
     }
 }
 
+void TfrmDisplayWin::TabSettled(TTabKind kind)
+{
+    if (kind == TTabKind::Source && m_client) {
+        m_client->TextDataShown();
+    }
+}
+
 void TfrmDisplayWin::ProcessEnteredTab(TTabKind kind)
 {
     // The Text Data and the attribute tables show no result.
@@ -543,8 +551,30 @@ QStringList TfrmDisplayWin::StaleColumns(TTabKind kind) const
 QString TfrmDisplayWin::SubjectTotalsNote(TTabKind kind) const
 {
     const QStringList stale = StaleColumns(kind);
-    return stale.isEmpty() ? QString()
-                           : QStringLiteral("     Out of date:  ") + stale.join(QStringLiteral(", "));
+    return stale.isEmpty() ? QString() : QStringLiteral("     Out of date:  ") + OutOfDateList(stale);
+}
+
+QString TfrmDisplayWin::OutOfDateList(const QStringList& names)
+{
+    // A run of level partitions is named by its first and last ("_partition1 ... _partition19"): a table of
+    // many levels gives a line as short as one of few.
+    static const QRegularExpression level(QStringLiteral("^_partition\\d+$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    QStringList parts;
+    for (qsizetype first = 0; first < names.size();) {
+        qsizetype end = first;
+        while (end < names.size() && level.match(names.at(end)).hasMatch()) {
+            ++end;
+        }
+        if (end - first > 2) {
+            parts << names.at(first) + QStringLiteral(" ... ") + names.at(end - 1);
+            first = end;
+        } else {
+            parts << names.at(first);
+            ++first;
+        }
+    }
+    return parts.join(QStringLiteral(", "));
 }
 
 void TfrmDisplayWin::UpdateTotals(TTabKind kind)

@@ -40,6 +40,8 @@ public:
     virtual bool ApplyMapEdits(TTabKind kind) = 0;
     /// Recomputes every result.
     virtual void ProcessData() = 0;
+    /// The Text Data came into sight: it is to show what File/Save As would write.
+    virtual void TextDataShown() {}
     /// The items (true) or respondents (false) of the current data, or null.
     virtual const TSubjects* Subjects(bool items) const = 0;
 };
@@ -177,7 +179,11 @@ protected:
     void TabEntered(TTabKind kind) override;
     void UpdateCloseButton() override;
     QString SubjectTotalsNote(TTabKind kind) const override;
+    /// The names of out-of-date columns as the heading strip lists them: a run of three or more level
+    /// partitions by its first and last name ("_partition1 ... _partition19").
+    static QString OutOfDateList(const QStringList& names);
     void ProcessEnteredTab(TTabKind kind) override;
+    void TabSettled(TTabKind kind) override;
     void RequestSnapshot() override;
 
 private:

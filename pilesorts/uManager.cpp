@@ -104,6 +104,25 @@ void TOLMManager::AdoptData(std::unique_ptr<TPilesortsObject> fresh)
     m_data->Assign(*fresh);
     // Data read, edited or added are new data: no result computed before belongs to them.
     m_data->NewRevision();
+    StartFlagRevisions();
+}
+
+std::vector<bool> TOLMManager::EnabledFlags() const
+{
+    std::vector<bool> flags;
+    for (const TSubjects* subjects : {&m_data->Items, &m_data->Respondents}) {
+        for (int row = 0; row < subjects->Data().RowCount(); ++row) {
+            flags.push_back(subjects->IsEnabled(row));
+        }
+        flags.push_back(false); // the border between the tables
+    }
+    return flags;
+}
+
+void TOLMManager::StartFlagRevisions()
+{
+    m_flagRevisions.clear();
+    m_flagRevisions.emplace_back(m_data->Revision, EnabledFlags());
 }
 
 void TOLMManager::SetDefaultClusteringOptions()
@@ -117,6 +136,10 @@ void TOLMManager::SetDefaultClusteringOptions()
 void TOLMManager::ClearDisplayAndHistory()
 {
     m_display->ClearAll();
+    // Nothing the window showed is left: no result computed before belongs to the data held from now on, also
+    // when an undo after File/New brings them back (the text File/New keeps belongs to no data).
+    m_data->NewRevision();
+    StartFlagRevisions();
     // The maps go, and their queries and manual lists with them: a study written into the Text Data that
     // stays is a new one, which no filter of the study before may decide.
     ResetMapQueries();
@@ -153,6 +176,26 @@ void TOLMManager::TakeSnapshot()
     m_history.Record(Globals().GraphChanged);
     Globals().GraphChanged = false;
     emit StacksChanged();
+}
+
+void TOLMManager::RecordStep()
+{
+    m_history.Record(false);
+    // What is typed after this step is a step of its own: no run of typing reaches over a command.
+    Globals().GraphChanged = false;
+    Globals().TextEditRecorded = false;
+    emit StacksChanged();
+}
+
+void TOLMManager::RecordBeforeReplacing(const TSubjects& subjects,
+                                        const std::function<bool(const QString&)>& replaced)
+{
+    const QStringList names = subjects.GetVariableNames();
+    if (std::any_of(names.begin(), names.end(), [&](const QString& name) {
+            return replaced(name) && !subjects.IsComputedColumn(name);
+        })) {
+        RecordStep();
+    }
 }
 
 void TOLMManager::Undo()
@@ -196,6 +239,11 @@ bool TOLMManager::RestoreMemento(const TPileSortsMemento& memento)
     const bool replaced = m_history.RestoreData(memento);
     if (replaced) {
         m_dataChecked = false;
+        const quint64 revision = m_data->Revision;
+        if (std::none_of(m_flagRevisions.begin(), m_flagRevisions.end(),
+                         [revision](const auto& known) { return known.first == revision; })) {
+            StartFlagRevisions();
+        }
     }
     m_restoredImage = memento.Data;
     m_history.RestoreViews(memento);
@@ -373,6 +421,9 @@ bool TOLMManager::AddData(const QString& fileName)
     if (!m_display->ApplyEdits()) {
         return false;
     }
+    // The Text Data in sight shows the edit just taken over as Save As would write it: so does the study the
+    // undo of the Add gives back.
+    TextDataShown();
     LogLine(QStringLiteral("Adding pilesorts data"));
     LogLine(QStringLiteral("Recognize Sections"));
     // The merge goes into a copy; the workbench keeps its data until the copy passed its checks.
@@ -401,6 +452,9 @@ bool TOLMManager::AddData(const QString& fileName)
         return false;
     }
     if (CheckIntegrity(*merged)) {
+        // The Add is one undo step of its own: the study as it stands, with whatever was typed before and
+        // taken over above, is what its undo gives back.
+        RecordStep();
         AdoptData(std::move(merged));
         m_dataChecked = true;
         FilterMapsAgain();
@@ -521,7 +575,15 @@ bool TOLMManager::TakeOverChecked(std::unique_ptr<TPilesortsObject> candidate, b
         m_display->ItemsMap()->TakeEnabledFromSubjects();
         m_display->RespondentsMap()->TakeEnabledFromSubjects();
     }
-    AdoptData(std::move(candidate));
+    // A result column the edit left as it was stays the program's (with the revision it was computed from);
+    // one the user typed into is the user's from now on.
+    candidate->Items.KeepColumnOriginsOf(m_data->Items);
+    candidate->Respondents.KeepColumnOriginsOf(m_data->Respondents);
+    // An edit that gives back the study as it stands (a table restored by undo as it was, a text typed and
+    // typed back) changes nothing a result was computed from: the data keep their revision and results.
+    if (!SameStudy(*candidate, *m_data)) {
+        AdoptData(std::move(candidate));
+    }
     m_dataChecked = true;
     if (filterAgain) {
         FilterMapsAgain(flagsTyped);
@@ -595,9 +657,7 @@ bool TOLMManager::SaveTab(TTabKind kind)
     if (kind == TTabKind::Source || kind == TTabKind::ItemAttr || kind == TTabKind::RespAttr) {
         // The columns of runs made on other data are computed again first: the file never holds them as if
         // they were the results of the data it holds. A pending edit is saved as typed.
-        if (!Globals().DataChanged()) {
-            MakeColumnsCurrent();
-        }
+        MakeTextAsSaved();
         return SaveTextTab(QStringLiteral("Saving pilesorts data:  %1").arg(SourceFile()));
     }
     if (kind >= TTabKind::ItemAggProx && kind <= TTabKind::RespComp) {
@@ -621,7 +681,7 @@ bool TOLMManager::MakeTabCurrent(TTabKind kind)
     int code = 0;
     if (kind == TTabKind::RespComp && m_data->Pilesorts.EigenRatio >= 0 && !m_data->ConsensusCurrent()) {
         LogLine(QStringLiteral("Running Respondents consensus"));
-        code = m_data->RunConsensus().code();
+        code = ComputeConsensus().code();
         if (code != 0) {
             const QString text = GetPilesortsErrorText(code);
             LogLine(QStringLiteral("Error:  ") + text);
@@ -645,6 +705,21 @@ bool TOLMManager::MakeTabCurrent(TTabKind kind)
     return code == 0 && !m_display->ResultOutOfDate(kind);
 }
 
+void TOLMManager::MakeTextAsSaved()
+{
+    if (!Globals().DataChanged()) {
+        MakeColumnsCurrent();
+    }
+}
+
+void TOLMManager::TextDataShown()
+{
+    // The Text Data never shows results of other data as current: what it shows is what Save As writes.
+    if (m_display->CurrentTabKind() == TTabKind::Source && !IsSourceEmpty()) {
+        MakeTextAsSaved();
+    }
+}
+
 void TOLMManager::MakeColumnsCurrent()
 {
     const quint64 revision = m_data->Revision;
@@ -657,7 +732,7 @@ void TOLMManager::MakeColumnsCurrent()
     const QString competence = QStringLiteral("_competence");
     if (m_data->Respondents.SystemColumnsNotOf(revision).contains(competence, Qt::CaseInsensitive)) {
         LogLine(QStringLiteral("Running Respondents consensus"));
-        if (!m_dataChecked || !m_data->RunConsensus()) {
+        if (!m_dataChecked || !ComputeConsensus()) {
             NotAvailable(m_data->Respondents, competence);
         }
     }
@@ -1235,8 +1310,18 @@ void TOLMManager::ClusterSubjects(bool items)
     }
 }
 
+TStatus TOLMManager::ComputeConsensus()
+{
+    RecordBeforeReplacing(m_data->Respondents, [](const QString& name) {
+        return name.compare(QStringLiteral("_competence"), Qt::CaseInsensitive) == 0;
+    });
+    return m_data->RunConsensus();
+}
+
 bool TOLMManager::ClusterLevels(TSubjects& subjects, bool items, int maxClusters)
 {
+    // The level partitions replace every "_partition<n>" column: one the user typed goes in an undo step.
+    RecordBeforeReplacing(subjects, [](const QString& name) { return IsLevelPartition(name); });
     TPartitions& partitions = subjects.Partitions();
     partitions.SourceMatrix = items ? &m_data->ItemMatrix : &m_data->RespondentMatrix;
     partitions.IsSimilarity = true;
@@ -1298,11 +1383,17 @@ void TOLMManager::ClusterByAttribute(bool items)
             if (names.isEmpty()) {
                 return;
             }
+            RecordBeforeReplacing(subjects, [](const QString& name) {
+                return name.startsWith(QStringLiteral("_partition_"), Qt::CaseInsensitive);
+            });
             subjects.DeletePartitionVariables(true);
             for (const QString& name : names) {
                 AddAttributePartition(subjects, name);
             }
         } else {
+            RecordBeforeReplacing(subjects, [&attribute](const QString& name) {
+                return name.compare(QStringLiteral("_partition_") + attribute, Qt::CaseInsensitive) == 0;
+            });
             subjects.DeleteAttributePartition(attribute);
             AddAttributePartition(subjects, attribute);
         }
@@ -1335,7 +1426,7 @@ void TOLMManager::RunConsensus()
     {
         TBusyCursor busy;
         LogLine(QStringLiteral("Running Respondents consensus"));
-        code = m_data->RunConsensus().code();
+        code = ComputeConsensus().code();
         if (code == 0) {
             RefreshTextAndAttributes();
             RefreshResults();
@@ -1512,18 +1603,25 @@ void TOLMManager::ShowState()
         visibleStale = visibleStale || (stale && m_display->TabShown(kind));
     }
     // The columns a consensus or a clustering filled belong to the run that filled them: the attribute table
-    // names those of another run in its heading strip.
+    // names those of another run in its heading strip, and they are results shown as much as a grid's.
     for (const auto& [kind, subjects] : {std::pair{TTabKind::ItemAttr, &m_data->Items},
                                          std::pair{TTabKind::RespAttr, &m_data->Respondents}}) {
-        m_display->SetStaleColumns(kind, subjects->SystemColumnsNotOf(revision));
+        const QStringList stale = subjects->SystemColumnsNotOf(revision);
+        m_display->SetStaleColumns(kind, stale);
+        visibleStale = visibleStale || (!stale.isEmpty() && m_display->TabShown(kind));
     }
     const bool processed = m_dataChecked && !Globals().DataChanged() && !IsSourceEmpty() &&
                            m_data->MatricesCurrent() &&
                            m_display->ShownRevision(TTabKind::ItemMDS) == revision &&
                            m_display->ShownRevision(TTabKind::RespMDS) == revision;
     Globals().SetDataProcessed(processed);
-    if ((!processed || visibleStale) && Status() == ProcessedStatus) {
-        SetStatus(QString()); // the status claims only what holds
+    // "Processed." says exactly that every result shown is of the data shown: it leaves as soon as one is
+    // not, and comes back once all are again (a status another command left stays).
+    const bool allCurrent = processed && !visibleStale;
+    if (!allCurrent && Status() == ProcessedStatus) {
+        SetStatus(QString());
+    } else if (allCurrent && Status().isEmpty()) {
+        SetStatus(ProcessedStatus);
     }
 }
 
@@ -1531,8 +1629,18 @@ void TOLMManager::SetDataChanged(bool value)
 {
     m_display->SetDataChanged(value);
     if (value) {
-        // A map writes the flags of its nodes into the subjects as they change: the data are other data.
-        m_data->NewRevision();
+        // A map writes the flags of its nodes into the subjects as they change: the data are other data,
+        // unless the flags are those of data the map's changes came from (nothing changed, or a flag set
+        // back), which keep the revision the results of those data carry.
+        const std::vector<bool> flags = EnabledFlags();
+        const auto same = std::find_if(m_flagRevisions.begin(), m_flagRevisions.end(),
+                                       [&flags](const auto& known) { return known.second == flags; });
+        if (same != m_flagRevisions.end()) {
+            m_data->Revision = same->first;
+        } else {
+            m_data->NewRevision();
+            m_flagRevisions.emplace_back(m_data->Revision, flags);
+        }
         SetStatus(QString());
         ShowState();
     }

@@ -14,6 +14,8 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QPrinter;
 class QWidget;
@@ -183,12 +185,23 @@ public:
     bool ApplyAttributeEdits(TTabKind kind) override;
     bool ApplyMapEdits(TTabKind kind) override;
     void ProcessData() override { ProcessDataAndReport(); }
+    /// The Text Data in sight shows what File/Save As would write at that moment (MakeTextAsSaved).
+    void TextDataShown() override;
     const TSubjects* Subjects(bool items) const override;
 
     /// The template File/New loads when it exists: "OLM_PSTemplate.txt" in the program folder.
     static QString TemplateFileName();
 
 private:
+    /// The study as it stands becomes an undo step of its own, before a command changes it: typing after the
+    /// command begins a step of its own.
+    void RecordStep();
+    /// Before a run writes over the columns of subjects for which replaced holds: a column among them that
+    /// the user typed (no run computed it) is the user's, so the study as it stands becomes an undo step.
+    void RecordBeforeReplacing(const TSubjects& subjects,
+                               const std::function<bool(const QString&)>& replaced);
+    /// The consensus run on the data held; a "_competence" column the user typed goes in an undo step first.
+    TStatus ComputeConsensus();
     /// Puts a snapshot back: the data (those equal to the data as they stand are left as they are), the
     /// maps' undo models and view state, the tab shown. True when the data were replaced.
     bool RestoreMemento(const TPileSortsMemento& memento);
@@ -210,6 +223,9 @@ private:
     /// The result of a tab made current before it is saved: the data processed, and the consensus or the
     /// clustering it shows run again when it was computed from other data. False when it cannot be.
     bool MakeTabCurrent(TTabKind kind);
+    /// What File/Save As of the Text Data computes first, and what the Text Data shows once in sight: while
+    /// no edit is pending, the result columns of other data computed again (MakeColumnsCurrent).
+    void MakeTextAsSaved();
     /// The system columns of runs made on other data computed again from the data as they stand (the
     /// consensus, the clustering of a side with its last options, the partitions by an attribute); a column
     /// the data cannot give is "na" throughout.
@@ -257,6 +273,10 @@ private:
                          const QStringList& ids);
     /// The data held become those of fresh, in place: the maps and panels keep pointing at live subjects.
     void AdoptData(std::unique_ptr<TPilesortsObject> fresh);
+    /// The enabled flags of both tables, items first, in row order.
+    std::vector<bool> EnabledFlags() const;
+    /// The data held begin a new line of revisions that differ from each other only by enabled flags.
+    void StartFlagRevisions();
     void ShowViewTab(TTabKind kind);
     void SetDefaultClusteringOptions();
     /// Checks the candidate and makes it the data held; filterAgain applies the maps' filters to it, and
@@ -286,6 +306,9 @@ private:
     int m_itemsMaxClusters = 5;
     int m_respondentsClusterMethod = 3;
     int m_respondentsMaxClusters = 5;
+    // The revisions of data that differ only by the flags a map wrote, each with its flags: a map setting
+    // the flags of one of them again gives the data that revision back (results of those data are current).
+    std::vector<std::pair<quint64, std::vector<bool>>> m_flagRevisions;
     // The IDs of the subjects each map scaled, in the order of its coordinate rows.
     QStringList m_itemsScaled;
     QStringList m_respondentsScaled;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "core/ui/uDisplayWinBase.h"
 
+#include "core/ui/uElidedLabel.h"
+
 #include "core/uCommonObjects.h"
 #include "core/uGlobalVars.h"
 #include "core/uStagedFile.h"
@@ -276,7 +278,9 @@ TDisplayPage TDisplayWinBase::NewPage(TTabKind kind, const QString& heading, con
     headingLabel->setFont(bold);
     stripLayout->addWidget(headingLabel);
     stripLayout->addSpacing(40);
-    page.Info = new QLabel(strip);
+    // A heading line of any length (the columns out of date of a table of many partitions) shows what fits
+    // and never widens the window; the whole line is its tool tip.
+    page.Info = new TElidedLabel(strip);
     if (!infoName.isEmpty()) {
         page.Info->setObjectName(infoName);
     }
@@ -351,8 +355,8 @@ QString TDisplayWinBase::TabInfo(TTabKind kind) const
 
 void TDisplayWinBase::SetTabInfo(TTabKind kind, const QString& text)
 {
-    if (QLabel* label = InfoLabel(kind)) {
-        label->setText(text);
+    if (auto* label = static_cast<TElidedLabel*>(InfoLabel(kind))) {
+        label->SetFullText(text);
     }
 }
 
@@ -367,8 +371,8 @@ void TDisplayWinBase::ShowSubjectTotals(TTabKind kind, const TSubjects& subjects
 
 void TDisplayWinBase::ClearTabInfo(TTabKind kind)
 {
-    if (QLabel* label = InfoLabel(kind)) {
-        label->clear();
+    if (auto* label = static_cast<TElidedLabel*>(InfoLabel(kind))) {
+        label->SetFullText(QString());
     }
 }
 
@@ -634,10 +638,10 @@ void TDisplayWinBase::AfterTabChange()
         QTimer::singleShot(CommandWaitMilliseconds, this, [this]() { AfterTabChange(); });
         return;
     }
-    if (Globals().DataProcessed()) {
-        return;
+    if (!Globals().DataProcessed()) {
+        ProcessEnteredTab(m_currentTabKind);
     }
-    ProcessEnteredTab(m_currentTabKind);
+    TabSettled(m_currentTabKind);
 }
 
 void TDisplayWinBase::HideCurrentTab()

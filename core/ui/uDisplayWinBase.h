@@ -231,6 +231,9 @@ protected:
     virtual void TabEntered(TTabKind kind) = 0;
     /// The visible tabs or the current one changed; a window without a close button has nothing to do.
     virtual void UpdateCloseButton() {}
+    /// The user's change to the tab of the kind has been drawn (and the data processed for it where they
+    /// were not): run as a command of its own, posted like ProcessEnteredTab; nothing by default.
+    virtual void TabSettled(TTabKind /*kind*/) {}
     /// Processes the data for the current tab of the kind: posted after a change of tab while the data are
     /// not processed, and run as a command of its own.
     virtual void ProcessEnteredTab(TTabKind /*kind*/) {}

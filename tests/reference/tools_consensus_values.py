@@ -111,8 +111,11 @@ def main():
     if len(sys.argv) > 2:
         read_piles(sys.argv[2], piles, [])
         cases.append(("with the added respondents", list(piles)))
-    for name, respondents in cases:
-        first, e1, ratio, exact = consensus(piles, respondents, items)
+    cases = [(name, respondents, items) for name, respondents in cases]
+    cases.insert(2, ("c4 and the item knife disabled", [r for r in piles if r != "c4"],
+                     [i for i in items if i != "knife"]))
+    for name, respondents, kept in cases:
+        first, e1, ratio, exact = consensus(piles, respondents, kept)
         print("%s: EigenValue %.3f  EigenRatio %.3f" % (name, e1, ratio))
         print("  " + "  ".join("%s %.3f (exact %.4f)" % t for t in zip(respondents, first, exact)))
 
