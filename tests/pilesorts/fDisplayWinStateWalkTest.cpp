@@ -50,19 +50,22 @@ using Access = TGraphTabTestAccess;
 
 namespace {
 
-/// Off while the Text Data may show result columns of other data: its columns then are held against the data
-/// only where they were computed from the data as they stand.
-constexpr bool TextDataShowsCurrentResults = false;
+/// Off while the Text Data in sight may show result columns of other data: its columns then are held against
+/// the data only where they were computed from the data as they stand.
+constexpr bool TextDataShowsCurrentResults = true;
 /// Off while File/New leaves an edit of the Text Data in the text without the data: the Text Data is then
 /// held against the data only once a study is opened again.
 constexpr bool FileNewTakesThePendingEditOver = false;
+/// Off while the Text Data File/New leaves in sight may keep the result columns of the study before: until a
+/// study is opened again they are held only where they were computed from the data as they stand.
+constexpr bool TextDataAfterFileNewShowsCurrentResults = false;
 /// Off while File/Add may share its undo step with the edit before it: the walk then forgets the studies of
 /// the depths below it.
-constexpr bool FileAddIsItsOwnUndoStep = false;
+constexpr bool FileAddIsItsOwnUndoStep = true;
 /// Off while a flag typed on a row added since its map was drawn gives way to the map's query (the items
 /// map's query on "use", or either map's list of IDs): the walk then holds only the other values of such a
 /// row.
-constexpr bool FlagTypedOnANewRowStands = false;
+constexpr bool FlagTypedOnANewRowStands = true;
 
 } // namespace
 
@@ -111,6 +114,7 @@ TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
     std::vector<TTyped> typed;
     // An edit of the Text Data pending when File/New was chosen stays in the text and never reaches the data.
     bool editLeftByFileNew = false;
+    bool sinceFileNew = false;
     int addedRows = 0;
     // The study at each depth of the undo history, once taken over, and the values typed up to it: undo and
     // redo bring back exactly the study of a depth, and with it the values typed up to it.
@@ -143,6 +147,7 @@ TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
             typed.clear();
             atDepth.clear();
             editLeftByFileNew = false;
+            sinceFileNew = false;
             walk.Count("open");
         }
         ActivateWindow(m_main.get());
@@ -404,6 +409,7 @@ TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
             }
         } else if (action < 99) {
             editLeftByFileNew = editLeftByFileNew || Globals().DataChanged();
+            sinceFileNew = true;
             Trigger(TCommand::FileNew1);
             typed.clear();
             atDepth.clear();
@@ -413,6 +419,7 @@ TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
             typed.clear();
             atDepth.clear();
             editLeftByFileNew = false;
+            sinceFileNew = false;
             name = "File/Open";
         }
         // A depth reached by a new edit, or holding an edit not taken over, is no longer the one recorded.
@@ -430,16 +437,18 @@ TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
                       std::to_string(Manager().UndoCount()) + "+" + std::to_string(Manager().RedoCount()));
         // The Text Data is what File/Save As would write: its result columns are those of the data it holds.
         const bool textHeld = FileNewTakesThePendingEditOver || !editLeftByFileNew;
+        // Out of sight it may keep result columns of other data (the attribute tabs call them out of date);
+        // in sight it shows what File/Save As would write.
+        const bool inSight = TextDataShowsCurrentResults && Display().CurrentTabKind() == TTabKind::Source &&
+                             (TextDataAfterFileNewShowsCurrentResults || !sinceFileNew);
         const QString faults =
             (StateChecks::Faults(*m_main) + u'\n' +
-             (!textHeld ? QString()
-                        : StateChecks::TextDataFaults(
-                              *m_main, dialogs.FilePath(QStringLiteral("text.txt")),
-                              TextDataShowsCurrentResults ? QStringList()
-                                                          : Data().Items.SystemColumnsNotOf(Data().Revision),
-                              TextDataShowsCurrentResults
-                                  ? QStringList()
-                                  : Data().Respondents.SystemColumnsNotOf(Data().Revision))))
+             (!textHeld
+                  ? QString()
+                  : StateChecks::TextDataFaults(
+                        *m_main, dialogs.FilePath(QStringLiteral("text.txt")),
+                        inSight ? QStringList() : Data().Items.SystemColumnsNotOf(Data().Revision),
+                        inSight ? QStringList() : Data().Respondents.SystemColumnsNotOf(Data().Revision))))
                 .trimmed();
         ASSERT_TRUE(faults.isEmpty()) << "step " << step << " (" << name << ", seed " << walk.Seed() << "):\n"
                                       << faults.toStdString() << "\nthe steps before:\n"
