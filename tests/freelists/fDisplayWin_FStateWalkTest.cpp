@@ -2,6 +2,7 @@
 // A seeded walk through the real free-list window against a model: after every step a user's edit, filter,
 // addition or run can make, what the window shows is what the core computes from the data as they stand,
 // or marked out of date.
+#include "core/uAttributeFilter.h"
 #include "core/uFreelists.h"
 #include "core/uFreelistsStats.h"
 #include "core/uGlobalVars.h"
@@ -21,6 +22,7 @@
 #include "common/StateWalk.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -38,6 +40,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -83,10 +86,38 @@ QStringList ExpectedReport(const TStringMatrix& report)
     return rows;
 }
 
+/// How the ticks of a tree after differ from those before, for the attributes and values it had before (new
+/// values may come); empty when they stand.
+QString TicksChanged(const TAttributeFilter& before, const TAttributeFilter& after)
+{
+    if (before.Logic != after.Logic) {
+        return QStringLiteral("the logic changed");
+    }
+    for (const TFilterAttribute& attribute : before.Attributes) {
+        const auto now = std::find_if(after.Attributes.begin(), after.Attributes.end(),
+                                      [&](const TFilterAttribute& a) { return a.Name == attribute.Name; });
+        if (now == after.Attributes.end()) {
+            return attribute.Name + QStringLiteral(" is gone");
+        }
+        if (now->Checked != attribute.Checked) {
+            return attribute.Name + QStringLiteral(" ticked ") + (now->Checked ? "on" : "off");
+        }
+        for (const auto& [value, ticked] : attribute.Values) {
+            for (const auto& [nowValue, nowTicked] : now->Values) {
+                if (nowValue == value && nowTicked != ticked) {
+                    return attribute.Name + u'/' + value + QStringLiteral(" ticked ") +
+                           (nowTicked ? "on" : "off");
+                }
+            }
+        }
+    }
+    return QString();
+}
+
 /// Every disagreement between the free-list window and the core, one per line; empty when the window shows
-/// only what holds. The model: both reports computed apart on a copy of the data as they stand (no groups,
+/// only what holds. The model: both reports computed apart from the study the Text Data holds (no groups,
 /// no categories, every statistic: the walk opens neither dialog).
-QString Faults(const TfrmMain_F& main, bool toldByMessage)
+QString Faults(const TfrmMain_F& main, bool toldByMessage, const QString& scratchFile)
 {
     Freelists::TOLMManager& manager = *main.Manager();
     const TfrmDisplayWin_F& display = *manager.Display();
@@ -94,8 +125,44 @@ QString Faults(const TfrmMain_F& main, bool toldByMessage)
     QStringList faults;
     const bool pending = Globals().DataChanged();
     const bool marked = !Globals().DataProcessed();
+    // The study the Text Data holds, read by the core apart from the window (the flags, which the text does
+    // not carry, taken by ID from the data shown); while an edit is pending, the data shown.
     auto fresh = std::make_unique<TFreelistsObject>();
-    fresh->Assign(data);
+    if (pending || display.IsSourceEmpty()) {
+        fresh->Assign(data);
+    } else {
+        QFile file(scratchFile);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            return QStringLiteral("cannot write %1").arg(scratchFile);
+        }
+        file.write(display.SourceText().toUtf8());
+        file.close();
+        if (!fresh->LoadFromFile(scratchFile).ok()) {
+            faults << QStringLiteral("[Text Data] the core cannot read it");
+            fresh->Assign(data);
+        } else {
+            // A study read is completed as every reading of a study is.
+            fresh->BuildItemList();
+            fresh->BuildPositionMatrix();
+        }
+        TakeEnabledFlagsByID(fresh->Items, EnabledFlagsByID(data.Items));
+        TakeEnabledFlagsByID(fresh->Respondents, EnabledFlagsByID(data.Respondents));
+        // The study shown is the study the text holds.
+        QStringList shownLines;
+        QStringList textLines;
+        data.WriteDataSections(shownLines);
+        data.WriteFreelistsSection(shownLines);
+        fresh->WriteDataSections(textLines);
+        fresh->WriteFreelistsSection(textLines);
+        for (qsizetype line = 0; line < std::max(shownLines.size(), textLines.size()); ++line) {
+            if (shownLines.value(line) != textLines.value(line)) {
+                faults << QStringLiteral("[Text Data] line %1 reads \"%2\", the study shown has \"%3\"")
+                              .arg(line + 1)
+                              .arg(textLines.value(line), shownLines.value(line));
+                break;
+            }
+        }
+    }
     const bool computed = fresh->Process({}, {}, flsAll).ok();
     const QStringList shownTabs = display.VisibleTabCaptions();
     bool reportsHold = computed && !pending;
@@ -163,11 +230,14 @@ QString Faults(const TfrmMain_F& main, bool toldByMessage)
 
 // A seeded walk through the real window against a model: typed grid values and enabled flags left by each
 // route of LeaveRoutes (Enter, another cell, a tab, F9, Save As), Text Data edits, the filtering trees (a
-// value ticked or unticked, the logic), File/Add of a small section, both frequency analyses by key and
-// menu, Save As, Undo and Redo, File/New. After every step each shown report is the core's report of the
-// data as they stand or marked out of date, "Done." is said only of such reports, every value typed is in
-// the data once taken over, and the flags are what the trees and the user's typed decisions say.
-// OLM_STATE_WALK_STEPS=N walks N steps (80 by default) from OLM_STATE_WALK_SEED.
+// value ticked or unticked, the AND/OR/REPLACE logic), File/Add of a small section under the trees, both
+// frequency analyses by key and menu, Save As, Undo and Redo, File/New. After every step each shown report is
+// the core's report of the study the Text Data holds (read by the core apart from the window) or marked out
+// of date, the Text Data holds the study shown and Save As writes it as it reads, "Done." is said only of
+// such reports, every value typed is in the data once taken over (a change of a tree's logic leaves typed
+// flags standing), File/Add keeps the trees' ticks, and the flags are what the trees and the user's typed
+// decisions say. OLM_STATE_WALK_STEPS=N walks N steps (80 by default) from OLM_STATE_WALK_SEED;
+// OLM_STATE_WALK_TRACE names every step and message as it comes.
 TEST_F(TFreelistsWorkbenchTest, AWalkOfEditsFiltersAndRunsShowsOnlyWhatHolds)
 {
     TStateWalk walk(80);
@@ -366,10 +436,13 @@ TEST_F(TFreelistsWorkbenchTest, AWalkOfEditsFiltersAndRunsShowsOnlyWhatHolds)
                        (node == attribute ? std::string() : "/" + node->text(0).toStdString());
             }
             QApplication::processEvents();
-            // The user's change of a tree decides that table's flags from now on.
-            std::erase_if(typed, [items](const TTyped& t) {
-                return t.Items == items && t.Column == QStringLiteral("enabled");
-            });
+            // The user's change of a tree's ticks decides that table's flags from now on; a change of its
+            // logic leaves the flags the user typed standing.
+            if (name.find(" logic ") == std::string::npos) {
+                std::erase_if(typed, [items](const TTyped& t) {
+                    return t.Items == items && t.Column == QStringLiteral("enabled");
+                });
+            }
         } else if (action < 76) {
             const int how = walk.Pick(3);
             if (how == 0) {
@@ -384,9 +457,27 @@ TEST_F(TFreelistsWorkbenchTest, AWalkOfEditsFiltersAndRunsShowsOnlyWhatHolds)
             }
             QApplication::processEvents();
         } else if (action < 82) {
+            const TTabKind kind = Display().CurrentTabKind();
+            dialogs.LastSaved.clear();
             Trigger(TCommand::FileSaveAs1);
             QApplication::processEvents();
             name = "File/Save As";
+            // Saved from the Text Data or an attribute tab: the file holds the Text Data as it then reads.
+            if ((kind == TTabKind::Source || kind == TTabKind::ItemAttr || kind == TTabKind::RespAttr) &&
+                !dialogs.LastSaved.isEmpty() && !Globals().DataChanged()) {
+                QFile saved(dialogs.LastSaved);
+                ASSERT_TRUE(saved.open(QIODevice::ReadOnly)) << "step " << step << ": nothing saved";
+                // Line ends as the system writes them, and the last one, aside.
+                const auto lines = [](QString text) {
+                    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+                    while (text.endsWith(u'\n')) {
+                        text.chop(1);
+                    }
+                    return text.toStdString();
+                };
+                ASSERT_EQ(lines(QString::fromUtf8(saved.readAll())), lines(Display().SourceText()))
+                    << "step " << step << ": File/Save As";
+            }
         } else if (action < 88) {
             Trigger(walk.Pick(2) == 0 ? TCommand::EditUndo1 : TCommand::EditRedo1);
             QApplication::processEvents();
@@ -396,11 +487,23 @@ TEST_F(TFreelistsWorkbenchTest, AWalkOfEditsFiltersAndRunsShowsOnlyWhatHolds)
             if (data().Respondents.IndexOfID(QStringLiteral("R6")) >= 0) {
                 continue;
             }
+            const TAttributeFilter itemTicks = tools->ItemsTree()->Filter();
+            const TAttributeFilter respondentTicks = tools->RespondentsTree()->Filter();
             dialogs.FileToOpen = Fixture("add_lists.txt");
             Trigger(TCommand::FileAddFreelists1);
             dialogs.FileToOpen.clear();
             QApplication::processEvents();
             name = "File/Add";
+            // The trees keep their ticks (and so filter the rows the Add brought).
+            if (data().Respondents.IndexOfID(QStringLiteral("R6")) >= 0) {
+                for (const auto& [tree, before] : {std::pair{tools->ItemsTree(), &itemTicks},
+                                                   std::pair{tools->RespondentsTree(), &respondentTicks}}) {
+                    const QString changed = TicksChanged(*before, tree->Filter());
+                    ASSERT_TRUE(changed.isEmpty()) << "step " << step << ": File/Add "
+                                                   << changed.toStdString() << "\nthe steps before:\n"
+                                                   << walk.LastSteps();
+                }
+            }
         } else {
             Trigger(TCommand::FileNew1);
             QApplication::processEvents();
@@ -420,7 +523,7 @@ TEST_F(TFreelistsWorkbenchTest, AWalkOfEditsFiltersAndRunsShowsOnlyWhatHolds)
         } else if (told && toldOn != Display().CurrentTabKind()) {
             told = false;
         }
-        const QString faults = Faults(*m_main, told);
+        const QString faults = Faults(*m_main, told, dialogs.FilePath(QStringLiteral("text.txt")));
         ASSERT_TRUE(faults.isEmpty()) << "step " << step << " (" << name << ", seed " << walk.Seed() << "):\n"
                                       << faults.toStdString() << "\nthe steps before:\n"
                                       << walk.LastSteps();
