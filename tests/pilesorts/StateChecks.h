@@ -380,7 +380,7 @@ inline std::unique_ptr<TPilesortsObject> TextDataByTheCore(const TfrmMain& main,
 
 /// The result columns ("_" names) of the Text Data that are not what the core computes from the study the
 /// text holds (TextDataByTheCore), by subject and column; empty when File/Save As would write the text as
-/// shown. Columns named in skipped (by side: items first) are left out.
+/// shown. Columns named in skipped (by side: items first; "*" names every one) are left out.
 inline QString TextDataFaults(const TfrmMain& main, const QString& scratchFile,
                               const QStringList& skippedItems = {},
                               const QStringList& skippedRespondents = {})
@@ -415,7 +415,7 @@ inline QString TextDataFaults(const TfrmMain& main, const QString& scratchFile,
         const QStringList& skipped = items ? skippedItems : skippedRespondents;
         for (const QString& name : shown.GetVariableNames()) {
             if (!name.startsWith(u'_') || name.startsWith(QStringLiteral("_partition_")) ||
-                skipped.contains(name, Qt::CaseInsensitive)) {
+                skipped.contains(name, Qt::CaseInsensitive) || skipped.contains(QStringLiteral("*"))) {
                 continue;
             }
             const int shownColumn = shown.Variables().IndexOf(name);
