@@ -253,3 +253,17 @@ inline QString TypedValueFault(const TSubjects& items, const TSubjects& responde
     }
     return QString();
 }
+
+/// Where the lines a text reads first differ from the lines of the study shown, named for a fault; empty when
+/// they are the same.
+inline QString FirstDifferentLine(const QStringList& textLines, const QStringList& shownLines)
+{
+    for (qsizetype line = 0; line < std::max(shownLines.size(), textLines.size()); ++line) {
+        if (shownLines.value(line) != textLines.value(line)) {
+            return QStringLiteral("[Text Data] line %1 reads \"%2\", the study shown has \"%3\"")
+                .arg(line + 1)
+                .arg(textLines.value(line), shownLines.value(line));
+        }
+    }
+    return QString();
+}

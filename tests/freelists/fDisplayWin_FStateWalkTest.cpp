@@ -154,13 +154,8 @@ QString Faults(const TfrmMain_F& main, bool toldByMessage, const QString& scratc
         data.WriteFreelistsSection(shownLines);
         fresh->WriteDataSections(textLines);
         fresh->WriteFreelistsSection(textLines);
-        for (qsizetype line = 0; line < std::max(shownLines.size(), textLines.size()); ++line) {
-            if (shownLines.value(line) != textLines.value(line)) {
-                faults << QStringLiteral("[Text Data] line %1 reads \"%2\", the study shown has \"%3\"")
-                              .arg(line + 1)
-                              .arg(textLines.value(line), shownLines.value(line));
-                break;
-            }
+        if (const QString different = FirstDifferentLine(textLines, shownLines); !different.isEmpty()) {
+            faults << different;
         }
     }
     const bool computed = fresh->Process({}, {}, flsAll).ok();

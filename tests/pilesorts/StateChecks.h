@@ -14,6 +14,7 @@
 #include "platform/uStringAlignGrid.h"
 
 #include "common/DisplayWinBaseTestAccess.h"
+#include "common/StateWalk.h"
 
 #include <QFile>
 #include <QString>
@@ -67,6 +68,20 @@ inline QStringList GridColumn(const TfrmDisplayWin& display, TTabKind kind, cons
         }
     }
     return cells;
+}
+
+/// Clusters one side of processed data as the program's clustering does (its proximity or agreement matrix,
+/// a similarity, the method given); whether it succeeded.
+inline bool ClusterSide(TPilesortsObject& data, bool items, int method)
+{
+    TSubjects& subjects = items ? data.Items : data.Respondents;
+    TPartitions& partitions = subjects.Partitions();
+    partitions.SourceMatrix = items ? &data.ItemMatrix : &data.RespondentMatrix;
+    partitions.IsSimilarity = true;
+    partitions.Method = method;
+    const bool clustered = subjects.RunClustering();
+    partitions.SourceMatrix = nullptr;
+    return clustered;
 }
 
 /// Every disagreement between the window and the core, one per line; empty when the window shows only what
@@ -225,15 +240,8 @@ inline QString Faults(const TfrmMain& main, int itemsMethod = 3, int respondents
         if (!ultrShown && (levelColumns.isEmpty() || pending)) {
             continue;
         }
-        bool clustered = false;
-        if (processed) {
-            TPartitions& partitions = subjects.Partitions();
-            partitions.SourceMatrix = items ? &fresh->ItemMatrix : &fresh->RespondentMatrix;
-            partitions.IsSimilarity = true;
-            partitions.Method = items ? itemsMethod : respondentsMethod;
-            clustered = subjects.RunClustering();
-            partitions.SourceMatrix = nullptr;
-        }
+        const bool clustered =
+            processed && ClusterSide(*fresh, items, items ? itemsMethod : respondentsMethod);
         if (ultrShown) {
             if (!clustered) {
                 fault(ultrKind, QStringLiteral("shown as current while the data cannot be clustered"));
@@ -357,15 +365,8 @@ inline std::unique_ptr<TPilesortsObject> TextDataByTheCore(const TfrmMain& main,
         if (levelColumns.isEmpty()) {
             continue;
         }
-        bool clustered = false;
-        if (processed) {
-            TPartitions& partitions = subjects.Partitions();
-            partitions.SourceMatrix = items ? &fresh->ItemMatrix : &fresh->RespondentMatrix;
-            partitions.IsSimilarity = true;
-            partitions.Method = items ? itemsMethod : respondentsMethod;
-            clustered = subjects.RunClustering();
-            partitions.SourceMatrix = nullptr;
-        }
+        const bool clustered =
+            processed && ClusterSide(*fresh, items, items ? itemsMethod : respondentsMethod);
         if (clustered) {
             subjects.DeletePartitionVariables(false);
             subjects.AddLevelPartitions(int(levelColumns.size()));
@@ -401,13 +402,8 @@ inline QString TextDataFaults(const TfrmMain& main, const QString& scratchFile,
     // The study shown is the study the text holds, the result columns aside.
     const QStringList shownLines = StudyLines(manager.Data(), false);
     const QStringList textLines = StudyLines(*asRead, false);
-    for (qsizetype line = 0; line < std::max(shownLines.size(), textLines.size()); ++line) {
-        if (shownLines.value(line) != textLines.value(line)) {
-            faults << QStringLiteral("[Text Data] line %1 reads \"%2\", the study shown has \"%3\"")
-                          .arg(line + 1)
-                          .arg(textLines.value(line), shownLines.value(line));
-            break;
-        }
+    if (const QString different = FirstDifferentLine(textLines, shownLines); !different.isEmpty()) {
+        faults << different;
     }
     for (const bool items : {true, false}) {
         const TSubjects& shown = items ? asRead->Items : asRead->Respondents;

@@ -142,6 +142,17 @@ TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
         TCommand::RespondentsAgreement1,
         TCommand::ItemsIndividualProximity1,
     };
+    // The attribute grid of a side, its tab clicked as the user clicks it; null when it is not shown or an
+    // edit elsewhere was refused.
+    const auto enterAttributes = [this](bool items) -> TStringAlignGrid* {
+        const TTabKind kind = items ? TTabKind::ItemAttr : TTabKind::RespAttr;
+        if (!Display().TabShown(kind)) {
+            return nullptr;
+        }
+        ClickTab(items ? QStringLiteral("I - Attr.Matrix") : QStringLiteral("R - Attr.Matrix"));
+        return Display().CurrentTabKind() == kind ? TDisplayWinBaseTestAccess::Grid(Display(), kind)
+                                                  : nullptr;
+    };
     const QStringList captions = {QStringLiteral("Text Data"),           QStringLiteral("I - Attr.Matrix"),
                                   QStringLiteral("R - Attr.Matrix"),     QStringLiteral("R - Comp.Matrix"),
                                   QStringLiteral("I - Agg.Prox.Matrix"), QStringLiteral("Resp. MDS")};
@@ -163,15 +174,10 @@ TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
             // A row made by Add Row (while the items map's query filters, if it does), every cell typed, the
             // enabled flag last and left by one of the routes.
             const bool items = walk.Pick(2) == 0;
-            const TTabKind kind = items ? TTabKind::ItemAttr : TTabKind::RespAttr;
-            if (!Display().TabShown(kind)) {
+            TStringAlignGrid* grid = enterAttributes(items);
+            if (grid == nullptr) {
                 continue;
             }
-            ClickTab(items ? QStringLiteral("I - Attr.Matrix") : QStringLiteral("R - Attr.Matrix"));
-            if (Display().CurrentTabKind() != kind) {
-                continue; // an edit elsewhere was refused
-            }
-            TStringAlignGrid* grid = TDisplayWinBaseTestAccess::Grid(Display(), kind);
             const QString id = QStringLiteral("%1%2")
                                    .arg(items ? QStringLiteral("board") : QStringLiteral("n"))
                                    .arg(++addedRows);
@@ -219,15 +225,10 @@ TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
         } else if (action < 28) {
             // A typed value: an enabled flag or a user attribute, left by one of the routes.
             const bool items = walk.Pick(2) == 0;
-            const TTabKind kind = items ? TTabKind::ItemAttr : TTabKind::RespAttr;
-            if (!Display().TabShown(kind)) {
+            TStringAlignGrid* grid = enterAttributes(items);
+            if (grid == nullptr) {
                 continue;
             }
-            ClickTab(items ? QStringLiteral("I - Attr.Matrix") : QStringLiteral("R - Attr.Matrix"));
-            if (Display().CurrentTabKind() != kind) {
-                continue; // an edit elsewhere was refused
-            }
-            TStringAlignGrid* grid = TDisplayWinBaseTestAccess::Grid(Display(), kind);
             const bool flag = walk.Pick(2) == 0;
             const QString column = flag    ? QStringLiteral("enabled")
                                    : items ? QStringLiteral("use")
