@@ -379,10 +379,11 @@ bool TfrmDisplayWin_F::HandOverEdits(TTabKind kind)
         break;
     }
     if (taken && kind <= TTabKind::RespAttr) {
+        // The client says whether the reports are still those of the data (an edit that gave them back).
+        Globals().SetDataProcessed(false);
         if (m_client) {
             m_client->RefillAfterApply(kind);
         }
-        Globals().SetDataProcessed(false);
     }
     return taken;
 }

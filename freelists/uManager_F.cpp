@@ -88,11 +88,30 @@ TOLMManager::TOLMManager(QWidget* owner, IFreelistsHost* host)
 
 void TOLMManager::ShowState()
 {
+    // "Done." says exactly that the reports are those of the data shown: it leaves as soon as they are not,
+    // and comes back when they are again (a status another command left stays).
     const bool processed = Globals().DataProcessed();
     if (!processed && Status() == QStringLiteral("Done.")) {
         SetStatus(QString());
+    } else if (processed && Status().isEmpty() && !m_reportsOf.isEmpty()) {
+        SetStatus(QStringLiteral("Done."));
     }
     m_display->ShowNeedUpdate(!processed);
+}
+
+QString TOLMManager::StudyOf() const
+{
+    QStringList lines;
+    m_data->WriteDataSections(lines);
+    m_data->WriteFreelistsSection(lines);
+    for (const TSubjects* subjects : {&m_data->Items, &m_data->Respondents}) {
+        QString flags;
+        for (int row = 0; row < subjects->Data().RowCount(); ++row) {
+            flags += subjects->IsEnabled(row) ? u'1' : u'0';
+        }
+        lines << flags;
+    }
+    return lines.join(u'\n');
 }
 
 TOLMManager::~TOLMManager()
@@ -165,6 +184,7 @@ void TOLMManager::ClearDisplayAndHistory()
 {
     m_display->ClearAll();
     m_history.Clear();
+    m_reportsOf.clear(); // the reports went with the display
 }
 
 TSubjects* TOLMManager::Subjects(bool items)
@@ -532,8 +552,11 @@ void TOLMManager::RefillAfterApply(TTabKind kind)
     if (filtered) {
         RefreshTextAndAttributes(); // the Text Data and the grids show the flags the filters set
     }
-    // The reports no longer belong to the data: the last action is this take-over, not a run.
+    // The reports no longer belong to the data: the last action is this take-over, not a run. An edit that
+    // gives back the study the reports were computed from leaves them current.
     SetStatus(QString());
+    Globals().SetDataProcessed(!m_reportsOf.isEmpty() && StudyOf() == m_reportsOf);
+    ShowState();
 }
 
 bool TOLMManager::ApplyEdits()
@@ -613,6 +636,7 @@ bool TOLMManager::ProcessData()
     m_display->SetDataChanged(false);
     Globals().SetDataProcessed(true);
     m_display->ShowNeedUpdate(false);
+    m_reportsOf = StudyOf();
     SetStatus(QStringLiteral("Done."));
     return true;
 }

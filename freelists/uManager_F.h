@@ -149,6 +149,8 @@ private:
     /// The status and the out-of-date signal from the data's state: "Done." stays only while the reports
     /// are those of the data as they stand.
     void ShowState();
+    /// The study as the reports see it: its text and the enabled flags of both tables.
+    QString StudyOf() const;
     /// The dialogs' trees and boxes as the statistics read them. A dialog changes only while it is shown or
     /// filled, so taking them over after each is the same as reading them at every run.
     void TakeOverGroups();
@@ -175,6 +177,9 @@ private:
     const TFreelistsObject* m_textOf = nullptr;
     QString m_writtenText;
     QList<qsizetype> m_textShape;
+    /// The study the reports were computed from (StudyOf), empty while there are none: an edit taken over
+    /// that gives this study back leaves the reports current.
+    QString m_reportsOf;
 };
 
 } // namespace Freelists

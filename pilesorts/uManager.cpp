@@ -727,6 +727,10 @@ void TOLMManager::MakeColumnsCurrent()
         m_data->Respondents.SystemColumnsNotOf(revision).isEmpty()) {
         return;
     }
+    // Data put back by an undo are checked again before anything is computed from them.
+    if (!m_dataChecked) {
+        m_dataChecked = CheckIntegrity();
+    }
     const bool processed = m_dataChecked && (m_data->MatricesCurrent() || ProcessDataAndReport());
     // The consensus is made from the pile sorts and the flags alone.
     const QString competence = QStringLiteral("_competence");

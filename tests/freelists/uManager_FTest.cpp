@@ -59,6 +59,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QToolBar>
 #include <QTreeWidget>
 
@@ -1571,8 +1572,12 @@ TEST_F(TFreelistsWorkbenchTest, DoneLeavesTheStatusWhileAnEditIsPending)
          [this]() {
              ClickTab(QStringLiteral("Text Data"));
              QPlainTextEdit* editor = TDisplayWinBaseTestAccess::Source(Display());
-             editor->moveCursor(QTextCursor::End);
-             QTest::keyClicks(editor, QStringLiteral(" "));
+             // At the end of the title line: the study changes (a key that changes nothing leaves the
+             // reports current once taken over).
+             QTextCursor cursor(editor->document()->findBlockByNumber(1));
+             cursor.movePosition(QTextCursor::EndOfBlock);
+             editor->setTextCursor(cursor);
+             QTest::keyClicks(editor, QStringLiteral(" x"));
          }},
         {"a value typed into R - Attr.Matrix",
          [this]() {
