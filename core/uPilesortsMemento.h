@@ -44,6 +44,11 @@ public:
     /// One per ID of ManualIDs: 1 included (ticked), 0 excluded (unticked), -1 no decision (grayed).
     QList<int> ManualDecisions;
     bool ManualShown = false;
+    /// The cluster panel: open or not, and while open its partition and the clusters ticked, which the map
+    /// outlines.
+    bool ClustersShown = false;
+    QString ClusterVariable;
+    QStringList ClusterChecked;
 };
 
 /// \brief The view state of one map: the control's size, the map tab's saved scroll state, the base pixel

@@ -670,6 +670,11 @@ void TfrmDisplayWin_F::SortWithinCategories(TStringAlignGrid* grid, bool ascendi
 
 // ---- reading back, saving, printing ----------------------------------------------------------------------
 
+bool TfrmDisplayWin_F::AttributeGridShows(TTabKind kind, const TSubjects& subjects) const
+{
+    return AttributeTableShows(kind, 0, subjects);
+}
+
 bool TfrmDisplayWin_F::ReadAttributeGrid(TTabKind kind, TSubjects& subjects)
 {
     // Column 0 holds the IDs, read back with the other attributes.

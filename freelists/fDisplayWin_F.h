@@ -92,6 +92,8 @@ public:
     void ShowNeedUpdate(bool value);
 
     bool ReadAttributeGrid(TTabKind kind, TSubjects& subjects) override;
+    bool AttributeGridShows(TTabKind kind, const TSubjects& subjects) const override;
+
     /// Also remembers the kind of the tab the pending edit was made on (ChangedTabKind); an edit that begins
     /// announces EditPending.
     void SetDataChanged(bool value) override;

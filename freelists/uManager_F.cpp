@@ -517,6 +517,10 @@ bool TOLMManager::ReparseSourceText()
 
 bool TOLMManager::ApplyAttributeEdits(TTabKind kind)
 {
+    if (m_display->AttributeGridShows(kind,
+                                      kind == TTabKind::ItemAttr ? m_data->Items : m_data->Respondents)) {
+        return true; // typed into and brought back as it was: nothing to take over, nothing to check
+    }
     std::unique_ptr<TFreelistsObject> edited = ReadAttributeEdits(*m_data, kind);
     if (!edited) {
         return false;

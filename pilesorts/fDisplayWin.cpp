@@ -746,6 +746,11 @@ QString TfrmDisplayWin::CompetenceText() const
     return reCompetenceInfo->toPlainText();
 }
 
+bool TfrmDisplayWin::AttributeGridShows(TTabKind kind, const TSubjects& subjects) const
+{
+    return AttributeTableShows(kind, 1, subjects);
+}
+
 bool TfrmDisplayWin::ReadAttributeGrid(TTabKind kind, TSubjects& subjects)
 {
     // Column 0 holds the labels, which are not read back.

@@ -107,6 +107,7 @@ public:
     /// Reads the attribute grid of ItemAttr or RespAttr back into subjects; false (with its message) when the
     /// grid is empty or has a blank cell.
     bool ReadAttributeGrid(TTabKind kind, TSubjects& subjects) override;
+    bool AttributeGridShows(TTabKind kind, const TSubjects& subjects) const override;
     /// Every cell of the grid of kind, row by row, as an undo snapshot keeps an edit not yet read back; empty
     /// for a kind without a grid.
     QList<QStringList> PendingGrid(TTabKind kind) const;

@@ -42,6 +42,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -469,8 +470,11 @@ void TfrmGraphTab::WireMapEvents()
             m_host->Undo();
         }
     });
+    // The control reports each node of a Delete before it announces the change (OnDisablingNodes), on which
+    // the host takes its undo snapshot: the list takes the decision once the change is made, so that the
+    // snapshot holds the list as it stood with the nodes it enabled.
     connect(grGraph, &TDGraphDisplay::OnDeleteNode, this,
-            [this](const QString& id) { ManualNodeDeleted(id); });
+            [this](const QString& id) { m_deletedIDs.append(id); });
     connect(grGraph, &TDGraphDisplay::OnManualAction, this,
             [this](const QString& id, bool state) { ManualNodeAction(id, state); });
     // The host hears of a change before it is made, as the control tells it.
@@ -960,6 +964,11 @@ TMapQueryState TfrmGraphTab::QueryState() const
     state.Boxes = m_appliedBoxes;
     state.Memo = memObjSpaceQuery->toPlainText();
     state.ManualShown = !pnlManualControl->isHidden();
+    state.ClustersShown = m_clusterPanel && !pnlClustering->isHidden();
+    if (state.ClustersShown) {
+        state.ClusterVariable = m_clusterPanel->Variable();
+        state.ClusterChecked = m_clusterPanel->Checked();
+    }
     for (int row = 0; row < clbManualIDList->count(); ++row) {
         const QListWidgetItem* item = clbManualIDList->item(row);
         state.ManualIDs.append(item->text());
@@ -1006,6 +1015,19 @@ void TfrmGraphTab::RestoreQueryState(const TMapQueryState& state)
     }
     pnlManualControl->setVisible(state.ManualShown);
     memObjSpaceQuery->setPlainText(state.Memo);
+    // The cluster panel comes back with the outline it drew: the map's model, put back beside it, holds it.
+    const bool clustersShown = m_clusterPanel && !pnlClustering->isHidden();
+    if (state.ClustersShown && m_subjects) {
+        if (!clustersShown || m_clusterPanel->Variable() != state.ClusterVariable ||
+            m_clusterPanel->Checked() != state.ClusterChecked) {
+            ShowClusterPanel(*m_subjects);
+            if (m_clusterPanel) {
+                m_clusterPanel->RestoreState(state.ClusterVariable, state.ClusterChecked);
+            }
+        }
+    } else if (clustersShown) {
+        CloseClusterPanel();
+    }
 }
 
 void TfrmGraphTab::AddManualItem(const QString& id, Qt::CheckState state)
@@ -1391,6 +1413,9 @@ void TfrmGraphTab::ShowHideRequest()
 
 void TfrmGraphTab::MapNodesChanged()
 {
+    for (const QString& id : std::exchange(m_deletedIDs, {})) {
+        ManualNodeDeleted(id);
+    }
     MarkDataChanged();
     RecordHandEdits();
     ApplyQuery(m_queryText, m_queryIDs);

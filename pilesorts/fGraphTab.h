@@ -258,6 +258,8 @@ private:
     QString m_labelVariable;
     /// The node IDs BaseCoords' rows belong to after the last realignment.
     QStringList m_baseIDs;
+    /// The nodes of a Delete reported by the control and not yet put in the manual list (MapNodesChanged).
+    QStringList m_deletedIDs;
     /// The subjects' flags before the data were last replaced, by lower-cased ID (RecordFlags).
     QHash<QString, bool> m_recordedFlags;
     /// The query state captured last, whose unchanged lists the next capture shares.

@@ -632,6 +632,10 @@ bool TOLMManager::ReparseSourceText()
 
 bool TOLMManager::ApplyAttributeEdits(TTabKind kind)
 {
+    if (m_display->AttributeGridShows(kind,
+                                      kind == TTabKind::ItemAttr ? m_data->Items : m_data->Respondents)) {
+        return true; // typed into and brought back as it was: nothing to take over, nothing to check
+    }
     std::unique_ptr<TPilesortsObject> edited = ReadAttributeEdits(*m_data, kind);
     // The table showed every row's flag and read it back: a flag on a row it added is typed too.
     return edited && TakeOverChecked(std::move(edited), true, true, true);

@@ -575,10 +575,60 @@ bool TDisplayWinBase::ReadAttributeTable(TTabKind kind, int firstCol, TSubjects&
 {
     TStringAlignGrid* grid =
         (kind == TTabKind::ItemAttr || kind == TTabKind::RespAttr) ? Grid(kind) : nullptr;
-    if (!grid || grid->ColCount() <= 1 || grid->RowCount() <= 1 || !ValidateGridTab(grid, kind)) {
+    if (!grid) {
+        return false;
+    }
+    if (grid->ColCount() <= 1 || grid->RowCount() <= 1) {
+        // A refusal says why: a row added to an empty table (a study without one) has nothing to name it.
+        TDialogs::MessageDlg(QStringLiteral("%1: nothing to take over without a row of column names and a "
+                                            "row of data.")
+                                 .arg(KindTitle(kind)),
+                             TMsgDlgType::Information);
+        return false;
+    }
+    if (!ValidateGridTab(grid, kind)) {
         return false;
     }
     return ReadAttributeGridInto(grid, firstCol, subjects);
+}
+
+bool TDisplayWinBase::AttributeTableShows(TTabKind kind, int firstCol, const TSubjects& subjects) const
+{
+    TStringAlignGrid* grid =
+        (kind == TTabKind::ItemAttr || kind == TTabKind::RespAttr) ? Grid(kind) : nullptr;
+    if (!grid) {
+        return false;
+    }
+    const bool emptyTable = subjects.VariableCount() < 1 || subjects.Data().RowCount() < 1;
+    if (grid->ColCount() <= 1 || grid->RowCount() <= 1) {
+        return emptyTable && grid->ColCount() <= 1 && grid->RowCount() <= 1 && grid->Cell(0, 0).isEmpty();
+    }
+    int blankCol = -1;
+    if (emptyTable || !CheckNoEmptyCells(grid, blankCol)) {
+        return false;
+    }
+    TSubjects shown;
+    shown.Assign(subjects);
+    if (!ReadAttributeGridInto(grid, firstCol, shown) ||
+        shown.GetVariableNames() != subjects.GetVariableNames()) {
+        return false;
+    }
+    const TStringMatrix& before = subjects.Data();
+    const TStringMatrix& after = shown.Data();
+    if (before.RowCount() != after.RowCount() || before.ColCount() != after.ColCount()) {
+        return false;
+    }
+    for (int row = 0; row < before.RowCount(); ++row) {
+        if (subjects.IsEnabled(row) != shown.IsEnabled(row)) {
+            return false;
+        }
+        for (int col = 0; col < before.ColCount(); ++col) {
+            if (before.GetCell(col, row) != after.GetCell(col, row)) {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 bool TDisplayWinBase::CommitCellEditor()

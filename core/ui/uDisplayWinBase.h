@@ -88,6 +88,9 @@ public:
     /// Reads the attribute grid of ItemAttr or RespAttr back into subjects; false (with its message) when the
     /// grid is empty or has a blank cell, and for another kind.
     virtual bool ReadAttributeGrid(TTabKind kind, TSubjects& subjects) = 0;
+    /// The attribute grid of ItemAttr or RespAttr shows subjects as they are: a table typed into and brought
+    /// back as it was has nothing to take over.
+    virtual bool AttributeGridShows(TTabKind kind, const TSubjects& subjects) const = 0;
     /// Captions of the visible tabs, left to right.
     QStringList VisibleTabCaptions() const;
     /// Empties the grid of a kind's page, when it has one.
@@ -214,6 +217,9 @@ protected:
     /// Reads the attribute grid of ItemAttr or RespAttr back into subjects from column firstCol on; false
     /// (with its message) when the grid is empty or has a blank cell, and for another kind.
     bool ReadAttributeTable(TTabKind kind, int firstCol, TSubjects& subjects) const;
+    /// The attribute grid of ItemAttr or RespAttr read back from column firstCol on gives subjects as they
+    /// are (names, cells and flags; an empty grid an empty table), without a message.
+    bool AttributeTableShows(TTabKind kind, int firstCol, const TSubjects& subjects) const;
 
     /// Asks the manager for an undo snapshot (taken when a flag asks for one), for the editing commands.
     virtual void RequestSnapshot() = 0;

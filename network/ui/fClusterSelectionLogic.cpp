@@ -86,3 +86,21 @@ void TfrmClusterSelectionLogic::Refresh()
         OnClusters(texts.Clusters, texts.Colors);
     }
 }
+
+QString TfrmClusterSelectionLogic::Variable() const
+{
+    return m_box != nullptr ? m_box->GetVariable() : QString();
+}
+
+QStringList TfrmClusterSelectionLogic::Checked() const
+{
+    return m_box != nullptr ? m_box->GetCheckedCategories() : QStringList();
+}
+
+void TfrmClusterSelectionLogic::RestoreState(const QString& variable, const QStringList& checked)
+{
+    if (m_box != nullptr) {
+        m_box->RestoreState(variable, checked, QString());
+    }
+    Refresh();
+}

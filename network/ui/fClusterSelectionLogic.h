@@ -6,6 +6,8 @@
 #include "core/uResult.h"
 #include "network/uObjectSpaceQuery.h"
 
+#include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -36,6 +38,12 @@ public:
     void SelectFirstVariable();
     /// Hands the receiver the ticked clusters and their colours (two empty texts when none is ticked).
     void Refresh();
+    /// The partition chosen (empty when none) and the clusters ticked, in list order.
+    QString Variable() const;
+    QStringList Checked() const;
+    /// Chooses the partition and ticks exactly the clusters given, each with the colour it starts with, and
+    /// refreshes: the panel as an undo step left it.
+    void RestoreState(const QString& variable, const QStringList& checked);
 
 private:
     /// The tests reach the widgets through it (tests/network/ui/ClusterSelectionLogicTestAccess.h).

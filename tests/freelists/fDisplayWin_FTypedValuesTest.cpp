@@ -428,3 +428,28 @@ TEST_F(TFreelistsWorkbenchTest, FileAddUnderAFilteringTreeKeepsItsTicksAndFilter
     const auto [col7, row7] = CellOf(grid, QStringLiteral("R7"), QStringLiteral("enabled"));
     EXPECT_EQ(grid->Cell(col7, row7), QStringLiteral("no")) << "the grid says what is enabled";
 }
+
+// A study that fails its check (R9 has lists but no row): R1's Region typed over and typed back as it was
+// loaded. Leaving the tab takes nothing over and checks nothing: the Text Data becomes the current tab and
+// no edit is pending. Before, the unchanged table was checked as an edit and refused, and every later change
+// of tab and F9 tried it again.
+TEST_F(TFreelistsWorkbenchTest, ATableAsItWasLoadedHasNothingToTakeOver)
+{
+    TDialogScript script;
+    m_main->OpenSource(Fixture("missing_respondent.txt"));
+    m_main->Log()->hide();
+    ClickTab(QStringLiteral("R - Attr.Matrix"));
+    TStringAlignGrid* grid = TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::RespAttr);
+    const auto [col, row] = CellOf(grid, QStringLiteral("R1"), QStringLiteral("Region"));
+    ASSERT_GE(row, 0);
+    TypeIntoCell(grid, col, row, QStringLiteral("west"));
+    TypeIntoCell(grid, col, row, QStringLiteral("north"));
+    ASSERT_TRUE(Globals().DataChanged());
+    const int mark = LogMark();
+    ClickTab(QStringLiteral("Text Data"));
+    EXPECT_FALSE(Globals().DataChanged()) << "nothing was pending";
+    EXPECT_EQ(Display().CurrentTabKind(), TTabKind::Source);
+    EXPECT_FALSE(LogSince(mark).contains(QStringLiteral("Checking integrity of data")))
+        << LogSince(mark).join(u'|').toStdString();
+    EXPECT_TRUE(script.Done());
+}

@@ -14,6 +14,7 @@
 #include "platform/uStringAlignGrid.h"
 
 #include "GraphTabTestAccess.h"
+#include "QuerySteps.h"
 #include "WindowTestSupport.h"
 
 #include "common/CellEditorKeys.h"
@@ -104,13 +105,7 @@ protected:
     void FilterOutHeat()
     {
         TfrmGraphTab& tab = *Display().ItemsMap();
-        TfrmFilterBox& box = *Access::QueryPanel(tab)->Boxes().front();
-        TFilterBoxTestAccess::Variables(box)->setCurrentIndex(
-            TFilterBoxTestAccess::Variables(box)->findText(QStringLiteral("use")));
-        const QList<QListWidgetItem*> heat =
-            TFilterBoxTestAccess::Categories(box)->findItems(QStringLiteral("heat"), Qt::MatchExactly);
-        ASSERT_EQ(heat.size(), 1);
-        heat.first()->setCheckState(Qt::Unchecked);
+        UntickInQuery(tab, QStringLiteral("use"), QStringLiteral("heat"));
         Trigger(TCommand::ItemsMDS1);
         ASSERT_EQ(Data().Items.EnabledCount(), 7);
     }
@@ -242,15 +237,7 @@ TEST_F(TTypedValuesTest, AnEditOfTheTextDataLeavesTheFilterAndTheManualListAsThe
          },
          {QStringLiteral("grater")}},
         {"heat unticked in the query",
-         [](TfrmGraphTab& tab) {
-             TfrmFilterBox& box = *Access::QueryPanel(tab)->Boxes().front();
-             TFilterBoxTestAccess::Variables(box)->setCurrentIndex(
-                 TFilterBoxTestAccess::Variables(box)->findText(QStringLiteral("use")));
-             const QList<QListWidgetItem*> heat =
-                 TFilterBoxTestAccess::Categories(box)->findItems(QStringLiteral("heat"), Qt::MatchExactly);
-             ASSERT_EQ(heat.size(), 1);
-             heat.first()->setCheckState(Qt::Unchecked);
-         },
+         [](TfrmGraphTab& tab) { UntickInQuery(tab, QStringLiteral("use"), QStringLiteral("heat")); },
          {QStringLiteral("pan"), QStringLiteral("pot")}},
     };
     for (const TCase& c : cases) {

@@ -24,6 +24,7 @@
 
 #include "AnalysesTestSupport.h"
 #include "GraphTabTestAccess.h"
+#include "QuerySteps.h"
 #include "StateChecks.h"
 #include "WindowTestSupport.h"
 
@@ -868,13 +869,7 @@ TEST_F(TOutOfDateTest, FileNewLeavesNoFlagWithoutTheFilterThatSetIt)
         SCOPED_TRACE(typed ? "a character typed first" : "F9 at once");
         Open(Tools("tools.txt"));
         TfrmGraphTab* tab = Display().ItemsMap();
-        TfrmFilterBox& box = *Access::QueryPanel(*tab)->Boxes().front();
-        TFilterBoxTestAccess::Variables(box)->setCurrentIndex(
-            TFilterBoxTestAccess::Variables(box)->findText(QStringLiteral("use")));
-        TFilterBoxTestAccess::Categories(box)
-            ->findItems(QStringLiteral("heat"), Qt::MatchExactly)
-            .first()
-            ->setCheckState(Qt::Unchecked);
+        UntickInQuery(*tab, QStringLiteral("use"), QStringLiteral("heat"));
         Trigger(TCommand::ItemsMDS1);
         ASSERT_EQ(Data().Items.EnabledCount(), 7);
 
@@ -938,13 +933,7 @@ TEST_F(TStateTest, AFlagTypedAgainstTheQueryStandsThroughLaterEditsUndoAndRedo)
     Open(Tools("tools.txt"));
     TfrmGraphTab* tab = Display().ItemsMap();
     ClickTab(QStringLiteral("Items MDS"));
-    TfrmFilterBox& box = *Access::QueryPanel(*tab)->Boxes().front();
-    TFilterBoxTestAccess::Variables(box)->setCurrentIndex(
-        TFilterBoxTestAccess::Variables(box)->findText(QStringLiteral("use")));
-    const QList<QListWidgetItem*> heat =
-        TFilterBoxTestAccess::Categories(box)->findItems(QStringLiteral("heat"), Qt::MatchExactly);
-    ASSERT_EQ(heat.size(), 1);
-    heat.first()->setCheckState(Qt::Unchecked);
+    UntickInQuery(*tab, QStringLiteral("use"), QStringLiteral("heat"));
     Trigger(TCommand::ItemsMDS1);
     ASSERT_FALSE(ItemEnabled(QStringLiteral("pan")));
     ASSERT_FALSE(ItemEnabled(QStringLiteral("pot")));
@@ -993,6 +982,75 @@ TEST_F(TStateTest, AFlagTypedAgainstTheQueryStandsThroughLaterEditsUndoAndRedo)
     EXPECT_FALSE(ItemEnabled(QStringLiteral("pot")));
     EXPECT_TRUE(Access::QueryMemo(*tab)->toPlainText().contains(QStringLiteral("ID in[pan]")))
         << Access::QueryMemo(*tab)->toPlainText().toStdString();
+}
+
+// whisk selected on Items MDS, Delete, F9: one Edit/Undo brings whisk back enabled, in the data and on the
+// map, and the Manual Modifications list as it was before the Delete (whisk grayed, the panel hidden); there
+// is no second step to undo. Before, the list was changed before the snapshot was taken: the first undo
+// showed whisk unticked while it was enabled, and a second undo was needed.
+TEST_F(TStateTest, UndoOfANodeDeletedOnTheMapIsOneStepAndTheManualListAgrees)
+{
+    Open(Tools("tools.txt"));
+    ClickTab(QStringLiteral("Items MDS"));
+    TfrmGraphTab* tab = Display().ItemsMap();
+    TDGraphDisplay* map = Access::Map(*tab);
+    const IGraphModel& model = *map->GetModel();
+    const int whisk = model.FindByID(QStringLiteral("whisk"));
+    ASSERT_GE(whisk, 0);
+    ASSERT_FALSE(m_main->Action(TCommand::EditUndo1)->isEnabled());
+    model.GetNode(whisk)->SetSelected(true);
+    map->setFocus();
+    QTest::keyClick(map, Qt::Key_Delete);
+    ASSERT_FALSE(model.GetNode(whisk)->GetEnabled());
+    Trigger(TCommand::ItemsMDS1);
+    ASSERT_FALSE(ItemEnabled(QStringLiteral("whisk")));
+    const QListWidgetItem* listed =
+        Access::ManualList(*tab)->findItems(QStringLiteral("whisk"), Qt::MatchExactly).value(0);
+    ASSERT_NE(listed, nullptr);
+    EXPECT_EQ(listed->checkState(), Qt::Unchecked);
+
+    Trigger(TCommand::EditUndo1);
+    QApplication::processEvents();
+    EXPECT_TRUE(ItemEnabled(QStringLiteral("whisk")));
+    EXPECT_TRUE(model.GetNode(model.FindByID(QStringLiteral("whisk")))->GetEnabled());
+    listed = Access::ManualList(*tab)->findItems(QStringLiteral("whisk"), Qt::MatchExactly).value(0);
+    ASSERT_NE(listed, nullptr);
+    EXPECT_EQ(listed->checkState(), Qt::PartiallyChecked) << "the list agrees with the data";
+    EXPECT_TRUE(Access::ManualPanel(*tab)->isHidden());
+    EXPECT_FALSE(m_main->Action(TCommand::EditUndo1)->isEnabled()) << "one step";
+    ExpectState("after the undo");
+}
+
+// data/animals.txt: Items/Cluster Analysis outlines the clusters on Items MDS with the Clustering panel
+// open; "bird" unticked in the query by class, F9 (a new drawing closes the panel), Edit/Undo: the outline
+// comes back with its panel, on the partition and clusters it showed. Before, the outline came back alone,
+// with no panel to change or close it.
+TEST_F(TStateTest, UndoOfAMapFilterBringsTheClusterOutlineBackWithItsPanel)
+{
+    Open(ExampleDataPath(QStringLiteral("animals.txt")));
+    m_main->Log()->hide();
+    TDialogScript script;
+    AnswerOptions(script, 3, 5);
+    Trigger(TCommand::ItemsClusterAnalysis1);
+    ASSERT_TRUE(script.Done());
+    TfrmGraphTab* tab = Display().ItemsMap();
+    const IGraphModel& model = *Access::Map(*tab)->GetModel();
+    ASSERT_NE(Access::ClusterPanel(*tab), nullptr);
+    ASSERT_FALSE(Access::ClusteringFrame(*tab)->isHidden());
+    const int clusters = model.GetClusterCount();
+    ASSERT_GT(clusters, 0);
+
+    UntickInQuery(*tab, QStringLiteral("class"), QStringLiteral("bird"));
+    Trigger(TCommand::ItemsMDS1);
+    ASSERT_TRUE(Access::ClusteringFrame(*tab)->isHidden()) << "a new drawing closes the panel";
+
+    Trigger(TCommand::EditUndo1);
+    QApplication::processEvents();
+    EXPECT_EQ(model.GetClusterCount(), clusters) << "the outline";
+    EXPECT_FALSE(Access::ClusteringFrame(*tab)->isHidden()) << "with its panel";
+    ASSERT_NE(Access::ClusterPanel(*tab), nullptr);
+    EXPECT_EQ(Access::ClusterPanel(*tab)->Variable(), QStringLiteral("_partition1"));
+    ExpectState("after the undo");
 }
 
 // c4's piles edited in the Text Data (pan taken from its pile with the knife) and the tab left: the

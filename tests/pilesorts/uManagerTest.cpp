@@ -15,6 +15,7 @@
 
 #include "WindowTestSupport.h"
 
+#include "common/CellEditorKeys.h"
 #include "common/DialogScript.h"
 #include "common/DisplayWinBaseTestAccess.h"
 #include "common/SectionPickerTestAccess.h"
@@ -573,21 +574,20 @@ TEST_F(TLoadRoadTest, AddMergesTheChosenSectionsByHeaderName)
     });
     const int mark = LogMark();
     m_main->Action(TCommand::FileAddAttributes1)->trigger();
-    // As after a load, the added data are processed: the pending edit the add leaves (on the respondent
-    // attribute tab, the last one shown) is applied and checked first.
+    // As after a load, the added data are processed. The edit the add marks pending (on the respondent
+    // attribute tab, the last one shown) is that table as the add left it: nothing to take over or check.
     EXPECT_EQ(
         LogSince(mark),
-        (QStringList{
-            QStringLiteral("Adding pilesorts data"), QStringLiteral("Recognize Sections"),
-            QStringLiteral("Adding pilesorts data"),
-            QStringLiteral("Adding pilesorts data from file ") + added,
-            QStringLiteral("Checking integrity of data"), QStringLiteral("Checking integrity of data"),
-            QStringLiteral("Successfully loaded"), QString(), QStringLiteral("Checking integrity of data"),
-            QStringLiteral("Checking integrity of data"), QStringLiteral("Running Items/Respondents MDS"),
-            QStringLiteral("Running data processing"), QStringLiteral("Processing pilesorts data"),
-            QStringLiteral("Creating Individual Proximity Matrices"),
-            QStringLiteral("Creating Aggregate Proximity Matrix"),
-            QStringLiteral("Creating Respondent by Respondent Agreement Matrix")}));
+        (QStringList{QStringLiteral("Adding pilesorts data"), QStringLiteral("Recognize Sections"),
+                     QStringLiteral("Adding pilesorts data"),
+                     QStringLiteral("Adding pilesorts data from file ") + added,
+                     QStringLiteral("Checking integrity of data"),
+                     QStringLiteral("Checking integrity of data"), QStringLiteral("Successfully loaded"),
+                     QString(), QStringLiteral("Running Items/Respondents MDS"),
+                     QStringLiteral("Running data processing"), QStringLiteral("Processing pilesorts data"),
+                     QStringLiteral("Creating Individual Proximity Matrices"),
+                     QStringLiteral("Creating Aggregate Proximity Matrix"),
+                     QStringLiteral("Creating Respondent by Respondent Agreement Matrix")}));
     const TSubjects& items = m_main->Manager()->Data().Items;
     ASSERT_EQ(items.Data().RowCount(), 5);
     EXPECT_EQ(items.Data().GetCell(1, 4), QStringLiteral("epsilon"));
@@ -789,4 +789,87 @@ TEST_F(TLoadRoadTest, AFailedReadBackOfTheTextDataNamesTheStudyShown)
     ExpectAFailedReadBackNamesTheStudyShown(*m_main, TDisplayWinBaseTestAccess::Source(Display()),
                                             TDisplayWinBaseTestAccess::Tabs(Display()), Fixture("small.txt"),
                                             QStringLiteral("I - Attr.Matrix"));
+}
+
+// A study that fails its check (a duplicate item ID) shown with its tables: a cell of I - Attr.Matrix typed
+// into, then the table brought back as loaded (by Edit/Undo, or by typing the old value again): a click on
+// the Text Data leaves the tab, as there is nothing to take over, and F9 says why it computes nothing.
+// Before, the unchanged table was checked as an edit and refused, and the user stayed on the tab.
+TEST_F(TLoadRoadTest, ATableAsItWasLoadedNeverHoldsTheUserOnItsTab)
+{
+    struct TCase
+    {
+        const char* Name;
+        std::function<void(TStringAlignGrid*, int col, int row)> BringBack;
+    };
+    const std::vector<TCase> cases = {
+        {"Edit/Undo",
+         [this](TStringAlignGrid*, int, int) { m_main->Action(TCommand::EditUndo1)->trigger(); }},
+        {"the old value typed again", [](TStringAlignGrid* grid, int col,
+                                         int row) { TypeIntoCell(grid, col, row, QStringLiteral("alpha")); }},
+    };
+    const QString error = QStringLiteral("Error:  Item data section:  Duplicate ID \"A\"");
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TDialogScript script;
+        Open(script, Fixture("duplicate_item.txt"));
+        m_main->Log()->hide();
+        ClickTab(QStringLiteral("I - Attr.Matrix"));
+        TStringAlignGrid* grid = TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::ItemAttr);
+        const auto [col, row] = CellOf(grid, 1, QStringLiteral("a"), QStringLiteral("name"));
+        ASSERT_GE(row, 0);
+        TypeIntoCell(grid, col, row, QStringLiteral("alpha2"));
+        ASSERT_TRUE(Globals().DataChanged());
+        c.BringBack(grid, col, row);
+        ASSERT_EQ(grid->Cell(col, row), QStringLiteral("alpha"));
+
+        ClickTab(QStringLiteral("Text Data"));
+        QApplication::processEvents();
+        EXPECT_EQ(Display().CurrentTabKind(), TTabKind::Source) << "nothing to take over";
+        EXPECT_FALSE(Globals().DataChanged());
+        ClickTab(QStringLiteral("I - Attr.Matrix"));
+        const int mark = LogMark();
+        m_main->Action(TCommand::ItemsMDS1)->trigger();
+        EXPECT_TRUE(LogSince(mark).contains(error)) << LogSince(mark).join(u'|').toStdString();
+        EXPECT_TRUE(m_main->Log()->isVisible());
+        EXPECT_FALSE(Globals().DataProcessed());
+    }
+}
+
+// A free-list study opened in the pile-sort workbench by mistake has no item table ("Item variables
+// description missed"): a row added to the empty I - Attr.Matrix and typed into cannot be taken over, and the
+// refusal says why; Edit/Undo brings the empty table back, which has nothing to take over, and the tab can be
+// left. Before, the refusal was silent and held the user on the tab even after the undo, F9 included.
+TEST_F(TLoadRoadTest, AnEditOfAStudyWithoutAnItemTableIsRefusedWithItsReasonAndUndoFreesTheTab)
+{
+    TDialogScript script;
+    Open(script, TestDataPath(QStringLiteral("freelists/missing_respondent.txt")));
+    ASSERT_TRUE(LogSince(0).contains(QStringLiteral("Error:  Item variables description missed")));
+    m_main->Log()->hide();
+    ClickTab(QStringLiteral("I - Attr.Matrix"));
+    ASSERT_EQ(Display().CurrentTabKind(), TTabKind::ItemAttr);
+    TStringAlignGrid* grid = TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::ItemAttr);
+    QAction* addRow = nullptr;
+    for (QAction* action : TDisplayWinBaseTestAccess::PopupMenu(Display())->actions()) {
+        addRow = action->objectName() == QLatin1String("AddRow1") ? action : addRow;
+    }
+    ASSERT_NE(addRow, nullptr);
+    script.Input(QStringLiteral("apple"));
+    addRow->trigger();
+    ASSERT_TRUE(Globals().DataChanged());
+    ASSERT_EQ(grid->RowCount(), 2);
+    const QString refusal = QStringLiteral(
+        "Item Attribute Matrix: nothing to take over without a row of column names and a row of data.");
+    script.Message(refusal, TMsgDlgType::Information);
+    ClickTab(QStringLiteral("Text Data"));
+    EXPECT_EQ(Display().CurrentTabKind(), TTabKind::ItemAttr) << "the edit is refused";
+    script.Message(refusal, TMsgDlgType::Information);
+    m_main->Action(TCommand::ItemsMDS1)->trigger();
+    EXPECT_TRUE(script.Done()) << "each refusal says why";
+
+    m_main->Action(TCommand::EditUndo1)->trigger();
+    QApplication::processEvents();
+    ClickTab(QStringLiteral("Text Data"));
+    EXPECT_EQ(Display().CurrentTabKind(), TTabKind::Source) << "the empty table has nothing to take over";
+    EXPECT_TRUE(script.Done());
 }
