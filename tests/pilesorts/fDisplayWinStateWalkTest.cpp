@@ -59,10 +59,10 @@ constexpr bool FileNewTakesThePendingEditOver = false;
 /// Off while the Text Data File/New leaves in sight may keep the result columns of the study before: until a
 /// study is opened again they are held only where they were computed from the data as they stand.
 constexpr bool TextDataAfterFileNewShowsCurrentResults = false;
-/// Off while the Text Data in sight may show level partitions ("_partition1" ...) other than those of the
-/// data it holds (seen after an edit of the piles was taken over with the Text Data staying in sight): the
-/// walk then holds only its other result columns.
-constexpr bool TextDataLevelPartitionsFollowTheData = false;
+/// Off while an edit of the Text Data taken over by a command that leaves it in sight may leave result
+/// columns of the data before it there: until the Text Data is entered again the walk holds only its other
+/// lines.
+constexpr bool TextDataTakenOverInSightShowsCurrentResults = false;
 /// Off while File/Add may share its undo step with the edit before it: the walk then forgets the studies of
 /// the depths below it.
 constexpr bool FileAddIsItsOwnUndoStep = true;
@@ -123,6 +123,7 @@ TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
     // An edit of the Text Data pending when File/New was chosen stays in the text and never reaches the data.
     bool editLeftByFileNew = false;
     bool sinceFileNew = false;
+    bool textTakenOverInSight = false;
     int addedRows = 0;
     // The study at each depth of the undo history, once taken over, and the values typed up to it: undo and
     // redo bring back exactly the study of a depth, and with it the values typed up to it.
@@ -172,6 +173,8 @@ TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
         ActivateWindow(m_main.get());
         const int action = walk.Pick(100);
         const int depthBefore = Manager().UndoCount();
+        const bool textPendingBefore =
+            Globals().DataChanged() && Display().CurrentTabKind() == TTabKind::Source;
         const int redoBefore = Manager().RedoCount();
         std::string name;
         if (action < 3) {
@@ -448,20 +451,15 @@ TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
         const bool textHeld = FileNewTakesThePendingEditOver || !editLeftByFileNew;
         // In sight it shows what File/Save As would write; out of sight its result columns may wait for the
         // moment it is entered (the attribute tabs call those of other data out of date).
-        const bool inSight = TextDataShowsCurrentResults && Display().CurrentTabKind() == TTabKind::Source &&
-                             (TextDataAfterFileNewShowsCurrentResults || !sinceFileNew);
-        const QStringList everyResultColumn{QStringLiteral("*")};
-        QStringList itemLevels;
-        QStringList respondentLevels;
-        for (const bool items : {true, false}) {
-            for (const QString& column : (items ? Data().Items : Data().Respondents).GetVariableNames()) {
-                if (!TextDataLevelPartitionsFollowTheData &&
-                    column.startsWith(QStringLiteral("_partition")) &&
-                    !column.startsWith(QStringLiteral("_partition_"))) {
-                    (items ? itemLevels : respondentLevels) << column;
-                }
-            }
+        if (textPendingBefore && !Globals().DataChanged() && Display().CurrentTabKind() == TTabKind::Source) {
+            textTakenOverInSight = true;
+        } else if (Display().CurrentTabKind() != TTabKind::Source) {
+            textTakenOverInSight = false;
         }
+        const bool inSight = TextDataShowsCurrentResults && Display().CurrentTabKind() == TTabKind::Source &&
+                             (TextDataAfterFileNewShowsCurrentResults || !sinceFileNew) &&
+                             (TextDataTakenOverInSightShowsCurrentResults || !textTakenOverInSight);
+        const QStringList everyResultColumn{QStringLiteral("*")};
         // Results drawn from a revision newer than the data's: a map's flags gave the data an earlier
         // revision back while the results of the later one stood.
         const bool revisionGivenBack =
@@ -470,8 +468,8 @@ TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
             ((revisionGivenBack ? QString() : StateChecks::Faults(*m_main)) + u'\n' +
              (!textHeld ? QString()
                         : StateChecks::TextDataFaults(*m_main, dialogs.FilePath(QStringLiteral("text.txt")),
-                                                      inSight ? itemLevels : everyResultColumn,
-                                                      inSight ? respondentLevels : everyResultColumn)))
+                                                      inSight ? QStringList() : everyResultColumn,
+                                                      inSight ? QStringList() : everyResultColumn)))
                 .trimmed();
         ASSERT_TRUE(faults.isEmpty()) << "step " << step << " (" << name << ", seed " << walk.Seed() << "):\n"
                                       << faults.toStdString() << "\nthe steps before:\n"
