@@ -104,7 +104,6 @@ void TOLMManager::AdoptData(std::unique_ptr<TPilesortsObject> fresh)
     m_data->Assign(*fresh);
     // Data read, edited or added are new data: no result computed before belongs to them.
     m_data->NewRevision();
-    StartFlagRevisions();
 }
 
 std::vector<bool> TOLMManager::EnabledFlags() const
@@ -117,12 +116,6 @@ std::vector<bool> TOLMManager::EnabledFlags() const
         flags.push_back(false); // the border between the tables
     }
     return flags;
-}
-
-void TOLMManager::StartFlagRevisions()
-{
-    m_flagRevisions.clear();
-    m_flagRevisions.emplace_back(m_data->Revision, EnabledFlags());
 }
 
 void TOLMManager::SetDefaultClusteringOptions()
@@ -139,7 +132,6 @@ void TOLMManager::ClearDisplayAndHistory()
     // Nothing the window showed is left: no result computed before belongs to the data held from now on, also
     // when an undo after File/New brings them back (the text File/New keeps belongs to no data).
     m_data->NewRevision();
-    StartFlagRevisions();
     // The maps go, and their queries and manual lists with them: a study written into the Text Data that
     // stays is a new one, which no filter of the study before may decide.
     ResetMapQueries();
@@ -170,6 +162,8 @@ const TSubjects* TOLMManager::Subjects(bool items) const
 
 void TOLMManager::TakeSnapshot()
 {
+    // Asked before every change of a map: the flags as they stand, which a map change may leave as they are.
+    m_flagsBefore = {m_data->Revision, EnabledFlags()};
     if (!SnapshotWanted()) {
         return;
     }
@@ -239,11 +233,6 @@ bool TOLMManager::RestoreMemento(const TPileSortsMemento& memento)
     const bool replaced = m_history.RestoreData(memento);
     if (replaced) {
         m_dataChecked = false;
-        const quint64 revision = m_data->Revision;
-        if (std::none_of(m_flagRevisions.begin(), m_flagRevisions.end(),
-                         [revision](const auto& known) { return known.first == revision; })) {
-            StartFlagRevisions();
-        }
     }
     m_restoredImage = memento.Data;
     m_history.RestoreViews(memento);
@@ -581,12 +570,18 @@ bool TOLMManager::TakeOverChecked(std::unique_ptr<TPilesortsObject> candidate, b
     candidate->Respondents.KeepColumnOriginsOf(m_data->Respondents);
     // An edit that gives back the study as it stands (a table restored by undo as it was, a text typed and
     // typed back) changes nothing a result was computed from: the data keep their revision and results.
-    if (!SameStudy(*candidate, *m_data)) {
+    const bool same = SameStudy(*candidate, *m_data);
+    if (!same) {
         AdoptData(std::move(candidate));
     }
     m_dataChecked = true;
     if (filterAgain) {
+        // The filters set flags in place: flags they change make other data.
+        const std::vector<bool> before = EnabledFlags();
         FilterMapsAgain(flagsTyped);
+        if (same && EnabledFlags() != before) {
+            m_data->NewRevision();
+        }
     }
     // The results no longer belong to the data: the last action is this take-over, not a processing.
     SetStatus(QString());
@@ -1638,17 +1633,13 @@ void TOLMManager::SetDataChanged(bool value)
     m_display->SetDataChanged(value);
     if (value) {
         // A map writes the flags of its nodes into the subjects as they change: the data are other data,
-        // unless the flags are those of data the map's changes came from (nothing changed, or a flag set
-        // back), which keep the revision the results of those data carry.
+        // unless the change left every flag as it was before it (a query that leaves out what was left out):
+        // then the data keep their revision, and the results of those data stay current.
         const std::vector<bool> flags = EnabledFlags();
-        const auto same = std::find_if(m_flagRevisions.begin(), m_flagRevisions.end(),
-                                       [&flags](const auto& known) { return known.second == flags; });
-        if (same != m_flagRevisions.end()) {
-            m_data->Revision = same->first;
-        } else {
+        if (m_flagsBefore.first != m_data->Revision || m_flagsBefore.second != flags) {
             m_data->NewRevision();
-            m_flagRevisions.emplace_back(m_data->Revision, flags);
         }
+        m_flagsBefore = {m_data->Revision, flags};
         SetStatus(QString());
         ShowState();
     }

@@ -275,8 +275,7 @@ private:
     void AdoptData(std::unique_ptr<TPilesortsObject> fresh);
     /// The enabled flags of both tables, items first, in row order.
     std::vector<bool> EnabledFlags() const;
-    /// The data held begin a new line of revisions that differ from each other only by enabled flags.
-    void StartFlagRevisions();
+
     void ShowViewTab(TTabKind kind);
     void SetDefaultClusteringOptions();
     /// Checks the candidate and makes it the data held; filterAgain applies the maps' filters to it, and
@@ -306,9 +305,9 @@ private:
     int m_itemsMaxClusters = 5;
     int m_respondentsClusterMethod = 3;
     int m_respondentsMaxClusters = 5;
-    // The revisions of data that differ only by the flags a map wrote, each with its flags: a map setting
-    // the flags of one of them again gives the data that revision back (results of those data are current).
-    std::vector<std::pair<quint64, std::vector<bool>>> m_flagRevisions;
+    // The revision and the enabled flags of the data when the last snapshot was asked for (before a change
+    // of a map): a map change that leaves every flag as it was makes no other data.
+    std::pair<quint64, std::vector<bool>> m_flagsBefore;
     // The IDs of the subjects each map scaled, in the order of its coordinate rows.
     QStringList m_itemsScaled;
     QStringList m_respondentsScaled;
