@@ -69,7 +69,7 @@ constexpr bool FileAddIsItsOwnUndoStep = true;
 /// Off while a map's query that sets the flags back to those of an earlier revision gives the data that
 /// revision while the maps and results of the later one stay shown as current: the walk then leaves the
 /// results alone while they are of a revision newer than the data's.
-constexpr bool ResultsOfAGivenBackRevisionAreMarked = false;
+constexpr bool ResultsOfAGivenBackRevisionAreMarked = true;
 /// Off while a flag typed on a row added since its map was drawn gives way to the map's query (the items
 /// map's query on "use", or either map's list of IDs): the walk then holds only the other values of such a
 /// row.
