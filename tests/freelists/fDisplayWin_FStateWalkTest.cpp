@@ -2,6 +2,7 @@
 // A seeded walk through the real free-list window against a model: after every step a user's edit, filter,
 // addition or run can make, what the window shows is what the core computes from the data as they stand,
 // or marked out of date.
+#include "core/uAttributeFilter.h"
 #include "core/uFreelists.h"
 #include "core/uFreelistsStats.h"
 #include "core/uGlobalVars.h"
@@ -18,8 +19,10 @@
 #include "common/CellEditorKeys.h"
 #include "common/DisplayWinBaseTestAccess.h"
 #include "common/LeaveRoutes.h"
+#include "common/StateWalk.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -37,9 +40,14 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
+
+/// Off while a change of a tree's logic made with a typed flag not yet taken over (the cell left, the edit
+/// pending) sets that row from the tree: the walk then lets such a change decide the table's flags.
+constexpr bool LogicChangeKeepsAPendingTypedFlag = false;
 
 /// A report as its grid shows it, one line per row, sorted: the grid's sorts order the rows, the model
 /// does not.
@@ -82,10 +90,38 @@ QStringList ExpectedReport(const TStringMatrix& report)
     return rows;
 }
 
+/// How the ticks of a tree after differ from those before, for the attributes and values it had before (new
+/// values may come); empty when they stand.
+QString TicksChanged(const TAttributeFilter& before, const TAttributeFilter& after)
+{
+    if (before.Logic != after.Logic) {
+        return QStringLiteral("the logic changed");
+    }
+    for (const TFilterAttribute& attribute : before.Attributes) {
+        const auto now = std::find_if(after.Attributes.begin(), after.Attributes.end(),
+                                      [&](const TFilterAttribute& a) { return a.Name == attribute.Name; });
+        if (now == after.Attributes.end()) {
+            return attribute.Name + QStringLiteral(" is gone");
+        }
+        if (now->Checked != attribute.Checked) {
+            return attribute.Name + QStringLiteral(" ticked ") + (now->Checked ? "on" : "off");
+        }
+        for (const auto& [value, ticked] : attribute.Values) {
+            for (const auto& [nowValue, nowTicked] : now->Values) {
+                if (nowValue == value && nowTicked != ticked) {
+                    return attribute.Name + u'/' + value + QStringLiteral(" ticked ") +
+                           (nowTicked ? "on" : "off");
+                }
+            }
+        }
+    }
+    return QString();
+}
+
 /// Every disagreement between the free-list window and the core, one per line; empty when the window shows
-/// only what holds. The model: both reports computed apart on a copy of the data as they stand (no groups,
+/// only what holds. The model: both reports computed apart from the study the Text Data holds (no groups,
 /// no categories, every statistic: the walk opens neither dialog).
-QString Faults(const TfrmMain_F& main, bool toldByMessage)
+QString Faults(const TfrmMain_F& main, bool toldByMessage, const QString& scratchFile)
 {
     Freelists::TOLMManager& manager = *main.Manager();
     const TfrmDisplayWin_F& display = *manager.Display();
@@ -93,8 +129,39 @@ QString Faults(const TfrmMain_F& main, bool toldByMessage)
     QStringList faults;
     const bool pending = Globals().DataChanged();
     const bool marked = !Globals().DataProcessed();
+    // The study the Text Data holds, read by the core apart from the window (the flags, which the text does
+    // not carry, taken by ID from the data shown); while an edit is pending, the data shown.
     auto fresh = std::make_unique<TFreelistsObject>();
-    fresh->Assign(data);
+    if (pending || display.IsSourceEmpty()) {
+        fresh->Assign(data);
+    } else {
+        QFile file(scratchFile);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            return QStringLiteral("cannot write %1").arg(scratchFile);
+        }
+        file.write(display.SourceText().toUtf8());
+        file.close();
+        if (!fresh->LoadFromFile(scratchFile).ok()) {
+            faults << QStringLiteral("[Text Data] the core cannot read it");
+            fresh->Assign(data);
+        } else {
+            // A study read is completed as every reading of a study is.
+            fresh->BuildItemList();
+            fresh->BuildPositionMatrix();
+        }
+        TakeEnabledFlagsByID(fresh->Items, EnabledFlagsByID(data.Items));
+        TakeEnabledFlagsByID(fresh->Respondents, EnabledFlagsByID(data.Respondents));
+        // The study shown is the study the text holds.
+        QStringList shownLines;
+        QStringList textLines;
+        data.WriteDataSections(shownLines);
+        data.WriteFreelistsSection(shownLines);
+        fresh->WriteDataSections(textLines);
+        fresh->WriteFreelistsSection(textLines);
+        if (const QString different = FirstDifferentLine(textLines, shownLines); !different.isEmpty()) {
+            faults << different;
+        }
+    }
     const bool computed = fresh->Process({}, {}, flsAll).ok();
     const QStringList shownTabs = display.VisibleTabCaptions();
     bool reportsHold = computed && !pending;
@@ -162,59 +229,32 @@ QString Faults(const TfrmMain_F& main, bool toldByMessage)
 
 // A seeded walk through the real window against a model: typed grid values and enabled flags left by each
 // route of LeaveRoutes (Enter, another cell, a tab, F9, Save As), Text Data edits, the filtering trees (a
-// value ticked or unticked, the logic), File/Add of a small section, both frequency analyses by key and
-// menu, Save As, Undo and Redo, File/New. After every step each shown report is the core's report of the
-// data as they stand or marked out of date, "Done." is said only of such reports, every value typed is in
-// the data once taken over, and the flags are what the trees and the user's typed decisions say.
-// OLM_STATE_WALK_STEPS=N walks N steps (80 by default) from OLM_STATE_WALK_SEED.
+// value ticked or unticked, the AND/OR/REPLACE logic), File/Add of a small section under the trees, both
+// frequency analyses by key and menu, Save As, Undo and Redo, File/New. After every step each shown report is
+// the core's report of the study the Text Data holds (read by the core apart from the window) or marked out
+// of date, the Text Data holds the study shown and Save As writes it as it reads, "Done." is said only of
+// such reports, every value typed is in the data once taken over (a change of a tree's logic leaves typed
+// flags standing), File/Add keeps the trees' ticks, and the flags are what the trees and the user's typed
+// decisions say. OLM_STATE_WALK_STEPS=N walks N steps (80 by default) from OLM_STATE_WALK_SEED;
+// OLM_STATE_WALK_TRACE names every step and message as it comes.
 TEST_F(TFreelistsWorkbenchTest, AWalkOfEditsFiltersAndRunsShowsOnlyWhatHolds)
 {
-    const int total = qEnvironmentVariableIsSet("OLM_STATE_WALK_STEPS")
-                          ? qEnvironmentVariableIntValue("OLM_STATE_WALK_STEPS")
-                          : 80;
-    const unsigned seed = qEnvironmentVariableIsSet("OLM_STATE_WALK_SEED")
-                              ? unsigned(qEnvironmentVariableIntValue("OLM_STATE_WALK_SEED"))
-                              : 20261215u;
-    std::mt19937 random(seed);
-    // OLM_STATE_WALK_TRACE names every step as it is done, for a walk that crashes.
-    const bool trace = qEnvironmentVariableIsSet("OLM_STATE_WALK_TRACE");
-    const auto pick = [&random](int n) { return int(random() % unsigned(std::max(n, 1))); };
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-
+    TStateWalk walk(80);
     // Every dialog answered as a user who goes along: messages confirmed, every section added, files as the
     // step chose, a new file for every save.
-    QString fileToOpen;
-    int messages = 0;
-    int saves = 0;
-    const TDialogHook previous = TDialogs::SetHook([&](const TDialogRequest& request) {
-        switch (request.Kind) {
-        case TDialogKind::Message:
-            ++messages;
-            return TDialogAnswer{mrOk, QString(), 1};
-        case TDialogKind::OpenFile:
-            return TDialogAnswer{fileToOpen.isEmpty() ? int(mrCancel) : int(mrOk), fileToOpen, 1};
-        case TDialogKind::SaveFile:
-            return TDialogAnswer{mrOk, folder.filePath(QStringLiteral("walk%1.txt").arg(++saves)), 1};
-        case TDialogKind::Form:
-            return TDialogAnswer{request.Caption == QStringLiteral("Freelists Sections") ? int(mrOk)
-                                                                                         : int(mrCancel),
-                                 QString(), 1};
-        default:
-            return TDialogAnswer{mrCancel, QString(), 1};
-        }
+    TWalkDialogs dialogs([](const TDialogRequest& request) {
+        return TDialogAnswer{request.Caption == QStringLiteral("Freelists Sections") ? int(mrOk)
+                                                                                     : int(mrCancel),
+                             QString(), 1};
     });
-    const auto restoreHook = qScopeGuard([&previous] { TDialogs::SetHook(previous); });
+    ASSERT_TRUE(dialogs.Valid());
 
     const auto open = [&] {
-        fileToOpen = Fixture("exampleA.txt");
+        dialogs.FileToOpen = Fixture("exampleA.txt");
         Trigger(TCommand::FileOpen1);
-        fileToOpen.clear();
+        dialogs.FileToOpen.clear();
     };
     open();
-    // Keys such as F9 reach the window's commands while it is the active one.
-    m_main->activateWindow();
-    QApplication::setActiveWindow(m_main.get());
     const auto data = [this]() -> TFreelistsObject& { return Manager().Data(); };
     const auto tabShown = [this](const QString& caption) {
         return Display().VisibleTabCaptions().contains(caption);
@@ -227,25 +267,19 @@ TEST_F(TFreelistsWorkbenchTest, AWalkOfEditsFiltersAndRunsShowsOnlyWhatHolds)
     // The tab a failed run's message left current, or none.
     bool told = false;
     TTabKind toldOn = TTabKind::Source;
-    std::map<std::string, int> counts;
-    std::vector<std::string> trail;
-    for (int step = 0; step < total; ++step) {
+    for (int step = 0; step < walk.Steps(); ++step) {
         if (Display().IsSourceEmpty()) {
             open();
             typed.clear();
-            ++counts["open"];
+            walk.Count("open");
         }
-        // The user's keys go to the window they work in (the offscreen platform may leave none active).
-        if (QApplication::activeWindow() != m_main.get()) {
-            m_main->activateWindow();
-            QApplication::setActiveWindow(m_main.get());
-        }
-        const int messagesBefore = messages;
-        const int action = pick(100);
+        ActivateWindow(m_main.get());
+        const int messagesBefore = dialogs.Messages();
+        const int action = walk.Pick(100);
         std::string name;
         if (action < 28) {
             // A typed value: an enabled flag or an attribute, left by one of the routes.
-            const bool items = pick(2) == 0;
+            const bool items = walk.Pick(2) == 0;
             const TTabKind kind = items ? TTabKind::ItemAttr : TTabKind::RespAttr;
             const QString caption =
                 items ? QStringLiteral("I - Attr.Matrix") : QStringLiteral("R - Attr.Matrix");
@@ -263,7 +297,7 @@ TEST_F(TFreelistsWorkbenchTest, AWalkOfEditsFiltersAndRunsShowsOnlyWhatHolds)
             for (int c = 0; c < grid->ColCount(); ++c) {
                 hasColour = hasColour || grid->Cell(c, 0) == QStringLiteral("Colour");
             }
-            const bool flag = pick(2) == 0 || (items && !hasColour);
+            const bool flag = walk.Pick(2) == 0 || (items && !hasColour);
             const QString column = flag    ? QStringLiteral("enabled")
                                    : items ? QStringLiteral("Colour")
                                            : QStringLiteral("Age");
@@ -271,63 +305,43 @@ TEST_F(TFreelistsWorkbenchTest, AWalkOfEditsFiltersAndRunsShowsOnlyWhatHolds)
                 flag    ? QStringList{QStringLiteral("yes"), QStringLiteral("no")}
                 : items ? QStringList{QStringLiteral("red"), QStringLiteral("green"), QStringLiteral("blue")}
                         : QStringList{QStringLiteral("31"), QStringLiteral("45"), QStringLiteral("70")};
-            int col = -1;
-            for (int c = 0; c < grid->ColCount(); ++c) {
-                col = grid->Cell(c, 0) == column ? c : col;
-            }
-            if (col < 0 || grid->RowCount() < 3) {
+            const std::optional<TTypedCell> cell =
+                TypeAndLeave(walk, grid, 0, column, values, tabs, m_main.get());
+            if (!cell) {
                 continue;
-            }
-            const int row = 1 + pick(grid->RowCount() - 1);
-            const QString id = grid->Cell(0, row);
-            const QString before = grid->Cell(col, row);
-            const QString value = values.at(pick(int(values.size())));
-            QLineEdit* editor = grid->EditCell(col, row) ? OpenCellEditor(grid) : nullptr;
-            if (editor == nullptr) {
-                ++counts["no editor"];
-                continue;
-            }
-            editor->selectAll();
-            QTest::keyClicks(editor, value);
-            const TLeaveRoute& route = LeaveRoutes[pick(int(std::size(LeaveRoutes)))];
-            route.Leave({grid, editor, 0, row == 1 ? 2 : 1, tabs, m_main.get()});
-            for (int c = 0; c < grid->ColCount(); ++c) {
-                col = grid->Cell(c, 0) == column ? c : col;
-            }
-            int shownRow = -1;
-            for (int r = 1; r < grid->RowCount(); ++r) {
-                shownRow = grid->Cell(0, r) == id ? r : shownRow;
             }
             // A flag typed as it stood is no decision of the user's: the filtering tree goes on deciding it.
-            if (!flag || value != before) {
-                ASSERT_GE(shownRow, 0) << "step " << step << ": " << id.toStdString() << " left the grid";
-                ASSERT_EQ(grid->Cell(col, shownRow), value)
-                    << "step " << step << " left by " << route.Name << ", " << id.toStdString() << " "
-                    << column.toStdString() << ", tree filtering: "
+            if (!flag || cell->Value != cell->Before) {
+                const std::optional<QString> shown = ShownCell(grid, 0, cell->ID, column);
+                ASSERT_TRUE(shown.has_value())
+                    << "step " << step << ": " << cell->ID.toStdString() << " left the grid";
+                ASSERT_EQ(*shown, cell->Value)
+                    << "step " << step << " left by " << cell->Route->Name << ", " << cell->ID.toStdString()
+                    << " " << column.toStdString() << ", tree filtering: "
                     << !(items ? tools->ItemsTree() : tools->RespondentsTree())->Filter().AllChecked()
                     << ", pending: " << Globals().DataChanged() << ", in the data: "
                     << (items ? data().Items : data().Respondents)
-                           .IsEnabled((items ? data().Items : data().Respondents).IndexOfID(id))
+                           .IsEnabled((items ? data().Items : data().Respondents).IndexOfID(cell->ID))
                     << ", editor open: " << grid->EditorMode() << ", active window: "
                     << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className()
                                                      : "none")
                     << ", focus: "
                     << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
                                                     : "none")
-                    << ", last step " << (trail.empty() ? std::string() : trail.back());
+                    << ", last step " << walk.LastStep();
                 std::erase_if(typed, [&](const TTyped& t) {
-                    return t.Items == items && t.ID == id && t.Column == column;
+                    return t.Items == items && t.ID == cell->ID && t.Column == column;
                 });
-                typed.push_back({items, id, column, value});
+                typed.push_back({items, cell->ID, column, cell->Value});
             }
-            name = std::string("typed ") + value.toStdString() + " into " + id.toStdString() + " " +
-                   column.toStdString() + ", left by " + route.Name;
+            name = std::string("typed ") + cell->Value.toStdString() + " into " + cell->ID.toStdString() +
+                   " " + column.toStdString() + ", left by " + cell->Route->Name;
         } else if (action < 36) {
             const QStringList captions = {QStringLiteral("Text Data"), QStringLiteral("I - Attr.Matrix"),
                                           QStringLiteral("R - Attr.Matrix"),
                                           QStringLiteral("I - Frequencies"),
                                           QStringLiteral("R - Frequencies")};
-            const QString caption = captions.at(pick(int(captions.size())));
+            const QString caption = captions.at(walk.Pick(int(captions.size())));
             if (!tabShown(caption)) {
                 continue;
             }
@@ -358,7 +372,7 @@ TEST_F(TFreelistsWorkbenchTest, AWalkOfEditsFiltersAndRunsShowsOnlyWhatHolds)
                     }
                 }
             }
-            const int kindOfEdit = pick(3);
+            const int kindOfEdit = walk.Pick(3);
             const int titleLine = int(lines.indexOf(QStringLiteral("*title"))) + 1;
             QTextCursor cursor = editor->textCursor();
             editor->setFocus();
@@ -373,7 +387,7 @@ TEST_F(TFreelistsWorkbenchTest, AWalkOfEditsFiltersAndRunsShowsOnlyWhatHolds)
                 QTest::keyClicks(editor, QStringLiteral(" v"));
                 name = "title";
             } else if (kindOfEdit == 1) {
-                const int line = itemLines.at(std::size_t(pick(int(itemLines.size()))));
+                const int line = itemLines.at(std::size_t(walk.Pick(int(itemLines.size()))));
                 cursor.setPosition(editor->document()->findBlockByNumber(line).position());
                 cursor.movePosition(QTextCursor::EndOfBlock);
                 editor->setTextCursor(cursor);
@@ -382,25 +396,26 @@ TEST_F(TFreelistsWorkbenchTest, AWalkOfEditsFiltersAndRunsShowsOnlyWhatHolds)
                 QTest::keyClick(editor, Qt::Key_Backspace);
                 name = "item out";
             } else {
-                const int line = anyItemLines.at(std::size_t(pick(int(anyItemLines.size()))));
+                const int line = anyItemLines.at(std::size_t(walk.Pick(int(anyItemLines.size()))));
                 cursor.setPosition(editor->document()->findBlockByNumber(line).position());
                 cursor.movePosition(QTextCursor::EndOfBlock);
                 editor->setTextCursor(cursor);
                 QTest::keyClick(editor, Qt::Key_Return);
-                QTest::keyClicks(editor, fruits.at(pick(int(fruits.size()))));
+                QTest::keyClicks(editor, fruits.at(walk.Pick(int(fruits.size()))));
                 name = "item in";
             }
             typed.clear(); // the Text Data is read back as a whole
         } else if (action < 56) {
             // A filtering tree: a node ticked or unticked, or its logic changed.
-            const bool items = pick(2) == 0;
+            const bool pendingBefore = Globals().DataChanged();
+            const bool items = walk.Pick(2) == 0;
             TfrmToolsTree* tree = items ? tools->ItemsTree() : tools->RespondentsTree();
             QTreeWidget* view = TToolsTreeTestAccess::Tree(*tree);
-            if (pick(5) == 0) {
+            if (walk.Pick(5) == 0) {
                 QRadioButton* buttons[] = {TToolsTreeTestAccess::AndButton(*tree),
                                            TToolsTreeTestAccess::OrButton(*tree),
                                            TToolsTreeTestAccess::ReplaceButton(*tree)};
-                QRadioButton* button = buttons[pick(3)];
+                QRadioButton* button = buttons[walk.Pick(3)];
                 if (!button->isVisible() && !button->isVisibleTo(tree)) {
                     continue;
                 }
@@ -411,9 +426,9 @@ TEST_F(TFreelistsWorkbenchTest, AWalkOfEditsFiltersAndRunsShowsOnlyWhatHolds)
                 if (view->topLevelItemCount() == 0) {
                     continue;
                 }
-                QTreeWidgetItem* attribute = view->topLevelItem(pick(view->topLevelItemCount()));
-                QTreeWidgetItem* node = attribute->childCount() > 0 && pick(4) != 0
-                                            ? attribute->child(pick(attribute->childCount()))
+                QTreeWidgetItem* attribute = view->topLevelItem(walk.Pick(view->topLevelItemCount()));
+                QTreeWidgetItem* node = attribute->childCount() > 0 && walk.Pick(4) != 0
+                                            ? attribute->child(walk.Pick(attribute->childCount()))
                                             : attribute;
                 tree->ClickNode(node);
                 name = std::string(items ? "items" : "respondents") + " tree " +
@@ -421,12 +436,16 @@ TEST_F(TFreelistsWorkbenchTest, AWalkOfEditsFiltersAndRunsShowsOnlyWhatHolds)
                        (node == attribute ? std::string() : "/" + node->text(0).toStdString());
             }
             QApplication::processEvents();
-            // The user's change of a tree decides that table's flags from now on.
-            std::erase_if(typed, [items](const TTyped& t) {
-                return t.Items == items && t.Column == QStringLiteral("enabled");
-            });
+            // The user's change of a tree's ticks decides that table's flags from now on; a change of its
+            // logic leaves the flags the user typed standing.
+            if (name.find(" logic ") == std::string::npos ||
+                (pendingBefore && !LogicChangeKeepsAPendingTypedFlag)) {
+                std::erase_if(typed, [items](const TTyped& t) {
+                    return t.Items == items && t.Column == QStringLiteral("enabled");
+                });
+            }
         } else if (action < 76) {
-            const int how = pick(3);
+            const int how = walk.Pick(3);
             if (how == 0) {
                 QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : m_main.get(),
                                 Qt::Key_F9);
@@ -439,11 +458,29 @@ TEST_F(TFreelistsWorkbenchTest, AWalkOfEditsFiltersAndRunsShowsOnlyWhatHolds)
             }
             QApplication::processEvents();
         } else if (action < 82) {
+            const TTabKind kind = Display().CurrentTabKind();
+            dialogs.LastSaved.clear();
             Trigger(TCommand::FileSaveAs1);
             QApplication::processEvents();
             name = "File/Save As";
+            // Saved from the Text Data or an attribute tab: the file holds the Text Data as it then reads.
+            if ((kind == TTabKind::Source || kind == TTabKind::ItemAttr || kind == TTabKind::RespAttr) &&
+                !dialogs.LastSaved.isEmpty() && !Globals().DataChanged()) {
+                QFile saved(dialogs.LastSaved);
+                ASSERT_TRUE(saved.open(QIODevice::ReadOnly)) << "step " << step << ": nothing saved";
+                // Line ends as the system writes them, and the last one, aside.
+                const auto lines = [](QString text) {
+                    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+                    while (text.endsWith(u'\n')) {
+                        text.chop(1);
+                    }
+                    return text.toStdString();
+                };
+                ASSERT_EQ(lines(QString::fromUtf8(saved.readAll())), lines(Display().SourceText()))
+                    << "step " << step << ": File/Save As";
+            }
         } else if (action < 88) {
-            Trigger(pick(2) == 0 ? TCommand::EditUndo1 : TCommand::EditRedo1);
+            Trigger(walk.Pick(2) == 0 ? TCommand::EditUndo1 : TCommand::EditRedo1);
             QApplication::processEvents();
             typed.clear();
             name = "undo/redo";
@@ -451,61 +488,53 @@ TEST_F(TFreelistsWorkbenchTest, AWalkOfEditsFiltersAndRunsShowsOnlyWhatHolds)
             if (data().Respondents.IndexOfID(QStringLiteral("R6")) >= 0) {
                 continue;
             }
-            fileToOpen = Fixture("add_lists.txt");
+            const TAttributeFilter itemTicks = tools->ItemsTree()->Filter();
+            const TAttributeFilter respondentTicks = tools->RespondentsTree()->Filter();
+            dialogs.FileToOpen = Fixture("add_lists.txt");
             Trigger(TCommand::FileAddFreelists1);
-            fileToOpen.clear();
+            dialogs.FileToOpen.clear();
             QApplication::processEvents();
             name = "File/Add";
+            // The trees keep their ticks (and so filter the rows the Add brought).
+            if (data().Respondents.IndexOfID(QStringLiteral("R6")) >= 0) {
+                for (const auto& [tree, before] : {std::pair{tools->ItemsTree(), &itemTicks},
+                                                   std::pair{tools->RespondentsTree(), &respondentTicks}}) {
+                    const QString changed = TicksChanged(*before, tree->Filter());
+                    ASSERT_TRUE(changed.isEmpty()) << "step " << step << ": File/Add "
+                                                   << changed.toStdString() << "\nthe steps before:\n"
+                                                   << walk.LastSteps();
+                }
+            }
         } else {
             Trigger(TCommand::FileNew1);
             QApplication::processEvents();
             typed.clear();
             name = "File/New";
         }
-        ++counts[name.substr(0, name.find(' '))];
-        if (trace) {
-            std::cerr << "step " << step << ": " << name << std::endl;
-        }
-        trail.push_back(name + " [" + std::to_string(data().Items.EnabledCount()) + "/" +
-                        std::to_string(data().Respondents.EnabledCount()) + " enabled" +
-                        (Globals().DataChanged() ? ", pending" : "") +
-                        (Globals().DataProcessed() ? ", processed" : "") + ", status \"" +
-                        m_main->StatusText().trimmed().toStdString() + "\"]");
-        std::string steps;
-        for (std::size_t k = trail.size() > 12 ? trail.size() - 12 : 0; k < trail.size(); ++k) {
-            steps += "  " + trail[k] + "\n";
-        }
+        walk.Done(step, name,
+                  std::to_string(data().Items.EnabledCount()) + "/" +
+                      std::to_string(data().Respondents.EnabledCount()) + " enabled" +
+                      (Globals().DataChanged() ? ", pending" : "") +
+                      (Globals().DataProcessed() ? ", processed" : "") + ", status \"" +
+                      m_main->StatusText().trimmed().toStdString() + "\"");
         // A failed run's message stands for the signal on the tab it left current, until another tab is.
-        if (messages > messagesBefore) {
+        if (dialogs.Messages() > messagesBefore) {
             told = true;
             toldOn = Display().CurrentTabKind();
         } else if (told && toldOn != Display().CurrentTabKind()) {
             told = false;
         }
-        const QString faults = Faults(*m_main, told);
-        ASSERT_TRUE(faults.isEmpty()) << "step " << step << " (" << name << ", seed " << seed << "):\n"
+        const QString faults = Faults(*m_main, told, dialogs.FilePath(QStringLiteral("text.txt")));
+        ASSERT_TRUE(faults.isEmpty()) << "step " << step << " (" << name << ", seed " << walk.Seed() << "):\n"
                                       << faults.toStdString() << "\nthe steps before:\n"
-                                      << steps;
+                                      << walk.LastSteps();
         if (!Globals().DataChanged()) {
-            for (const TTyped& t : typed) {
-                const TSubjects& subjects = t.Items ? data().Items : data().Respondents;
-                const int row = subjects.IndexOfID(t.ID);
-                ASSERT_GE(row, 0) << "step " << step << " " << t.ID.toStdString() << "\nthe steps before:\n"
-                                  << steps;
-                const QString inData =
-                    t.Column == QStringLiteral("enabled")
-                        ? (subjects.IsEnabled(row) ? QStringLiteral("yes") : QStringLiteral("no"))
-                        : subjects.Data().GetCell(subjects.Variables().IndexOf(t.Column), row).trimmed();
-                ASSERT_EQ(inData, t.Value) << "step " << step << " (" << name << ") " << t.ID.toStdString()
-                                           << " " << t.Column.toStdString() << "\nthe steps before:\n"
-                                           << steps;
-            }
+            const QString fault = TypedValueFault(data().Items, data().Respondents, typed);
+            ASSERT_TRUE(fault.isEmpty())
+                << "step " << step << " (" << name << ") " << fault.toStdString() << "\nthe steps before:\n"
+                << walk.LastSteps();
         }
     }
-    std::string summary;
-    for (const auto& [what, count] : counts) {
-        summary += what + " " + std::to_string(count) + ", ";
-    }
-    std::cout << "free-list state walk, seed " << seed << ", " << total << " steps: " << summary << messages
-              << " messages\n";
+    std::cout << "free-list state walk, seed " << walk.Seed() << ", " << walk.Steps()
+              << " steps: " << walk.Summary() << dialogs.MessageSummary() << "\n";
 }

@@ -4,6 +4,7 @@
 // marked out of date; the status bar claims "Processed." only while it holds.
 #pragma once
 
+#include "core/uAttributeFilter.h"
 #include "core/uGlobalVars.h"
 #include "core/uPilesorts.h"
 #include "pilesorts/fDisplayWin.h"
@@ -13,12 +14,16 @@
 #include "platform/uStringAlignGrid.h"
 
 #include "common/DisplayWinBaseTestAccess.h"
+#include "common/StateWalk.h"
 
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 namespace StateChecks {
 
@@ -63,6 +68,20 @@ inline QStringList GridColumn(const TfrmDisplayWin& display, TTabKind kind, cons
         }
     }
     return cells;
+}
+
+/// Clusters one side of processed data as the program's clustering does (its proximity or agreement matrix,
+/// a similarity, the method given); whether it succeeded.
+inline bool ClusterSide(TPilesortsObject& data, bool items, int method)
+{
+    TSubjects& subjects = items ? data.Items : data.Respondents;
+    TPartitions& partitions = subjects.Partitions();
+    partitions.SourceMatrix = items ? &data.ItemMatrix : &data.RespondentMatrix;
+    partitions.IsSimilarity = true;
+    partitions.Method = method;
+    const bool clustered = subjects.RunClustering();
+    partitions.SourceMatrix = nullptr;
+    return clustered;
 }
 
 /// Every disagreement between the window and the core, one per line; empty when the window shows only what
@@ -221,15 +240,8 @@ inline QString Faults(const TfrmMain& main, int itemsMethod = 3, int respondents
         if (!ultrShown && (levelColumns.isEmpty() || pending)) {
             continue;
         }
-        bool clustered = false;
-        if (processed) {
-            TPartitions& partitions = subjects.Partitions();
-            partitions.SourceMatrix = items ? &fresh->ItemMatrix : &fresh->RespondentMatrix;
-            partitions.IsSimilarity = true;
-            partitions.Method = items ? itemsMethod : respondentsMethod;
-            clustered = subjects.RunClustering();
-            partitions.SourceMatrix = nullptr;
-        }
+        const bool clustered =
+            processed && ClusterSide(*fresh, items, items ? itemsMethod : respondentsMethod);
         if (ultrShown) {
             if (!clustered) {
                 fault(ultrKind, QStringLiteral("shown as current while the data cannot be clustered"));
@@ -269,6 +281,160 @@ inline QString Faults(const TfrmMain& main, int itemsMethod = 3, int respondents
                       .arg(data.MatricesRevision)
                       .arg(TDisplayWinBase::KindTitle(TTabKind::ItemAggProx))
                       .arg(display.ShownRevision(TTabKind::ItemAggProx));
+    }
+    return faults.join(u'\n');
+}
+
+/// A study as the lines File/Save As writes of it, the result columns ("_" names) aside, and, with flags, the
+/// IDs of the disabled items and respondents after them: what the user made of the study, to be compared with
+/// what it was at another moment or with the study a text holds.
+inline QStringList StudyLines(const TPilesortsObject& data, bool flags)
+{
+    auto study = std::make_unique<TPilesortsObject>();
+    study->Assign(data);
+    study->DeleteSystemVariables();
+    // The items a respondent left out ("nopile:") follow from the piles: whether the text names them depends
+    // on whether it was written before or after the processing that finds them. So does the order of the
+    // items in a pile: processing sorts them.
+    study->SynchronizeWithSubjects();
+    for (TRespPiles& block : study->Pilesorts.Respondents) {
+        for (TPile& pile : block.Piles) {
+            pile.Items.sort(Qt::CaseInsensitive);
+        }
+    }
+    QStringList lines;
+    study->WriteDataSections(lines);
+    study->WritePilesortsSection(lines);
+    for (const TSubjects* subjects : {&study->Items, &study->Respondents}) {
+        QStringList disabled;
+        const QStringList ids = subjects->GetIDs();
+        for (int row = 0; flags && row < subjects->Data().RowCount(); ++row) {
+            if (!subjects->IsEnabled(row)) {
+                disabled << ids.value(row);
+            }
+        }
+        if (flags) {
+            lines << QStringLiteral("disabled: ") + disabled.join(u' ');
+        }
+    }
+    return lines;
+}
+
+/// Whether the study the Text Data holds is read, and its result columns computed again, by the core apart
+/// from the window: the data read from the text (the flags, which the text does not carry, taken by ID from
+/// the data shown), processed, the consensus run again where the text has "_competence" and the clustering
+/// where it has level partitions. A result the data cannot give is "na" throughout, as File/Save As writes
+/// it. Attribute partitions are left as read.
+inline std::unique_ptr<TPilesortsObject> TextDataByTheCore(const TfrmMain& main, const QString& scratchFile,
+                                                           int itemsMethod = 3, int respondentsMethod = 3)
+{
+    const TOLMManager& manager = *main.Manager();
+    const TPilesortsObject& data = manager.Data();
+    QFile file(scratchFile);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        return nullptr;
+    }
+    file.write(manager.Display()->SourceText().toUtf8());
+    file.close();
+    auto fresh = std::make_unique<TPilesortsObject>();
+    if (!fresh->LoadFromFile(scratchFile).ok()) {
+        return nullptr;
+    }
+    TakeEnabledFlagsByID(fresh->Items, EnabledFlagsByID(data.Items));
+    TakeEnabledFlagsByID(fresh->Respondents, EnabledFlagsByID(data.Respondents));
+    const bool processed = fresh->CheckIntegrity().ok() && fresh->Process().ok();
+    const auto notAvailable = [](TSubjects& subjects, const QString& name) {
+        const int column = subjects.Variables().IndexOf(name);
+        for (int row = 0; column >= 0 && row < subjects.Data().RowCount(); ++row) {
+            subjects.EditData().SetCell(column, row, QStringLiteral("na"));
+        }
+    };
+    const QString competence = QStringLiteral("_competence");
+    if (fresh->Respondents.Variables().IndexOf(competence) >= 0 && (!processed || !fresh->RunConsensus())) {
+        notAvailable(fresh->Respondents, competence);
+    }
+    for (const bool items : {true, false}) {
+        TSubjects& subjects = items ? fresh->Items : fresh->Respondents;
+        QStringList levelColumns;
+        for (const QString& name : subjects.GetVariableNames()) {
+            if (name.startsWith(QStringLiteral("_partition")) &&
+                !name.startsWith(QStringLiteral("_partition_"))) {
+                levelColumns << name;
+            }
+        }
+        if (levelColumns.isEmpty()) {
+            continue;
+        }
+        const bool clustered =
+            processed && ClusterSide(*fresh, items, items ? itemsMethod : respondentsMethod);
+        if (clustered) {
+            subjects.DeletePartitionVariables(false);
+            subjects.AddLevelPartitions(int(levelColumns.size()));
+        } else {
+            for (const QString& name : levelColumns) {
+                notAvailable(subjects, name);
+            }
+        }
+    }
+    return fresh;
+}
+
+/// The result columns ("_" names) of the Text Data that are not what the core computes from the study the
+/// text holds (TextDataByTheCore), by subject and column; empty when File/Save As would write the text as
+/// shown. Columns named in skipped (by side: items first; "*" names every one) are left out.
+inline QString TextDataFaults(const TfrmMain& main, const QString& scratchFile,
+                              const QStringList& skippedItems = {},
+                              const QStringList& skippedRespondents = {})
+{
+    const TOLMManager& manager = *main.Manager();
+    if (Globals().DataChanged() || manager.Display()->IsSourceEmpty()) {
+        return QString(); // the text is the user's edit, not yet read
+    }
+    const std::unique_ptr<TPilesortsObject> fresh = TextDataByTheCore(main, scratchFile);
+    if (!fresh) {
+        return QStringLiteral("[Text Data] the core cannot read it");
+    }
+    auto asRead = std::make_unique<TPilesortsObject>();
+    if (!asRead->LoadFromFile(scratchFile).ok()) {
+        return QStringLiteral("[Text Data] the core cannot read it");
+    }
+    QStringList faults;
+    // The study shown is the study the text holds, the result columns aside.
+    const QStringList shownLines = StudyLines(manager.Data(), false);
+    const QStringList textLines = StudyLines(*asRead, false);
+    if (const QString different = FirstDifferentLine(textLines, shownLines); !different.isEmpty()) {
+        faults << different;
+    }
+    for (const bool items : {true, false}) {
+        const TSubjects& shown = items ? asRead->Items : asRead->Respondents;
+        const TSubjects& computed = items ? fresh->Items : fresh->Respondents;
+        const QStringList& skipped = items ? skippedItems : skippedRespondents;
+        for (const QString& name : shown.GetVariableNames()) {
+            if (!name.startsWith(u'_') || name.startsWith(QStringLiteral("_partition_")) ||
+                skipped.contains(name, Qt::CaseInsensitive) || skipped.contains(QStringLiteral("*"))) {
+                continue;
+            }
+            const int shownColumn = shown.Variables().IndexOf(name);
+            const int computedColumn = computed.Variables().IndexOf(name);
+            const QStringList ids = shown.GetIDs();
+            QStringList differ;
+            for (int row = 0; row < shown.Data().RowCount(); ++row) {
+                const QString id = ids.value(row);
+                const int other = computed.IndexOfID(id);
+                const QString expected = other >= 0 && computedColumn >= 0
+                                             ? computed.Data().GetCell(computedColumn, other).trimmed()
+                                             : QStringLiteral("na");
+                const QString text = shown.Data().GetCell(shownColumn, row).trimmed();
+                if (text != expected) {
+                    differ << QStringLiteral("%1 %2 (the data give %3)").arg(id, text, expected);
+                }
+            }
+            if (!differ.isEmpty()) {
+                faults << QStringLiteral("[Text Data] %1 %2: %3")
+                              .arg(items ? QStringLiteral("item") : QStringLiteral("respondent"), name,
+                                   differ.join(QStringLiteral(", ")));
+            }
+        }
     }
     return faults.join(u'\n');
 }

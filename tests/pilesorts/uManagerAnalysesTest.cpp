@@ -22,6 +22,7 @@
 #include "platform/uPageControl.h"
 #include "platform/uStringAlignGrid.h"
 
+#include "AnalysesTestSupport.h"
 #include "GraphTabTestAccess.h"
 #include "QuerySteps.h"
 #include "StateChecks.h"
@@ -30,7 +31,6 @@
 #include "common/CellEditorKeys.h"
 #include "common/DialogScript.h"
 #include "common/DisplayWinBaseTestAccess.h"
-#include "common/LeaveRoutes.h"
 #include "common/TestSupport.h"
 #include "network/ui/ClusterSelectionLogicTestAccess.h"
 #include "network/ui/ClusteringOptionsTestAccess.h"
@@ -46,7 +46,6 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -55,12 +54,8 @@
 #include <QToolButton>
 
 #include <functional>
-#include <iostream>
-#include <map>
-#include <random>
 #include <string>
 #include <utility>
-#include <vector>
 
 using Access = TGraphTabTestAccess;
 
@@ -75,55 +70,6 @@ const QString AppearsToFit =
 const QString DoesNotFit =
     QStringLiteral("Your data do not fit the consensus model. \r\nIt appears that you have "
                    "subcultural differences within your sample of respondents.");
-
-/// A shown main window with settings in a throw-away folder and no waiting.
-class TAnalysesTest : public TPilesortsWindowTest
-{
-protected:
-    static QString Fixture(const char* name)
-    {
-        return TestDataPath(QStringLiteral("pilesorts/uManager/") + QString::fromLatin1(name));
-    }
-    void Open(const QString& fileName)
-    {
-        TDialogScript script;
-        script.OpenFile(fileName);
-        m_main->Action(TCommand::FileOpen1)->trigger();
-    }
-    /// The clustering options answered with a method and a largest number of clusters.
-    static void AnswerOptions(TDialogScript& script, int method, int maxClusters, int answer = mrOk)
-    {
-        script.Form(QStringLiteral("Clustering Options"), [=](QDialog& dialog) {
-            auto& form = static_cast<TfrmClusteringOptions&>(dialog);
-            TClusteringOptionsTestAccess::MethodBox(form)->setCurrentIndex(method - 1);
-            TClusteringOptionsTestAccess::MaxClustersEdit(form)->setText(QString::number(maxClusters));
-            return answer;
-        });
-    }
-    QString Cell(TTabKind kind, int col, int row) const
-    {
-        return TDisplayWinBaseTestAccess::Grid(Display(), kind)->Cell(col, row);
-    }
-    double Number(TTabKind kind, int col, int row) const { return Cell(kind, col, row).trimmed().toDouble(); }
-    /// Row heads of a grid, top to bottom.
-    QStringList RowHeads(TTabKind kind) const
-    {
-        QStringList heads;
-        const TStringAlignGrid* grid = TDisplayWinBaseTestAccess::Grid(Display(), kind);
-        for (int row = 1; row < grid->RowCount(); ++row) {
-            heads << grid->Cell(0, row);
-        }
-        return heads;
-    }
-    /// Marks the workbench edited, as typing into the Text Data does, without changing the data.
-    void TouchTextData()
-    {
-        Display().ShowTab(TTabKind::Source, true);
-        TDisplayWinBaseTestAccess::Source(Display())->moveCursor(QTextCursor::End);
-        QTest::keyClicks(TDisplayWinBaseTestAccess::Source(Display()), QStringLiteral(" "));
-        ASSERT_TRUE(Globals().DataChanged());
-    }
-};
 
 } // namespace
 
@@ -729,62 +675,6 @@ TEST_F(TAnalysesTest, ANewDrawingOfTheItemsMapClosesItsClustersAndShowClustersSt
 
 namespace {
 
-/// The kitchen-tools study (9 tools sorted by 6 respondents) and the results of its analyses as they go out
-/// of date: an edit, an addition or a filter changes the data under them.
-class TOutOfDateTest : public TAnalysesTest
-{
-protected:
-    static QString Tools(const char* name)
-    {
-        return TestDataPath(QStringLiteral("pilesorts/uManagerAnalyses/") + QString::fromLatin1(name));
-    }
-    QTabWidget* Tabs() const { return TDisplayWinBaseTestAccess::Tabs(Display()); }
-    /// Clicks the tab and lets the processing it posts run.
-    void ClickTab(const QString& caption)
-    {
-        ClickVisibleTab(Tabs(), caption);
-        QApplication::processEvents();
-        QApplication::processEvents();
-    }
-    /// Types text over the cell of the subject id in the column headed column of an attribute grid, through
-    /// the grid's cell editor, as a user does; the editor that opens on the next cell is closed.
-    void EditAttribute(TTabKind kind, const QString& id, const QString& column, const QString& text)
-    {
-        ClickTab(kind == TTabKind::ItemAttr ? QStringLiteral("I - Attr.Matrix")
-                                            : QStringLiteral("R - Attr.Matrix"));
-        TStringAlignGrid* grid = TDisplayWinBaseTestAccess::Grid(Display(), kind);
-        const auto [col, row] = CellOf(grid, 1, id, column);
-        ASSERT_GE(col, 0) << column.toStdString();
-        ASSERT_GE(row, 0) << id.toStdString();
-        TypeIntoCell(grid, col, row, text);
-    }
-    /// The eigen line's two numbers.
-    std::pair<double, double> EigenLine() const
-    {
-        const QRegularExpression format(QStringLiteral("^EigenValue: (.{6})    EigenRatio: (.{6})$"));
-        const QRegularExpressionMatch match = format.match(Display().TabInfo(TTabKind::RespComp));
-        EXPECT_TRUE(match.hasMatch()) << Display().TabInfo(TTabKind::RespComp).toStdString();
-        return {match.captured(1).toDouble(), match.captured(2).toDouble()};
-    }
-    /// The competence shown for a respondent.
-    QString Competence(const QString& id) const
-    {
-        const qsizetype row = RowHeads(TTabKind::RespComp).indexOf(id);
-        return row < 0 ? QStringLiteral("(none)") : Cell(TTabKind::RespComp, 1, int(row) + 1).trimmed();
-    }
-    bool Blinking() const { return Display().NeedUpdateBlinking(); }
-    int EnabledNodes(const TfrmGraphTab* tab) const
-    {
-        const IGraphModel& model = *Access::Map(*tab)->GetModel();
-        int enabled = 0;
-        for (int node = 0; node < model.Count(); ++node) {
-            enabled += model.GetNode(node)->GetEnabled() ? 1 : 0;
-        }
-        return enabled;
-    }
-    bool ItemEnabled(const QString& id) const { return Data().Items.IsEnabled(Data().Items.IndexOfID(id)); }
-};
-
 /// One change of the data under a consensus and its figures, worked out by
 /// tests/reference/tools_consensus_values.py (the same method written apart from the program, with the exact
 /// minimum-residual fit beside it).
@@ -995,66 +885,6 @@ TEST_F(TOutOfDateTest, FileNewLeavesNoFlagWithoutTheFilterThatSetIt)
             << Access::QueryMemo(*tab)->toPlainText().toStdString();
     }
 }
-
-namespace {
-
-/// The tools study's results against its data through edits, undo and redo: what the window shows is the
-/// data's, or marked out of date, and the status claims only what holds.
-class TStateTest : public TOutOfDateTest
-{
-protected:
-    void ExpectState(const char* where)
-    {
-        EXPECT_EQ(StateChecks::Faults(*m_main).toStdString(), "") << where;
-    }
-    bool SaysProcessed() const { return m_main->StatusText().trimmed() == QStringLiteral("Processed."); }
-    QString Header(const TfrmGraphTab* tab) const { return tab->InfoText(); }
-    /// The Text Data as saved by File/Save As into a fresh file.
-    QString SaveAs(const QString& name)
-    {
-        const QString file = m_dir.filePath(name);
-        TDialogScript script;
-        script.SaveFile(file);
-        Trigger(TCommand::FileSaveAs1);
-        EXPECT_TRUE(script.Done());
-        QFile saved(file);
-        EXPECT_TRUE(saved.open(QIODevice::ReadOnly)) << file.toStdString();
-        return QString::fromUtf8(saved.readAll());
-    }
-    /// The cells of the "_competence" column of the respondent data section of a saved study, in row order.
-    static QStringList SavedCompetence(const QString& text)
-    {
-        const QStringList lines = text.split(QRegularExpression(QStringLiteral("\r?\n")));
-        QStringList cells;
-        int column = -1;
-        bool inSection = false;
-        for (const QString& line : lines) {
-            const QStringList tokens =
-                line.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
-            if (line.startsWith(u'*')) {
-                inSection =
-                    line.trimmed().compare(QStringLiteral("*respondent data"), Qt::CaseInsensitive) == 0;
-                column = -1;
-                continue;
-            }
-            if (!inSection || tokens.isEmpty()) {
-                continue;
-            }
-            if (column < 0) {
-                column = int(tokens.indexOf(QStringLiteral("_competence")));
-                if (column < 0) {
-                    break;
-                }
-                continue;
-            }
-            cells << tokens.value(column);
-        }
-        return cells;
-    }
-    QTemporaryDir m_dir;
-};
-
-} // namespace
 
 // Two respondents disabled in R - Attr.Matrix, Respondents/MDS, then Edit/Undo twice and Edit/Redo twice: at
 // every step the map's header, the coordinates and the consensus belong to the data shown or are marked out
@@ -1382,328 +1212,4 @@ TEST_F(TStateTest, SaveAsWritesResultsOfTheDataAsTheyAre)
     EXPECT_TRUE(saved.contains(QStringLiteral("0.959"))) << saved.toStdString();
     EXPECT_FALSE(saved.contains(QStringLiteral("0.946"))) << saved.toStdString();
     ExpectState("after Save As of the competence tab");
-}
-
-// A seeded walk through the real window against a model: typed grid values left by each route of
-// LeaveRoutes (Enter, another cell, a tab, F9, Save As), enabled flags, Text Data edits, a query, File/Add,
-// every analysis, Undo and Redo, File/New. After every step what the window shows is what the core computes
-// from the data as they stand, or marked out of date, the status says "Processed." only of processed data,
-// and every value typed is in the data once taken over. OLM_STATE_WALK_STEPS=N walks N steps (120 by default)
-// from OLM_STATE_WALK_SEED.
-TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
-{
-    const int total = qEnvironmentVariableIsSet("OLM_STATE_WALK_STEPS")
-                          ? qEnvironmentVariableIntValue("OLM_STATE_WALK_STEPS")
-                          : 120;
-    const unsigned seed = qEnvironmentVariableIsSet("OLM_STATE_WALK_SEED")
-                              ? unsigned(qEnvironmentVariableIntValue("OLM_STATE_WALK_SEED"))
-                              : 20261215u;
-    std::mt19937 random(seed);
-    const auto pick = [&random](int n) { return int(random() % unsigned(std::max(n, 1))); };
-    ASSERT_TRUE(m_dir.isValid());
-
-    // Every dialog answered as a user who goes along: forms confirmed (the clustering with average linkage),
-    // the respondent picker on a random respondent, files as the step chose.
-    QString fileToOpen;
-    int messages = 0;
-    const TDialogHook previous = TDialogs::SetHook([&](const TDialogRequest& request) {
-        switch (request.Kind) {
-        case TDialogKind::Message:
-            ++messages;
-            return TDialogAnswer{mrOk, QString(), 1};
-        case TDialogKind::OpenFile:
-            return TDialogAnswer{fileToOpen.isEmpty() ? int(mrCancel) : int(mrOk), fileToOpen, 1};
-        case TDialogKind::SaveFile:
-            return TDialogAnswer{mrOk, m_dir.filePath(QStringLiteral("walk.txt")), 1};
-        case TDialogKind::Form:
-            if (request.Form == nullptr) {
-                return TDialogAnswer{};
-            }
-            if (request.Caption == QStringLiteral("Clustering Options")) {
-                auto& form = static_cast<TfrmClusteringOptions&>(*request.Form);
-                TClusteringOptionsTestAccess::MethodBox(form)->setCurrentIndex(2);
-                TClusteringOptionsTestAccess::MaxClustersEdit(form)->setText(QString::number(2 + pick(3)));
-                return TDialogAnswer{mrOk, QString(), 1};
-            }
-            if (request.Caption == QStringLiteral("Respondents")) {
-                auto& form = static_cast<TfrmSelectResp&>(*request.Form);
-                QListWidget* list = TSelectRespTestAccess::List(form);
-                if (list->count() == 0) {
-                    return TDialogAnswer{mrCancel, QString(), 1};
-                }
-                list->setCurrentRow(pick(list->count()));
-                return TDialogAnswer{mrOk, QString(), 1};
-            }
-            if (request.Caption == QStringLiteral("Pilesorts Sections")) {
-                return TDialogAnswer{mrOk, QString(), 1};
-            }
-            return TDialogAnswer{mrCancel, QString(), 1};
-        default:
-            return TDialogAnswer{mrCancel, QString(), 1};
-        }
-    });
-    const auto restoreHook = qScopeGuard([&previous] { TDialogs::SetHook(previous); });
-
-    const auto open = [&] {
-        fileToOpen = Tools("tools.txt");
-        Trigger(TCommand::FileOpen1);
-        fileToOpen.clear();
-    };
-    open();
-    // Keys such as F9 reach the window's commands while it is the active one.
-    m_main->activateWindow();
-    QApplication::setActiveWindow(m_main.get());
-    std::vector<TTyped> typed;
-    // The values typed as the study stood at each depth of the undo history, once taken over: undo and redo
-    // bring back the data of a depth, and with them the values typed up to it.
-    std::map<int, std::vector<TTyped>> typedAtDepth;
-    const TCommand commands[] = {
-        TCommand::ItemsMDS1,
-        TCommand::RespondentsMDS1,
-        TCommand::RespondentsConsensus1,
-        TCommand::ItemsClusterAnalysis1,
-        TCommand::RespondentsClusterAnalysis1,
-        TCommand::ItemsClusteringUltrametric1,
-        TCommand::RespondentsClusteringUltrametric1,
-        TCommand::ItemsCoordinates1,
-        TCommand::RespondentsCoordinates1,
-        TCommand::ItemsAggregateProximity1,
-        TCommand::RespondentsAgreement1,
-        TCommand::ItemsIndividualProximity1,
-    };
-    const QStringList captions = {QStringLiteral("Text Data"),           QStringLiteral("I - Attr.Matrix"),
-                                  QStringLiteral("R - Attr.Matrix"),     QStringLiteral("R - Comp.Matrix"),
-                                  QStringLiteral("I - Agg.Prox.Matrix"), QStringLiteral("Resp. MDS")};
-    std::map<std::string, int> counts;
-    std::vector<std::string> trail;
-    for (int step = 0; step < total; ++step) {
-        if (Display().IsSourceEmpty()) {
-            open();
-            typed.clear();
-            typedAtDepth.clear();
-            ++counts["open"];
-        }
-        const int action = pick(100);
-        const int depthBefore = Manager().UndoCount();
-        const int redoBefore = Manager().RedoCount();
-        std::string name;
-        if (action < 28) {
-            // A typed value: an enabled flag or a user attribute, left by one of the routes.
-            const bool items = pick(2) == 0;
-            const TTabKind kind = items ? TTabKind::ItemAttr : TTabKind::RespAttr;
-            if (!Display().TabShown(kind)) {
-                continue;
-            }
-            ClickTab(items ? QStringLiteral("I - Attr.Matrix") : QStringLiteral("R - Attr.Matrix"));
-            if (Display().CurrentTabKind() != kind) {
-                continue; // an edit elsewhere was refused
-            }
-            TStringAlignGrid* grid = TDisplayWinBaseTestAccess::Grid(Display(), kind);
-            const bool flag = pick(2) == 0;
-            const QString column = flag    ? QStringLiteral("enabled")
-                                   : items ? QStringLiteral("use")
-                                           : QStringLiteral("sex");
-            const QStringList values =
-                flag    ? QStringList{QStringLiteral("yes"), QStringLiteral("no")}
-                : items ? QStringList{QStringLiteral("cut"), QStringLiteral("mix"), QStringLiteral("heat")}
-                        : QStringList{QStringLiteral("f"), QStringLiteral("m")};
-            int col = -1;
-            for (int c = 0; c < grid->ColCount(); ++c) {
-                col = grid->Cell(c, 0) == column ? c : col;
-            }
-            if (col < 0 || grid->RowCount() < 3) {
-                continue;
-            }
-            const int row = 1 + pick(grid->RowCount() - 1);
-            const QString id = grid->Cell(1, row);
-            const QString before = grid->Cell(col, row);
-            const QString value = values.at(pick(int(values.size())));
-            QLineEdit* editor = grid->EditCell(col, row) ? OpenCellEditor(grid) : nullptr;
-            if (editor == nullptr) {
-                ++counts["no editor"];
-                continue;
-            }
-            editor->selectAll();
-            QTest::keyClicks(editor, value);
-            const TLeaveRoute& route = LeaveRoutes[pick(int(std::size(LeaveRoutes)))];
-            const int otherRow = row == 1 ? 2 : 1;
-            route.Leave({grid, editor, 1, otherRow, Tabs(), m_main.get()});
-            // A route that computes results again may add or drop their columns: the column is found anew.
-            for (int c = 0; c < grid->ColCount(); ++c) {
-                col = grid->Cell(c, 0) == column ? c : col;
-            }
-            // A flag typed as it stood is no decision of the user's: a route that takes the edit over may
-            // leave it to a filtering query.
-            if (!flag || value != before) {
-                ASSERT_EQ(grid->Cell(col, row), value)
-                    << "step " << step << " left by " << route.Name << ", " << id.toStdString() << " "
-                    << column.toStdString() << " in " << grid->RowCount()
-                    << " rows, the data: " << (items ? Data().Items : Data().Respondents).Data().RowCount()
-                    << " rows, last step " << (trail.empty() ? std::string() : trail.back());
-            }
-            std::erase_if(
-                typed, [&](const TTyped& t) { return t.Items == items && t.ID == id && t.Column == column; });
-            typed.push_back({items, id, column, value});
-            name = std::string("typed ") + value.toStdString() + " into " + id.toStdString() + " " +
-                   column.toStdString() + ", left by " + route.Name;
-        } else if (action < 38) {
-            const QString caption = captions.at(pick(int(captions.size())));
-            bool shown = false;
-            QTabBar* bar = Tabs()->tabBar();
-            for (int index = 0; index < bar->count(); ++index) {
-                shown = shown || (bar->tabText(index) == caption && bar->isTabVisible(index));
-            }
-            if (!shown) {
-                continue;
-            }
-            ClickTab(caption);
-            name = "tab " + caption.toStdString();
-        } else if (action < 46) {
-            // A Text Data edit: the last item of a pile of several leaves it, or the title grows.
-            ClickTab(QStringLiteral("Text Data"));
-            if (Display().CurrentTabKind() != TTabKind::Source) {
-                continue;
-            }
-            QPlainTextEdit* editor = TDisplayWinBaseTestAccess::Source(Display());
-            const QStringList lines = editor->toPlainText().split(u'\n');
-            std::vector<int> candidates;
-            for (int k = 0; k < lines.size(); ++k) {
-                if (lines.at(k).startsWith(QStringLiteral("pile")) &&
-                    lines.at(k).trimmed().count(u' ') >= 3) {
-                    candidates.push_back(k);
-                }
-            }
-            QTextCursor cursor = editor->textCursor();
-            cursor.movePosition(QTextCursor::Start);
-            const bool title = candidates.empty() || pick(4) == 0;
-            const int line = title ? int(lines.indexOf(QStringLiteral("*title"))) + 1
-                                   : candidates.at(std::size_t(pick(int(candidates.size()))));
-            if (line <= 0 || line >= lines.size()) {
-                continue;
-            }
-            cursor.movePosition(QTextCursor::Down, QTextCursor::MoveAnchor, line);
-            cursor.movePosition(QTextCursor::EndOfLine);
-            editor->setTextCursor(cursor);
-            if (title) {
-                QTest::keyClicks(editor, QStringLiteral(" v"));
-            } else {
-                const QString text = lines.at(line).trimmed();
-                const int word = int(text.size() - text.lastIndexOf(u' '));
-                for (int k = 0; k < word; ++k) {
-                    QTest::keyClick(editor, Qt::Key_Backspace);
-                }
-            }
-            typed.clear(); // the Text Data is read back as a whole
-            name = title ? "title" : "pile";
-        } else if (action < 50) {
-            // The items map's query: a category of "use" ticked or unticked.
-            if (!Display().TabShown(TTabKind::ItemMDS)) {
-                continue;
-            }
-            // The query is reached on its map's tab, as the user reaches it.
-            ClickTab(QStringLiteral("Items MDS"));
-            if (Display().CurrentTabKind() != TTabKind::ItemMDS) {
-                continue;
-            }
-            TfrmFilterBox& box = *Access::QueryPanel(*Display().ItemsMap())->Boxes().front();
-            QComboBox* variables = TFilterBoxTestAccess::Variables(box);
-            if (variables->currentText() != QStringLiteral("use")) {
-                variables->setCurrentIndex(variables->findText(QStringLiteral("use")));
-            }
-            QListWidget* categories = TFilterBoxTestAccess::Categories(box);
-            if (categories->count() == 0) {
-                continue;
-            }
-            QListWidgetItem* item = categories->item(pick(categories->count()));
-            item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
-            QApplication::processEvents();
-            // The query the user changed after typing a flag decides the items' flags from now on.
-            std::erase_if(typed,
-                          [](const TTyped& t) { return t.Items && t.Column == QStringLiteral("enabled"); });
-            name = "query";
-        } else if (action < 72) {
-            const TCommand command = commands[pick(int(std::size(commands)))];
-            Trigger(command);
-            QApplication::processEvents();
-            name = m_main->Action(command)->objectName().toStdString();
-        } else if (action < 96) {
-            const int chain = 1 + pick(3);
-            const bool undo = pick(3) != 0;
-            const bool pending = Globals().DataChanged();
-            for (int k = 0; k < chain; ++k) {
-                Trigger(undo ? TCommand::EditUndo1 : TCommand::EditRedo1);
-                QApplication::processEvents();
-            }
-            // Undo and redo bring back the values typed up to the depth they reach, typed flags kept over a
-            // query among them; an edit not yet taken over makes a depth the walk has not seen taken over.
-            const auto known = typedAtDepth.find(Manager().UndoCount());
-            if (pending || Globals().DataChanged() || known == typedAtDepth.end()) {
-                typed.clear();
-            } else {
-                typed = known->second;
-                counts["values brought back by undo or redo"] += int(typed.size());
-            }
-            name = (undo ? "undo x" : "redo x") + std::to_string(chain);
-        } else if (action < 98) {
-            if (Data().Respondents.IndexOfID(QStringLiteral("c7")) >= 0) {
-                continue;
-            }
-            fileToOpen = Tools("add_c7.txt");
-            Trigger(TCommand::FileAddAttributes1);
-            fileToOpen.clear();
-            QApplication::processEvents();
-            name = "File/Add";
-        } else {
-            Trigger(TCommand::FileNew1);
-            typed.clear();
-            typedAtDepth.clear();
-            name = "File/New";
-        }
-        ++counts[name.substr(0, name.find(' '))];
-        // A depth reached by a new edit, or holding an edit not taken over, is no longer the one recorded.
-        const bool moved = name.rfind("undo", 0) == 0 || name.rfind("redo", 0) == 0;
-        if (!moved && (Manager().UndoCount() != depthBefore || Manager().RedoCount() != redoBefore)) {
-            typedAtDepth.erase(typedAtDepth.upper_bound(std::min(depthBefore, Manager().UndoCount())),
-                               typedAtDepth.end());
-        }
-        if (Globals().DataChanged()) {
-            typedAtDepth.erase(Manager().UndoCount());
-        }
-        trail.push_back(name + " [" + std::to_string(Data().Items.EnabledCount()) + "/" +
-                        std::to_string(Data().Respondents.EnabledCount()) + " enabled" +
-                        (Globals().DataChanged() ? ", pending" : "") + ", depth " +
-                        std::to_string(Manager().UndoCount()) + "+" + std::to_string(Manager().RedoCount()) +
-                        "]");
-        const QString faults = StateChecks::Faults(*m_main);
-        std::string steps;
-        for (std::size_t k = trail.size() > 12 ? trail.size() - 12 : 0; k < trail.size(); ++k) {
-            steps += "  " + trail[k] + "\n";
-        }
-        ASSERT_TRUE(faults.isEmpty()) << "step " << step << " (" << name << ", seed " << seed << "):\n"
-                                      << faults.toStdString() << "\nthe steps before:\n"
-                                      << steps;
-        if (!Globals().DataChanged()) {
-            for (const TTyped& t : typed) {
-                const TSubjects& subjects = t.Items ? Data().Items : Data().Respondents;
-                const int row = subjects.IndexOfID(t.ID);
-                ASSERT_GE(row, 0) << "step " << step << " " << t.ID.toStdString();
-                const QString inData =
-                    t.Column == QStringLiteral("enabled")
-                        ? (subjects.IsEnabled(row) ? QStringLiteral("yes") : QStringLiteral("no"))
-                        : subjects.Data().GetCell(subjects.Variables().IndexOf(t.Column), row);
-                // A flag typed against the items map's query stands as the user's decision in the manual
-                // list.
-                ASSERT_EQ(inData, t.Value) << "step " << step << " (" << name << ") " << t.ID.toStdString()
-                                           << " " << t.Column.toStdString() << "\nthe steps before:\n"
-                                           << steps;
-            }
-            typedAtDepth[Manager().UndoCount()] = typed;
-        }
-    }
-    std::string summary;
-    for (const auto& [what, count] : counts) {
-        summary += what + " " + std::to_string(count) + ", ";
-    }
-    std::cout << "state walk, seed " << seed << ", " << total << " steps: " << summary << messages
-              << " messages\n";
 }
