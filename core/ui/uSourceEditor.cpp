@@ -207,6 +207,15 @@ bool IsLongPlainText(const QMimeData* source)
            source->text().size() > CutLengthNow;
 }
 
+/// Whether source brings no format at all, and so nothing to put in: Qt's own insertion reads the first
+/// format without looking whether there is one. Such data is what an X11 clipboard or selection that nobody
+/// holds (a new session, a clipboard just cleared, the program that copied gone) gives to a paste, by key,
+/// menu, tool bar or middle button alike.
+bool HoldsNoFormat(const QMimeData* source)
+{
+    return source == nullptr || source->formats().isEmpty();
+}
+
 bool IsLineKey(QKeyEvent* event, bool& toEnd, bool& select)
 {
     if (event == QKeySequence::MoveToStartOfLine || event == QKeySequence::SelectStartOfLine) {
@@ -253,6 +262,15 @@ public:
     void Insert(const QMimeData* source) { insertFromMimeData(source); }
 
     int Changes = 0;
+
+protected:
+    // A paste key played here reaches the clipboard itself, past the shown editor's own check.
+    void insertFromMimeData(const QMimeData* source) override
+    {
+        if (!HoldsNoFormat(source)) {
+            QPlainTextEdit::insertFromMimeData(source);
+        }
+    }
 };
 
 /// The left margin that marks each piece continuing a line.
@@ -1535,6 +1553,9 @@ QMimeData* TSourceEditor::createMimeDataFromSelection() const
 
 void TSourceEditor::insertFromMimeData(const QMimeData* source)
 {
+    if (HoldsNoFormat(source)) {
+        return;
+    }
     if (IsLongPlainText(source)) {
         InsertLongText(source->text());
         return;

@@ -1189,8 +1189,8 @@ TEST_F(TUndoTest, EveryRoadThatChangesTheTextDataIsAnUndoStep)
 }
 
 // After an Undo, what changes nothing takes no step and keeps the redo chain: keys that delete nothing
-// where they are pressed, a selection dropped onto itself, a paste of an empty clipboard. Redo then brings
-// back the undone typing.
+// where they are pressed, a selection dropped onto itself, a paste of an empty clipboard (cleared, or given
+// data of no format). Redo then brings back the undone typing.
 TEST_F(TUndoTest, WhatChangesNothingTakesNoStepAndKeepsTheRedoChain)
 {
     struct Case
@@ -1234,6 +1234,12 @@ TEST_F(TUndoTest, WhatChangesNothingTakesNoStepAndKeepsTheRedoChain)
         {"Edit/Paste of an empty clipboard",
          [](TfrmMain& main, TSourceEditor*) {
              QGuiApplication::clipboard()->clear();
+             main.Action(TCommand::EditPaste1)->trigger();
+         }},
+        {"Edit/Paste of a clipboard of no format",
+         [](TfrmMain& main, TSourceEditor*) {
+             // What an X11 clipboard nobody holds gives, on every platform.
+             QGuiApplication::clipboard()->setMimeData(new QMimeData);
              main.Action(TCommand::EditPaste1)->trigger();
          }},
     };

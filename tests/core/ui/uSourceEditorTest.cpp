@@ -22,6 +22,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,7 @@ struct TEditor : TSourceEditor
     }
     using QAbstractScrollArea::viewportMargins;
     using TSourceEditor::DropAt;
+    using TSourceEditor::insertFromMimeData;
     void Place(int anchor, int position)
     {
         QTextCursor cursor = CursorAt(anchor);
@@ -602,6 +604,48 @@ TEST(TSourceEditor, ALongPasteIntoAReadOnlyEditorChangesNothing)
     QTest::keyClick(&editor, Qt::Key_V, Qt::ControlModifier);
     editor.paste();
     EXPECT_EQ(editor.Lines(), QStringList{Letters5000});
+}
+
+// Data of no format at all, which is what a paste gets from an X11 clipboard or selection that nobody holds
+// (a new session, a clipboard just cleared), puts nothing in and tells of no change, on a short text and
+// on one held cut (where a paste key is played on the hidden editor), by every paste road: on a clipboard
+// given such data, and on one cleared (which hands such data over only on X11).
+TEST(TSourceEditor, APasteOfDataWithoutAnyFormatChangesNothing)
+{
+    const std::pair<const char*, std::function<void(QClipboard::Mode)>> empties[] = {
+        {"data of no format",
+         [](QClipboard::Mode mode) { QGuiApplication::clipboard()->setMimeData(new QMimeData, mode); }},
+        {"cleared", [](QClipboard::Mode mode) { QGuiApplication::clipboard()->clear(mode); }},
+    };
+    for (const QString& text : {QStringLiteral("short\nlines"), Letters5000 + QStringLiteral("\nnext")}) {
+        for (const auto& [name, empty] : empties) {
+            SCOPED_TRACE(name);
+            TEditor editor;
+            editor.SetText(text);
+            editor.Place(3, 3);
+            int changes = 0;
+            editor.SetChangeListener([&](const TSourceEditor::TTextChange&, bool) { ++changes; });
+            const QSignalSpy changed(&editor, &QPlainTextEdit::textChanged);
+            const QMimeData nothing;
+            editor.insertFromMimeData(&nothing);
+            EXPECT_EQ(editor.PlainText(), text) << "put in directly";
+            empty(QClipboard::Clipboard);
+            if (QGuiApplication::clipboard()->supportsSelection()) {
+                empty(QClipboard::Selection);
+            }
+            editor.paste();
+            EXPECT_EQ(editor.PlainText(), text) << "pasted by command";
+            QTest::keyClick(&editor, Qt::Key_V, Qt::ControlModifier);
+            QTest::keyClick(&editor, Qt::Key_Insert, Qt::ShiftModifier);
+            EXPECT_EQ(editor.PlainText(), text) << "pasted by key";
+            const QPoint at = editor.cursorRect(editor.CursorAt(3)).center();
+            QTest::mouseClick(editor.viewport(), Qt::MiddleButton, Qt::NoModifier, at);
+            QApplication::processEvents();
+            EXPECT_EQ(editor.PlainText(), text) << "pasted by the middle button";
+            EXPECT_EQ(changes, 0);
+            EXPECT_EQ(changed.count(), 0);
+        }
+    }
 }
 
 // Every line up to the editor's own limit is held whole, laid out as a plain editor lays it out; a line one
