@@ -125,6 +125,10 @@ TfrmDisplayWin_F::TfrmDisplayWin_F(QWidget* parent)
     AddNeedUpdateSignal();
 
     m_tools = new TfrmTools(this);
+    // A change of a tree's logic takes a pending edit over first, as a command does.
+    for (TfrmToolsTree* tree : {m_tools->ItemsTree(), m_tools->RespondentsTree()}) {
+        tree->OnLogicChanging = [this]() { return ApplyEdits(); };
+    }
     AddPage(TTabKind::Source, QStringLiteral("Text Data"), QString(), QStringLiteral("Text Data"), QString());
     AddPage(TTabKind::ItemAttr, QStringLiteral("I - Attr.Matrix"), QStringLiteral("Items Attribute Matrix"),
             QStringLiteral("Attribute Matrix"), QStringLiteral("lbItemsTotal"));

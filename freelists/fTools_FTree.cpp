@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -87,13 +88,28 @@ TfrmToolsTree::TfrmToolsTree(QWidget* parent, bool topSpacer) : QWidget(parent)
         // the new verdict at once, so that the rows never hold another logic's verdict (which the next edit
         // taken over would then apply without a word). The logic is not the ticks: a flag the user typed
         // against them stands. With every node ticked it changes no verdict, and the flags stay as the user
-        // left them.
+        // left them. The button left goes off before the one clicked comes on: only the latter acts.
         connect(button, &QRadioButton::toggled, this, [this](bool on) {
-            CopyLogic();
-            if (on && m_subjects && !Filter().AllChecked()) {
-                ApplyLogic();
-                TellDisplay();
+            if (!on) {
+                return;
             }
+            if (m_subjects && !Filter().AllChecked()) {
+                // A flag typed and not yet taken over is the user's decision too: it is taken over under
+                // the logic it was typed against, before the new logic sets the rows and the grids.
+                if (OnLogicChanging && !OnLogicChanging()) {
+                    QRadioButton* kept = m_orMode ? cbORLogic : m_andMode ? cbANDLogic : cbReplaceLogic;
+                    const QSignalBlocker quiet(kept);
+                    kept->setChecked(true);
+                    return;
+                }
+                CopyLogic();
+                if (m_subjects && !Filter().AllChecked()) {
+                    ApplyLogic();
+                    TellDisplay();
+                }
+                return;
+            }
+            CopyLogic();
         });
     }
     tvCategories->installEventFilter(this);
@@ -224,7 +240,8 @@ bool TfrmToolsTree::FillKeepingTicks(TSubjects* subjects)
         SetNodeChecked(node, old->Checked && everyChildTicked);
     }
     RecomputeFlags();
-    CopyLogic();
+    // The logic stays the one the flags were last set under: an edit taken over while a click on another
+    // logic waits for it is judged against the logic it was typed under.
     // The rule both programs share: a flag typed against the filter is kept as the user's decision.
     m_typed = typed;
     if (m_subjects) {

@@ -62,6 +62,10 @@ public:
 
     /// Called after every change of the ticks has been applied to the rows.
     std::function<void()> OnFilterChanged;
+    /// Asked when the user picks another logic while the ticks filter, before it sets any row: takes an edit
+    /// not yet taken over over, so that a flag typed there counts as the user's decision. False (the edit
+    /// refused) keeps the logic as it was.
+    std::function<bool()> OnLogicChanging;
     /// Raised after the display window has been told of a change, when set.
     std::function<void(TfrmToolsTree*)> OnSelectionRequest;
 

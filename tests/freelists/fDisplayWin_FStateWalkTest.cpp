@@ -45,9 +45,9 @@
 
 namespace {
 
-/// Off while a change of a tree's logic made with a typed flag not yet taken over (the cell left, the edit
-/// pending) sets that row from the tree: the walk then lets such a change decide the table's flags.
-constexpr bool LogicChangeKeepsAPendingTypedFlag = false;
+/// On: a change of a tree's logic made with a typed flag not yet taken over (the cell left, the edit pending)
+/// leaves that flag standing, as one taken over. Off, the walk lets such a change decide the table's flags.
+constexpr bool LogicChangeKeepsAPendingTypedFlag = true;
 
 /// A report as its grid shows it, one line per row, sorted: the grid's sorts order the rows, the model
 /// does not.

@@ -330,7 +330,8 @@ TEST_F(TFreelistsWorkbenchTest, AChangeOfTheFilteringTreesLogicSetsTheRowsAtOnce
 // The logic is not the ticks: Sex M ticked alone (REPLACE) enables R2 and R4; R1 typed "yes" (or R4 "no")
 // and F9 make the user's decision, and a click on OR or AND, which gives M's rows the same verdict, leaves it
 // standing through the next run. Before, the logic's click set every row from the ticks alone and R1 was out
-// again (R4 back in).
+// again (R4 back in). A flag typed and left pending (no tab left, no run) is as much the user's decision:
+// before, the click wrote the tree's verdict over the typed cell and the take-over found nothing typed.
 TEST_F(TFreelistsWorkbenchTest, AChangeOfTheFilteringTreesLogicKeepsAFlagTheUserTyped)
 {
     struct TCase
@@ -340,11 +341,14 @@ TEST_F(TFreelistsWorkbenchTest, AChangeOfTheFilteringTreesLogicKeepsAFlagTheUser
         const char* Typed;
         bool Or;
         QStringList Enabled;
+        bool Pending = false;
     };
     const TCase cases[] = {
         {"R1 yes, OR", "R1", "yes", true, {"R1", "R2", "R4"}},
         {"R1 yes, AND", "R1", "yes", false, {"R1", "R2", "R4"}},
         {"R4 no, OR", "R4", "no", true, {"R2"}},
+        {"R1 yes pending, AND", "R1", "yes", false, {"R1", "R2", "R4"}, true},
+        {"R4 no pending, OR", "R4", "no", true, {"R2"}, true},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -360,16 +364,45 @@ TEST_F(TFreelistsWorkbenchTest, AChangeOfTheFilteringTreesLogicKeepsAFlagTheUser
         TStringAlignGrid* grid = TDisplayWinBaseTestAccess::Grid(Display(), TTabKind::RespAttr);
         const auto [col, row] = CellOf(grid, QString::fromLatin1(c.Id), QStringLiteral("enabled"));
         TypeIntoCell(grid, col, row, QString::fromLatin1(c.Typed));
-        Trigger(TCommand::ItemsFrequency1);
-        ASSERT_EQ(enabled(), c.Enabled) << "the typed flag stands";
+        if (!c.Pending) {
+            Trigger(TCommand::ItemsFrequency1);
+            ASSERT_EQ(enabled(), c.Enabled) << "the typed flag stands";
+        }
 
         (c.Or ? TToolsTreeTestAccess::OrButton(*tree) : TToolsTreeTestAccess::AndButton(*tree))->click();
+        EXPECT_EQ(grid->Cell(col, row), QString::fromLatin1(c.Typed)) << "the grid shows what was typed";
+        ClickTab(QStringLiteral("Text Data"));
         EXPECT_EQ(enabled(), c.Enabled) << "the logic's click";
         EXPECT_NE(tree->TypedDecisions().Decision(QString::fromLatin1(c.Id)), -1);
         Trigger(TCommand::ItemsFrequency1);
         EXPECT_EQ(enabled(), c.Enabled) << "the run after it";
         EXPECT_TRUE(IsNodeChecked(Node(tree, QStringLiteral("Sex"), QStringLiteral("M"))));
     }
+}
+
+// An edit pending when another logic is clicked is taken over first; when it is refused (R5 renamed R9 in
+// the Text Data: no such respondent), the log says why, the edit stays pending and the logic and the rows
+// stay as they were, so that nothing is set under a logic the tree does not show.
+TEST_F(TFreelistsWorkbenchTest, AChangeOfTheFilteringTreesLogicOverARefusedEditKeepsTheLogic)
+{
+    TDialogScript script;
+    Open(script, Fixture("exampleA.txt"));
+    TfrmToolsTree* tree = TDisplayWin_FTestAccess::Tools(Display())->RespondentsTree();
+    TToolsTreeTestAccess::ReplaceButton(*tree)->click();
+    tree->ClickNode(Node(tree, QStringLiteral("Sex"), QStringLiteral("M")));
+    Trigger(TCommand::ItemsFrequency1);
+    ClickTab(QStringLiteral("Text Data"));
+    ASSERT_TRUE(ReplaceInTextData(TDisplayWinBaseTestAccess::Source(Display()),
+                                  QStringLiteral("respondent R5"), QStringLiteral("respondent R9")));
+    m_main->Log()->hide();
+
+    TToolsTreeTestAccess::AndButton(*tree)->click();
+    EXPECT_TRUE(m_main->Log()->isVisible()) << "the log tells why";
+    EXPECT_TRUE(Globals().DataChanged()) << "the edit stays pending for the user to mend";
+    EXPECT_TRUE(TToolsTreeTestAccess::ReplaceButton(*tree)->isChecked());
+    EXPECT_FALSE(TToolsTreeTestAccess::AndButton(*tree)->isChecked());
+    EXPECT_EQ(tree->Filter().Logic, TFilterLogic::Replace);
+    EXPECT_EQ(Manager().Data().Respondents.GetEnabledIDs(), (QStringList{"R2", "R4"}));
 }
 
 // File/Add keeps the enabled flags of the study it adds to: R4's "no", typed and left by Enter (still
