@@ -556,3 +556,46 @@ TEST_F(TStudyStateTest, TheOutOfDateLineNeverWidensTheWindow)
     EXPECT_LE(m_main->minimumSizeHint().width(), minimum);
     EXPECT_LE(m_main->width(), width);
 }
+
+// " v" typed on the title line of the Text Data, no tab left, then File/New: the edit is taken over, so the
+// study File/New starts from is the text shown, and nothing is left pending. Before, File/New dropped the
+// edit from the data while the text kept it: the data held the old title and F9 processed the old study.
+TEST_F(TStudyStateTest, FileNewTakesAPendingTextDataEditOver)
+{
+    Open(Tools("tools.txt"));
+    ClickTab(QStringLiteral("Text Data"));
+    Editor()->setFocus();
+    QTextCursor cursor = Editor()->textCursor();
+    cursor.setPosition(int(Editor()->toPlainText().indexOf(QStringLiteral("Kitchen tools")) + 13));
+    Editor()->setTextCursor(cursor);
+    QTest::keyClicks(Editor(), QStringLiteral(" v"));
+    ASSERT_TRUE(Globals().DataChanged());
+    Step(TCommand::FileNew1);
+    EXPECT_TRUE(Editor()->toPlainText().contains(QStringLiteral("Kitchen tools v")));
+    EXPECT_FALSE(Globals().DataChanged());
+    EXPECT_EQ(Data().Title, QStringLiteral("Kitchen tools v"));
+    EXPECT_EQ(Data().Respondents.EnabledCount(), 6);
+    ExpectState("after File/New");
+}
+
+// A consensus with every respondent enabled, then c4 typed "no" and the consensus run again; File/New enables
+// every respondent again, and the Text Data it leaves in sight shows the competences of every respondent, as
+// File/Save As writes them. Before, it kept the competences of the data with c4 disabled (c4 "na").
+TEST_F(TStudyStateTest, TheTextDataAfterFileNewShowsWhatSaveAsWouldWrite)
+{
+    ASSERT_TRUE(m_dir.isValid());
+    Open(Tools("tools.txt"));
+    Step(TCommand::RespondentsConsensus1);
+    EditAttribute(TTabKind::RespAttr, QStringLiteral("c4"), QStringLiteral("enabled"), QStringLiteral("no"));
+    Step(TCommand::RespondentsMDS1);
+    Step(TCommand::RespondentsConsensus1);
+    ASSERT_EQ(RespondentCell(QStringLiteral("c4"), QStringLiteral("_competence")), QStringLiteral("na"));
+    Step(TCommand::FileNew1);
+    ASSERT_EQ(Display().CurrentTabKind(), TTabKind::Source);
+    EXPECT_EQ(Data().Respondents.EnabledCount(), 6);
+    const QString shown = Editor()->toPlainText();
+    EXPECT_EQ(Column(shown, QStringLiteral("*respondent data"), QStringLiteral("_competence")),
+              (QStringList{"0.946", "0.748", "0.740", "0.464", "0.832", "0.757"}));
+    EXPECT_EQ(SaveAs(QStringLiteral("new.txt")).trimmed(), shown.trimmed());
+    ExpectState("after File/New");
+}
