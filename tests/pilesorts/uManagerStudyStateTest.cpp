@@ -6,6 +6,7 @@
 
 #include "core/uGlobalVars.h"
 #include "core/uPilesorts.h"
+#include "core/ui/fLog.h"
 #include "network/ui/fClusteringOptions.h"
 #include "network/ui/fFilterBox.h"
 #include "network/ui/fObjectSpaceQueryIntf.h"
@@ -598,4 +599,25 @@ TEST_F(TStudyStateTest, TheTextDataAfterFileNewShowsWhatSaveAsWouldWrite)
               (QStringList{"0.946", "0.748", "0.740", "0.464", "0.832", "0.757"}));
     EXPECT_EQ(SaveAs(QStringLiteral("new.txt")).trimmed(), shown.trimmed());
     ExpectState("after File/New");
+}
+
+// A pile sort of an unknown respondent typed at the end of the Text Data, then File/New: the data refuse the
+// edit (the log says why), and File/New keeps it pending exactly as typed for the next analysis to read.
+TEST_F(TStudyStateTest, FileNewKeepsATextDataEditTheDataRefusePending)
+{
+    Open(Tools("tools.txt"));
+    ClickTab(QStringLiteral("Text Data"));
+    Editor()->moveCursor(QTextCursor::End);
+    Editor()->setFocus();
+    QTest::keyClick(Editor(), Qt::Key_Return);
+    QTest::keyClicks(Editor(), QStringLiteral("respondent r9"));
+    QTest::keyClick(Editor(), Qt::Key_Return);
+    QTest::keyClicks(Editor(), QStringLiteral("pile 1: knife"));
+    const QString edited = Editor()->toPlainText();
+    Step(TCommand::FileNew1);
+    EXPECT_EQ(Editor()->toPlainText(), edited);
+    EXPECT_TRUE(Globals().DataChanged()) << "the edit stays pending";
+    EXPECT_FALSE(HasRespondent(QStringLiteral("r9")));
+    EXPECT_EQ(m_main->Log()->Lines().value(m_main->Log()->Lines().size() - 1),
+              QStringLiteral("Error:  Respondent ID not found in respondents list: \"r9\""));
 }
