@@ -108,6 +108,15 @@ protected:
         QApplication::processEvents();
     }
     QPlainTextEdit* Editor() const { return TDisplayWinBaseTestAccess::Source(Display()); }
+    /// Types text at the end of the title "Kitchen tools" in the Text Data, as a user does.
+    void TypeAfterTitle(const QString& text)
+    {
+        Editor()->setFocus();
+        QTextCursor cursor = Editor()->textCursor();
+        cursor.setPosition(int(Editor()->toPlainText().indexOf(QStringLiteral("Kitchen tools")) + 13));
+        Editor()->setTextCursor(cursor);
+        QTest::keyClicks(Editor(), text);
+    }
     bool HasRespondent(const QString& id) const { return Data().Respondents.IndexOfID(id) >= 0; }
     bool RespondentEnabled(const QString& id) const
     {
@@ -225,11 +234,7 @@ TEST_F(TStudyStateTest, FileAddIsAnUndoStepOfItsOwnAndLeavesTheEditBeforeItAsItW
         {"the title line of the Text Data typed at, not taken over",
          [this] {
              ClickTab(QStringLiteral("Text Data"));
-             Editor()->setFocus();
-             QTextCursor cursor = Editor()->textCursor();
-             cursor.setPosition(int(Editor()->toPlainText().indexOf(QStringLiteral("Kitchen tools")) + 13));
-             Editor()->setTextCursor(cursor);
-             QTest::keyClicks(Editor(), QStringLiteral(" x"));
+             TypeAfterTitle(QStringLiteral(" x"));
              ASSERT_TRUE(Globals().DataChanged());
          },
          [](const TPilesortsObject& data) { return data.Title == QStringLiteral("Kitchen tools x"); }},
@@ -330,11 +335,7 @@ TEST_F(TStudyStateTest, TheTextDataShowsWhatSaveAsWouldWriteAfterAnUndoLandsOnIt
     Open(Tools("tools.txt"));
     Step(TCommand::RespondentsConsensus1);
     ClickTab(QStringLiteral("Text Data"));
-    Editor()->setFocus();
-    QTextCursor cursor = Editor()->textCursor();
-    cursor.setPosition(int(Editor()->toPlainText().indexOf(QStringLiteral("Kitchen tools")) + 13));
-    Editor()->setTextCursor(cursor);
-    QTest::keyClicks(Editor(), QStringLiteral(" x"));
+    TypeAfterTitle(QStringLiteral(" x"));
     AddC7();
     ASSERT_TRUE(HasRespondent(QStringLiteral("c7")));
     Step(TCommand::EditUndo1);
@@ -475,11 +476,7 @@ TEST_F(TStudyStateTest, UndoAfterFileNewDoesNotSayProcessed)
     ASSERT_TRUE(SaysProcessed());
     Step(TCommand::FileNew1);
     ASSERT_FALSE(SaysProcessed());
-    Editor()->setFocus();
-    QTextCursor cursor = Editor()->textCursor();
-    cursor.setPosition(int(Editor()->toPlainText().indexOf(QStringLiteral("Kitchen tools")) + 13));
-    Editor()->setTextCursor(cursor);
-    QTest::keyClicks(Editor(), QStringLiteral(" x"));
+    TypeAfterTitle(QStringLiteral(" x"));
     Step(TCommand::EditUndo1);
     EXPECT_FALSE(SaysProcessed()) << m_main->StatusText().toStdString();
     EXPECT_FALSE(Globals().DataProcessed());
@@ -565,11 +562,7 @@ TEST_F(TStudyStateTest, FileNewTakesAPendingTextDataEditOver)
 {
     Open(Tools("tools.txt"));
     ClickTab(QStringLiteral("Text Data"));
-    Editor()->setFocus();
-    QTextCursor cursor = Editor()->textCursor();
-    cursor.setPosition(int(Editor()->toPlainText().indexOf(QStringLiteral("Kitchen tools")) + 13));
-    Editor()->setTextCursor(cursor);
-    QTest::keyClicks(Editor(), QStringLiteral(" v"));
+    TypeAfterTitle(QStringLiteral(" v"));
     ASSERT_TRUE(Globals().DataChanged());
     Step(TCommand::FileNew1);
     EXPECT_TRUE(Editor()->toPlainText().contains(QStringLiteral("Kitchen tools v")));
