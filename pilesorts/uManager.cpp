@@ -145,6 +145,26 @@ void TOLMManager::ClearDisplayAndHistory()
     Globals().GraphChanged = false;
 }
 
+void TOLMManager::NewStudy(const QString& templateFile)
+{
+    // Without a template the text shown stays as the study File/New starts from, with every row enabled and
+    // no filter: an edit of it not yet taken over is read first, so the outcome is the same whether or not
+    // the user typed into it before. An edit the data refuse (the user was told why) stays pending as typed,
+    // and the next analysis reads it.
+    const bool keepsText = !QFileInfo::exists(templateFile) && !IsSourceEmpty();
+    const bool refused = keepsText && !m_display->ApplyEdits();
+    TManagerBase::NewStudy(templateFile);
+    if (!keepsText || IsSourceEmpty()) {
+        return;
+    }
+    if (refused) {
+        m_display->SetDataChanged(true);
+        return;
+    }
+    // The rows enabled again are other data: the result columns of the study before are computed again.
+    TextDataShown();
+}
+
 void TOLMManager::EnableEveryRow()
 {
     if (m_data->Items.EnabledCount() == m_data->Items.Data().RowCount() &&

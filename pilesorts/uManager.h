@@ -189,6 +189,9 @@ public:
     void TextDataShown() override;
     const TSubjects* Subjects(bool items) const override;
 
+    /// File/New. Without a template the Text Data stays and holds the study from then on: an edit of it still
+    /// pending is taken over first, and the text then shows what File/Save As would write.
+    void NewStudy(const QString& templateFile) override;
     /// The template File/New loads when it exists: "OLM_PSTemplate.txt" in the program folder.
     static QString TemplateFileName();
 

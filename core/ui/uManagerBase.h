@@ -40,7 +40,7 @@ public:
 
     /// File/New: an empty workbench, then templateFile shown as the Text Data when it exists; without it the
     /// study is "Untitled.txt" and nothing else happens.
-    void NewStudy(const QString& templateFile);
+    virtual void NewStudy(const QString& templateFile);
     /// Empties the display and both undo stacks; no edit is pending and nothing is processed. The pile-sort
     /// manager also clears the typing and map flags of its snapshots (ClearDisplayAndHistory).
     void Reset();

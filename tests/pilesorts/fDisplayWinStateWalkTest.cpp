@@ -55,10 +55,10 @@ namespace {
 constexpr bool TextDataShowsCurrentResults = true;
 /// Off while File/New leaves an edit of the Text Data in the text without the data: the Text Data is then
 /// held against the data only once a study is opened again.
-constexpr bool FileNewTakesThePendingEditOver = false;
+constexpr bool FileNewTakesThePendingEditOver = true;
 /// Off while the Text Data File/New leaves in sight may keep the result columns of the study before: until a
 /// study is opened again they are held only where they were computed from the data as they stand.
-constexpr bool TextDataAfterFileNewShowsCurrentResults = false;
+constexpr bool TextDataAfterFileNewShowsCurrentResults = true;
 /// Off while an edit of the Text Data taken over by a command that leaves it in sight may leave result
 /// columns of the data before it there: until the Text Data is entered again the walk holds only its other
 /// lines.

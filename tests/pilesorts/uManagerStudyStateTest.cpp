@@ -6,6 +6,7 @@
 
 #include "core/uGlobalVars.h"
 #include "core/uPilesorts.h"
+#include "core/ui/fLog.h"
 #include "network/ui/fClusteringOptions.h"
 #include "network/ui/fFilterBox.h"
 #include "network/ui/fObjectSpaceQueryIntf.h"
@@ -107,6 +108,15 @@ protected:
         QApplication::processEvents();
     }
     QPlainTextEdit* Editor() const { return TDisplayWinBaseTestAccess::Source(Display()); }
+    /// Types text at the end of the title "Kitchen tools" in the Text Data, as a user does.
+    void TypeAfterTitle(const QString& text)
+    {
+        Editor()->setFocus();
+        QTextCursor cursor = Editor()->textCursor();
+        cursor.setPosition(int(Editor()->toPlainText().indexOf(QStringLiteral("Kitchen tools")) + 13));
+        Editor()->setTextCursor(cursor);
+        QTest::keyClicks(Editor(), text);
+    }
     bool HasRespondent(const QString& id) const { return Data().Respondents.IndexOfID(id) >= 0; }
     bool RespondentEnabled(const QString& id) const
     {
@@ -224,11 +234,7 @@ TEST_F(TStudyStateTest, FileAddIsAnUndoStepOfItsOwnAndLeavesTheEditBeforeItAsItW
         {"the title line of the Text Data typed at, not taken over",
          [this] {
              ClickTab(QStringLiteral("Text Data"));
-             Editor()->setFocus();
-             QTextCursor cursor = Editor()->textCursor();
-             cursor.setPosition(int(Editor()->toPlainText().indexOf(QStringLiteral("Kitchen tools")) + 13));
-             Editor()->setTextCursor(cursor);
-             QTest::keyClicks(Editor(), QStringLiteral(" x"));
+             TypeAfterTitle(QStringLiteral(" x"));
              ASSERT_TRUE(Globals().DataChanged());
          },
          [](const TPilesortsObject& data) { return data.Title == QStringLiteral("Kitchen tools x"); }},
@@ -329,11 +335,7 @@ TEST_F(TStudyStateTest, TheTextDataShowsWhatSaveAsWouldWriteAfterAnUndoLandsOnIt
     Open(Tools("tools.txt"));
     Step(TCommand::RespondentsConsensus1);
     ClickTab(QStringLiteral("Text Data"));
-    Editor()->setFocus();
-    QTextCursor cursor = Editor()->textCursor();
-    cursor.setPosition(int(Editor()->toPlainText().indexOf(QStringLiteral("Kitchen tools")) + 13));
-    Editor()->setTextCursor(cursor);
-    QTest::keyClicks(Editor(), QStringLiteral(" x"));
+    TypeAfterTitle(QStringLiteral(" x"));
     AddC7();
     ASSERT_TRUE(HasRespondent(QStringLiteral("c7")));
     Step(TCommand::EditUndo1);
@@ -474,11 +476,7 @@ TEST_F(TStudyStateTest, UndoAfterFileNewDoesNotSayProcessed)
     ASSERT_TRUE(SaysProcessed());
     Step(TCommand::FileNew1);
     ASSERT_FALSE(SaysProcessed());
-    Editor()->setFocus();
-    QTextCursor cursor = Editor()->textCursor();
-    cursor.setPosition(int(Editor()->toPlainText().indexOf(QStringLiteral("Kitchen tools")) + 13));
-    Editor()->setTextCursor(cursor);
-    QTest::keyClicks(Editor(), QStringLiteral(" x"));
+    TypeAfterTitle(QStringLiteral(" x"));
     Step(TCommand::EditUndo1);
     EXPECT_FALSE(SaysProcessed()) << m_main->StatusText().toStdString();
     EXPECT_FALSE(Globals().DataProcessed());
@@ -555,4 +553,64 @@ TEST_F(TStudyStateTest, TheOutOfDateLineNeverWidensTheWindow)
         << line.toStdString();
     EXPECT_LE(m_main->minimumSizeHint().width(), minimum);
     EXPECT_LE(m_main->width(), width);
+}
+
+// " v" typed on the title line of the Text Data, no tab left, then File/New: the edit is taken over, so the
+// study File/New starts from is the text shown, and nothing is left pending. Before, File/New dropped the
+// edit from the data while the text kept it: the data held the old title and F9 processed the old study.
+TEST_F(TStudyStateTest, FileNewTakesAPendingTextDataEditOver)
+{
+    Open(Tools("tools.txt"));
+    ClickTab(QStringLiteral("Text Data"));
+    TypeAfterTitle(QStringLiteral(" v"));
+    ASSERT_TRUE(Globals().DataChanged());
+    Step(TCommand::FileNew1);
+    EXPECT_TRUE(Editor()->toPlainText().contains(QStringLiteral("Kitchen tools v")));
+    EXPECT_FALSE(Globals().DataChanged());
+    EXPECT_EQ(Data().Title, QStringLiteral("Kitchen tools v"));
+    EXPECT_EQ(Data().Respondents.EnabledCount(), 6);
+    ExpectState("after File/New");
+}
+
+// A consensus with every respondent enabled, then c4 typed "no" and the consensus run again; File/New enables
+// every respondent again, and the Text Data it leaves in sight shows the competences of every respondent, as
+// File/Save As writes them. Before, it kept the competences of the data with c4 disabled (c4 "na").
+TEST_F(TStudyStateTest, TheTextDataAfterFileNewShowsWhatSaveAsWouldWrite)
+{
+    ASSERT_TRUE(m_dir.isValid());
+    Open(Tools("tools.txt"));
+    Step(TCommand::RespondentsConsensus1);
+    EditAttribute(TTabKind::RespAttr, QStringLiteral("c4"), QStringLiteral("enabled"), QStringLiteral("no"));
+    Step(TCommand::RespondentsMDS1);
+    Step(TCommand::RespondentsConsensus1);
+    ASSERT_EQ(RespondentCell(QStringLiteral("c4"), QStringLiteral("_competence")), QStringLiteral("na"));
+    Step(TCommand::FileNew1);
+    ASSERT_EQ(Display().CurrentTabKind(), TTabKind::Source);
+    EXPECT_EQ(Data().Respondents.EnabledCount(), 6);
+    const QString shown = Editor()->toPlainText();
+    EXPECT_EQ(Column(shown, QStringLiteral("*respondent data"), QStringLiteral("_competence")),
+              (QStringList{"0.946", "0.748", "0.740", "0.464", "0.832", "0.757"}));
+    EXPECT_EQ(SaveAs(QStringLiteral("new.txt")).trimmed(), shown.trimmed());
+    ExpectState("after File/New");
+}
+
+// A pile sort of an unknown respondent typed at the end of the Text Data, then File/New: the data refuse the
+// edit (the log says why), and File/New keeps it pending exactly as typed for the next analysis to read.
+TEST_F(TStudyStateTest, FileNewKeepsATextDataEditTheDataRefusePending)
+{
+    Open(Tools("tools.txt"));
+    ClickTab(QStringLiteral("Text Data"));
+    Editor()->moveCursor(QTextCursor::End);
+    Editor()->setFocus();
+    QTest::keyClick(Editor(), Qt::Key_Return);
+    QTest::keyClicks(Editor(), QStringLiteral("respondent r9"));
+    QTest::keyClick(Editor(), Qt::Key_Return);
+    QTest::keyClicks(Editor(), QStringLiteral("pile 1: knife"));
+    const QString edited = Editor()->toPlainText();
+    Step(TCommand::FileNew1);
+    EXPECT_EQ(Editor()->toPlainText(), edited);
+    EXPECT_TRUE(Globals().DataChanged()) << "the edit stays pending";
+    EXPECT_FALSE(HasRespondent(QStringLiteral("r9")));
+    EXPECT_EQ(m_main->Log()->Lines().value(m_main->Log()->Lines().size() - 1),
+              QStringLiteral("Error:  Respondent ID not found in respondents list: \"r9\""));
 }
