@@ -129,17 +129,10 @@ bool SameSubjects(const TSubjects& a, const TSubjects& b)
     const TPartitions& p = a.Partitions();
     const TPartitions& q = b.Partitions();
     if (&p.Partition() != &q.Partition() || p.IsSimilarity != q.IsSimilarity || p.Method != q.Method ||
-        p.Revision != q.Revision || a.ColumnRevisions() != b.ColumnRevisions() ||
-        a.VariableCount() != b.VariableCount()) {
+        p.Revision != q.Revision || a.ColumnRevisions() != b.ColumnRevisions()) {
         return false;
     }
-    for (int k = 0; k < a.VariableCount(); ++k) {
-        if (a.Variables().Name(k) != b.Variables().Name(k) ||
-            a.Variables().Kind(k) != b.Variables().Kind(k)) {
-            return false;
-        }
-    }
-    return SameTable(a.Data(), b.Data());
+    return SameTables(a, b);
 }
 
 template <typename TPart>
