@@ -89,10 +89,26 @@ protected:
         if (HasFatalFailure()) {
             return;
         }
+        OpenSmallStudy();
+        ASSERT_TRUE(Globals().DataProcessed());
+    }
+
+    /// File/Open of the small study the undo tests start from.
+    void OpenSmallStudy() const
+    {
         TDialogScript script;
         script.OpenFile(TestDataPath(QStringLiteral("pilesorts/uManager/small.txt")));
         Trigger(TCommand::FileOpen1);
-        ASSERT_TRUE(Globals().DataProcessed());
+    }
+    /// The edit that turned `loaded` into `edited` is one step: Undo gives `loaded` back, Redo `edited`.
+    void ExpectOneStepUndoneAndRedone(const QString& loaded, const QString& edited)
+    {
+        EXPECT_EQ(Manager().UndoCount(), 1);
+        ASSERT_TRUE(Action(TCommand::EditUndo1)->isEnabled());
+        Trigger(TCommand::EditUndo1);
+        EXPECT_EQ(Display().SourceText(), loaded);
+        Trigger(TCommand::EditRedo1);
+        EXPECT_EQ(Display().SourceText(), edited);
     }
 
     QAction* Action(TCommand command) const { return m_main->Action(command); }
@@ -400,11 +416,7 @@ TEST_F(TUndoTest, ALoadEmptiesBothStacksAndTheNextTypingIsRecorded)
     Trigger(TCommand::EditUndo1);
     TypeIntoTitle(QStringLiteral("y"));
     ASSERT_TRUE(Manager().CanUndo());
-    {
-        TDialogScript script;
-        script.OpenFile(TestDataPath(QStringLiteral("pilesorts/uManager/small.txt")));
-        Trigger(TCommand::FileOpen1);
-    }
+    OpenSmallStudy();
     EXPECT_FALSE(Action(TCommand::EditUndo1)->isEnabled());
     EXPECT_FALSE(Action(TCommand::EditRedo1)->isEnabled());
     ASSERT_TRUE(GoToTab(TTabKind::Source));
@@ -558,11 +570,7 @@ TEST_F(TUndoTest, EveryFirstEditOfTheTextDataCanBeUndone)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        {
-            TDialogScript script;
-            script.OpenFile(TestDataPath(QStringLiteral("pilesorts/uManager/small.txt")));
-            Trigger(TCommand::FileOpen1);
-        }
+        OpenSmallStudy();
         ASSERT_TRUE(GoToTab(TTabKind::Source));
         const QString loaded = Display().SourceText();
         ASSERT_FALSE(Action(TCommand::EditUndo1)->isEnabled());
@@ -570,12 +578,7 @@ TEST_F(TUndoTest, EveryFirstEditOfTheTextDataCanBeUndone)
         const QString edited = Display().SourceText();
         ASSERT_EQ(edited, QString(loaded).insert(at, InsertedText(c.edit, c.text)));
         EXPECT_EQ(at, 5);
-        EXPECT_EQ(Manager().UndoCount(), 1);
-        ASSERT_TRUE(Action(TCommand::EditUndo1)->isEnabled());
-        Trigger(TCommand::EditUndo1);
-        EXPECT_EQ(Display().SourceText(), loaded);
-        Trigger(TCommand::EditRedo1);
-        EXPECT_EQ(Display().SourceText(), edited);
+        ExpectOneStepUndoneAndRedone(loaded, edited);
     }
 }
 
@@ -585,11 +588,7 @@ TEST_F(TUndoTest, AnEditAfterAnUndoIsNeverLostToARedo)
     for (const TSourceEdit edit : {TSourceEdit::Drop, TSourceEdit::InputMethod, TSourceEdit::Enter,
                                    TSourceEdit::Tab, TSourceEdit::MultiLinePaste}) {
         SCOPED_TRACE(int(edit));
-        {
-            TDialogScript script;
-            script.OpenFile(TestDataPath(QStringLiteral("pilesorts/uManager/small.txt")));
-            Trigger(TCommand::FileOpen1);
-        }
+        OpenSmallStudy();
         ASSERT_TRUE(GoToTab(TTabKind::Source));
         const QString loaded = Display().SourceText();
         MakeSourceEdit(*m_main, Display(), TSourceEdit::Key, 3, QStringLiteral("Q"));
@@ -1069,11 +1068,7 @@ TEST_F(TUndoTest, ACompositionOverASelectionIsUndoneWithTheSelectedText)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        {
-            TDialogScript script;
-            script.OpenFile(TestDataPath(QStringLiteral("pilesorts/uManager/small.txt")));
-            Trigger(TCommand::FileOpen1);
-        }
+        OpenSmallStudy();
         ASSERT_TRUE(GoToTab(TTabKind::Source));
         const QString loaded = Display().SourceText();
         TSourceEditor* editor = PlaceSourceCaret(*m_main, Display(), 0);
@@ -1164,11 +1159,7 @@ TEST_F(TUndoTest, EveryRoadThatChangesTheTextDataIsAnUndoStep)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        {
-            TDialogScript script;
-            script.OpenFile(TestDataPath(QStringLiteral("pilesorts/uManager/small.txt")));
-            Trigger(TCommand::FileOpen1);
-        }
+        OpenSmallStudy();
         ASSERT_TRUE(GoToTab(TTabKind::Source));
         const QString loaded = Display().SourceText();
         TSourceEditor* editor = PlaceSourceCaret(*m_main, Display(), 5);
@@ -1179,12 +1170,7 @@ TEST_F(TUndoTest, EveryRoadThatChangesTheTextDataIsAnUndoStep)
         QApplication::processEvents();
         const QString edited = Display().SourceText();
         ASSERT_NE(edited, loaded);
-        EXPECT_EQ(Manager().UndoCount(), 1);
-        ASSERT_TRUE(Action(TCommand::EditUndo1)->isEnabled());
-        Trigger(TCommand::EditUndo1);
-        EXPECT_EQ(Display().SourceText(), loaded);
-        Trigger(TCommand::EditRedo1);
-        EXPECT_EQ(Display().SourceText(), edited);
+        ExpectOneStepUndoneAndRedone(loaded, edited);
     }
 }
 
@@ -1245,11 +1231,7 @@ TEST_F(TUndoTest, WhatChangesNothingTakesNoStepAndKeepsTheRedoChain)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        {
-            TDialogScript script;
-            script.OpenFile(TestDataPath(QStringLiteral("pilesorts/uManager/small.txt")));
-            Trigger(TCommand::FileOpen1);
-        }
+        OpenSmallStudy();
         ASSERT_TRUE(GoToTab(TTabKind::Source));
         const QString loaded = Display().SourceText();
         MakeSourceEdit(*m_main, Display(), TSourceEdit::Key, 3, QStringLiteral("q"));
