@@ -400,6 +400,11 @@ protected:
         script.OpenFile(fileName);
         Trigger(TCommand::FileOpen1);
     }
+    void Open(const QString& fileName)
+    {
+        TDialogScript script;
+        Open(script, fileName);
+    }
 
     /// The size the window is given before it is shown; none keeps the window's own.
     QSize m_startSize;

@@ -46,12 +46,6 @@ protected:
     {
         return TestDataPath(QStringLiteral("pilesorts/uManager/") + QString::fromLatin1(name));
     }
-    void Open(const QString& fileName)
-    {
-        TDialogScript script;
-        script.OpenFile(fileName);
-        m_main->Action(TCommand::FileOpen1)->trigger();
-    }
     /// The clustering options answered with a method and a largest number of clusters.
     static void AnswerOptions(TDialogScript& script, int method, int maxClusters, int answer = mrOk)
     {

@@ -46,12 +46,6 @@ protected:
     {
         return TestDataPath(QStringLiteral("pilesorts/") + QString::fromLatin1(name));
     }
-    void Open(const QString& fileName)
-    {
-        TDialogScript script;
-        script.OpenFile(fileName);
-        m_main->Action(TCommand::FileOpen1)->trigger();
-    }
     static QByteArray Read(const QString& fileName)
     {
         QFile file(fileName);

@@ -50,12 +50,6 @@ protected:
     {
         return TestDataPath(QStringLiteral("pilesorts/uManagerAnalyses/") + QString::fromLatin1(name));
     }
-    void Open(const QString& fileName)
-    {
-        TDialogScript script;
-        script.OpenFile(fileName);
-        Trigger(TCommand::FileOpen1);
-    }
     /// File/Add of add_c7.txt (respondent c7 with a pile sort), every section.
     void AddC7()
     {
