@@ -8,6 +8,7 @@
 #include "core/uGlobalVars.h"
 #include "core/uLogSink.h"
 #include "core/uStagedFile.h"
+#include "core/uStudyState.h"
 #include "core/uTextReader.h"
 #include "core/ui/uDisplayShared.h"
 #include "core/ui/uLoadSteps.h"
@@ -92,10 +93,10 @@ void TOLMManager::ShowState()
     // "Done." says exactly that the reports are those of the data shown: it leaves as soon as they are not,
     // and comes back when they are again (a status another command left stays).
     const bool processed = Globals().DataProcessed();
-    if (!processed && Status() == QStringLiteral("Done.")) {
-        SetStatus(QString());
-    } else if (processed && Status().isEmpty() && !m_reportsOf.isEmpty()) {
-        SetStatus(QStringLiteral("Done."));
+    const QString status =
+        TStudyState::StatusAfter(Status(), processed && !m_reportsOf.isEmpty(), QStringLiteral("Done."));
+    if (status != Status()) {
+        SetStatus(status);
     }
     m_display->ShowNeedUpdate(!processed);
 }

@@ -11,6 +11,7 @@
 #include "core/uParallel.h"
 #include "core/uPilesorts.h"
 #include "core/uStagedFile.h"
+#include "core/uStudyState.h"
 #include "core/ui/uLoadSteps.h"
 #include "core/ui/uPrintJob.h"
 #include "interchange/uExpPSDN.h"
@@ -703,7 +704,8 @@ bool TOLMManager::MakeTabCurrent(TTabKind kind)
         return false;
     }
     int code = 0;
-    if (kind == TTabKind::RespComp && m_data->Pilesorts.EigenRatio >= 0 && !m_data->ConsensusCurrent()) {
+    const TComputeFirst first = TStudyState::ComputeFirst(kind, *m_data);
+    if (first == TComputeFirst::Consensus) {
         LogLine(QStringLiteral("Running Respondents consensus"));
         code = ComputeConsensus().code();
         if (code != 0) {
@@ -711,11 +713,10 @@ bool TOLMManager::MakeTabCurrent(TTabKind kind)
             LogLine(QStringLiteral("Error:  ") + text);
             TDialogs::MessageDlg(text, TMsgDlgType::Warning);
         }
-    } else if ((kind == TTabKind::ItemUltr || kind == TTabKind::RespUltr)) {
+    } else if (first == TComputeFirst::Clustering) {
         const bool items = kind == TTabKind::ItemUltr;
         TSubjects& subjects = items ? m_data->Items : m_data->Respondents;
-        if (subjects.Partitions().HasResults() && !m_data->PartitionsCurrent(items) &&
-            !ClusterLevels(subjects, items, items ? m_itemsMaxClusters : m_respondentsMaxClusters)) {
+        if (!ClusterLevels(subjects, items, items ? m_itemsMaxClusters : m_respondentsMaxClusters)) {
             code = -1;
             const QString text = items ? QStringLiteral("Items partitions processing error.")
                                        : QStringLiteral("Respondents partitions processing error.");
@@ -747,8 +748,9 @@ void TOLMManager::TextDataShown()
 void TOLMManager::MakeColumnsCurrent()
 {
     const quint64 revision = m_data->Revision;
-    if (m_data->Items.SystemColumnsNotOf(revision).isEmpty() &&
-        m_data->Respondents.SystemColumnsNotOf(revision).isEmpty()) {
+    const TColumnsToCompute items = TStudyState::ColumnsToCompute(m_data->Items, revision);
+    const TColumnsToCompute respondents = TStudyState::ColumnsToCompute(m_data->Respondents, revision);
+    if (items.IsEmpty() && respondents.IsEmpty()) {
         return;
     }
     // Data put back by an undo are checked again before anything is computed from them.
@@ -757,41 +759,32 @@ void TOLMManager::MakeColumnsCurrent()
     }
     const bool processed = m_dataChecked && (m_data->MatricesCurrent() || ProcessDataAndReport());
     // The consensus is made from the pile sorts and the flags alone.
-    const QString competence = QStringLiteral("_competence");
-    if (m_data->Respondents.SystemColumnsNotOf(revision).contains(competence, Qt::CaseInsensitive)) {
+    if (respondents.Competence) {
         LogLine(QStringLiteral("Running Respondents consensus"));
         if (!m_dataChecked || !ComputeConsensus()) {
-            NotAvailable(m_data->Respondents, competence);
+            NotAvailable(m_data->Respondents, QStringLiteral("_competence"));
         }
     }
-    for (TSubjects* subjects : {&m_data->Items, &m_data->Respondents}) {
-        const bool items = subjects == &m_data->Items;
-        const QStringList stale = subjects->SystemColumnsNotOf(revision);
-        if (std::any_of(stale.begin(), stale.end(),
-                        [](const QString& name) { return IsLevelPartition(name); })) {
-            LogLine(items ? QStringLiteral("Running Items clustering")
-                          : QStringLiteral("Running Respondents clustering"));
+    for (const auto& [subjects, columns] : {std::pair{&m_data->Items, &items}, std::pair{&m_data->Respondents, &respondents}}) {
+        const bool isItems = subjects == &m_data->Items;
+        if (!columns->LevelPartitions.isEmpty()) {
+            LogLine(isItems ? QStringLiteral("Running Items clustering")
+                            : QStringLiteral("Running Respondents clustering"));
             if (!processed ||
-                !ClusterLevels(*subjects, items, items ? m_itemsMaxClusters : m_respondentsMaxClusters)) {
-                for (const QString& name : stale) {
-                    if (IsLevelPartition(name)) {
-                        NotAvailable(*subjects, name);
-                    }
+                !ClusterLevels(*subjects, isItems, isItems ? m_itemsMaxClusters : m_respondentsMaxClusters)) {
+                for (const QString& name : columns->LevelPartitions) {
+                    NotAvailable(*subjects, name);
                 }
             }
         }
         const QString prefix = QStringLiteral("_partition_");
-        for (const QString& name : stale) {
-            if (!name.startsWith(prefix, Qt::CaseInsensitive)) {
-                continue;
-            }
+        for (const QString& name : columns->AttributePartitions) {
             const QString attribute = name.mid(prefix.size());
-            if (subjects->Variables().IndexOf(attribute) >= 0) {
-                subjects->DeleteAttributePartition(attribute);
-                AddAttributePartition(*subjects, attribute);
-            } else {
-                NotAvailable(*subjects, name);
-            }
+            subjects->DeleteAttributePartition(attribute);
+            AddAttributePartition(*subjects, attribute);
+        }
+        for (const QString& name : columns->Unmakeable) {
+            NotAvailable(*subjects, name);
         }
     }
     RefreshTextAndAttributes();
@@ -802,16 +795,9 @@ void TOLMManager::MakeColumnsCurrent()
 void TOLMManager::NotAvailable(TSubjects& subjects, const QString& name)
 {
     // A result the data as they stand do not give is missing for every subject, not the value of other data.
-    const int column = subjects.Variables().IndexOf(name);
-    if (column < 0) {
-        return;
+    if (TStudyState::MarkNotAvailable(subjects, name, m_data->Revision)) {
+        LogLine(QStringLiteral("   %1: not available for the data as they are").arg(name));
     }
-    LogLine(QStringLiteral("   %1: not available for the data as they are").arg(name));
-    TStringMatrix& table = subjects.EditData();
-    for (int row = 0; row < table.RowCount(); ++row) {
-        table.SetCell(column, row, QStringLiteral("na"));
-    }
-    subjects.SetColumnRevision(name, m_data->Revision);
 }
 
 bool TOLMManager::SaveMapTab(TTabKind kind)
@@ -1373,7 +1359,7 @@ TStatus TOLMManager::ComputeConsensus()
 bool TOLMManager::ClusterLevels(TSubjects& subjects, bool items, int maxClusters)
 {
     // The level partitions replace every "_partition<n>" column: one the user typed goes in an undo step.
-    RecordBeforeReplacing(subjects, [](const QString& name) { return IsLevelPartition(name); });
+    RecordBeforeReplacing(subjects, [](const QString& name) { return TStudyState::IsLevelPartition(name); });
     TPartitions& partitions = subjects.Partitions();
     partitions.SourceMatrix = items ? &m_data->ItemMatrix : &m_data->RespondentMatrix;
     partitions.IsSimilarity = true;
@@ -1388,7 +1374,7 @@ bool TOLMManager::ClusterLevels(TSubjects& subjects, bool items, int maxClusters
     subjects.DeletePartitionVariables(false);
     subjects.AddLevelPartitions(maxClusters);
     for (const QString& name : subjects.GetVariableNames()) {
-        if (IsLevelPartition(name)) {
+        if (TStudyState::IsLevelPartition(name)) {
             subjects.SetColumnRevision(name, m_data->Revision);
         }
     }
@@ -1399,12 +1385,6 @@ void TOLMManager::AddAttributePartition(TSubjects& subjects, const QString& name
 {
     subjects.AddAttributePartition(name);
     subjects.SetColumnRevision(QStringLiteral("_partition_") + name, m_data->Revision);
-}
-
-bool TOLMManager::IsLevelPartition(const QString& name)
-{
-    return name.startsWith(QStringLiteral("_partition"), Qt::CaseInsensitive) &&
-           !name.startsWith(QStringLiteral("_partition_"), Qt::CaseInsensitive);
 }
 
 void TOLMManager::ClusterByAttribute(TfrmGraphTab* page)
@@ -1669,11 +1649,9 @@ void TOLMManager::ShowState()
     Globals().SetDataProcessed(processed);
     // "Processed." says exactly that every result shown is of the data shown: it leaves as soon as one is
     // not, and comes back once all are again (a status another command left stays).
-    const bool allCurrent = processed && !visibleStale;
-    if (!allCurrent && Status() == ProcessedStatus) {
-        SetStatus(QString());
-    } else if (allCurrent && Status().isEmpty()) {
-        SetStatus(ProcessedStatus);
+    const QString status = TStudyState::StatusAfter(Status(), processed && !visibleStale, ProcessedStatus);
+    if (status != Status()) {
+        SetStatus(status);
     }
 }
 

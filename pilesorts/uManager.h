@@ -263,7 +263,6 @@ private:
     bool ClusterLevels(TSubjects& subjects, bool items, int maxClusters);
     /// "_partition_" + name, carrying the data's revision.
     void AddAttributePartition(TSubjects& subjects, const QString& name);
-    static bool IsLevelPartition(const QString& name);
     const TRespPiles* FindBlock(const QString& id) const;
     /// Shows the map of one side; false when processing failed (the map is not shown then).
     bool RunMDS(bool items);
