@@ -82,8 +82,9 @@ TComputeFirst TStudyState::ComputeFirst(TTabKind kind, const TPilesortsObject& d
     case TTabKind::RespUltr: {
         const bool items = kind == TTabKind::ItemUltr;
         const TSubjects& subjects = items ? data.Items : data.Respondents;
-        return subjects.Partitions().HasResults() && !data.PartitionsCurrent(items) ? TComputeFirst::Clustering
-                                                                                      : TComputeFirst::Nothing;
+        return subjects.Partitions().HasResults() && !data.PartitionsCurrent(items)
+                   ? TComputeFirst::Clustering
+                   : TComputeFirst::Nothing;
     }
     default:
         return TComputeFirst::Nothing;

@@ -28,7 +28,8 @@ struct TColumnsToCompute
 
     bool IsEmpty() const
     {
-        return !Competence && LevelPartitions.isEmpty() && AttributePartitions.isEmpty() && Unmakeable.isEmpty();
+        return !Competence && LevelPartitions.isEmpty() && AttributePartitions.isEmpty() &&
+               Unmakeable.isEmpty();
     }
 };
 
@@ -48,9 +49,9 @@ enum class TComputeFirst
 ///
 /// The data carry a revision that every change advances and undo and redo bring back; each view records the
 /// revision of the data its result was computed from (0 while it shows none). A result is current exactly
-/// while that is the data's revision, and a view showing one that is not is marked out of date: nothing here is
-/// a flag set by hand. Both programs ask it what is current, what is marked, what the status line says and what
-/// a save must compute first, so that a new view or command asks instead of repeating the rule.
+/// while that is the data's revision, and a view showing one that is not is marked out of date: nothing here
+/// is a flag set by hand. Both programs ask it what is current, what is marked, what the status line says and
+/// what a save must compute first, so that a new view or command asks instead of repeating the rule.
 class TStudyState
 {
 public:

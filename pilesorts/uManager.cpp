@@ -765,7 +765,8 @@ void TOLMManager::MakeColumnsCurrent()
             NotAvailable(m_data->Respondents, QStringLiteral("_competence"));
         }
     }
-    for (const auto& [subjects, columns] : {std::pair{&m_data->Items, &items}, std::pair{&m_data->Respondents, &respondents}}) {
+    for (const auto& [subjects, columns] :
+         {std::pair{&m_data->Items, &items}, std::pair{&m_data->Respondents, &respondents}}) {
         const bool isItems = subjects == &m_data->Items;
         if (!columns->LevelPartitions.isEmpty()) {
             LogLine(isItems ? QStringLiteral("Running Items clustering")

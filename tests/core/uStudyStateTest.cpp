@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Tests of the study's state: what is current, what is marked, what the status says, what a save computes first.
+// Tests of the study's state: what is current, what is marked, what the status says, what a save computes
+// first.
 #include "core/uStudyState.h"
 
 #include "core/uCommonObjects.h"
@@ -59,13 +60,14 @@ TEST(TStudyState, TheStatusSaysDoneExactlyWhileEveryResultShownIsCurrent)
         QString Expected;
     };
     const Case cases[] = {
-        {done, false, QString()},                                          // one result is of other data
-        {QString(), true, done},                                           // all are again
-        {done, true, done},                                                // stays
-        {QString(), false, QString()},                                     // stays empty
-        {QStringLiteral("Print error."), true, QStringLiteral("Print error.")},  // another command's word stays
+        {done, false, QString()},      // one result is of other data
+        {QString(), true, done},       // all are again
+        {done, true, done},            // stays
+        {QString(), false, QString()}, // stays empty
+        {QStringLiteral("Print error."), true,
+         QStringLiteral("Print error.")}, // another command's word stays
         {QStringLiteral("Print error."), false, QStringLiteral("Print error.")},
-        {QStringLiteral("Done."), false, QStringLiteral("Done.")},         // another program's word is not ours
+        {QStringLiteral("Done."), false, QStringLiteral("Done.")}, // another program's word is not ours
     };
     for (const Case& c : cases) {
         EXPECT_EQ(TStudyState::StatusAfter(c.Status, c.AllCurrent, done), c.Expected)
@@ -76,13 +78,15 @@ TEST(TStudyState, TheStatusSaysDoneExactlyWhileEveryResultShownIsCurrent)
 TEST(TStudyState, TheColumnsASaveComputesAreTheProgramsOfOtherData)
 {
     TSubjects subjects;
-    FillSubjects(subjects,
-                 QStringLiteral("id sex _competence _Partition2 _partition1 _partition_sex _partition_age _note "
-                                "_partition3"),
-                 {QStringLiteral("c1 f 0.9 1 1 1 1 seen 1"), QStringLiteral("c2 m 0.8 2 1 2 2 seen 2")});
+    FillSubjects(
+        subjects,
+        QStringLiteral("id sex _competence _Partition2 _partition1 _partition_sex _partition_age _note "
+                       "_partition3"),
+        {QStringLiteral("c1 f 0.9 1 1 1 1 seen 1"), QStringLiteral("c2 m 0.8 2 1 2 2 seen 2")});
     // Filled by runs of revision 5, except the level partition 3 typed by the user (no revision) and the
     // note (typed, no revision either).
-    for (const char* name : {"_competence", "_partition2", "_partition1", "_partition_sex", "_partition_age"}) {
+    for (const char* name :
+         {"_competence", "_partition2", "_partition1", "_partition_sex", "_partition_age"}) {
         subjects.SetColumnRevision(QString::fromLatin1(name), 5);
     }
     // Everything of revision 5 is current at 5.
@@ -139,7 +143,8 @@ TEST(TStudyState, ASaveComputesFirstOnlyWhatIsOfOtherData)
 
     // No clustering of the items: nothing; one of revision 3: cluster again; of 4: nothing.
     EXPECT_EQ(TStudyState::ComputeFirst(TTabKind::ItemUltr, data), TComputeFirst::Nothing);
-    FillSubjects(data.Items, QStringLiteral("id"), {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    FillSubjects(data.Items, QStringLiteral("id"),
+                 {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
     tsmat source;
     source.SetSize(3, 3);
     const float cells[3][3] = {{1.0f, 0.9f, 0.1f}, {0.9f, 1.0f, 0.5f}, {0.1f, 0.5f, 1.0f}};
