@@ -322,7 +322,6 @@ void TfrmDisplayWin::ClearAll()
     }
     reCompetenceInfo->clear();
     m_outOfDate.clear();
-    m_shownRevisions.clear();
     m_staleColumns.clear();
     m_itemsMap->ClearGraph();
     m_respondentsMap->ClearGraph();

@@ -143,18 +143,10 @@ public:
     /// need update!" blink in the title strip.
     void SetResultOutOfDate(TTabKind kind, bool outOfDate);
     bool ResultOutOfDate(TTabKind kind) const;
-    /// The revision of the data (TPilesortsObject::Revision) that what a result tab or a map shows was
-    /// computed from; 0 while it shows nothing computed. The manager compares it with the data's revision.
     /// The system columns of the attribute table of ItemAttr or RespAttr whose values were computed from
     /// other data: the heading strip names them after the totals ("Out of date:  _competence").
     void SetStaleColumns(TTabKind kind, const QStringList& names);
     QStringList StaleColumns(TTabKind kind) const;
-    void SetShownRevision(TTabKind kind, quint64 revision) { m_shownRevisions[kind] = revision; }
-    quint64 ShownRevision(TTabKind kind) const
-    {
-        const auto found = m_shownRevisions.find(kind);
-        return found == m_shownRevisions.end() ? 0 : found->second;
-    }
     /// The consensus verdict beside the competence grid: replaced, emptied and read as a whole.
     void SetCompetenceText(const QString& text);
     void ClearCompetenceText();
@@ -215,6 +207,5 @@ private:
     TfrmGraphTab* m_respondentsMap = nullptr;
     /// The kinds whose tabs hold results of data that have changed since.
     QList<TTabKind> m_outOfDate;
-    std::map<TTabKind, quint64> m_shownRevisions;
     std::map<TTabKind, QStringList> m_staleColumns;
 };

@@ -53,7 +53,7 @@ const QString ProcessedStatus = QStringLiteral("Processed.");
 constexpr int PilesortsTooFewItems = -22;
 constexpr int PilesortsTooFewRespondents = -23;
 constexpr int PilesortsNoRespondentBlock = -24;
-constexpr TTabKind ResultKinds[] = {
+const std::vector<TTabKind> ResultKinds = {
     TTabKind::ItemAggProx, TTabKind::ItemIndProx, TTabKind::ItemCoord, TTabKind::RespAgr, TTabKind::RespCoord,
     TTabKind::ItemUltr,    TTabKind::RespUltr,    TTabKind::RespComp,  TTabKind::ItemMDS, TTabKind::RespMDS};
 // The pilesorts program's code in the header of its Trovel files.
@@ -63,12 +63,13 @@ constexpr quint8 TrovelTypeCode = 7;
 
 TOLMManager::TOLMManager(QWidget* owner, IManagerHost* host)
     : TManagerBase(owner, host), m_display(new TfrmDisplayWin(owner)),
-      m_data(std::make_unique<TPilesortsObject>()), m_history(m_data.get(), m_display)
+      m_data(std::make_unique<TPilesortsObject>()), m_history(m_data.get(), m_display, &m_state)
 {
     m_display->hide();
     m_display->SetClient(this);
     m_display->SetMapHost(this);
     m_display->ClearAll();
+    m_state.Forget();
     connect(m_display, &TDisplayWinBase::SourceTextChanged, this, [this] { ++m_sourceChanges; });
     // A pending edit leaves the results standing for the data before it: the status no longer says
     // "Processed.".
@@ -131,6 +132,7 @@ void TOLMManager::SetDefaultClusteringOptions()
 void TOLMManager::ClearDisplayAndHistory()
 {
     m_display->ClearAll();
+    m_state.Forget();
     // Nothing the window showed is left: no result computed before belongs to the data held from now on, also
     // when an undo after File/New brings them back (the text File/New keeps belongs to no data).
     m_data->NewRevision();
@@ -1531,9 +1533,9 @@ void TOLMManager::ShowIndividualProximity(const QString& id)
         return;
     }
     m_indProxID = wanted;
-    m_display->SetShownRevision(TTabKind::ItemIndProx, 0);
+    m_state.SetShown(TTabKind::ItemIndProx, 0);
     FillIndividualProximity();
-    if (m_display->ShownRevision(TTabKind::ItemIndProx) != 0) {
+    if (m_state.Shown(TTabKind::ItemIndProx) != 0) {
         return;
     }
     m_indProxID.clear();
@@ -1569,7 +1571,7 @@ void TOLMManager::DrawItemMap()
     m_itemsScaled = m_data->Items.GetEnabledIDs();
     PrepareMap(TTabKind::ItemMDS);
     m_display->DrawItemMap(m_data->ItemMatrix, m_data->Items, true);
-    m_display->SetShownRevision(TTabKind::ItemMDS, m_data->MatricesRevision);
+    m_state.SetShown(TTabKind::ItemMDS, m_data->MatricesRevision);
 }
 
 void TOLMManager::DrawRespondentMap()
@@ -1577,7 +1579,7 @@ void TOLMManager::DrawRespondentMap()
     m_respondentsScaled = m_data->Respondents.GetEnabledIDs();
     PrepareMap(TTabKind::RespMDS);
     m_display->DrawRespondentMap(m_data->RespondentMatrix, m_data->Respondents, true);
-    m_display->SetShownRevision(TTabKind::RespMDS, m_data->MatricesRevision);
+    m_state.SetShown(TTabKind::RespMDS, m_data->MatricesRevision);
 }
 
 void TOLMManager::RefreshMatrixTabs()
@@ -1597,19 +1599,18 @@ void TOLMManager::FillIndividualProximity()
     // The respondent's matrix is made by the processing from the pile sorts: it follows every processing of
     // them. A respondent that is gone leaves the tab empty.
     const quint64 revision = m_data->MatricesRevision;
-    if (m_indProxID.isEmpty() ||
-        (revision != 0 && m_display->ShownRevision(TTabKind::ItemIndProx) == revision)) {
+    if (m_indProxID.isEmpty() || m_state.Current(TTabKind::ItemIndProx, revision)) {
         return;
     }
     m_display->ClearTabGrid(TTabKind::ItemIndProx);
     m_display->ClearTabInfo(TTabKind::ItemIndProx);
-    m_display->SetShownRevision(TTabKind::ItemIndProx, 0);
+    m_state.SetShown(TTabKind::ItemIndProx, 0);
     const TRespPiles* block = FindBlock(m_indProxID);
     tsmat matrix;
     if (revision != 0 && block && block->GetProximityMatrix(matrix)) {
         m_display->FillSquareMatrix(TTabKind::ItemIndProx, matrix, m_data->Items);
         m_display->SetTabInfo(TTabKind::ItemIndProx, QStringLiteral("Respondent:  ") + m_indProxID);
-        m_display->SetShownRevision(TTabKind::ItemIndProx, revision);
+        m_state.SetShown(TTabKind::ItemIndProx, revision);
     }
 }
 
@@ -1625,16 +1626,14 @@ const TRespPiles* TOLMManager::FindBlock(const QString& id) const
 
 void TOLMManager::ShowState()
 {
-    // The one place that tells what the window shows against the data as they stand: each result records
-    // the revision of the data it was computed from, and it is current exactly while that is the data's.
+    // The window shows what the state says of the data as they stand: each result records the revision of
+    // the data it was computed from, and it is current exactly while that is the data's.
     const quint64 revision = m_data->Revision;
-    bool visibleStale = false;
     for (const TTabKind kind : ResultKinds) {
-        const quint64 shown = m_display->ShownRevision(kind);
-        const bool stale = shown != 0 && shown != revision;
-        m_display->SetResultOutOfDate(kind, stale);
-        visibleStale = visibleStale || (stale && m_display->TabShown(kind));
+        m_display->SetResultOutOfDate(kind, m_state.Marked(kind, revision));
     }
+    bool visibleStale = m_state.MarkedInSight(ResultKinds, revision,
+                                              [this](TTabKind kind) { return m_display->TabShown(kind); });
     // The columns a consensus or a clustering filled belong to the run that filled them: the attribute table
     // names those of another run in its heading strip, and they are results shown as much as a grid's.
     for (const auto& [kind, subjects] : {std::pair{TTabKind::ItemAttr, &m_data->Items},
@@ -1644,9 +1643,8 @@ void TOLMManager::ShowState()
         visibleStale = visibleStale || (!stale.isEmpty() && m_display->TabShown(kind));
     }
     const bool processed = m_dataChecked && !Globals().DataChanged() && !IsSourceEmpty() &&
-                           m_data->MatricesCurrent() &&
-                           m_display->ShownRevision(TTabKind::ItemMDS) == revision &&
-                           m_display->ShownRevision(TTabKind::RespMDS) == revision;
+                           m_data->MatricesCurrent() && m_state.Current(TTabKind::ItemMDS, revision) &&
+                           m_state.Current(TTabKind::RespMDS, revision);
     Globals().SetDataProcessed(processed);
     // "Processed." says exactly that every result shown is of the data shown: it leaves as soon as one is
     // not, and comes back once all are again (a status another command left stays).
@@ -1698,7 +1696,7 @@ void TOLMManager::FillMatrix(TTabKind kind, const tsmat& matrix, const TSubjects
     } else {
         FillSquare(kind, matrix, subjects);
     }
-    m_display->SetShownRevision(kind, m_data->MatricesRevision);
+    m_state.SetShown(kind, m_data->MatricesRevision);
 }
 
 void TOLMManager::FillAgreement()
@@ -1711,14 +1709,14 @@ void TOLMManager::FillItemUltrametric()
 {
     const TPartitions& partitions = m_data->Items.Partitions();
     FillSquare(TTabKind::ItemUltr, partitions.Ultrametric(), m_data->Items);
-    m_display->SetShownRevision(TTabKind::ItemUltr, partitions.HasResults() ? partitions.Revision : 0);
+    m_state.SetShown(TTabKind::ItemUltr, partitions.HasResults() ? partitions.Revision : 0);
 }
 
 void TOLMManager::FillRespondentUltrametric()
 {
     const TPartitions& partitions = m_data->Respondents.Partitions();
     FillSquare(TTabKind::RespUltr, partitions.Ultrametric(), m_data->Respondents);
-    m_display->SetShownRevision(TTabKind::RespUltr, partitions.HasResults() ? partitions.Revision : 0);
+    m_state.SetShown(TTabKind::RespUltr, partitions.HasResults() ? partitions.Revision : 0);
 }
 
 void TOLMManager::FillItemCoordinates()
@@ -1741,12 +1739,12 @@ void TOLMManager::FillCoordinates(TTabKind kind, const TfrmGraphTab* map, const 
     // belong to an earlier scaling and are not shown under today's labels.
     if (coordinates.Rows() < 1 || coordinates.Rows() != ids.size()) {
         m_display->ClearTabGrid(kind);
-        m_display->SetShownRevision(kind, 0);
+        m_state.SetShown(kind, 0);
         return;
     }
     // The coordinates are the map's: they belong to the data the map was drawn from.
-    m_display->SetShownRevision(
-        kind, m_display->ShownRevision(map == m_display->ItemsMap() ? TTabKind::ItemMDS : TTabKind::RespMDS));
+    m_state.SetShown(kind,
+                     m_state.Shown(map == m_display->ItemsMap() ? TTabKind::ItemMDS : TTabKind::RespMDS));
     const QStringList labels = subjects.GetLabels();
     QStringList rowLabels;
     std::vector<bool> enabled;
@@ -1782,7 +1780,7 @@ void TOLMManager::FillCompetenceTab()
     m_display->ClearTabInfo(TTabKind::RespComp);
     m_display->ClearCompetenceText();
     const TPilesorts& piles = m_data->Pilesorts;
-    m_display->SetShownRevision(TTabKind::RespComp, piles.EigenRatio >= 0 ? piles.ConsensusRevision : 0);
+    m_state.SetShown(TTabKind::RespComp, piles.EigenRatio >= 0 ? piles.ConsensusRevision : 0);
     if (piles.EigenRatio < 0) {
         return; // no consensus yet
     }
@@ -1834,7 +1832,7 @@ void TOLMManager::ClearResults(int code)
         }
         m_display->ClearTabGrid(kind);
         m_display->ClearTabInfo(kind);
-        m_display->SetShownRevision(kind, 0);
+        m_state.SetShown(kind, 0);
         m_display->ShowTab(kind, false);
     }
     m_indProxID.clear();

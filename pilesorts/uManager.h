@@ -4,6 +4,7 @@
 
 #include "core/uPilesortsMemento.h"
 #include "core/uResult.h"
+#include "core/uStudyState.h"
 #include "core/uWorkbenchHost.h"
 #include "core/ui/uManagerBase.h"
 #include "pilesorts/fDisplayWin.h"
@@ -44,6 +45,8 @@ public:
     void ShowDisplay();
     /// The display window: created hidden with the manager, owned and parented by the main window.
     TfrmDisplayWin* Display() const { return m_display; }
+    /// What each view shows against the data as they stand.
+    const TStudyState& State() const { return m_state; }
     const TPilesortsObject& Data() const { return *m_data; }
 
     /// Edit/Undo (also the map's undo request, which may find the undo stack empty) and Edit/Redo: the
@@ -296,8 +299,10 @@ private:
 
     TfrmDisplayWin* m_display = nullptr;
     std::unique_ptr<TPilesortsObject> m_data;
-    // The undo and redo stacks with what their snapshots take and give back; declared after the data and the
-    // display window, which it borrows.
+    // What each view shows against the data: the revision of the data its result was computed from.
+    TStudyState m_state;
+    // The undo and redo stacks with what their snapshots take and give back; declared after the data, the
+    // display window and the state, which it borrows.
     TPilesortsUndo m_history;
     bool m_dataChecked = false; // the data held passed their integrity check
     // The data as put back by the restore in progress: the refresh that finishes it knows them.

@@ -3,6 +3,7 @@
 
 #include "core/uGlobalVars.h"
 #include "core/uPilesorts.h"
+#include "core/uStudyState.h"
 #include "network/DGraphs.h"
 #include "pilesorts/fDisplayWin.h"
 #include "pilesorts/fGraphTab.h"
@@ -33,8 +34,8 @@ std::unique_ptr<const TPileSortsMemento> AsPilesortsMemento(std::unique_ptr<TMem
 
 } // namespace
 
-TPilesortsUndo::TPilesortsUndo(TPilesortsObject* data, TfrmDisplayWin* display)
-    : m_data(data), m_display(display)
+TPilesortsUndo::TPilesortsUndo(TPilesortsObject* data, TfrmDisplayWin* display, TStudyState* state)
+    : m_data(data), m_display(display), m_state(state)
 {
 }
 
@@ -61,8 +62,8 @@ std::unique_ptr<TPileSortsMemento> TPilesortsUndo::Capture()
     CaptureMap(m_display->ItemsMap(), memento->ItemModel, memento->ItemGeometry, m_lastItemModel);
     CaptureMap(m_display->RespondentsMap(), memento->RespondentModel, memento->RespondentGeometry,
                m_lastRespondentModel);
-    memento->ItemMapRevision = m_display->ShownRevision(TTabKind::ItemMDS);
-    memento->RespondentMapRevision = m_display->ShownRevision(TTabKind::RespMDS);
+    memento->ItemMapRevision = m_state->Shown(TTabKind::ItemMDS);
+    memento->RespondentMapRevision = m_state->Shown(TTabKind::RespMDS);
     return memento;
 }
 
@@ -138,8 +139,8 @@ void TPilesortsUndo::ShowRestoredMaps(const TPileSortsMemento& memento)
         }
     }
     // The maps show what they showed when the snapshot was taken: they belong to the data they belonged to.
-    m_display->SetShownRevision(TTabKind::ItemMDS, memento.ItemMapRevision);
-    m_display->SetShownRevision(TTabKind::RespMDS, memento.RespondentMapRevision);
+    m_state->SetShown(TTabKind::ItemMDS, memento.ItemMapRevision);
+    m_state->SetShown(TTabKind::RespMDS, memento.RespondentMapRevision);
 }
 
 void TPilesortsUndo::PutMapsBack(const TPileSortsMemento& memento)
@@ -154,7 +155,7 @@ void TPilesortsUndo::PutMapsBack(const TPileSortsMemento& memento)
         if (tab && model && model->Count() > 0) {
             tab->AdoptModel(*model);
             // The nodes put back are those of the snapshot: what they show belongs to the data it held.
-            m_display->SetShownRevision(kind, revision);
+            m_state->SetShown(kind, revision);
             mapsPutBack = true;
         }
     }

@@ -10,6 +10,7 @@
 
 class TCustomGraphModel;
 class TPilesortsObject;
+class TStudyState;
 class TfrmDisplayWin;
 
 /// \brief The undo and redo stacks of the pile-sort workbench, with the capture and restore of its snapshots.
@@ -21,8 +22,9 @@ class TfrmDisplayWin;
 class TPilesortsUndo
 {
 public:
-    /// Both borrowed, never null; no call comes after either is gone (Clear touches neither).
-    TPilesortsUndo(TPilesortsObject* data, TfrmDisplayWin* display);
+    /// All borrowed, never null; no call comes after one is gone (Clear touches none). The state's records of
+    /// the maps go with each snapshot.
+    TPilesortsUndo(TPilesortsObject* data, TfrmDisplayWin* display, TStudyState* state);
     TPilesortsUndo(const TPilesortsUndo&) = delete;
     TPilesortsUndo& operator=(const TPilesortsUndo&) = delete;
 
@@ -67,6 +69,7 @@ private:
 
     TPilesortsObject* m_data = nullptr;
     TfrmDisplayWin* m_display = nullptr;
+    TStudyState* m_state = nullptr;
     TUndoHistory m_history;
     bool m_lastChangeMapOnly = false;
     // The data as last captured or put back: the next snapshot shares its unchanged matrices and pile sorts.

@@ -280,7 +280,7 @@ inline QString Faults(const TfrmMain& main, int itemsMethod = 3, int respondents
                       .arg(data.Revision)
                       .arg(data.MatricesRevision)
                       .arg(TDisplayWinBase::KindTitle(TTabKind::ItemAggProx))
-                      .arg(display.ShownRevision(TTabKind::ItemAggProx));
+                      .arg(manager.State().Shown(TTabKind::ItemAggProx));
     }
     return faults.join(u'\n');
 }
