@@ -729,7 +729,7 @@ bool TOLMManager::MakeTabCurrent(TTabKind kind)
     RefreshTextAndAttributes();
     RefreshMatrixTabs();
     ShowState();
-    return code == 0 && !m_display->ResultOutOfDate(kind);
+    return code == 0 && !m_state.Marked(kind, m_data->Revision);
 }
 
 void TOLMManager::MakeTextAsSaved()
