@@ -2,6 +2,7 @@
 // Tests of the item and respondent sets, their partitions, and the base data object's checks and writers.
 #include "core/uCommonObjects.h"
 
+#include "SubjectsSupport.h"
 #include "common/TestSupport.h"
 #include "core/uLogSink.h"
 #include "core/uStrings6.h"
@@ -13,16 +14,6 @@
 #include <memory>
 
 namespace {
-
-/// Builds a set from a header and rows as a data section does (tokens, then kinds).
-void FillSubjects(TSubjects& subjects, const QString& header, const QStringList& rows)
-{
-    const TColumnMap columns = subjects.AddDataHeader(header);
-    for (const QString& row : rows) {
-        subjects.AddDataRow(row, columns);
-    }
-    subjects.AssignVariableKinds();
-}
 
 /// Reads the title and data sections of a small study text the way the data-language reader treats them:
 /// comments cut, blanks trimmed and collapsed, whole-line quotes removed, kinds assigned after each section.

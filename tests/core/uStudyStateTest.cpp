@@ -3,24 +3,11 @@
 // first.
 #include "core/uStudyState.h"
 
+#include "SubjectsSupport.h"
 #include "core/uCommonObjects.h"
 #include "core/uPilesorts.h"
 
 #include <gtest/gtest.h>
-
-namespace {
-
-/// A table as a data section gives it: a header, then rows.
-void FillSubjects(TSubjects& subjects, const QString& header, const QStringList& rows)
-{
-    const TColumnMap columns = subjects.AddDataHeader(header);
-    for (const QString& row : rows) {
-        subjects.AddDataRow(row, columns);
-    }
-    subjects.AssignVariableKinds();
-}
-
-} // namespace
 
 TEST(TStudyState, AResultIsCurrentExactlyWhileItIsOfTheDataAsTheyStand)
 {
