@@ -29,6 +29,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QPrinter>
 #include <QScopeGuard>
 #include <QWidget>
@@ -644,6 +645,16 @@ bool TOLMManager::ReparseSourceText()
     if (alone) {
         m_display->AppendTab(TTabKind::ItemAttr);
         m_display->AppendTab(TTabKind::RespAttr);
+    }
+    if (TCommandScope::CommandRunning()) {
+        // A command that took the edit over and leaves the Text Data in sight leaves it as Save As would
+        // write it. A change of tab takes it out of sight: the result columns wait until it is entered again,
+        // and the attribute tabs call them out of date meanwhile.
+        TCommandScope::AfterCommand([manager = QPointer<TOLMManager>(this)] {
+            if (manager) {
+                manager->TextDataShown();
+            }
+        });
     }
     return true;
 }

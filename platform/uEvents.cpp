@@ -11,9 +11,13 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <utility>
+#include <vector>
+
 namespace {
 bool g_delaysEnabled = true;
 int g_runningCommands = 0;
+std::vector<std::function<void()>> g_afterCommand;
 } // namespace
 
 void PostCall(QObject* receiver, std::function<void()> call)
@@ -59,12 +63,29 @@ TCommandScope::TCommandScope() : m_entered(g_runningCommands == 0)
 
 TCommandScope::~TCommandScope()
 {
-    --g_runningCommands;
+    if (--g_runningCommands > 0) {
+        return;
+    }
+    // Taken out first: a call may start a command of its own, which runs what it asks for itself.
+    std::vector<std::function<void()>> calls;
+    calls.swap(g_afterCommand);
+    for (const std::function<void()>& call : calls) {
+        call();
+    }
 }
 
 bool TCommandScope::CommandRunning()
 {
     return g_runningCommands > 0;
+}
+
+void TCommandScope::AfterCommand(std::function<void()> call)
+{
+    if (g_runningCommands == 0) {
+        call();
+        return;
+    }
+    g_afterCommand.push_back(std::move(call));
 }
 
 TShortcutRouter::TShortcutRouter(QWidget* window, QList<QKeySequence> sequences)

@@ -44,6 +44,9 @@ public:
 
     bool Entered() const { return m_entered; }
     static bool CommandRunning();
+    /// Runs call once the command running now has ended, as its outermost scope is left (in the order they
+    /// were given); at once when no command runs.
+    static void AfterCommand(std::function<void()> call);
 
 private:
     bool m_entered = false;

@@ -62,7 +62,7 @@ constexpr bool TextDataAfterFileNewShowsCurrentResults = true;
 /// Off while an edit of the Text Data taken over by a command that leaves it in sight may leave result
 /// columns of the data before it there: until the Text Data is entered again the walk holds only its other
 /// lines.
-constexpr bool TextDataTakenOverInSightShowsCurrentResults = false;
+constexpr bool TextDataTakenOverInSightShowsCurrentResults = true;
 /// Off while File/Add may share its undo step with the edit before it: the walk then forgets the studies of
 /// the depths below it.
 constexpr bool FileAddIsItsOwnUndoStep = true;

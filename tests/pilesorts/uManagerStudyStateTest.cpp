@@ -111,6 +111,22 @@ protected:
         Editor()->setTextCursor(cursor);
         QTest::keyClicks(Editor(), text);
     }
+    /// In the Text Data, c4's pan goes from the pile of the knife to that of the tongs, typed as a user does.
+    void MoveC4sPanToTheTongs()
+    {
+        Editor()->setFocus();
+        const QString knifePan = QStringLiteral("pile 1: knife pan");
+        QTextCursor cursor = Editor()->textCursor();
+        cursor.setPosition(int(Editor()->toPlainText().indexOf(knifePan) + knifePan.size()));
+        Editor()->setTextCursor(cursor);
+        for (int k = 0; k < 4; ++k) {
+            QTest::keyClick(Editor(), Qt::Key_Backspace);
+        }
+        const QString tongs = QStringLiteral("pile 4: tongs");
+        cursor.setPosition(int(Editor()->toPlainText().indexOf(tongs) + tongs.size()));
+        Editor()->setTextCursor(cursor);
+        QTest::keyClicks(Editor(), QStringLiteral(" pan"));
+    }
     bool HasRespondent(const QString& id) const { return Data().Respondents.IndexOfID(id) >= 0; }
     bool RespondentEnabled(const QString& id) const
     {
@@ -505,24 +521,75 @@ TEST_F(TStudyStateTest, ProcessedDoesNotStandWhileAnAttributeTabNamesOutOfDateCo
     Open(Tools("tools.txt"));
     Step(TCommand::RespondentsConsensus1);
     ClickTab(QStringLiteral("Text Data"));
-    // c4's pan goes from the pile of the knife to that of the tongs.
-    Editor()->setFocus();
-    const QString knifePan = QStringLiteral("pile 1: knife pan");
-    QTextCursor cursor = Editor()->textCursor();
-    cursor.setPosition(int(Editor()->toPlainText().indexOf(knifePan) + knifePan.size()));
-    Editor()->setTextCursor(cursor);
-    for (int k = 0; k < 4; ++k) {
-        QTest::keyClick(Editor(), Qt::Key_Backspace);
-    }
-    const QString tongs = QStringLiteral("pile 4: tongs");
-    cursor.setPosition(int(Editor()->toPlainText().indexOf(tongs) + tongs.size()));
-    Editor()->setTextCursor(cursor);
-    QTest::keyClicks(Editor(), QStringLiteral(" pan"));
+    MoveC4sPanToTheTongs();
     Step(TCommand::ItemsMDS1);
     ASSERT_FALSE(Globals().DataChanged());
     ASSERT_EQ(Display().StaleColumns(TTabKind::RespAttr), QStringList{QStringLiteral("_competence")});
     EXPECT_FALSE(SaysProcessed()) << m_main->StatusText().toStdString();
     ExpectState("after F9");
+}
+
+// Items/Cluster Analysis and Respondents/Consensus fill "_partition<n>" and "_competence"; in the Text Data
+// c4's pan goes from the knife's pile to the tongs', and a command takes the edit over while the Text Data
+// stays in sight: Items/View/Individual Proximity (which asks for the processing first), or the export of the
+// item attributes. The Text Data then shows what File/Save As writes: the competences of the edited piles
+// (those of tests/reference/tools_consensus_values.py on the edited text) and the partitions the core
+// computes from its text, and so does the Text Data Redo brings back. Before, it kept the competences and
+// partitions of the piles before the edit until the Text Data was entered again.
+TEST_F(TStudyStateTest, ACommandThatTakesATextDataEditOverInSightLeavesWhatSaveAsWouldWrite)
+{
+    ASSERT_TRUE(m_dir.isValid());
+    const struct
+    {
+        const char* name;
+        TCommand command;
+        std::function<void(TDialogScript&)> answer;
+    } commands[] = {
+        {"Individual Proximity, refused until the data are processed", TCommand::ItemsIndividualProximity1,
+         [](TDialogScript& script) {
+             script.Message(QStringLiteral("Please run Multi-dimensional Scaling first."),
+                            TMsgDlgType::Information);
+         }},
+        {"the item attributes exported", TCommand::FileItemAttributes1,
+         [this](TDialogScript& script) {
+             script.SaveFile(m_dir.filePath(QStringLiteral("tools_iam.##h")))
+                 .Message(QStringLiteral("Item Attribute Matrix exported successfully."),
+                          TMsgDlgType::Information);
+         }},
+    };
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command.name);
+        Open(Tools("tools.txt"));
+        Cluster(TCommand::ItemsClusterAnalysis1);
+        Step(TCommand::RespondentsConsensus1);
+        ClickTab(QStringLiteral("Text Data"));
+        MoveC4sPanToTheTongs();
+        ASSERT_TRUE(Globals().DataChanged());
+        {
+            TDialogScript script;
+            command.answer(script);
+            Trigger(command.command);
+            EXPECT_TRUE(script.Done());
+        }
+        QApplication::processEvents();
+        ASSERT_FALSE(Globals().DataChanged()) << "the edit is taken over";
+        ASSERT_EQ(Display().CurrentTabKind(), TTabKind::Source);
+        const QString shown = Editor()->toPlainText();
+        EXPECT_EQ(Column(shown, QStringLiteral("*respondent data"), QStringLiteral("_competence")),
+                  (QStringList{"0.939", "0.767", "0.737", "0.490", "0.827", "0.754"}));
+        EXPECT_EQ(
+            StateChecks::TextDataFaults(*m_main, m_dir.filePath(QStringLiteral("core.txt"))).toStdString(),
+            "");
+        EXPECT_EQ(SaveAs(QStringLiteral("now.txt")).trimmed(), shown.trimmed());
+        EXPECT_EQ(Editor()->toPlainText(), shown) << "Save As finds nothing to compute";
+        ExpectState("after the take-over");
+        // Undo goes back to the study before the edit; Redo lands on the Text Data as the command left it.
+        Step(TCommand::EditUndo1);
+        Step(TCommand::EditRedo1);
+        ASSERT_EQ(Display().CurrentTabKind(), TTabKind::Source);
+        EXPECT_EQ(Editor()->toPlainText(), shown);
+        ExpectState("after undo and redo");
+    }
 }
 
 // data/animals.txt: Items/Cluster Analysis with up to 999 clusters (19 level partitions), an item typed "no"

@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <vector>
+
 TEST(PostCall, RunsOnlyWhenTheEventLoopIsReachedAndNeverAfterTheReceiverDied)
 {
     int calls = 0;
@@ -49,6 +51,37 @@ TEST(TCommandScope, ACommandStartedInsideAnotherIsRefused)
         EXPECT_FALSE(inner.Entered());
     }
     EXPECT_TRUE(TCommandScope::CommandRunning());
+}
+
+// What waits for the command runs once the outermost scope is left, in the order it was asked for; with no
+// command running it runs at once; a call that starts a command of its own and asks for more finds that run
+// once its own command ends.
+TEST(TCommandScope, WhatWaitsForTheCommandRunsOnceTheCommandHasEnded)
+{
+    std::vector<int> ran;
+    TCommandScope::AfterCommand([&] { ran.push_back(0); });
+    EXPECT_EQ(ran, std::vector<int>{0});
+    {
+        TCommandScope outer;
+        TCommandScope::AfterCommand([&] { ran.push_back(1); });
+        {
+            TCommandScope inner;
+            TCommandScope::AfterCommand([&] { ran.push_back(2); });
+        }
+        EXPECT_EQ(ran, std::vector<int>{0}) << "the command still runs";
+    }
+    EXPECT_EQ(ran, (std::vector<int>{0, 1, 2}));
+    {
+        TCommandScope command;
+        TCommandScope::AfterCommand([&] {
+            const TCommandScope own;
+            EXPECT_TRUE(own.Entered());
+            TCommandScope::AfterCommand([&] { ran.push_back(4); });
+            ran.push_back(3);
+        });
+    }
+    EXPECT_EQ(ran, (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_FALSE(TCommandScope::CommandRunning());
 }
 
 TEST(TShortcutRouter, EditKeysReachTheWindowActionsNotTheEditor)
