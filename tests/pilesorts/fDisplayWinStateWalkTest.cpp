@@ -199,6 +199,8 @@ TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
         std::vector<TTyped> Typed;
         QStringList Study;
         std::vector<TTyped> UserCells;
+        /// The Text Data was in sight with an edit taken over there: undo or redo back to it shows it so.
+        bool TextTakenOverInSight = false;
     };
     // The cells of the columns the user typed under "_" names, whole columns: they stand through every step
     // until the user changes them or a run of the program computes a column of that name.
@@ -252,6 +254,7 @@ TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
         const bool textPendingBefore =
             Globals().DataChanged() && Display().CurrentTabKind() == TTabKind::Source;
         const int redoBefore = Manager().RedoCount();
+        const QString savedBefore = dialogs.LastSaved;
         std::string name;
         if (action >= 100) {
             const bool items = walk.Pick(2) == 0;
@@ -314,7 +317,7 @@ TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
                 typed.clear(); // the Text Data is read back as a whole
                 forgetUserColumns(items, [&column](const QString& name) { return name == column; });
                 userCells.insert(userCells.end(), cells.begin(), cells.end());
-                name = "Text Data header " + column.toStdString();
+                name = "header " + column.toStdString() + " typed into the Text Data";
             } else if (action < 107) {
                 // A column of the user's added in the attribute grid, a value typed into every row, the last
                 // left by one of the routes.
@@ -357,7 +360,7 @@ TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
                 }
                 forgetUserColumns(items, [&column](const QString& name) { return name == column; });
                 userCells.insert(userCells.end(), cells.begin(), cells.end());
-                name = "Add Column " + column.toStdString() + ", left by " + route->Name;
+                name = "column " + column.toStdString() + " added, left by " + route->Name;
             } else if (action < 109) {
                 // A value typed into a "_" column: one of the user's, or one the program computed, which is
                 // the user's as a whole from then on.
@@ -408,8 +411,8 @@ TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
                     }
                     userCells.insert(userCells.end(), seen.begin(), seen.end());
                 }
-                name = "typed " + cell->Value.toStdString() + " into " + cell->ID.toStdString() + " " +
-                       column.toStdString() + ", left by " + cell->Route->Name;
+                name = "cell " + cell->ID.toStdString() + " " + column.toStdString() + " typed " +
+                       cell->Value.toStdString() + ", left by " + cell->Route->Name;
             } else {
                 // The map's clustering by an attribute, the attribute chosen at random.
                 const TTabKind kind = items ? TTabKind::ItemMDS : TTabKind::RespMDS;
@@ -646,6 +649,7 @@ TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
             } else {
                 typed = known->second.Typed;
                 userCells = known->second.UserCells;
+                textTakenOverInSight = known->second.TextTakenOverInSight;
                 walk.Count("values brought back by undo or redo", int(typed.size()));
                 ASSERT_EQ(StateChecks::StudyLines(Data(), true).join(u'\n').toStdString(),
                           known->second.Study.join(u'\n').toStdString())
@@ -764,10 +768,24 @@ TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
                 << "step " << step << " (" << name << ") " << fault.toStdString() << "\nthe steps before:\n"
                 << walk.LastSteps();
             const QString users = UserColumnFault(Display(), Data(), userCells);
+            walk.Count("values of the user's columns held", int(userCells.size()));
             ASSERT_TRUE(users.isEmpty()) << "step " << step << " (" << name << ", seed " << walk.Seed()
                                          << ") " << users.toStdString() << "\nthe steps before:\n"
                                          << walk.LastSteps();
-            atDepth[Manager().UndoCount()] = {typed, StateChecks::StudyLines(Data(), true), userCells};
+            // File/Save As wrote the user's columns as typed.
+            if (dialogs.LastSaved != savedBefore) {
+                TPilesortsObject saved;
+                ASSERT_TRUE(saved.LoadFromFile(dialogs.LastSaved).ok())
+                    << "step " << step << " (" << name << ")";
+                const QString written = TypedValueFault(saved.Items, saved.Respondents, userCells);
+                ASSERT_TRUE(written.isEmpty())
+                    << "step " << step << " (" << name << ", seed " << walk.Seed()
+                    << ") File/Save As wrote: " << written.toStdString() << "\nthe steps before:\n"
+                    << walk.LastSteps();
+                walk.Count("saves held against the user's columns");
+            }
+            atDepth[Manager().UndoCount()] = {typed, StateChecks::StudyLines(Data(), true), userCells,
+                                              textTakenOverInSight};
         }
     }
     std::cout << "state walk, seed " << walk.Seed() << ", " << walk.Steps() << " steps: " << walk.Summary()
