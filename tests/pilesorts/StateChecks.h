@@ -70,6 +70,17 @@ inline QStringList GridColumn(const TfrmDisplayWin& display, TTabKind kind, cons
     return cells;
 }
 
+/// The column name of an attribute grid against the cells expected of it, named for a fault; empty when they
+/// agree or the grid has no such column.
+inline QString ColumnFault(const TfrmDisplayWin& display, TTabKind kind, const QString& name,
+                           const QStringList& expected)
+{
+    const QStringList shown = GridColumn(display, kind, name);
+    return shown.isEmpty() || shown == expected
+               ? QString()
+               : QStringLiteral("%1 %2, the data give %3").arg(name, shown.join(u' '), expected.join(u' '));
+}
+
 /// Clusters one side of processed data as the program's clustering does (its proximity or agreement matrix,
 /// a similarity, the method given); whether it succeeded.
 inline bool ClusterSide(TPilesortsObject& data, bool items, int method)
@@ -298,10 +309,8 @@ inline QString Faults(const TfrmMain& main, int itemsMethod = 3, int respondents
                     expected << (clustered && column >= 0 ? subjects.Data().GetCell(column, row).trimmed()
                                                           : QStringLiteral("na"));
                 }
-                const QStringList shown = GridColumn(display, attrKind, name);
-                if (!shown.isEmpty() && shown != expected) {
-                    fault(attrKind, QStringLiteral("%1 %2, the data give %3")
-                                        .arg(name, shown.join(u' '), expected.join(u' ')));
+                if (const QString f = ColumnFault(display, attrKind, name, expected); !f.isEmpty()) {
+                    fault(attrKind, f);
                 }
             }
         }
@@ -316,11 +325,10 @@ inline QString Faults(const TfrmMain& main, int itemsMethod = 3, int respondents
                 stale.contains(name, Qt::CaseInsensitive)) {
                 continue;
             }
-            const QStringList shown = GridColumn(display, attrKind, name);
-            const QStringList expected = AttributePartitionByTheCore(shownSubjects, name);
-            if (!shown.isEmpty() && shown != expected) {
-                fault(attrKind, QStringLiteral("%1 %2, the data give %3")
-                                    .arg(name, shown.join(u' '), expected.join(u' ')));
+            const QString f =
+                ColumnFault(display, attrKind, name, AttributePartitionByTheCore(shownSubjects, name));
+            if (!f.isEmpty()) {
+                fault(attrKind, f);
             }
         }
     }

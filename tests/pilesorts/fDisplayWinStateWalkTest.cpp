@@ -235,6 +235,16 @@ TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
         return Display().CurrentTabKind() == kind ? TDisplayWinBaseTestAccess::Grid(Display(), kind)
                                                   : nullptr;
     };
+    // A command of the attribute grid's context menu, its input box answered with text.
+    const auto choosePopup = [this, &dialogs](const QString& command, const QString& text) {
+        dialogs.InputText = text;
+        for (QAction* popup : TDisplayWinBaseTestAccess::PopupMenu(Display())->actions()) {
+            if (popup->objectName() == command) {
+                popup->trigger();
+            }
+        }
+        dialogs.InputText.clear();
+    };
     const QStringList captions = {QStringLiteral("Text Data"),           QStringLiteral("I - Attr.Matrix"),
                                   QStringLiteral("R - Attr.Matrix"),     QStringLiteral("R - Comp.Matrix"),
                                   QStringLiteral("I - Agg.Prox.Matrix"), QStringLiteral("Resp. MDS")};
@@ -336,13 +346,7 @@ TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
                 }
                 const QString column = free.at(walk.Pick(int(free.size())));
                 const QStringList values = UserValuesFor(column);
-                dialogs.InputText = column;
-                for (QAction* popup : TDisplayWinBaseTestAccess::PopupMenu(Display())->actions()) {
-                    if (popup->objectName() == QStringLiteral("AddColumn1")) {
-                        popup->trigger();
-                    }
-                }
-                dialogs.InputText.clear();
+                choosePopup(QStringLiteral("AddColumn1"), column);
                 const int col = grid->ColCount() - 1;
                 ASSERT_EQ(grid->Cell(col, 0), column) << "step " << step << ": Add Column";
                 std::vector<TTyped> cells;
@@ -452,13 +456,7 @@ TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
             const QString id = QStringLiteral("%1%2")
                                    .arg(items ? QStringLiteral("board") : QStringLiteral("n"))
                                    .arg(++addedRows);
-            dialogs.InputText = id;
-            for (QAction* popup : TDisplayWinBaseTestAccess::PopupMenu(Display())->actions()) {
-                if (popup->objectName() == QStringLiteral("AddRow1")) {
-                    popup->trigger();
-                }
-            }
-            dialogs.InputText.clear();
+            choosePopup(QStringLiteral("AddRow1"), id);
             const int row = grid->RowCount() - 1;
             ASSERT_EQ(grid->Cell(0, row), id) << "step " << step << ": Add Row";
             std::vector<TTyped> rowTyped;
