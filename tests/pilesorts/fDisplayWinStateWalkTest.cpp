@@ -362,6 +362,8 @@ TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
                 if (route == nullptr) {
                     continue;
                 }
+                // A row whose ID is not typed yet names no subject to hold its value by.
+                std::erase_if(cells, [](const TTyped& t) { return t.ID.isEmpty(); });
                 forgetUserColumns(items, [&column](const QString& name) { return name == column; });
                 userCells.insert(userCells.end(), cells.begin(), cells.end());
                 name = "column " + column.toStdString() + " added, left by " + route->Name;
@@ -397,7 +399,7 @@ TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
                 }
                 const std::optional<TTypedCell> cell =
                     TypeAndLeave(walk, grid, 1, column, UserValuesFor(column), Tabs(), m_main.get());
-                if (!cell) {
+                if (!cell || cell->ID.isEmpty()) {
                     continue;
                 }
                 const bool known =
@@ -508,7 +510,8 @@ TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
                         : QStringList{QStringLiteral("f"), QStringLiteral("m")};
             const std::optional<TTypedCell> cell =
                 TypeAndLeave(walk, grid, 1, column, values, Tabs(), m_main.get());
-            if (!cell) {
+            // A row whose ID is not typed yet (an undo back into an Add Row) names no subject to hold it by.
+            if (!cell || cell->ID.isEmpty()) {
                 continue;
             }
             // A flag typed as it stood is no decision of the user's: a route that takes the edit over may
