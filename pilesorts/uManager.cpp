@@ -1335,7 +1335,7 @@ void TOLMManager::ClusterSubjects(bool items)
         LogLine(items ? QStringLiteral("Running Items clustering")
                       : QStringLiteral("Running Respondents clustering"));
         TSubjects& subjects = items ? m_data->Items : m_data->Respondents;
-        clustered = ClusterLevels(subjects, items, maxClusters);
+        clustered = ClusterLevels(subjects, items, maxClusters, true);
         if (clustered) {
             RefreshTextAndAttributes();
             RefreshResults();
@@ -1370,10 +1370,20 @@ TStatus TOLMManager::ComputeConsensus()
     return m_data->RunConsensus();
 }
 
-bool TOLMManager::ClusterLevels(TSubjects& subjects, bool items, int maxClusters)
+bool TOLMManager::ClusterLevels(TSubjects& subjects, bool items, int maxClusters, bool overTheUsers)
 {
-    // The level partitions replace every "_partition<n>" column: one the user typed goes in an undo step.
-    RecordBeforeReplacing(subjects, [](const QString& name) { return TStudyState::IsLevelPartition(name); });
+    // Asked for, the level partitions replace every "_partition<n>" column: one the user typed goes in an
+    // undo step. Computed again for a save or a view, they replace the program's own alone.
+    QStringList users;
+    for (const QString& name : subjects.GetVariableNames()) {
+        if (!overTheUsers && TStudyState::IsLevelPartition(name) && !subjects.IsComputedColumn(name)) {
+            users << name;
+        }
+    }
+    if (overTheUsers) {
+        RecordBeforeReplacing(subjects,
+                              [](const QString& name) { return TStudyState::IsLevelPartition(name); });
+    }
     TPartitions& partitions = subjects.Partitions();
     partitions.SourceMatrix = items ? &m_data->ItemMatrix : &m_data->RespondentMatrix;
     partitions.IsSimilarity = true;
@@ -1385,10 +1395,16 @@ bool TOLMManager::ClusterLevels(TSubjects& subjects, bool items, int maxClusters
     }
     // The clustering and the level partitions it writes belong to the data as they stand.
     partitions.Revision = m_data->Revision;
-    subjects.DeletePartitionVariables(false);
+    const QStringList names = subjects.GetVariableNames();
+    for (int index = int(names.size()) - 1; index >= 0; --index) {
+        if (TStudyState::IsLevelPartition(names.at(index)) && !users.contains(names.at(index))) {
+            subjects.DeleteVariable(index);
+        }
+    }
+    // A level the user's column is named after keeps the user's values.
     subjects.AddLevelPartitions(maxClusters);
     for (const QString& name : subjects.GetVariableNames()) {
-        if (TStudyState::IsLevelPartition(name)) {
+        if (TStudyState::IsLevelPartition(name) && !users.contains(name)) {
             subjects.SetColumnRevision(name, m_data->Revision);
         }
     }

@@ -262,8 +262,9 @@ private:
     void ShowTab(TTabKind kind);
     void ClusterSubjects(bool items);
     /// Clusters one side with its method; on success the level partitions ("_partition<n>", maxClusters of
-    /// them) replace the earlier ones, all carrying the data's revision.
-    bool ClusterLevels(TSubjects& subjects, bool items, int maxClusters);
+    /// them) replace the earlier ones, all carrying the data's revision. overTheUsers (the user asked for the
+    /// clustering): also those the user typed, in an undo step; else those stay the user's as they are.
+    bool ClusterLevels(TSubjects& subjects, bool items, int maxClusters, bool overTheUsers = false);
     /// "_partition_" + name, carrying the data's revision.
     void AddAttributePartition(TSubjects& subjects, const QString& name);
     const TRespPiles* FindBlock(const QString& id) const;

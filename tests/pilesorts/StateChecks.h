@@ -70,6 +70,17 @@ inline QStringList GridColumn(const TfrmDisplayWin& display, TTabKind kind, cons
     return cells;
 }
 
+/// The column name of an attribute grid against the cells expected of it, named for a fault; empty when they
+/// agree or the grid has no such column.
+inline QString ColumnFault(const TfrmDisplayWin& display, TTabKind kind, const QString& name,
+                           const QStringList& expected)
+{
+    const QStringList shown = GridColumn(display, kind, name);
+    return shown.isEmpty() || shown == expected
+               ? QString()
+               : QStringLiteral("%1 %2, the data give %3").arg(name, shown.join(u' '), expected.join(u' '));
+}
+
 /// Clusters one side of processed data as the program's clustering does (its proximity or agreement matrix,
 /// a similarity, the method given); whether it succeeded.
 inline bool ClusterSide(TPilesortsObject& data, bool items, int method)
@@ -82,6 +93,40 @@ inline bool ClusterSide(TPilesortsObject& data, bool items, int method)
     const bool clustered = subjects.RunClustering();
     partitions.SourceMatrix = nullptr;
     return clustered;
+}
+
+/// A column the clustering writes by levels ("_partition1", "_partition2", ...).
+inline bool IsLevelPartition(const QString& name)
+{
+    return name.startsWith(QStringLiteral("_partition"), Qt::CaseInsensitive) &&
+           !name.startsWith(QStringLiteral("_partition_"), Qt::CaseInsensitive);
+}
+
+/// A column the clustering by an attribute writes ("_partition_" and the attribute's name).
+inline bool IsAttributePartition(const QString& name)
+{
+    return name.startsWith(QStringLiteral("_partition_"), Qt::CaseInsensitive);
+}
+
+/// The column of the subjects' attribute partition name (see IsAttributePartition) as the core groups the
+/// subjects by its attribute as they stand, top to bottom; "na" throughout when the attribute is gone.
+inline QStringList AttributePartitionByTheCore(const TSubjects& subjects, const QString& name)
+{
+    TSubjects copy;
+    copy.Assign(subjects);
+    const QString attribute = name.mid(11);
+    if (copy.Variables().IndexOf(attribute) >= 0) {
+        copy.DeleteVariable(copy.Variables().IndexOf(name));
+        copy.AddAttributePartition(attribute);
+    }
+    const int column = copy.Variables().IndexOf(name);
+    QStringList cells;
+    for (int row = 0; row < copy.Data().RowCount(); ++row) {
+        cells << (copy.Variables().IndexOf(attribute) >= 0 && column >= 0
+                      ? copy.Data().GetCell(column, row).trimmed()
+                      : QStringLiteral("na"));
+    }
+    return cells;
 }
 
 /// Every disagreement between the window and the core, one per line; empty when the window shows only what
@@ -205,7 +250,9 @@ inline QString Faults(const TfrmMain& main, int itemsMethod = 3, int respondents
     const QStringList staleRespondentColumns = display.StaleColumns(TTabKind::RespAttr);
     const QStringList shownCompetence =
         GridColumn(display, TTabKind::RespAttr, QStringLiteral("_competence"));
+    // A "_competence" the user typed is the user's, no result to compare.
     if (!pending && !shownCompetence.isEmpty() &&
+        data.Respondents.IsComputedColumn(QStringLiteral("_competence")) &&
         !staleRespondentColumns.contains(QStringLiteral("_competence"), Qt::CaseInsensitive)) {
         const int column = consensus->Respondents.Variables().IndexOf(QStringLiteral("_competence"));
         QStringList expected;
@@ -230,8 +277,7 @@ inline QString Faults(const TfrmMain& main, int itemsMethod = 3, int respondents
         QStringList levelColumns;
         const TSubjects& shownSubjects = items ? data.Items : data.Respondents;
         for (const QString& name : shownSubjects.GetVariableNames()) {
-            if (name.startsWith(QStringLiteral("_partition")) &&
-                !name.startsWith(QStringLiteral("_partition_")) &&
+            if (IsLevelPartition(name) && shownSubjects.IsComputedColumn(name) &&
                 !stale.contains(name, Qt::CaseInsensitive)) {
                 levelColumns << name;
             }
@@ -251,14 +297,10 @@ inline QString Faults(const TfrmMain& main, int itemsMethod = 3, int respondents
             }
         }
         if (!levelColumns.isEmpty() && !pending) {
-            int levels = 0;
-            for (const QString& name : shownSubjects.GetVariableNames()) {
-                levels += name.startsWith(QStringLiteral("_partition")) &&
-                          !name.startsWith(QStringLiteral("_partition_"));
-            }
             if (clustered) {
+                // Every level the clustering gives: the columns shown are compared by name.
                 subjects.DeletePartitionVariables(false);
-                subjects.AddLevelPartitions(levels);
+                subjects.AddLevelPartitions(subjects.Partitions().LevelCount());
             }
             for (const QString& name : levelColumns) {
                 const int column = subjects.Variables().IndexOf(name);
@@ -267,14 +309,42 @@ inline QString Faults(const TfrmMain& main, int itemsMethod = 3, int respondents
                     expected << (clustered && column >= 0 ? subjects.Data().GetCell(column, row).trimmed()
                                                           : QStringLiteral("na"));
                 }
-                const QStringList shown = GridColumn(display, attrKind, name);
-                if (!shown.isEmpty() && shown != expected) {
-                    fault(attrKind, QStringLiteral("%1 %2, the data give %3")
-                                        .arg(name, shown.join(u' '), expected.join(u' ')));
+                if (const QString f = ColumnFault(display, attrKind, name, expected); !f.isEmpty()) {
+                    fault(attrKind, f);
                 }
             }
         }
     }
+    // The attribute partitions: the groups of their attribute's values among the subjects enabled.
+    for (const bool items : {true, false}) {
+        const TTabKind attrKind = items ? TTabKind::ItemAttr : TTabKind::RespAttr;
+        const TSubjects& shownSubjects = items ? data.Items : data.Respondents;
+        const QStringList stale = display.StaleColumns(attrKind);
+        for (const QString& name : shownSubjects.GetVariableNames()) {
+            if (pending || !IsAttributePartition(name) || !shownSubjects.IsComputedColumn(name) ||
+                stale.contains(name, Qt::CaseInsensitive)) {
+                continue;
+            }
+            const QString f =
+                ColumnFault(display, attrKind, name, AttributePartitionByTheCore(shownSubjects, name));
+            if (!f.isEmpty()) {
+                fault(attrKind, f);
+            }
+        }
+    }
+
+    // A column the user typed under a "_" name is the user's: never called out of date.
+    for (const bool items : {true, false}) {
+        const TTabKind attrKind = items ? TTabKind::ItemAttr : TTabKind::RespAttr;
+        const TSubjects& shownSubjects = items ? data.Items : data.Respondents;
+        for (const QString& name : display.StaleColumns(attrKind)) {
+            if (shownSubjects.Variables().IndexOf(name) >= 0 && !shownSubjects.IsComputedColumn(name)) {
+                fault(attrKind,
+                      QStringLiteral("%1, a column of the user's, is called out of date").arg(name));
+            }
+        }
+    }
+
     if (!faults.isEmpty()) {
         faults << QStringLiteral("(revision %1, matrices of %2, %3 shown of %4)")
                       .arg(data.Revision)
@@ -285,14 +355,27 @@ inline QString Faults(const TfrmMain& main, int itemsMethod = 3, int respondents
     return faults.join(u'\n');
 }
 
-/// A study as the lines File/Save As writes of it, the result columns ("_" names) aside, and, with flags, the
-/// IDs of the disabled items and respondents after them: what the user made of the study, to be compared with
-/// what it was at another moment or with the study a text holds.
-inline QStringList StudyLines(const TPilesortsObject& data, bool flags)
+/// A study as the lines File/Save As writes of it, the result columns aside, and, with flags, the IDs of the
+/// disabled items and respondents after them: what the user made of the study, to be compared with what it
+/// was at another moment or with the study a text holds. A result column is one a run of the program
+/// computed in origins (the data themselves when null); a column the user typed under a "_" name is the
+/// user's and stays.
+inline QStringList StudyLines(const TPilesortsObject& data, bool flags,
+                              const TPilesortsObject* origins = nullptr)
 {
     auto study = std::make_unique<TPilesortsObject>();
     study->Assign(data);
-    study->DeleteSystemVariables();
+    for (const bool items : {true, false}) {
+        TSubjects& subjects = items ? study->Items : study->Respondents;
+        const TSubjects& computed =
+            items ? (origins ? origins : &data)->Items : (origins ? origins : &data)->Respondents;
+        for (int index = subjects.VariableCount() - 1; index >= 0; --index) {
+            const QString name = subjects.Variables().Name(index);
+            if (name.startsWith(u'_') && computed.IsComputedColumn(name)) {
+                subjects.DeleteVariable(index);
+            }
+        }
+    }
     // The items a respondent left out ("nopile:") follow from the piles: whether the text names them depends
     // on whether it was written before or after the processing that finds them. So does the order of the
     // items in a pile: processing sorts them.
@@ -322,9 +405,10 @@ inline QStringList StudyLines(const TPilesortsObject& data, bool flags)
 
 /// Whether the study the Text Data holds is read, and its result columns computed again, by the core apart
 /// from the window: the data read from the text (the flags, which the text does not carry, taken by ID from
-/// the data shown), processed, the consensus run again where the text has "_competence" and the clustering
-/// where it has level partitions. A result the data cannot give is "na" throughout, as File/Save As writes
-/// it. Attribute partitions are left as read.
+/// the data shown), processed, the consensus run again where the text has "_competence", the clustering where
+/// it has level partitions and the grouping by an attribute where it has that attribute's partition, each
+/// only where the data shown hold it as a column a run computed (a column the user typed is the user's). A
+/// result the data cannot give is "na" throughout, as File/Save As writes it.
 inline std::unique_ptr<TPilesortsObject> TextDataByTheCore(const TfrmMain& main, const QString& scratchFile,
                                                            int itemsMethod = 3, int respondentsMethod = 3)
 {
@@ -350,15 +434,22 @@ inline std::unique_ptr<TPilesortsObject> TextDataByTheCore(const TfrmMain& main,
         }
     };
     const QString competence = QStringLiteral("_competence");
-    if (fresh->Respondents.Variables().IndexOf(competence) >= 0 && (!processed || !fresh->RunConsensus())) {
+    if (fresh->Respondents.Variables().IndexOf(competence) >= 0 &&
+        data.Respondents.IsComputedColumn(competence) && (!processed || !fresh->RunConsensus())) {
         notAvailable(fresh->Respondents, competence);
     }
     for (const bool items : {true, false}) {
         TSubjects& subjects = items ? fresh->Items : fresh->Respondents;
+        const TSubjects& origins = items ? data.Items : data.Respondents;
         QStringList levelColumns;
         for (const QString& name : subjects.GetVariableNames()) {
-            if (name.startsWith(QStringLiteral("_partition")) &&
-                !name.startsWith(QStringLiteral("_partition_"))) {
+            if (IsAttributePartition(name) && origins.IsComputedColumn(name)) {
+                const QStringList cells = AttributePartitionByTheCore(subjects, name);
+                const int column = subjects.Variables().IndexOf(name);
+                for (int row = 0; row < subjects.Data().RowCount(); ++row) {
+                    subjects.EditData().SetCell(column, row, cells.value(row));
+                }
+            } else if (IsLevelPartition(name) && origins.IsComputedColumn(name)) {
                 levelColumns << name;
             }
         }
@@ -368,8 +459,13 @@ inline std::unique_ptr<TPilesortsObject> TextDataByTheCore(const TfrmMain& main,
         const bool clustered =
             processed && ClusterSide(*fresh, items, items ? itemsMethod : respondentsMethod);
         if (clustered) {
-            subjects.DeletePartitionVariables(false);
-            subjects.AddLevelPartitions(int(levelColumns.size()));
+            // Every level the clustering gives over the program's columns alone; the user's stay as read.
+            for (int index = subjects.VariableCount() - 1; index >= 0; --index) {
+                if (levelColumns.contains(subjects.Variables().Name(index))) {
+                    subjects.DeleteVariable(index);
+                }
+            }
+            subjects.AddLevelPartitions(subjects.Partitions().LevelCount());
         } else {
             for (const QString& name : levelColumns) {
                 notAvailable(subjects, name);
@@ -399,18 +495,21 @@ inline QString TextDataFaults(const TfrmMain& main, const QString& scratchFile,
         return QStringLiteral("[Text Data] the core cannot read it");
     }
     QStringList faults;
-    // The study shown is the study the text holds, the result columns aside.
+    // The study shown is the study the text holds, the result columns aside (the user's "_" columns among
+    // it).
     const QStringList shownLines = StudyLines(manager.Data(), false);
-    const QStringList textLines = StudyLines(*asRead, false);
+    const QStringList textLines = StudyLines(*asRead, false, &manager.Data());
     if (const QString different = FirstDifferentLine(textLines, shownLines); !different.isEmpty()) {
         faults << different;
     }
     for (const bool items : {true, false}) {
         const TSubjects& shown = items ? asRead->Items : asRead->Respondents;
         const TSubjects& computed = items ? fresh->Items : fresh->Respondents;
+        const TSubjects& origins = items ? manager.Data().Items : manager.Data().Respondents;
         const QStringList& skipped = items ? skippedItems : skippedRespondents;
         for (const QString& name : shown.GetVariableNames()) {
-            if (!name.startsWith(u'_') || name.startsWith(QStringLiteral("_partition_")) ||
+            // The user's columns were held with the study above.
+            if (!name.startsWith(u'_') || !origins.IsComputedColumn(name) ||
                 skipped.contains(name, Qt::CaseInsensitive) || skipped.contains(QStringLiteral("*"))) {
                 continue;
             }

@@ -24,6 +24,7 @@
 #include "common/LeaveRoutes.h"
 #include "common/StateWalk.h"
 #include "network/ui/ClusteringOptionsTestAccess.h"
+#include "network/ui/ClusteringTestAccess.h"
 #include "network/ui/FilterBoxTestAccess.h"
 #include "network/ui/SelectRespTestAccess.h"
 
@@ -34,14 +35,18 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTabBar>
 #include <QTest>
 #include <QTextCursor>
+#include <QToolButton>
 
 #include <algorithm>
+#include <functional>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -75,27 +80,89 @@ constexpr bool ResultsOfAGivenBackRevisionAreMarked = true;
 /// row.
 constexpr bool FlagTypedOnANewRowStands = true;
 
+/// The names the user types as headers of columns of their own: a note, and names the program itself fills
+/// (the consensus, a level and an attribute partition, a level no clustering of the walk writes).
+const QStringList UserUnderscoreNames[2] = {
+    {QStringLiteral("_note"), QStringLiteral("_competence"), QStringLiteral("_partition2"),
+     QStringLiteral("_partition_sex"), QStringLiteral("_partition7")},
+    {QStringLiteral("_note"), QStringLiteral("_competence"), QStringLiteral("_partition2"),
+     QStringLiteral("_partition_use"), QStringLiteral("_partition7")},
+};
+
+/// The values the user types into a column named name.
+QStringList UserValuesFor(const QString& name)
+{
+    if (name.compare(QStringLiteral("_competence"), Qt::CaseInsensitive) == 0) {
+        return {QStringLiteral("0.123"), QStringLiteral("0.5"), QStringLiteral("0.25")};
+    }
+    if (name.startsWith(QStringLiteral("_partition"), Qt::CaseInsensitive)) {
+        return {QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("9")};
+    }
+    return {QStringLiteral("seen"), QStringLiteral("kept"), QStringLiteral("new")};
+}
+
+/// The first of the values the user typed under "_" names (their columns the user's as a whole) that the
+/// window does not hold as the user's: a column gone, held as the program's or called out of date, a value
+/// the data or the attribute grid do not hold; empty when every one stands.
+QString UserColumnFault(const TfrmDisplayWin& display, const TPilesortsObject& data,
+                        const std::vector<TTyped>& cells)
+{
+    for (const TTyped& cell : cells) {
+        const TSubjects& subjects = cell.Items ? data.Items : data.Respondents;
+        const TTabKind kind = cell.Items ? TTabKind::ItemAttr : TTabKind::RespAttr;
+        const QString side = cell.Items ? QStringLiteral("item") : QStringLiteral("respondent");
+        if (subjects.Variables().IndexOf(cell.Column) < 0) {
+            return QStringLiteral("the user's %1 column %2 is gone").arg(side, cell.Column);
+        }
+        if (subjects.IsComputedColumn(cell.Column)) {
+            return QStringLiteral("the user's %1 column %2 is held as the program's").arg(side, cell.Column);
+        }
+        if (display.StaleColumns(kind).contains(cell.Column, Qt::CaseInsensitive)) {
+            return QStringLiteral("the user's %1 column %2 is called out of date").arg(side, cell.Column);
+        }
+        const std::optional<QString> shown =
+            ShownCell(TDisplayWinBaseTestAccess::Grid(display, kind), 1, cell.ID, cell.Column);
+        if (shown && shown->trimmed() != cell.Value) {
+            return QStringLiteral("%1 %2 typed %3, the grid shows %4")
+                .arg(cell.ID, cell.Column, cell.Value, *shown);
+        }
+    }
+    return TypedValueFault(data.Items, data.Respondents, cells);
+}
+
 } // namespace
 
 // A seeded walk through the real window against a model: typed grid values left by each route of
 // LeaveRoutes (Enter, another cell, a tab, F9, Save As), enabled flags, rows made by Add Row under the maps'
-// queries, Text Data edits, a query, File/Add, every analysis, Undo and Redo, File/New, File/Open. After
+// queries, Text Data edits, columns of the user's under "_" names (typed into the Text Data's header or added
+// in an attribute grid, among them names the program fills), values typed into "_" columns, a query, the
+// maps' clustering by an attribute, File/Add, every analysis, Undo and Redo, File/New, File/Open. After
 // every step what the window shows is what the core computes from the data as they stand, or marked out of
 // date; the Text Data holds the study shown and is what File/Save As would write (its result columns those of
 // the study it holds, read by the core apart from the window); the status says "Processed." only of processed
 // data; every value typed is in the data once taken over; undo and redo bring back exactly the study of the
-// depth they reach, and File/Add is one undo step of its own. OLM_STATE_WALK_STEPS=N walks N steps (120 by
+// depth they reach, and File/Add is one undo step of its own. A column the user typed is the user's: its
+// values stand, never called out of date nor computed again, until the user changes them or a run of the
+// program computes a column of its name. OLM_STATE_WALK_STEPS=N walks N steps (120 by
 // default) from OLM_STATE_WALK_SEED; OLM_STATE_WALK_TRACE names every step and message as it comes.
 TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
 {
     TStateWalk walk(120);
+    // The attribute the last clustering by an attribute chose; empty when it was cancelled or not asked.
+    QString clusterAttribute;
     // Every dialog answered as a user who goes along: forms confirmed (the clustering with average linkage),
     // the respondent picker on a random respondent, files as the step chose.
-    TWalkDialogs dialogs([&walk](const TDialogRequest& request) {
+    TWalkDialogs dialogs([&walk, &clusterAttribute](const TDialogRequest& request) {
         if (request.Caption == QStringLiteral("Clustering Options")) {
             auto& form = static_cast<TfrmClusteringOptions&>(*request.Form);
             TClusteringOptionsTestAccess::MethodBox(form)->setCurrentIndex(2);
             TClusteringOptionsTestAccess::MaxClustersEdit(form)->setText(QString::number(2 + walk.Pick(3)));
+            return TDialogAnswer{mrOk, QString(), 1};
+        }
+        if (request.Caption == QStringLiteral("Clusters")) {
+            QComboBox* box = TClusteringTestAccess::AttributeBox(static_cast<TfrmClustering&>(*request.Form));
+            box->setCurrentIndex(walk.Pick(box->count()));
+            clusterAttribute = box->currentText();
             return TDialogAnswer{mrOk, QString(), 1};
         }
         if (request.Caption == QStringLiteral("Respondents")) {
@@ -131,6 +198,16 @@ TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
     {
         std::vector<TTyped> Typed;
         QStringList Study;
+        std::vector<TTyped> UserCells;
+        /// The Text Data was in sight with an edit taken over there: undo or redo back to it shows it so.
+        bool TextTakenOverInSight = false;
+    };
+    // The cells of the columns the user typed under "_" names, whole columns: they stand through every step
+    // until the user changes them or a run of the program computes a column of that name.
+    std::vector<TTyped> userCells;
+    const auto forgetUserColumns = [&userCells](bool items,
+                                                const std::function<bool(const QString&)>& which) {
+        std::erase_if(userCells, [&](const TTyped& t) { return t.Items == items && which(t.Column); });
     };
     std::map<int, TDepth> atDepth;
     const TCommand commands[] = {
@@ -158,6 +235,16 @@ TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
         return Display().CurrentTabKind() == kind ? TDisplayWinBaseTestAccess::Grid(Display(), kind)
                                                   : nullptr;
     };
+    // A command of the attribute grid's context menu, its input box answered with text.
+    const auto choosePopup = [this, &dialogs](const QString& command, const QString& text) {
+        dialogs.InputText = text;
+        for (QAction* popup : TDisplayWinBaseTestAccess::PopupMenu(Display())->actions()) {
+            if (popup->objectName() == command) {
+                popup->trigger();
+            }
+        }
+        dialogs.InputText.clear();
+    };
     const QStringList captions = {QStringLiteral("Text Data"),           QStringLiteral("I - Attr.Matrix"),
                                   QStringLiteral("R - Attr.Matrix"),     QStringLiteral("R - Comp.Matrix"),
                                   QStringLiteral("I - Agg.Prox.Matrix"), QStringLiteral("Resp. MDS")};
@@ -165,19 +252,202 @@ TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
         if (Display().IsSourceEmpty()) {
             open();
             typed.clear();
+            userCells.clear();
             atDepth.clear();
             editLeftByFileNew = false;
             sinceFileNew = false;
             walk.Count("open");
         }
         ActivateWindow(m_main.get());
-        const int action = walk.Pick(100);
+        const int action = walk.Pick(112);
         const int depthBefore = Manager().UndoCount();
         const bool textPendingBefore =
             Globals().DataChanged() && Display().CurrentTabKind() == TTabKind::Source;
         const int redoBefore = Manager().RedoCount();
+        const QString savedBefore = dialogs.LastSaved;
         std::string name;
-        if (action < 3) {
+        if (action >= 100) {
+            const bool items = walk.Pick(2) == 0;
+            // The side's data as they stand now: a take-over puts other data in their place.
+            const auto subjects = [this, items]() -> const TSubjects& {
+                return items ? Data().Items : Data().Respondents;
+            };
+            if (action < 104) {
+                // A column of the user's typed into the Text Data: a "_" name on the header line of the data
+                // section, a value at the end of each of its rows.
+                ClickTab(QStringLiteral("Text Data"));
+                if (Display().CurrentTabKind() != TTabKind::Source) {
+                    continue;
+                }
+                QPlainTextEdit* editor = TDisplayWinBaseTestAccess::Source(Display());
+                const QStringList lines = editor->toPlainText().split(u'\n');
+                const QString section =
+                    items ? QStringLiteral("*item data") : QStringLiteral("*respondent data");
+                qsizetype header = -1;
+                for (qsizetype k = 0; k < lines.size() && header < 0; ++k) {
+                    header = lines.at(k).trimmed().compare(section, Qt::CaseInsensitive) == 0 ? k + 1 : -1;
+                }
+                if (header <= 0 || header >= lines.size() || lines.at(header).trimmed().isEmpty() ||
+                    lines.at(header).startsWith(u'*')) {
+                    continue;
+                }
+                const QStringList names =
+                    lines.at(header).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+                QStringList free;
+                for (const QString& candidate : UserUnderscoreNames[items ? 1 : 0]) {
+                    if (!names.contains(candidate, Qt::CaseInsensitive)) {
+                        free << candidate;
+                    }
+                }
+                if (free.isEmpty()) {
+                    continue;
+                }
+                const QString column = free.at(walk.Pick(int(free.size())));
+                const QStringList values = UserValuesFor(column);
+                const qsizetype key = std::max<qsizetype>(0, names.indexOf(QStringLiteral("id")));
+                std::vector<TTyped> cells;
+                QTextCursor cursor = editor->textCursor();
+                for (qsizetype line = header; line < lines.size(); ++line) {
+                    const QString text = lines.at(line).trimmed();
+                    if (line > header && (text.isEmpty() || text.startsWith(u'*'))) {
+                        break;
+                    }
+                    const QString value = line == header ? column : values.at(walk.Pick(int(values.size())));
+                    cursor.movePosition(QTextCursor::Start);
+                    cursor.movePosition(QTextCursor::Down, QTextCursor::MoveAnchor, int(line));
+                    cursor.movePosition(QTextCursor::EndOfLine);
+                    editor->setTextCursor(cursor);
+                    QTest::keyClicks(editor, u' ' + value);
+                    if (line > header) {
+                        cells.push_back({items,
+                                         text.split(QRegularExpression(QStringLiteral("\\s+"))).value(key),
+                                         column, value});
+                    }
+                }
+                typed.clear(); // the Text Data is read back as a whole
+                forgetUserColumns(items, [&column](const QString& name) { return name == column; });
+                userCells.insert(userCells.end(), cells.begin(), cells.end());
+                name = "header " + column.toStdString() + " typed into the Text Data";
+            } else if (action < 107) {
+                // A column of the user's added in the attribute grid, a value typed into every row, the last
+                // left by one of the routes.
+                TStringAlignGrid* grid = enterAttributes(items);
+                if (grid == nullptr || grid->RowCount() < 2) {
+                    continue;
+                }
+                QStringList free;
+                for (const QString& candidate : UserUnderscoreNames[items ? 1 : 0]) {
+                    if (!ShownCell(grid, 1, grid->Cell(1, 1), candidate)) {
+                        free << candidate;
+                    }
+                }
+                if (free.isEmpty()) {
+                    continue;
+                }
+                const QString column = free.at(walk.Pick(int(free.size())));
+                const QStringList values = UserValuesFor(column);
+                choosePopup(QStringLiteral("AddColumn1"), column);
+                const int col = grid->ColCount() - 1;
+                ASSERT_EQ(grid->Cell(col, 0), column) << "step " << step << ": Add Column";
+                std::vector<TTyped> cells;
+                for (int row = 1; row < grid->RowCount(); ++row) {
+                    cells.push_back(
+                        {items, grid->Cell(1, row), column, values.at(walk.Pick(int(values.size())))});
+                    if (row + 1 < grid->RowCount()) {
+                        TypeIntoCell(grid, col, row, cells.back().Value);
+                    }
+                }
+                const TLeaveRoute* route = TypeAndLeaveCell(walk, grid, col, grid->RowCount() - 1,
+                                                            cells.back().Value, 1, Tabs(), m_main.get());
+                if (route == nullptr) {
+                    continue;
+                }
+                // A row whose ID is not typed yet names no subject to hold its value by.
+                std::erase_if(cells, [](const TTyped& t) { return t.ID.isEmpty(); });
+                forgetUserColumns(items, [&column](const QString& name) { return name == column; });
+                userCells.insert(userCells.end(), cells.begin(), cells.end());
+                name = "column " + column.toStdString() + " added, left by " + route->Name;
+            } else if (action < 109) {
+                // A value typed into a "_" column: one of the user's, or one the program computed, which is
+                // the user's as a whole from then on.
+                TStringAlignGrid* grid = enterAttributes(items);
+                if (grid == nullptr) {
+                    continue;
+                }
+                QStringList underscored;
+                for (int col = 1; col < grid->ColCount(); ++col) {
+                    if (grid->Cell(col, 0).startsWith(u'_')) {
+                        underscored << grid->Cell(col, 0);
+                    }
+                }
+                if (underscored.isEmpty()) {
+                    continue;
+                }
+                const QString column = underscored.at(walk.Pick(int(underscored.size())));
+                const bool pendingBefore = Globals().DataChanged();
+                const bool users = std::any_of(userCells.begin(), userCells.end(), [&](const TTyped& t) {
+                    return t.Items == items && t.Column == column;
+                });
+                // The column as the user sees it before typing.
+                std::vector<TTyped> seen;
+                for (int row = 1; row < grid->RowCount(); ++row) {
+                    if (subjects().IndexOfID(grid->Cell(1, row)) >= 0) {
+                        seen.push_back(
+                            {items, grid->Cell(1, row), column,
+                             ShownCell(grid, 1, grid->Cell(1, row), column).value_or(QString()).trimmed()});
+                    }
+                }
+                const std::optional<TTypedCell> cell =
+                    TypeAndLeave(walk, grid, 1, column, UserValuesFor(column), Tabs(), m_main.get());
+                if (!cell || cell->ID.isEmpty()) {
+                    continue;
+                }
+                const bool known =
+                    std::any_of(seen.begin(), seen.end(), [&](const TTyped& t) { return t.ID == cell->ID; });
+                if (users) {
+                    std::erase_if(userCells, [&](const TTyped& t) {
+                        return t.Items == items && t.Column == column && t.ID == cell->ID;
+                    });
+                    userCells.push_back({items, cell->ID, column, cell->Value});
+                } else if (!pendingBefore && !Globals().DataChanged() && known &&
+                           cell->Value != cell->Before.trimmed()) {
+                    // Taken over at once: the column is the user's, with the values it showed.
+                    for (TTyped& t : seen) {
+                        t.Value = t.ID == cell->ID ? cell->Value : t.Value;
+                    }
+                    userCells.insert(userCells.end(), seen.begin(), seen.end());
+                }
+                name = "cell " + cell->ID.toStdString() + " " + column.toStdString() + " typed " +
+                       cell->Value.toStdString() + ", left by " + cell->Route->Name;
+            } else {
+                // The map's clustering by an attribute, the attribute chosen at random.
+                const TTabKind kind = items ? TTabKind::ItemMDS : TTabKind::RespMDS;
+                if (!Display().TabShown(kind)) {
+                    continue;
+                }
+                ClickTab(items ? QStringLiteral("Items MDS") : QStringLiteral("Resp. MDS"));
+                if (Display().CurrentTabKind() != kind) {
+                    continue;
+                }
+                clusterAttribute.clear();
+                Access::ClustersButton(*(items ? Display().ItemsMap() : Display().RespondentsMap()))->click();
+                QApplication::processEvents();
+                name = "Clusters " +
+                       (clusterAttribute.isEmpty() ? std::string("(not asked)")
+                                                   : clusterAttribute.toStdString()) +
+                       (items ? " of the items" : " of the respondents");
+                // A run computes the attribute's partition (every attribute's, for all of them) over a column
+                // of the user's of that name.
+                const QString computed = QStringLiteral("_partition_") + clusterAttribute;
+                forgetUserColumns(items, [&](const QString& column) {
+                    return (clusterAttribute == QStringLiteral("All attributes")
+                                ? StateChecks::IsAttributePartition(column)
+                                : column.compare(computed, Qt::CaseInsensitive) == 0) &&
+                           (subjects().Variables().IndexOf(column) < 0 ||
+                            subjects().IsComputedColumn(column));
+                });
+            }
+        } else if (action < 3) {
             // A row made by Add Row (while the items map's query filters, if it does), every cell typed, the
             // enabled flag last and left by one of the routes.
             const bool items = walk.Pick(2) == 0;
@@ -188,13 +458,7 @@ TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
             const QString id = QStringLiteral("%1%2")
                                    .arg(items ? QStringLiteral("board") : QStringLiteral("n"))
                                    .arg(++addedRows);
-            dialogs.InputText = id;
-            for (QAction* popup : TDisplayWinBaseTestAccess::PopupMenu(Display())->actions()) {
-                if (popup->objectName() == QStringLiteral("AddRow1")) {
-                    popup->trigger();
-                }
-            }
-            dialogs.InputText.clear();
+            choosePopup(QStringLiteral("AddRow1"), id);
             const int row = grid->RowCount() - 1;
             ASSERT_EQ(grid->Cell(0, row), id) << "step " << step << ": Add Row";
             std::vector<TTyped> rowTyped;
@@ -246,7 +510,8 @@ TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
                         : QStringList{QStringLiteral("f"), QStringLiteral("m")};
             const std::optional<TTypedCell> cell =
                 TypeAndLeave(walk, grid, 1, column, values, Tabs(), m_main.get());
-            if (!cell) {
+            // A row whose ID is not typed yet (an undo back into an Add Row) names no subject to hold it by.
+            if (!cell || cell->ID.isEmpty()) {
                 continue;
             }
             // A flag typed as it stood is no decision of the user's: a route that takes the edit over may
@@ -352,6 +617,21 @@ TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
             Trigger(command);
             QApplication::processEvents();
             name = m_main->Action(command)->objectName().toStdString();
+            // A run of the consensus or of a clustering computes its columns over the user's of their names.
+            if (command == TCommand::RespondentsConsensus1) {
+                forgetUserColumns(false, [this](const QString& column) {
+                    return column.compare(QStringLiteral("_competence"), Qt::CaseInsensitive) == 0 &&
+                           Data().Respondents.IsComputedColumn(column);
+                });
+            } else if (command == TCommand::ItemsClusterAnalysis1 ||
+                       command == TCommand::RespondentsClusterAnalysis1) {
+                const bool items = command == TCommand::ItemsClusterAnalysis1;
+                const TSubjects& subjects = items ? Data().Items : Data().Respondents;
+                forgetUserColumns(items, [&subjects](const QString& column) {
+                    return StateChecks::IsLevelPartition(column) &&
+                           (subjects.Variables().IndexOf(column) < 0 || subjects.IsComputedColumn(column));
+                });
+            }
         } else if (action < 96) {
             const int chain = 1 + walk.Pick(3);
             const bool undo = walk.Pick(3) != 0;
@@ -366,8 +646,11 @@ TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
             const auto known = atDepth.find(Manager().UndoCount());
             if (pending || Globals().DataChanged() || known == atDepth.end()) {
                 typed.clear();
+                userCells.clear();
             } else {
                 typed = known->second.Typed;
+                userCells = known->second.UserCells;
+                textTakenOverInSight = known->second.TextTakenOverInSight;
                 walk.Count("values brought back by undo or redo", int(typed.size()));
                 ASSERT_EQ(StateChecks::StudyLines(Data(), true).join(u'\n').toStdString(),
                           known->second.Study.join(u'\n').toStdString())
@@ -411,6 +694,9 @@ TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
                     const QString lost = TypedValueFault(Data().Items, Data().Respondents, typed);
                     ASSERT_TRUE(lost.isEmpty())
                         << "step " << step << ": undo of File/Add " << lost.toStdString();
+                    const QString users = UserColumnFault(Display(), Data(), userCells);
+                    ASSERT_TRUE(users.isEmpty())
+                        << "step " << step << ": undo of File/Add " << users.toStdString();
                     Trigger(TCommand::EditRedo1);
                     QApplication::processEvents();
                     ASSERT_EQ(StateChecks::StudyLines(Data(), true).join(u'\n').toStdString(),
@@ -424,11 +710,13 @@ TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
             sinceFileNew = true;
             Trigger(TCommand::FileNew1);
             typed.clear();
+            userCells.clear();
             atDepth.clear();
             name = "File/New";
         } else {
             open();
             typed.clear();
+            userCells.clear();
             atDepth.clear();
             editLeftByFileNew = false;
             sinceFileNew = false;
@@ -480,7 +768,25 @@ TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
             ASSERT_TRUE(fault.isEmpty())
                 << "step " << step << " (" << name << ") " << fault.toStdString() << "\nthe steps before:\n"
                 << walk.LastSteps();
-            atDepth[Manager().UndoCount()] = {typed, StateChecks::StudyLines(Data(), true)};
+            const QString users = UserColumnFault(Display(), Data(), userCells);
+            walk.Count("values of the user's columns held", int(userCells.size()));
+            ASSERT_TRUE(users.isEmpty()) << "step " << step << " (" << name << ", seed " << walk.Seed()
+                                         << ") " << users.toStdString() << "\nthe steps before:\n"
+                                         << walk.LastSteps();
+            // File/Save As wrote the user's columns as typed.
+            if (dialogs.LastSaved != savedBefore) {
+                TPilesortsObject saved;
+                ASSERT_TRUE(saved.LoadFromFile(dialogs.LastSaved).ok())
+                    << "step " << step << " (" << name << ")";
+                const QString written = TypedValueFault(saved.Items, saved.Respondents, userCells);
+                ASSERT_TRUE(written.isEmpty())
+                    << "step " << step << " (" << name << ", seed " << walk.Seed()
+                    << ") File/Save As wrote: " << written.toStdString() << "\nthe steps before:\n"
+                    << walk.LastSteps();
+                walk.Count("saves held against the user's columns");
+            }
+            atDepth[Manager().UndoCount()] = {typed, StateChecks::StudyLines(Data(), true), userCells,
+                                              textTakenOverInSight};
         }
     }
     std::cout << "state walk, seed " << walk.Seed() << ", " << walk.Steps() << " steps: " << walk.Summary()

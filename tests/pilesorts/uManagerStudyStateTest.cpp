@@ -189,6 +189,25 @@ protected:
     {
         EXPECT_EQ(StateChecks::Faults(*m_main).toStdString(), "") << where;
     }
+    /// In the Text Data, the respondent header becomes header and every respondent's row gets values at its
+    /// end, as a user types them.
+    void TypeRespondentColumns(const QString& header, const QString& values)
+    {
+        QString text = Editor()->toPlainText();
+        const QRegularExpression respondents(QStringLiteral("\\*respondent data\\n([^*]*)\\n\\*"));
+        const QRegularExpressionMatch match = respondents.match(text);
+        ASSERT_TRUE(match.hasMatch()) << text.toStdString();
+        QStringList lines = match.captured(1).split(u'\n', Qt::SkipEmptyParts);
+        lines[0] = header;
+        for (int line = 1; line < lines.size(); ++line) {
+            lines[line] = lines[line].trimmed() + u' ' + values;
+        }
+        text.replace(match.capturedStart(1), match.capturedLength(1), lines.join(u'\n'));
+        Editor()->setFocus();
+        Editor()->selectAll();
+        QTest::keyClick(Editor(), Qt::Key_Delete);
+        Editor()->insertPlainText(text);
+    }
 
     QTemporaryDir m_dir;
 };
@@ -368,20 +387,7 @@ TEST_F(TStudyStateTest, ColumnsTheUserTypedUnderAnUnderscoreNameAreTheUsers)
     ASSERT_TRUE(m_dir.isValid());
     Open(Tools("tools.txt"));
     ClickTab(QStringLiteral("Text Data"));
-    QString text = Editor()->toPlainText();
-    const QRegularExpression respondents(QStringLiteral("\\*respondent data\\n([^*]*)\\n\\*"));
-    const QRegularExpressionMatch match = respondents.match(text);
-    ASSERT_TRUE(match.hasMatch()) << text.toStdString();
-    QStringList lines = match.captured(1).split(u'\n', Qt::SkipEmptyParts);
-    lines[0] = QStringLiteral("id sex _competence _note");
-    for (int line = 1; line < lines.size(); ++line) {
-        lines[line] = lines[line].trimmed() + QStringLiteral(" 0.123 seen");
-    }
-    text.replace(match.capturedStart(1), match.capturedLength(1), lines.join(u'\n'));
-    Editor()->setFocus();
-    Editor()->selectAll();
-    QTest::keyClick(Editor(), Qt::Key_Delete);
-    Editor()->insertPlainText(text);
+    TypeRespondentColumns(QStringLiteral("id sex _competence _note"), QStringLiteral("0.123 seen"));
     ClickTab(QStringLiteral("R - Attr.Matrix"));
     ASSERT_EQ(RespondentCell(QStringLiteral("c1"), QStringLiteral("_competence")), QStringLiteral("0.123"));
     EXPECT_TRUE(Display().StaleColumns(TTabKind::RespAttr).isEmpty());
@@ -419,6 +425,38 @@ TEST_F(TStudyStateTest, AComputedColumnTheUserTypedIntoBecomesTheUsers)
     const QString saved = SaveAs(QStringLiteral("typed.txt"));
     EXPECT_EQ(Column(saved, QStringLiteral("*respondent data"), QStringLiteral("_competence")),
               (QStringList{"0.946", "0.748", "0.5", "0.464", "0.832", "0.757"}));
+}
+
+// The respondents clustered into two levels, then a column "_partition7" typed into the Text Data, every row
+// "5": the program's level partitions, out of date with the edit, are computed again for the Text Data and
+// for File/Save As, and the user's "_partition7" stands as typed, with no undo step. Before, computing them
+// again replaced every "_partition<n>" column and dropped the user's.
+TEST_F(TStudyStateTest, ALevelPartitionTheUserTypedStandsWhileTheProgramsAreComputedAgain)
+{
+    ASSERT_TRUE(m_dir.isValid());
+    Open(Tools("tools.txt"));
+    Cluster(TCommand::RespondentsClusterAnalysis1, 2);
+    ASSERT_TRUE(Data().Respondents.IsComputedColumn(QStringLiteral("_partition2")));
+    ClickTab(QStringLiteral("Text Data"));
+    TypeRespondentColumns(QStringLiteral("id sex _partition1 _partition2 _partition7"), QStringLiteral("5"));
+    ClickTab(QStringLiteral("R - Attr.Matrix"));
+    ASSERT_EQ(RespondentCell(QStringLiteral("c1"), QStringLiteral("_partition7")), QStringLiteral("5"));
+    ASSERT_EQ(Display().StaleColumns(TTabKind::RespAttr),
+              (QStringList{QStringLiteral("_partition1"), QStringLiteral("_partition2")}));
+    const int depth = Manager().UndoCount();
+    ClickTab(QStringLiteral("Text Data"));
+    EXPECT_EQ(
+        Column(Editor()->toPlainText(), QStringLiteral("*respondent data"), QStringLiteral("_partition7")),
+        QStringList(6, QStringLiteral("5")));
+    const QString saved = SaveAs(QStringLiteral("typed.txt"));
+    EXPECT_EQ(Column(saved, QStringLiteral("*respondent data"), QStringLiteral("_partition7")),
+              QStringList(6, QStringLiteral("5")));
+    EXPECT_EQ(RespondentCell(QStringLiteral("c4"), QStringLiteral("_partition7")), QStringLiteral("5"));
+    EXPECT_FALSE(Data().Respondents.IsComputedColumn(QStringLiteral("_partition7")));
+    EXPECT_EQ(Manager().UndoCount(), depth);
+    ClickTab(QStringLiteral("R - Attr.Matrix"));
+    EXPECT_TRUE(Display().StaleColumns(TTabKind::RespAttr).isEmpty());
+    ExpectState("after the save");
 }
 
 // Respondents/Consensus (3.482 / 4.664), c4 typed "no" and Respondents/MDS, Edit/Undo: the consensus shown is
