@@ -21,15 +21,7 @@ quint64 TStudyState::Shown(TTabKind kind) const
     return found == m_shown.end() ? 0 : found->second;
 }
 
-std::vector<TTabKind> TStudyState::MarkedOf(const std::vector<TTabKind>& kinds, quint64 revision) const
-{
-    std::vector<TTabKind> marked;
-    std::copy_if(kinds.begin(), kinds.end(), std::back_inserter(marked),
-                 [&](TTabKind kind) { return Marked(kind, revision); });
-    return marked;
-}
-
-bool TStudyState::MarkedInSight(const std::vector<TTabKind>& kinds, quint64 revision,
+bool TStudyState::MarkedInSight(std::span<const TTabKind> kinds, quint64 revision,
                                 const std::function<bool(TTabKind)>& visible) const
 {
     return std::any_of(kinds.begin(), kinds.end(),
@@ -57,8 +49,9 @@ TColumnsToCompute TStudyState::ColumnsToCompute(const TSubjects& subjects, quint
         } else if (IsLevelPartition(name)) {
             columns.LevelPartitions << name;
         } else if (name.startsWith(attributePrefix, Qt::CaseInsensitive)) {
-            if (subjects.Variables().IndexOf(name.mid(attributePrefix.size())) >= 0) {
-                columns.AttributePartitions << name;
+            const QString attribute = name.mid(attributePrefix.size());
+            if (subjects.Variables().IndexOf(attribute) >= 0) {
+                columns.Attributes << attribute;
             } else {
                 columns.Unmakeable << name;
             }

@@ -9,7 +9,7 @@
 
 #include <functional>
 #include <map>
-#include <vector>
+#include <span>
 
 class TSubjects;
 class TPilesortsObject;
@@ -21,15 +21,14 @@ struct TColumnsToCompute
     bool Competence = false;
     /// "_partition1", "_partition2", ...: one clustering of the table's side makes them all.
     QStringList LevelPartitions;
-    /// "_partition_<attribute>" whose attribute the table still has: grouped again by its values.
-    QStringList AttributePartitions;
+    /// The attributes the table still has whose "_partition_<attribute>" is of other data: grouped again.
+    QStringList Attributes;
     /// "_partition_<attribute>" whose attribute is gone: nothing makes it again.
     QStringList Unmakeable;
 
     bool IsEmpty() const
     {
-        return !Competence && LevelPartitions.isEmpty() && AttributePartitions.isEmpty() &&
-               Unmakeable.isEmpty();
+        return !Competence && LevelPartitions.isEmpty() && Attributes.isEmpty() && Unmakeable.isEmpty();
     }
 };
 
@@ -70,10 +69,8 @@ public:
         const quint64 shown = Shown(kind);
         return shown != 0 && shown != revision;
     }
-    /// Of these views, those marked against the data of this revision.
-    std::vector<TTabKind> MarkedOf(const std::vector<TTabKind>& kinds, quint64 revision) const;
     /// Some view in sight (visible says which are) shows a result of other data.
-    bool MarkedInSight(const std::vector<TTabKind>& kinds, quint64 revision,
+    bool MarkedInSight(std::span<const TTabKind> kinds, quint64 revision,
                        const std::function<bool(TTabKind)>& visible) const;
 
     /// The status line once the state changed: doneText (the text that says every result shown is of the

@@ -54,7 +54,7 @@ const QString ProcessedStatus = QStringLiteral("Processed.");
 constexpr int PilesortsTooFewItems = -22;
 constexpr int PilesortsTooFewRespondents = -23;
 constexpr int PilesortsNoRespondentBlock = -24;
-const std::vector<TTabKind> ResultKinds = {
+constexpr TTabKind ResultKinds[] = {
     TTabKind::ItemAggProx, TTabKind::ItemIndProx, TTabKind::ItemCoord, TTabKind::RespAgr, TTabKind::RespCoord,
     TTabKind::ItemUltr,    TTabKind::RespUltr,    TTabKind::RespComp,  TTabKind::ItemMDS, TTabKind::RespMDS};
 // The pilesorts program's code in the header of its Trovel files.
@@ -70,7 +70,6 @@ TOLMManager::TOLMManager(QWidget* owner, IManagerHost* host)
     m_display->SetClient(this);
     m_display->SetMapHost(this);
     m_display->ClearAll();
-    m_state.Forget();
     connect(m_display, &TDisplayWinBase::SourceTextChanged, this, [this] { ++m_sourceChanges; });
     // A pending edit leaves the results standing for the data before it: the status no longer says
     // "Processed.".
@@ -692,7 +691,7 @@ bool TOLMManager::ApplyMapEdits(TTabKind kind)
 
 bool TOLMManager::SaveTab(TTabKind kind)
 {
-    if (kind == TTabKind::Source || kind == TTabKind::ItemAttr || kind == TTabKind::RespAttr) {
+    if (TStudyState::ComputeFirst(kind, *m_data) == TComputeFirst::Columns) {
         // The columns of runs made on other data are computed again first: the file never holds them as if
         // they were the results of the data it holds. A pending edit is saved as typed.
         MakeTextAsSaved();
@@ -791,9 +790,7 @@ void TOLMManager::MakeColumnsCurrent()
                 }
             }
         }
-        const QString prefix = QStringLiteral("_partition_");
-        for (const QString& name : columns->AttributePartitions) {
-            const QString attribute = name.mid(prefix.size());
+        for (const QString& attribute : columns->Attributes) {
             subjects->DeleteAttributePartition(attribute);
             AddAttributePartition(*subjects, attribute);
         }

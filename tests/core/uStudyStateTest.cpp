@@ -23,12 +23,10 @@ TEST(TStudyState, AResultIsCurrentExactlyWhileItIsOfTheDataAsTheyStand)
     // Undo back to the data a result came from makes it current again, and the other one marked.
     EXPECT_TRUE(state.Current(TTabKind::RespComp, 2));
     EXPECT_TRUE(state.Marked(TTabKind::ItemMDS, 2));
-    EXPECT_EQ(state.MarkedOf({TTabKind::ItemMDS, TTabKind::RespComp, TTabKind::ItemUltr}, 3),
-              std::vector<TTabKind>{TTabKind::RespComp});
-    EXPECT_TRUE(state.MarkedInSight({TTabKind::ItemMDS, TTabKind::RespComp}, 3,
-                                    [](TTabKind kind) { return kind == TTabKind::RespComp; }));
-    EXPECT_FALSE(state.MarkedInSight({TTabKind::ItemMDS, TTabKind::RespComp}, 3,
-                                     [](TTabKind kind) { return kind == TTabKind::ItemMDS; }));
+    EXPECT_FALSE(state.Marked(TTabKind::ItemUltr, 3)) << "a view that shows nothing is never marked";
+    const TTabKind kinds[] = {TTabKind::ItemMDS, TTabKind::RespComp};
+    EXPECT_TRUE(state.MarkedInSight(kinds, 3, [](TTabKind kind) { return kind == TTabKind::RespComp; }));
+    EXPECT_FALSE(state.MarkedInSight(kinds, 3, [](TTabKind kind) { return kind == TTabKind::ItemMDS; }));
     // A view emptied, and then every view: no record is left to mark.
     state.SetShown(TTabKind::RespComp, 0);
     EXPECT_FALSE(state.Marked(TTabKind::RespComp, 3));
@@ -84,7 +82,7 @@ TEST(TStudyState, TheColumnsASaveComputesAreTheProgramsOfOtherData)
     EXPECT_TRUE(columns.Competence);
     EXPECT_EQ(columns.LevelPartitions, QStringList{QStringLiteral("_Partition2")});
     // "sex" is still an attribute: its partition is made again; "age" is gone: nothing makes its partition.
-    EXPECT_EQ(columns.AttributePartitions, QStringList{QStringLiteral("_partition_sex")});
+    EXPECT_EQ(columns.Attributes, QStringList{QStringLiteral("sex")});
     EXPECT_EQ(columns.Unmakeable, QStringList{QStringLiteral("_partition_age")});
 }
 

@@ -56,21 +56,7 @@ protected:
             return answer;
         });
     }
-    QString Cell(TTabKind kind, int col, int row) const
-    {
-        return TDisplayWinBaseTestAccess::Grid(Display(), kind)->Cell(col, row);
-    }
     double Number(TTabKind kind, int col, int row) const { return Cell(kind, col, row).trimmed().toDouble(); }
-    /// Row heads of a grid, top to bottom.
-    QStringList RowHeads(TTabKind kind) const
-    {
-        QStringList heads;
-        const TStringAlignGrid* grid = TDisplayWinBaseTestAccess::Grid(Display(), kind);
-        for (int row = 1; row < grid->RowCount(); ++row) {
-            heads << grid->Cell(0, row);
-        }
-        return heads;
-    }
     /// Marks the workbench edited, as typing into the Text Data does, without changing the data.
     void TouchTextData()
     {
@@ -146,20 +132,9 @@ protected:
     {
         EXPECT_EQ(StateChecks::Faults(*m_main).toStdString(), "") << where;
     }
-    bool SaysProcessed() const { return m_main->StatusText().trimmed() == QStringLiteral("Processed."); }
     QString Header(const TfrmGraphTab* tab) const { return tab->InfoText(); }
     /// The Text Data as saved by File/Save As into a fresh file.
-    QString SaveAs(const QString& name)
-    {
-        const QString file = m_dir.filePath(name);
-        TDialogScript script;
-        script.SaveFile(file);
-        Trigger(TCommand::FileSaveAs1);
-        EXPECT_TRUE(script.Done());
-        QFile saved(file);
-        EXPECT_TRUE(saved.open(QIODevice::ReadOnly)) << file.toStdString();
-        return QString::fromUtf8(saved.readAll());
-    }
+    QString SaveAs(const QString& name) { return SaveTextAs(m_dir.filePath(name)); }
     /// The cells of the "_competence" column of the respondent data section of a saved study, in row order.
     static QStringList SavedCompetence(const QString& text)
     {

@@ -52,19 +52,6 @@ protected:
         TPilesortsWindowTest::SetUp();
     }
 
-    QString Cell(TTabKind kind, int col, int row) const
-    {
-        return TDisplayWinBaseTestAccess::Grid(Display(), kind)->Cell(col, row);
-    }
-    QStringList RowHeads(TTabKind kind) const
-    {
-        QStringList heads;
-        const TStringAlignGrid* grid = TDisplayWinBaseTestAccess::Grid(Display(), kind);
-        for (int row = 1; row < grid->RowCount(); ++row) {
-            heads << grid->Cell(0, row);
-        }
-        return heads;
-    }
     static int NodeCount(const TfrmGraphTab* map) { return Access::Map(*map)->GetModel()->Count(); }
     /// "Nodes: n,  Iterations: k,  Stress: s" with the node count checked; the stress is returned.
     static double MapInfo(const TfrmGraphTab* map, int nodes)

@@ -210,6 +210,15 @@ TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
         std::erase_if(userCells, [&](const TTyped& t) { return t.Items == items && which(t.Column); });
     };
     std::map<int, TDepth> atDepth;
+    // File/Open: nothing the model knew of the study before holds.
+    const auto openAfresh = [&] {
+        open();
+        typed.clear();
+        userCells.clear();
+        atDepth.clear();
+        editLeftByFileNew = false;
+        sinceFileNew = false;
+    };
     const TCommand commands[] = {
         TCommand::ItemsMDS1,
         TCommand::RespondentsMDS1,
@@ -250,12 +259,7 @@ TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
                                   QStringLiteral("I - Agg.Prox.Matrix"), QStringLiteral("Resp. MDS")};
     for (int step = 0; step < walk.Steps(); ++step) {
         if (Display().IsSourceEmpty()) {
-            open();
-            typed.clear();
-            userCells.clear();
-            atDepth.clear();
-            editLeftByFileNew = false;
-            sinceFileNew = false;
+            openAfresh();
             walk.Count("open");
         }
         ActivateWindow(m_main.get());
@@ -714,12 +718,7 @@ TEST_F(TStateTest, AWalkOfEditsAnalysesUndoAndRedoShowsOnlyWhatHolds)
             atDepth.clear();
             name = "File/New";
         } else {
-            open();
-            typed.clear();
-            userCells.clear();
-            atDepth.clear();
-            editLeftByFileNew = false;
-            sinceFileNew = false;
+            openAfresh();
             name = "File/Open";
         }
         // A depth reached by a new edit, or holding an edit not taken over, is no longer the one recorded.

@@ -139,24 +139,13 @@ protected:
             .GetCell(subjects.Variables().IndexOf(column), subjects.IndexOfID(id))
             .trimmed();
     }
-    bool SaysProcessed() const { return m_main->StatusText().trimmed() == QStringLiteral("Processed."); }
     bool Blinks(TTabKind kind)
     {
         Display().ShowTab(kind, true);
         return Display().NeedUpdateBlinking();
     }
     /// The Text Data as File/Save As writes it into a fresh file, line ends as the editor has them.
-    QString SaveAs(const QString& name)
-    {
-        const QString file = m_dir.filePath(name);
-        TDialogScript script;
-        script.SaveFile(file);
-        Trigger(TCommand::FileSaveAs1);
-        EXPECT_TRUE(script.Done());
-        QFile saved(file);
-        EXPECT_TRUE(saved.open(QIODevice::ReadOnly)) << file.toStdString();
-        return QString::fromUtf8(saved.readAll()).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    }
+    QString SaveAs(const QString& name) { return SaveTextAs(m_dir.filePath(name)); }
     /// The cells of column name of the section headed section of a study's text, in row order.
     static QStringList Column(const QString& text, const QString& section, const QString& name)
     {
